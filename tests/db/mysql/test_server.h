@@ -1,0 +1,42 @@
+// Where the private test server is. scripts/test starts it and exports QUELMO_TEST_MYSQL_*.
+// Without those variables a test fails under CI (CI is set) and is skipped when run by hand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace quelmo::test {
+
+struct TestServer {
+  std::string host;
+  unsigned port = 0;
+  std::string user;
+  std::string password;
+};
+
+inline std::optional<TestServer> FindTestServer() {
+  const char* host = std::getenv("QUELMO_TEST_MYSQL_HOST");
+  const char* port = std::getenv("QUELMO_TEST_MYSQL_PORT");
+  const char* user = std::getenv("QUELMO_TEST_MYSQL_USER");
+  const char* password = std::getenv("QUELMO_TEST_MYSQL_PASSWORD");
+  if (!host || !port || !user || !password) return std::nullopt;
+  return TestServer{host, static_cast<unsigned>(std::strtoul(port, nullptr, 10)), user, password};
+}
+
+inline constexpr const char* kNoServerMessage =
+    "No test server: run scripts/test, or start one with "
+    "`scripts/test-server start DIR && source DIR/env`.";
+
+}  // namespace quelmo::test
+
+// Declares `server` (a TestServer) or ends the test: a failure under CI, a skip by hand.
+#define QUELMO_REQUIRE_TEST_SERVER(server)                              \
+  auto server##_found = ::quelmo::test::FindTestServer();               \
+  if (!server##_found) {                                                \
+    if (std::getenv("CI")) FAIL() << ::quelmo::test::kNoServerMessage;  \
+    GTEST_SKIP() << ::quelmo::test::kNoServerMessage;                   \
+  }                                                                     \
+  const ::quelmo::test::TestServer& server = *server##_found
