@@ -11,6 +11,8 @@
 #include "db/stored_procedure.h"
 #include "db/transaction.h"
 
+namespace quelmo {
+
 namespace {
 
 std::unique_ptr<TXNR_ConnectivityFactory>& FactoryInstance() {
@@ -118,3 +120,5 @@ std::unique_ptr<TXNR_StoredProcedure> XNR_CreateStoredProcedure(TXNR_Connection&
   DatabaseAssert(static_cast<bool>(record.CreateStoredProcedure));
   return CreateAttached(connection, &TXNR_ConnectivityRecord::CreateStoredProcedure);
 }
+
+}  // namespace quelmo

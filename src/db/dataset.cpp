@@ -3,6 +3,8 @@
 #include "db/text_helpers.h"
 #include "db/transaction.h"
 
+namespace quelmo {
+
 void TXNR_Dataset::SetIndicatorFields(bool value) {
   indicatorFields_ = value;
   NotifyListeners(sekPropertiesChanged);
@@ -108,3 +110,5 @@ void TXNR_Dataset::FetchAll() {
   isFetching_ = false;
   NotifyListeners(sekFetchAllDone);
 }
+
+}  // namespace quelmo

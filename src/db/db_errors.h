@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace quelmo {
+
 // A failure reported by a database product or by this layer. The server's error number and
 // SQLSTATE are kept apart from the message, so callers decide by the fields, never by
 // parsing the text. Errors raised by this layer itself have number 0 and an empty SQLSTATE.
@@ -37,3 +39,5 @@ class EDatabaseAssertion : public std::logic_error {
 inline void DatabaseAssert(bool condition, const char* message = "Assertion failure") {
   if (!condition) throw EDatabaseAssertion(message);
 }
+
+}  // namespace quelmo

@@ -4,6 +4,8 @@
 
 #include "db/sql_number_text.h"
 
+namespace quelmo {
+
 bool TryTextToBoolean(std::string_view text, bool& value) {
   if (SameTextAscii(text, "True")) {
     value = true;
@@ -127,3 +129,5 @@ void TNameValueList::SetInteger(std::string_view name, std::int64_t value) {
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
   SetValue(name, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
 }
+
+}  // namespace quelmo

@@ -9,6 +9,8 @@
 
 #include "db/text_helpers.h"
 
+namespace quelmo {
+
 // An ordered list of text lines read as NAME=VALUE pairs: connection parameters, server
 // information, sort lists and registration properties.
 //
@@ -62,3 +64,5 @@ class TNameValueList {
 // "True"/"False" in any case, or an integer (not zero is true); false when the text is neither.
 bool TryTextToBoolean(std::string_view text, bool& value);
 const char* BooleanToText(bool value);  // "True" or "False"
+
+}  // namespace quelmo

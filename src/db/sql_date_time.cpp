@@ -7,6 +7,8 @@
 #include "db/sql_number_text.h"
 #include "db/text_helpers.h"
 
+namespace quelmo {
+
 namespace {
 
 constexpr unsigned kMaxTimeHours = 838;
@@ -198,3 +200,5 @@ TSqlDateTime TextToDateTime(std::string_view text) {
   CheckSqlDateTime(value);
   return value;
 }
+
+}  // namespace quelmo

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace quelmo {
+
 // Dates and times as MySQL has them, with their ISO text forms; no locale takes part.
 
 // A calendar date. MySQL allows zero parts ("0000-00-00", "2024-00-00"), so a zero month or
@@ -63,3 +65,5 @@ TSqlDateTime TextToDateTime(std::string_view text);  // a "T" may stand for the 
 void CheckSqlDate(const TSqlDate& date);
 void CheckSqlTime(const TSqlTime& time);
 void CheckSqlDateTime(const TSqlDateTime& value);
+
+}  // namespace quelmo

@@ -4,6 +4,8 @@
 
 #include "db/text_helpers.h"
 
+namespace quelmo {
+
 namespace {
 
 template <typename T>
@@ -75,3 +77,5 @@ bool TryIntegralTextToInt64(std::string_view text, std::int64_t& value) {
 bool TryIntegralTextToUInt64(std::string_view text, std::uint64_t& value) {
   return TryIntegralText(text, value);
 }
+
+}  // namespace quelmo

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace quelmo {
+
 // Numbers read from and written to text with std::from_chars/std::to_chars, never through the
 // process locale. Surrounding blanks and a leading "+" are allowed when reading.
 
@@ -19,3 +21,5 @@ std::string DoubleToFixedText(double value);
 // An integer from a decimal text whose fraction, if any, is all zeros ("42.000").
 bool TryIntegralTextToInt64(std::string_view text, std::int64_t& value);
 bool TryIntegralTextToUInt64(std::string_view text, std::uint64_t& value);
+
+}  // namespace quelmo

@@ -6,6 +6,8 @@
 #include "db/name_value_list.h"
 #include "db/text_helpers.h"
 
+namespace quelmo {
+
 const char* SqlValueKindName(TSqlValueKind kind) {
   static constexpr const char* kNames[] = {
       "NULL", "signed integer", "unsigned integer", "decimal", "double", "boolean", "text", "bytes",
@@ -314,3 +316,5 @@ TSqlDateTime TSqlValue::AsDateTime() const {
   }
   FailConversion("a date-time");
 }
+
+}  // namespace quelmo

@@ -10,6 +10,8 @@
 #include "db/sql_date_time.h"
 #include "db/sql_number_text.h"
 
+namespace quelmo {
+
 // One SQL value as it travels between the server, the debugger and the user interface.
 //
 // The value keeps what the server sent without loss: BIGINT UNSIGNED has its own kind, DECIMAL
@@ -90,3 +92,5 @@ class TSqlValue {
 };
 
 const char* SqlValueKindName(TSqlValueKind kind);
+
+}  // namespace quelmo

@@ -4,6 +4,8 @@
 
 #include "db/text_helpers.h"
 
+namespace quelmo {
+
 namespace {
 
 bool IsBlank(char c) {
@@ -78,3 +80,5 @@ std::string XNR_StripBlockComments(std::string_view text) {
   }
   return result;
 }
+
+}  // namespace quelmo

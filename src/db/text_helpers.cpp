@@ -1,5 +1,7 @@
 #include "db/text_helpers.h"
 
+namespace quelmo {
+
 std::string_view TrimBlanks(std::string_view text) {
   const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
@@ -41,3 +43,5 @@ std::vector<std::string> SplitLines(std::string_view text) {
   if (start < text.size()) lines.emplace_back(text.substr(start));
   return lines;
 }
+
+}  // namespace quelmo

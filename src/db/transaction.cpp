@@ -3,6 +3,8 @@
 #include "db/connection.h"
 #include "db/statement.h"
 
+namespace quelmo {
+
 TXNR_Transaction::~TXNR_Transaction() {
   if (connection_ == nullptr) return;
   // Statements of the connection still using this transaction let go of it instead of keeping
@@ -72,3 +74,5 @@ void TXNR_Transaction::RollbackIfConnected() {
   }
   DoChange();
 }
+
+}  // namespace quelmo

@@ -4,6 +4,8 @@
 
 #include "db/db_types.h"
 
+namespace quelmo {
+
 class TXNR_Connection;
 
 // A transaction on a connection; a product supplies the concrete class.
@@ -65,3 +67,5 @@ class TXNR_Transaction {
   bool started_ = false;
   bool workDone_ = false;
 };
+
+}  // namespace quelmo

@@ -7,6 +7,8 @@
 #include "db/cursor.h"
 #include "test_connectivity.h"
 
+namespace quelmo {
+
 namespace {
 
 struct TRecordingListener : IXNR_ConnectionListener {
@@ -307,3 +309,5 @@ TEST_F(ConnectionTest, CursorWithOptionsAndBaseAnswers) {
 }
 
 }  // namespace
+
+}  // namespace quelmo

@@ -6,6 +6,8 @@
 
 #include "test_connectivity.h"
 
+namespace quelmo {
+
 namespace {
 
 struct TRecordingStatementListener : IXNR_StatementListener {
@@ -226,3 +228,5 @@ TEST(StatementKindTest, BlockCommentsAreStrippedOutsideQuotes) {
 }
 
 }  // namespace
+
+}  // namespace quelmo

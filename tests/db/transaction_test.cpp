@@ -5,6 +5,8 @@
 
 #include "test_connectivity.h"
 
+namespace quelmo {
+
 namespace {
 
 class TransactionTest : public TestProductFixture {
@@ -167,3 +169,5 @@ TEST_F(TransactionTest, FreedTransactionIsLetGoByItsStatements) {
 }
 
 }  // namespace
+
+}  // namespace quelmo
