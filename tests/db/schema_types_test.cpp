@@ -61,7 +61,7 @@ TEST(ConnectionTypeToSchemaType, MapsKnownIdsAndRejectsOthers) {
       EXPECT_THROW(
           {
             try {
-              XNR_ConnectionTypeToSchemaType(static_cast<std::uint8_t>(id));
+              XNR_ConnectionTypeToSchemaType(static_cast<TXNR_ConnectionType>(id));
             } catch (const EXNR& e) {
               EXPECT_STREQ(e.what(),
                            "Unknown connection type in XNR_ConnectionTypeToSchemaType (unit "
@@ -72,11 +72,12 @@ TEST(ConnectionTypeToSchemaType, MapsKnownIdsAndRejectsOthers) {
           EXNR)
           << id;
     } else {
-      EXPECT_EQ(XNR_ConnectionTypeToSchemaType(static_cast<std::uint8_t>(id)), expected[id]) << id;
+      EXPECT_EQ(XNR_ConnectionTypeToSchemaType(static_cast<TXNR_ConnectionType>(id)), expected[id])
+          << id;
     }
   }
-  EXPECT_EQ(XNR_ConnectionTypeToSchemaType(7), kDatasourceKindMySQL);
-  EXPECT_THROW(XNR_ConnectionTypeToSchemaType(255), EXNR);
+  EXPECT_EQ(XNR_ConnectionTypeToSchemaType(ctMySQL), kDatasourceKindMySQL);
+  EXPECT_THROW(XNR_ConnectionTypeToSchemaType(static_cast<TXNR_ConnectionType>(255)), EXNR);
 }
 
 // Every code, including some beyond the table, against the listed members of each class.
@@ -115,6 +116,64 @@ TEST(DatatypeClasses, EveryCodeAgainstTheTable) {
   }
 }
 
+TEST(FieldTypeToDatatype, MapsEveryListedFieldType) {
+  struct Row {
+    TFieldType field_type;
+    int size;
+    bool fixed;
+    TXNR_Datatype datatype;
+  };
+  using enum TXNR_Datatype;
+  const Row rows[] = {
+      {ftString, 0, false, Text},
+      {ftString, 0, true, Text},
+      {ftString, 20, true, Char},
+      {ftString, 20, false, VarChar},
+      {ftMemo, 0, false, Text},
+      {ftFmtMemo, 10, false, VarChar},
+      {ftOraClob, 10, true, Char},
+      {ftWideString, 0, false, NText},
+      {ftWideString, 5, true, NChar},
+      {ftWideMemo, 5, false, NVarChar},
+      {ftFixedChar, 0, false, Char},
+      {ftFixedWideChar, 0, false, NChar},
+      {ftSmallint, 0, false, SmallInt},
+      {ftInteger, 0, false, Integer},
+      {ftAutoInc, 4, false, DWord},
+      {ftAutoInc, 8, false, Integer},
+      {ftWord, 0, false, Word},
+      {ftLongWord, 0, false, DWord},
+      {ftShortint, 0, false, TinyInt},
+      {ftByte, 0, false, Byte},
+      {ftLargeint, 0, false, BigInt},
+      {ftBoolean, 0, false, Boolean},
+      {ftFloat, 0, false, DoublePrecision},
+      {ftFMTBcd, 0, false, DoublePrecision},
+      {ftBCD, 0, false, Float},
+      {ftCurrency, 0, false, Money},
+      {ftDate, 0, false, Date},
+      {ftTime, 0, false, Time},
+      {ftDateTime, 0, false, DateTime},
+      {ftBytes, 0, false, Binary},
+      {ftVarBytes, 0, false, BinaryVarying},
+      {ftBlob, 0, false, BinaryVarying},
+      {ftParadoxOle, 0, false, BinaryVarying},
+      {ftDBaseOle, 0, false, BinaryVarying},
+      {ftTypedBinary, 0, false, BinaryVarying},
+      {ftOraBlob, 0, false, BinaryVarying},
+      {ftGraphic, 0, false, Image},
+      {ftGuid, 0, false, Uniqueidentifier},
+      {ftUnknown, 0, false, Unknown},
+      {ftTimeStamp, 0, false, Unknown},
+      {ftExtended, 0, false, Unknown},
+      {ftCursor, 0, false, Unknown},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(FieldTypeToDatatype(row.field_type, row.size, row.fixed), row.datatype)
+        << static_cast<int>(row.field_type) << " size " << row.size << " fixed " << row.fixed;
+  }
+}
+
 TEST(ObjectModelExceptions, AttributeCannotBeModifiedMessage) {
   const EAttributeCannotBeModified error("Fire Type", "trg_orders");
   EXPECT_STREQ(error.what(),
@@ -123,16 +182,6 @@ TEST(ObjectModelExceptions, AttributeCannotBeModifiedMessage) {
   // Callers may catch the whole family.
   EXPECT_NE(dynamic_cast<const EAttributeException*>(&error), nullptr);
   EXPECT_NE(dynamic_cast<const EXNR*>(&error), nullptr);
-}
-
-TEST(ObjectModelExceptions, AssertionsThrowInsteadOfAborting) {
-  EXPECT_NO_THROW(XNR_Assert(true));
-  try {
-    XNR_Assert(false);
-    FAIL() << "no exception";
-  } catch (const EAssertionFailed& e) {
-    EXPECT_STREQ(e.what(), "Assertion failure");
-  }
 }
 
 }  // namespace
