@@ -306,8 +306,9 @@ void TXNR_InterfaceList::Sort(const std::function<int(IInterface*, IInterface*)>
       int j = high;
       TStatedInterfaceObject* pivot = at((low + high) / 2);
       do {
-        while (compare(at(i), pivot) < 0) ++i;
-        while (compare(at(j), pivot) > 0) --j;
+        // The bounds only matter for a compare function that is not consistent.
+        while (i < high && compare(at(i), pivot) < 0) ++i;
+        while (j > low && compare(at(j), pivot) > 0) --j;
         if (i <= j) {
           std::swap(at(i), at(j));
           ++i;

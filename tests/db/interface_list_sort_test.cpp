@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,16 @@ TEST(SortInterfaceList, NameOrderOfTheMiddlePivotQuicksort) {
   TNamedList empty({});
   SortInterfaceList(&empty.list);
   EXPECT_EQ(empty.list.Count(), 0);
+}
+
+TEST(SortInterfaceList, InconsistentCompareKeepsEveryItem) {
+  for (int answer : {-1, 1}) {
+    TNamedList named({"c", "a", "d", "b", "e"});
+    SortInterfaceList(&named.list, [answer](IInterface*, IInterface*) { return answer; });
+    TNames names = named.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (TNames{"a", "b", "c", "d", "e"}));
+  }
 }
 
 TEST(SortInterfaceList, ColumnsByPosition) {
