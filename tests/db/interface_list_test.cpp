@@ -364,4 +364,18 @@ TEST(InterfaceSupport, SupportsAndIdentityGoThroughTheObject) {
   EXPECT_EQ(list.IndexOf(base), 0);
 }
 
+TEST(InterfaceSupport, OwnershipMovesBetweenInterfacesOfTheSameObject) {
+  TDestroyLog destroyed;
+  TXNR_Owned<IXNR_BaseInterface> created =
+      XNR_MakeOwned<TTestSchemaObject>("idx", "t.idx", &destroyed);
+  TXNR_Owned<IXNR_Column> not_a_column = XNR_OwnedAs<IXNR_Column>(created);
+  EXPECT_EQ(not_a_column, nullptr);
+  ASSERT_NE(created, nullptr);  // still owned here
+  TXNR_Owned<IXNR_SchemaObject> schema_object = XNR_OwnedAs<IXNR_SchemaObject>(created);
+  EXPECT_EQ(created, nullptr);
+  EXPECT_EQ(schema_object->GetUniqueName(), "t.idx");
+  schema_object.reset();
+  EXPECT_EQ(destroyed, TDestroyLog{"idx"});
+}
+
 }  // namespace
