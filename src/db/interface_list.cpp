@@ -7,6 +7,8 @@
 #include "db/schema_relation_interfaces.h"
 #include "db/stated_object.h"
 
+namespace quelmo {
+
 namespace {
 
 constexpr const char* kViewingListCannotOwn =
@@ -325,3 +327,5 @@ void TXNR_InterfaceList::Sort(const std::function<int(IInterface*, IInterface*)>
 void FreeInterfaceList(std::unique_ptr<TXNR_InterfaceList>& list) {
   list.reset();
 }
+
+}  // namespace quelmo

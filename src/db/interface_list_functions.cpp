@@ -7,6 +7,8 @@
 #include "db/schema_interfaces.h"
 #include "db/schema_relation_interfaces.h"
 
+namespace quelmo {
+
 namespace {
 
 char UpperAscii(char c) {
@@ -118,3 +120,5 @@ std::string RemoveQuotes(std::string_view text, char quote) {
   if (IsEnclosedBy(text, quote)) return std::string(text.substr(1, text.size() - 2));
   return std::string(text);
 }
+
+}  // namespace quelmo

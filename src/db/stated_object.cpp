@@ -2,6 +2,8 @@
 
 #include "db/schema_exceptions.h"
 
+namespace quelmo {
+
 void TXNR_ObjectDeleter::operator()(IXNR_BaseInterface* object) const {
   if (object == nullptr) return;
   if (auto* stated = dynamic_cast<TStatedInterfaceObject*>(object)) {
@@ -119,3 +121,5 @@ std::string TStatedObject::GetIDAsString() const {
 void TStatedObject::SetIDFromString(const std::string& text) {
   id_ = TGUID::FromString(text);
 }
+
+}  // namespace quelmo

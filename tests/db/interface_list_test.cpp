@@ -8,13 +8,15 @@
 #include "db/schema_exceptions.h"
 #include "schema_test_objects.h"
 
+namespace quelmo {
+
 namespace {
 
-using quelmo_test::TDestroyLog;
-using quelmo_test::TTestColumn;
-using quelmo_test::TTestDatabaseObject;
-using quelmo_test::TTestObject;
-using quelmo_test::TTestSchemaObject;
+using test::TDestroyLog;
+using test::TTestColumn;
+using test::TTestDatabaseObject;
+using test::TTestObject;
+using test::TTestSchemaObject;
 
 std::string KindText(TXNR_ListEventKind kind) {
   return std::to_string(static_cast<int>(kind));
@@ -379,3 +381,5 @@ TEST(InterfaceSupport, OwnershipMovesBetweenInterfacesOfTheSameObject) {
 }
 
 }  // namespace
+
+}  // namespace quelmo

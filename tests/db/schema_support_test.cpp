@@ -10,11 +10,13 @@
 #include "db/schema_search_results.h"
 #include "schema_test_objects.h"
 
+namespace quelmo {
+
 namespace {
 
-using quelmo_test::TTestDatabaseObject;
-using quelmo_test::TTestObject;
-using quelmo_test::TTestSchemaObject;
+using test::TTestDatabaseObject;
+using test::TTestObject;
+using test::TTestSchemaObject;
 
 TEST(RemoveQuotes, OnlyTextsOfThreeOrMoreCharactersEnclosedByTheQuote) {
   struct Row {
@@ -127,3 +129,5 @@ TEST(SearchResults, CountsDistinctObjectsByTheObjectBehindTheInterface) {
 }
 
 }  // namespace
+
+}  // namespace quelmo

@@ -9,9 +9,11 @@
 #include "db/schema_exceptions.h"
 #include "schema_test_objects.h"
 
+namespace quelmo {
+
 namespace {
 
-using quelmo_test::TTestObject;
+using test::TTestObject;
 using S = TXNR_ObjectState;
 
 // Brings a fresh object into each state through the public operations only.
@@ -212,3 +214,5 @@ TEST(StatedObject, EnsureIDGivesOneStableRandomGUID) {
 }
 
 }  // namespace
+
+}  // namespace quelmo
