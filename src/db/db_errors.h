@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "foundation/assertion.h"
+
 namespace quelmo {
 
 // A failure reported by a database product or by this layer. The server's error number and
@@ -27,17 +29,5 @@ class ESqlValueError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// A broken internal rule of the database layer (a programming error). Always checked, also in
-// release builds, and thrown instead of aborting so the user's work survives.
-class EDatabaseAssertion : public std::logic_error {
- public:
-  explicit EDatabaseAssertion(const std::string& message = "Assertion failure")
-      : std::logic_error(message) {}
-};
-
-inline void DatabaseAssert(bool condition, const char* message = "Assertion failure") {
-  if (!condition) throw EDatabaseAssertion(message);
-}
 
 }  // namespace quelmo

@@ -88,8 +88,8 @@ void CopyListListeners(const TXNR_InterfaceList& list, std::vector<IXNR_ListList
 }
 
 void AppendInterfaceList(TXNR_Interfaces* target, const TXNR_Interfaces* source) {
-  DatabaseAssert(target != nullptr);
-  DatabaseAssert(source != nullptr);
+  Assert(target != nullptr);
+  Assert(source != nullptr);
   target->reserve(target->size() + source->size());
   target->insert(target->end(), source->begin(), source->end());
 }

@@ -10,7 +10,7 @@
 namespace quelmo {
 
 // Errors of the object model. EXNR is the root of the database layer's own errors. Broken
-// internal rules raise EDatabaseAssertion through DatabaseAssert (db/db_errors.h).
+// internal rules raise EAssertionFailed through Assert (foundation/assertion.h).
 class EXNR : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

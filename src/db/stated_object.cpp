@@ -44,7 +44,7 @@ void TStatedInterfaceObject::BeginLoad() {
 }
 
 void TStatedInterfaceObject::BeginCopy() {
-  DatabaseAssert(life_.state == TXNR_ObjectState::Initial || life_.state == TXNR_ObjectState::Clean,
+  Assert(life_.state == TXNR_ObjectState::Initial || life_.state == TXNR_ObjectState::Clean,
                  "Cannot start copying an object unless it's state is \"clean\".");
   life_.state = TXNR_ObjectState::Copying;
 }

@@ -66,7 +66,7 @@ TEST_F(ConnectivityFactoryTest, RegisteringTwiceReplacesTheRecord) {
 
   TXNR_ConnectivityRecord incomplete;
   incomplete.ConnectionType = ctFirebird;
-  EXPECT_THROW(XNR_RegisterConnectivity(incomplete), EDatabaseAssertion);
+  EXPECT_THROW(XNR_RegisterConnectivity(incomplete), EAssertionFailed);
 }
 
 TEST_F(ConnectivityFactoryTest, EveryCreatorAttachesToItsConnection) {
@@ -114,7 +114,7 @@ TEST_F(ConnectivityFactoryTest, StoredProcedureNeedsACreator) {
   try {
     XNR_CreateStoredProcedure(*connection);
     FAIL();
-  } catch (const EDatabaseAssertion& error) {
+  } catch (const EAssertionFailed& error) {
     EXPECT_STREQ(error.what(), "Assertion failure");
   }
 }

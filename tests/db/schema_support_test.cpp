@@ -72,8 +72,8 @@ TEST(InterfaceVectors, AppendAndCopyListeners) {
   const TXNR_Interfaces source = {&b, &a};
   AppendInterfaceList(&target, &source);
   EXPECT_EQ(target, (TXNR_Interfaces{&a, &b, &a}));
-  EXPECT_THROW(AppendInterfaceList(nullptr, &source), EDatabaseAssertion);
-  EXPECT_THROW(AppendInterfaceList(&target, nullptr), EDatabaseAssertion);
+  EXPECT_THROW(AppendInterfaceList(nullptr, &source), EAssertionFailed);
+  EXPECT_THROW(AppendInterfaceList(&target, nullptr), EAssertionFailed);
 
   class TSilent : public IXNR_ListListener {
     void ListChanged(const IXNR_ListEvent&) override {}

@@ -95,7 +95,7 @@ TEST(StatedInterfaceObject, StateMachine) {
         try {
           operation.run(object);
           ADD_FAILURE() << "no assertion";
-        } catch (const EDatabaseAssertion& e) {
+        } catch (const EAssertionFailed& e) {
           EXPECT_STREQ(e.what(), "Cannot start copying an object unless it's state is \"clean\".");
         }
         EXPECT_EQ(object.GetState(), kAllStates[from]);
