@@ -38,9 +38,13 @@ void SetOption(MYSQL* handle, mysql_option option, const void* value) {
 
 }  // namespace
 
-TMySQLClient::TMySQLClient() { InitLibraryOnce(); }
+TMySQLClient::TMySQLClient() {
+  InitLibraryOnce();
+}
 
-TMySQLClient::~TMySQLClient() { Close(); }
+TMySQLClient::~TMySQLClient() {
+  Close();
+}
 
 void TMySQLClient::Connect(const TMySQLConnectOptions& options) {
   Lock lock(mutex_);
@@ -183,7 +187,9 @@ std::string TMySQLClient::ServerVersion() {
   return handle_ ? mysql_get_server_info(handle_) : "";
 }
 
-std::string TMySQLClient::ClientVersion() { return mysql_get_client_info(); }
+std::string TMySQLClient::ClientVersion() {
+  return mysql_get_client_info();
+}
 
 void TMySQLClient::RaiseError() {
   MYSQL* handle = Handle();

@@ -13,7 +13,9 @@ std::string BuildMessage(unsigned number, const std::string& sql_state, const st
 
 }  // namespace
 
-bool IsClientErrorNumber(unsigned number) { return number >= 2000 && number < 3000; }
+bool IsClientErrorNumber(unsigned number) {
+  return number >= 2000 && number < 3000;
+}
 
 EMyError::EMyError(unsigned number, std::string sql_state, std::string text)
     : std::runtime_error(BuildMessage(number, sql_state, text)),

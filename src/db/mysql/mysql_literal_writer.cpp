@@ -16,7 +16,9 @@ namespace {
   throw EMyError(CR_UNKNOWN_ERROR, "HY000", what);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 template <typename T>
 std::string ToText(T value) {
@@ -44,15 +46,19 @@ std::string TMySQLLiteralWriter::Bytes(std::string_view bytes) {
   return literal;
 }
 
-std::string TMySQLLiteralWriter::Integer(int64_t value) { return ToText(value); }
+std::string TMySQLLiteralWriter::Integer(int64_t value) {
+  return ToText(value);
+}
 
-std::string TMySQLLiteralWriter::Unsigned(uint64_t value) { return ToText(value); }
+std::string TMySQLLiteralWriter::Unsigned(uint64_t value) {
+  return ToText(value);
+}
 
 std::string TMySQLLiteralWriter::Double(double value) {
   if (!std::isfinite(value)) RaiseBadValue("MySQL has no literal for an infinite or NaN number.");
   char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                 std::chars_format::scientific);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
   return std::string(buffer, end);
 }
 

@@ -41,8 +41,7 @@ size_t ParamIndex(TMySQLParsedSQL& parsed, std::string_view name) {
   if (!name.empty()) {
     for (size_t k = 0; k < parsed.names.size(); ++k) {
       const std::string& known = parsed.names[k];
-      if (known.size() == name.size() &&
-          strncasecmp(known.data(), name.data(), name.size()) == 0) {
+      if (known.size() == name.size() && strncasecmp(known.data(), name.data(), name.size()) == 0) {
         return k;
       }
     }
@@ -68,8 +67,8 @@ TMySQLParsedSQL ScanNamedParameters(std::string_view sql, bool backslash_escapes
       next = SkipBlockComment(sql, i);
     } else if (c == ':' && i + 1 < sql.size() && sql[i + 1] == '=') {
       next = i + 2;
-    } else if (c == '?' ||
-               (c == ':' && i + 1 < sql.size() && IsNameByte(static_cast<unsigned char>(sql[i + 1])))) {
+    } else if (c == '?' || (c == ':' && i + 1 < sql.size() &&
+                            IsNameByte(static_cast<unsigned char>(sql[i + 1])))) {
       if (c == ':') {
         while (next < sql.size() && IsNameByte(static_cast<unsigned char>(sql[next]))) ++next;
       }

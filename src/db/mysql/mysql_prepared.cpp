@@ -67,8 +67,8 @@ std::string FormatMySQLTime(const MYSQL_TIME& time, enum_field_types type, unsig
   char buffer[64];
   int length = 0;
   if (type == MYSQL_TYPE_DATE || type == MYSQL_TYPE_NEWDATE) {
-    length = std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u", time.year, time.month,
-                           time.day);
+    length =
+        std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u", time.year, time.month, time.day);
   } else if (type == MYSQL_TYPE_TIME) {
     length = std::snprintf(buffer, sizeof buffer, "%s%02u:%02u:%02u", time.neg ? "-" : "",
                            time.day * 24 + time.hour, time.minute, time.second);
@@ -87,7 +87,9 @@ std::string FormatMySQLTime(const MYSQL_TIME& time, enum_field_types type, unsig
   return text;
 }
 
-TMySQLPreparedStatement::~TMySQLPreparedStatement() { Close(); }
+TMySQLPreparedStatement::~TMySQLPreparedStatement() {
+  Close();
+}
 
 void TMySQLPreparedStatement::Close() {
   if (!statement_) return;

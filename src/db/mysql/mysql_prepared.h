@@ -21,7 +21,7 @@ struct TMySQLBindValue {
   int64_t int_value = 0;
   uint64_t uint_value = 0;
   double double_value = 0;
-  std::string text;  // Decimal, Text, Bytes
+  std::string text;   // Decimal, Text, Bytes
   MYSQL_TIME time{};  // Date, Time, DateTime
 };
 

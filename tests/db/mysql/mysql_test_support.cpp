@@ -1,0 +1,60 @@
+#include "mysql_test_support.h"
+
+#include <cctype>
+
+namespace quelmo::test {
+
+mysql::TMySQLConnectOptions TestConnectOptions(const TestServer& server) {
+  mysql::TMySQLConnectOptions options;
+  options.host = server.host;
+  options.port = server.port;
+  options.user = server.user;
+  options.password = server.password;
+  return options;
+}
+
+std::string TestDatabaseName() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string("qt_") + info->test_suite_name() + "_" + info->name();
+  for (char& c : name) {
+    c = std::isalnum(static_cast<unsigned char>(c)) ? std::tolower(static_cast<unsigned char>(c))
+                                                    : '_';
+  }
+  return name.substr(0, 64);
+}
+
+void MySQLClientTest::SetUp() {
+  QUELMO_REQUIRE_TEST_SERVER(server);
+  server_ = server;
+  database_ = TestDatabaseName();
+  client_ = Connect();
+  client_->Query("DROP DATABASE IF EXISTS " + database_);
+  client_->Query("CREATE DATABASE " + database_ + " CHARACTER SET utf8mb4");
+  client_->Query("USE " + database_);
+}
+
+void MySQLClientTest::TearDown() {
+  if (!client_) return;
+  try {
+    auto cleaner = Connect();
+    cleaner->Query("DROP DATABASE IF EXISTS " + database_);
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << "cleaning up: " << error.what();
+  }
+}
+
+std::unique_ptr<mysql::TMySQLClient> MySQLClientTest::Connect() {
+  auto client = std::make_unique<mysql::TMySQLClient>();
+  client->Connect(TestConnectOptions(server_));
+  return client;
+}
+
+std::string MySQLClientTest::QueryCell(const std::string& sql, size_t row, size_t column) {
+  auto outcome = client_->Query(sql);
+  EXPECT_FALSE(outcome.results.empty()) << sql;
+  if (outcome.results.empty()) return "";
+  const auto& cell = outcome.results[0].rows.at(row).at(column);
+  return cell ? *cell : "<NULL>";
+}
+
+}  // namespace quelmo::test
