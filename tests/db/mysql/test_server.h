@@ -33,10 +33,10 @@ inline constexpr const char* kNoServerMessage =
 }  // namespace quelmo::test
 
 // Declares `server` (a TestServer) or ends the test: a failure under CI, a skip by hand.
-#define QUELMO_REQUIRE_TEST_SERVER(server)                             \
-  auto server##_found = ::quelmo::test::FindTestServer();              \
-  if (!server##_found) {                                               \
-    if (std::getenv("CI")) FAIL() << ::quelmo::test::kNoServerMessage; \
-    GTEST_SKIP() << ::quelmo::test::kNoServerMessage;                  \
-  }                                                                    \
+#define QUELMO_REQUIRE_TEST_SERVER(server)                              \
+  auto server##_found = ::quelmo::test::FindTestServer();               \
+  if (!server##_found) {                                                \
+    if (std::getenv("CI")) FAIL() << ::quelmo::test::kNoServerMessage;  \
+    GTEST_SKIP() << ::quelmo::test::kNoServerMessage;                   \
+  }                                                                     \
   const ::quelmo::test::TestServer& server = *server##_found
