@@ -94,6 +94,7 @@ void TMySQLClient::Connect(const TMySQLConnectOptions& options) {
   }
   handle_ = handle;
   lost_ = false;
+  ++generation_;
 }
 
 void TMySQLClient::Close() {

@@ -41,6 +41,8 @@ class TMySQLClient {
   bool IsOpen() const { return handle_ != nullptr; }
   // Set once an operation failed because the server connection went away.
   bool IsLost() const { return lost_; }
+  // Counts successful connects, so a prepared statement can tell that its handle is stale.
+  unsigned Generation() const { return generation_; }
 
   std::recursive_mutex& Mutex() { return mutex_; }
   // The raw handle, for our own client layer only; use it while holding Mutex().
@@ -73,6 +75,7 @@ class TMySQLClient {
   std::recursive_mutex mutex_;
   MYSQL* handle_ = nullptr;
   std::atomic<bool> lost_{false};
+  std::atomic<unsigned> generation_{0};
 };
 
 }  // namespace quelmo::mysql

@@ -18,13 +18,11 @@ bool IsClientErrorNumber(unsigned number) {
 }
 
 EMyError::EMyError(unsigned number, std::string sql_state, std::string text)
-    : std::runtime_error(BuildMessage(number, sql_state, text)),
-      number_(number),
-      sql_state_(std::move(sql_state)),
+    : EDatabaseError(BuildMessage(number, sql_state, text), static_cast<int>(number), sql_state),
       text_(std::move(text)) {}
 
 bool EMyError::IsConnectionLost() const {
-  switch (number_) {
+  switch (ErrorNumber()) {
     case CR_SERVER_GONE_ERROR:
     case CR_SERVER_LOST:
     case CR_SERVER_LOST_EXTENDED:

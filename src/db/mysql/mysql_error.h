@@ -1,27 +1,25 @@
 // EMyError: an error reported by the MySQL client library or the server.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "db/db_errors.h"
 
 namespace quelmo::mysql {
 
-// Number, SQLSTATE and text are kept apart so code decides by the fields; what() is the
-// user-facing message. A server error's message is "#" + SQLSTATE + text, the form callers
-// match on; a client-side error (no server involved) carries its text alone.
-class EMyError : public std::runtime_error {
+// Number and SQLSTATE are kept in their fields (code decides by them); what() is the message
+// the user sees. A server error's message is "#" + SQLSTATE + text, the form callers match on;
+// a client-side error (no server involved) carries its text alone.
+class EMyError : public EDatabaseError {
  public:
   EMyError(unsigned number, std::string sql_state, std::string text);
 
-  unsigned ErrorCode() const { return number_; }
-  const std::string& SqlState() const { return sql_state_; }
+  // The message without the "#" and SQLSTATE.
   const std::string& ErrorText() const { return text_; }
   // True for 2006, 2013 and the other codes meaning the server connection is gone.
   bool IsConnectionLost() const;
 
  private:
-  unsigned number_;
-  std::string sql_state_;
   std::string text_;
 };
 

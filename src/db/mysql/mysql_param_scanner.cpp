@@ -1,6 +1,6 @@
 #include "db/mysql/mysql_param_scanner.h"
 
-#include <strings.h>
+#include "db/name_value_list.h"
 
 namespace quelmo::mysql {
 
@@ -40,10 +40,7 @@ size_t SkipBlockComment(std::string_view sql, size_t i) {
 size_t ParamIndex(TMySQLParsedSQL& parsed, std::string_view name) {
   if (!name.empty()) {
     for (size_t k = 0; k < parsed.names.size(); ++k) {
-      const std::string& known = parsed.names[k];
-      if (known.size() == name.size() && strncasecmp(known.data(), name.data(), name.size()) == 0) {
-        return k;
-      }
+      if (SameTextAscii(parsed.names[k], name)) return k;
     }
   }
   parsed.names.emplace_back(name);

@@ -119,7 +119,25 @@ bool TMySQLPreparedStatement::Prepare(std::string_view sql) {
   const my_bool update_max_length = 1;
   mysql_stmt_attr_set(statement, STMT_ATTR_UPDATE_MAX_LENGTH, &update_max_length);
   statement_ = statement;
+  generation_ = client_.Generation();
   return true;
+}
+
+bool TMySQLPreparedStatement::IsPrepared() const {
+  return statement_ && client_.IsOpen() && generation_ == client_.Generation();
+}
+
+std::vector<TMySQLColumn> TMySQLPreparedStatement::ResultColumns() {
+  Lock lock(client_.Mutex());
+  std::vector<TMySQLColumn> columns;
+  if (!IsPrepared()) return columns;
+  std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> metadata(
+      mysql_stmt_result_metadata(statement_), &mysql_free_result);
+  if (!metadata) return columns;
+  const unsigned count = mysql_num_fields(metadata.get());
+  const MYSQL_FIELD* fields = mysql_fetch_fields(metadata.get());
+  for (unsigned i = 0; i < count; ++i) columns.push_back(ColumnFromField(fields[i]));
+  return columns;
 }
 
 unsigned TMySQLPreparedStatement::ParamCount() const {
@@ -128,7 +146,9 @@ unsigned TMySQLPreparedStatement::ParamCount() const {
 
 TMySQLOutcome TMySQLPreparedStatement::Execute(const std::vector<TMySQLBindValue>& params) {
   Lock lock(client_.Mutex());
-  if (!statement_) throw EMyError(CR_NO_PREPARE_STMT, "HY000", "The statement is not prepared.");
+  if (!IsPrepared()) {
+    throw EMyError(CR_NO_PREPARE_STMT, "HY000", "The statement is not prepared.");
+  }
   if (params.size() != ParamCount()) {
     throw EMyError(CR_PARAMS_NOT_BOUND, "HY000",
                    "The statement needs " + std::to_string(ParamCount()) + " parameters, " +

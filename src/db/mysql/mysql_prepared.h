@@ -34,8 +34,11 @@ class TMySQLPreparedStatement {
 
   // False when the server cannot prepare this kind of statement (error 1295); other errors raise.
   bool Prepare(std::string_view sql);
-  bool IsPrepared() const { return statement_ != nullptr; }
+  // Also false once the connection it was prepared on has been closed or reopened.
+  bool IsPrepared() const;
   unsigned ParamCount() const;
+  // The columns a SELECT will return, known before it runs.
+  std::vector<TMySQLColumn> ResultColumns();
   // Binds, executes and buffers every result set; the set flagged as OUT parameters of a CALL
   // goes to out_params.
   TMySQLOutcome Execute(const std::vector<TMySQLBindValue>& params);
@@ -46,6 +49,7 @@ class TMySQLPreparedStatement {
 
   TMySQLClient& client_;
   MYSQL_STMT* statement_ = nullptr;
+  unsigned generation_ = 0;
 };
 
 // Text of a temporal value in the form the server's text protocol uses.

@@ -52,7 +52,7 @@ TEST(MySQLConnectFailure, WrongPasswordClosedPortAndUnreadableCAGiveClearErrors)
       client.Connect(options);
       ADD_FAILURE() << "connected";
     } catch (const EMyError& error) {
-      EXPECT_EQ(error.ErrorCode(), c.number) << error.what();
+      EXPECT_EQ(error.ErrorNumber(), static_cast<int>(c.number)) << error.what();
       EXPECT_NE(std::string(error.what()).find(c.text_part), std::string::npos) << error.what();
     }
     EXPECT_FALSE(client.IsOpen());
