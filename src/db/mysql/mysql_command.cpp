@@ -2,6 +2,7 @@
 
 #include <errmsg.h>
 
+#include <iterator>
 #include <utility>
 
 #include "db/mysql/mysql_client.h"
@@ -46,6 +47,59 @@ int TMySQLCommand::ParamIndex(std::string_view name) const {
     if (SameTextAscii(params_[i].name, name)) return static_cast<int>(i);
   }
   return -1;
+}
+
+TMySQLParam& TMySQLCommand::ParamByName(std::string_view name) {
+  return const_cast<TMySQLParam&>(std::as_const(*this).ParamByName(name));
+}
+
+const TMySQLParam& TMySQLCommand::ParamByName(std::string_view name) const {
+  const int index = ParamIndex(name);
+  if (index < 0) throw EDatabaseError("Parameter \"" + std::string(name) + "\" not found.");
+  return params_[index];
+}
+
+namespace {
+
+TFieldType FieldTypeOfValue(const TSqlValue& value) {
+  switch (value.Kind()) {
+    case TSqlValueKind::Null:
+      return ftUnknown;
+    case TSqlValueKind::Int64:
+    case TSqlValueKind::UInt64:
+      return ftLargeint;
+    case TSqlValueKind::Decimal:
+      return ftFMTBcd;
+    case TSqlValueKind::Double:
+      return ftFloat;
+    case TSqlValueKind::Boolean:
+      return ftBoolean;
+    case TSqlValueKind::Text:
+      return ftWideString;
+    case TSqlValueKind::Bytes:
+      return ftBlob;
+    case TSqlValueKind::Date:
+      return ftDate;
+    case TSqlValueKind::Time:
+      return ftTime;
+    case TSqlValueKind::DateTime:
+      return ftDateTime;
+  }
+  return ftUnknown;
+}
+
+}  // namespace
+
+void TMySQLCommand::AssignValue(TMySQLParam& param, const TSqlValue& value) {
+  param.value = value;
+  if (param.data_type == ftUnknown) param.data_type = FieldTypeOfValue(value);
+}
+
+void TMySQLCommand::LoadFromStream(TMySQLParam& param, std::istream& stream, TFieldType type) {
+  std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+  param.value = XNR_IsTextBlobFieldType(type) ? TSqlValue::FromText(std::move(bytes))
+                                              : TSqlValue::FromBytes(std::move(bytes));
+  param.data_type = type;
 }
 
 TMySQLParam& TMySQLCommand::Param(int index) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,13 @@ class TMySQLCommand {
   TMySQLParam& Param(int index);
   const TMySQLParam& Param(int index) const;
   int ParamIndex(std::string_view name) const;  // -1 when absent
+  // Throws EDatabaseError "Parameter "NAME" not found.".
+  TMySQLParam& ParamByName(std::string_view name);
+  const TMySQLParam& ParamByName(std::string_view name) const;
+  // Stores the value; a parameter of unknown type takes the type of its first value.
+  static void AssignValue(TMySQLParam& param, const TSqlValue& value);
+  // Reads the whole stream into the parameter as bytes.
+  static void LoadFromStream(TMySQLParam& param, std::istream& stream, TFieldType type);
 
   // Prepares on the server when `on_server`; otherwise only marks the command prepared.
   void Prepare(bool on_server);
@@ -74,6 +82,16 @@ class TMySQLCommand {
   std::string statement_sql_;  // the text statement_ was prepared from
   bool server_refused_ = false;
   int64_t rows_affected_ = 0;
+};
+
+// Implemented by the statement classes that run through a command, so a connection that goes
+// away first can take its client back from them.
+class TMySQLCommandHolder {
+ public:
+  virtual TMySQLCommand& Command() = 0;
+
+ protected:
+  ~TMySQLCommandHolder() = default;
 };
 
 }  // namespace quelmo::mysql
