@@ -2,6 +2,11 @@
 
 #include <cctype>
 
+#include "db/connectivity_factory.h"
+#include "db/cursor.h"
+#include "db/mysql/mysql_connectivity.h"
+#include "db/statement.h"
+
 namespace quelmo::test {
 
 mysql::TMySQLConnectOptions TestConnectOptions(const TestServer& server) {
@@ -55,6 +60,47 @@ std::string MySQLClientTest::QueryCell(const std::string& sql, size_t row, size_
   if (outcome.results.empty()) return "";
   const auto& cell = outcome.results[0].rows.at(row).at(column);
   return cell ? *cell : "<NULL>";
+}
+
+void MySQLConnectivityTest::SetUp() {
+  MySQLClientTest::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  XNR_RegisterMySQLConnectivity();
+  connection_ = NewConnection();
+}
+
+void MySQLConnectivityTest::TearDown() {
+  connection_.reset();
+  XNR_FreeConnectivityFactory();
+  MySQLClientTest::TearDown();
+}
+
+std::unique_ptr<TXNR_Connection> MySQLConnectivityTest::NewConnection() {
+  auto connection = XNR_CreateConnection(ctMySQL);
+  connection->SetServer(server_.host);
+  connection->SetUserName(server_.user);
+  connection->SetPassword(server_.password);
+  connection->SetDatabase(database_);
+  connection->Params().SetValue("PORT", std::to_string(server_.port));
+  connection->Connect();
+  return connection;
+}
+
+void MySQLConnectivityTest::Exec(TXNR_Connection& connection, const std::string& sql,
+                                 TXNR_Transaction* transaction) {
+  auto statement = connection.CreateStatement();
+  statement->SetTransaction(transaction);
+  statement->SetSQLText(sql);
+  statement->Execute();
+}
+
+std::string MySQLConnectivityTest::Scalar(TXNR_Connection& connection, const std::string& sql,
+                                          TXNR_Transaction* transaction) {
+  auto cursor = connection.CreateCursor();
+  cursor->SetTransaction(transaction);
+  cursor->SetSQLText(sql);
+  cursor->Open();
+  return cursor->GetEof() ? "<no row>" : cursor->FieldGetText(0, true);
 }
 
 }  // namespace quelmo::test

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "db/connection.h"
 #include "db/mysql/mysql_client.h"
+#include "db/transaction.h"
 #include "test_server.h"
 
 namespace quelmo::test {
@@ -30,6 +32,23 @@ class MySQLClientTest : public ::testing::Test {
   TestServer server_;
   std::string database_;
   std::unique_ptr<mysql::TMySQLClient> client_;
+};
+
+// A test of the product classes: the MySQL connectivity registered, a connection created
+// through the factory and connected to a fresh database named after the test.
+class MySQLConnectivityTest : public MySQLClientTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::unique_ptr<TXNR_Connection> NewConnection();
+  // Runs SQL through a statement of the given connection.
+  static void Exec(TXNR_Connection& connection, const std::string& sql,
+                   TXNR_Transaction* transaction = nullptr);
+  // The first row's first field of a query, as text ("<null>" for NULL).
+  static std::string Scalar(TXNR_Connection& connection, const std::string& sql,
+                            TXNR_Transaction* transaction = nullptr);
+
+  std::unique_ptr<TXNR_Connection> connection_;
 };
 
 }  // namespace quelmo::test
