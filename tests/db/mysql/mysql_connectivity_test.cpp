@@ -33,8 +33,9 @@ TEST_F(MySQLConnectivityTest, StoredProcedureGivesItsOutValueAndDrainsEveryResul
   procedure->Execute();
   EXPECT_EQ(procedure->GetParamAsString(2), "");
 
-  Exec(*connection_, "CREATE PROCEDURE inout_twice(INOUT v BIGINT, OUT w VARCHAR(10)) "
-                     "BEGIN SELECT 1; SELECT 2; SET v = v * 2, w = 'done'; END");
+  Exec(*connection_,
+       "CREATE PROCEDURE inout_twice(INOUT v BIGINT, OUT w VARCHAR(10)) "
+       "BEGIN SELECT 1; SELECT 2; SET v = v * 2, w = 'done'; END");
   procedure->SetProcedureName("inout_twice");
   ASSERT_EQ(procedure->GetParamCount(), 2);
   procedure->SetParamAsInt64(0, 4611686018427387904LL);

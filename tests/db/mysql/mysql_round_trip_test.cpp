@@ -2,16 +2,17 @@
 // under the sql_modes that change how the server reads quotes and backslashes.
 #include <gtest/gtest.h>
 
+#include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_literal_writer.h"
 #include "db/mysql/mysql_prepared.h"
 #include "db/mysql/mysql_value_conversion.h"
+#include "db/statement.h"
 #include "mysql_test_support.h"
 
 namespace quelmo::test {
 namespace {
 
 using mysql::TMySQLLiteralWriter;
-using mysql::TMySQLPreparedStatement;
 
 std::string Hex(const std::string& bytes) {
   return TMySQLLiteralWriter::Bytes(bytes).substr(2, bytes.size() * 2);
@@ -30,35 +31,54 @@ const std::string kHostile[] = {
     "",
 };
 
-class MySQLRoundTrip : public MySQLClientTest, public ::testing::WithParamInterface<const char*> {};
+class MySQLRoundTrip : public MySQLConnectivityTest,
+                       public ::testing::WithParamInterface<const char*> {};
 
+// Four ways in: a literal written by the connection's writer, a prepared statement of the client
+// layer, a statement with :name parameters, and a statement the server refuses to prepare
+// (EXECUTE .. USING), whose parameters go in as literals.
 TEST_P(MySQLRoundTrip, HostileStringsSurviveLiteralsAndBinding) {
+  auto& connection = XNR_AsMySQLConnection(connection_.get());
+  mysql::TMySQLClient& client = connection.Client();
   const std::string mode = GetParam();
-  if (!mode.empty()) client_->Query("SET SESSION sql_mode = CONCAT(@@sql_mode, '," + mode + "')");
-  EXPECT_EQ(client_->NoBackslashEscapes(), mode == "NO_BACKSLASH_ESCAPES");
-  client_->Query(
+  if (!mode.empty()) client.Query("SET SESSION sql_mode = CONCAT(@@sql_mode, '," + mode + "')");
+  EXPECT_EQ(client.NoBackslashEscapes(), mode == "NO_BACKSLASH_ESCAPES");
+  client.Query(
       "CREATE TABLE t (id INT PRIMARY KEY, txt VARCHAR(100) CHARACTER SET utf8mb4, "
       "bin VARBINARY(100))");
-  TMySQLLiteralWriter writer(*client_);
-  TMySQLPreparedStatement insert(*client_);
+  const TMySQLLiteralWriter& writer = connection.LiteralWriter();
+  mysql::TMySQLPreparedStatement insert(client);
   ASSERT_TRUE(insert.Prepare("INSERT INTO t VALUES (?, ?, ?)"));
+  auto named = connection.CreateStatement();
+  named->SetSQLText("INSERT INTO t VALUES (:id, :txt, :bin)");
+  client.Query("PREPARE ins FROM 'INSERT INTO t VALUES (?, ?, ?)'");
+  auto unpreparable = connection.CreateStatement();
+  unpreparable->SetSQLText("EXECUTE ins USING :id, :txt, :bin /* :not_a_param */");
+  ASSERT_EQ(unpreparable->GetParamCount(), 3);
+
   int id = 0;
   for (const std::string& value : kHostile) {
     SCOPED_TRACE(Hex(value));
-    const int literal_id = ++id;
-    client_->Query("INSERT INTO t VALUES (" + std::to_string(literal_id) + ", " +
-                   writer.Text(value) + ", " + TMySQLLiteralWriter::Bytes(value) + ")");
-    const int bound_id = ++id;
-    insert.Execute({mysql::ValueToBind(TSqlValue::FromInt64(bound_id)),
-                    mysql::ValueToBind(TSqlValue::FromText(value)),
-                    mysql::ValueToBind(TSqlValue::FromBytes(value))});
-    for (int row : {literal_id, bound_id}) {
+    const TSqlValue text = TSqlValue::FromText(value);
+    const TSqlValue bytes = TSqlValue::FromBytes(value);
+    client.Query("INSERT INTO t VALUES (" + std::to_string(++id) + ", " + writer.Text(value) +
+                 ", " + mysql::ValueToLiteral(writer, bytes) + ")");
+    insert.Execute({mysql::ValueToBind(TSqlValue::FromInt64(++id)), mysql::ValueToBind(text),
+                    mysql::ValueToBind(bytes)});
+    for (TXNR_Statement* statement : {named.get(), unpreparable.get()}) {
+      statement->SetParamValueByName("id", TSqlValue::FromInt64(++id));
+      statement->SetParamValueByName("txt", text);
+      statement->SetParamValueByName("bin", bytes);
+      statement->Execute();
+    }
+    for (int row = id - 3; row <= id; ++row) {
       const std::string where = " FROM t WHERE id = " + std::to_string(row);
       EXPECT_EQ(QueryCell("SELECT HEX(txt)" + where), Hex(value)) << "row " << row;
       EXPECT_EQ(QueryCell("SELECT HEX(bin)" + where), Hex(value)) << "row " << row;
     }
-    // The literal also matches the stored value when used in a WHERE clause.
-    EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM t WHERE txt = " + writer.Text(value)), "2");
+    // A written literal also finds the stored value in a WHERE clause.
+    EXPECT_EQ(Scalar(*connection_, "SELECT COUNT(*) FROM t WHERE txt = " + writer.Text(value)),
+              "4");
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "db/dataset.h"
 #include "db/mysql/mysql_prepared.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "mysql_test_support.h"
@@ -59,7 +60,9 @@ std::vector<ColumnCase> Cases() {
   };
 }
 
-TEST_F(MySQLClientTest, ValuesReadTheSameThroughTextAndPreparedProtocol) {
+// Creates table v (id, then one column per case) with a row of the values and a row of NULLs,
+// and table big whose SUM exceeds 2^31.
+void CreateValueTables(mysql::TMySQLClient& client) {
   const auto cases = Cases();
   std::string columns, values, nulls;
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -68,11 +71,15 @@ TEST_F(MySQLClientTest, ValuesReadTheSameThroughTextAndPreparedProtocol) {
     values += sep + cases[i].literal;
     nulls += sep + "NULL";
   }
-  client_->Query("CREATE TABLE v (id INT PRIMARY KEY, " + columns + ")");
-  client_->Query("INSERT INTO v VALUES (1, " + values + "), (2, " + nulls + ")");
-  client_->Query("CREATE TABLE big (n INT)");
-  client_->Query("INSERT INTO big VALUES (2147483647), (2147483647), (5)");
+  client.Query("CREATE TABLE v (id INT PRIMARY KEY, " + columns + ")");
+  client.Query("INSERT INTO v VALUES (1, " + values + "), (2, " + nulls + ")");
+  client.Query("CREATE TABLE big (n INT)");
+  client.Query("INSERT INTO big VALUES (2147483647), (2147483647), (5)");
+}
 
+TEST_F(MySQLClientTest, ValuesReadTheSameThroughTextAndPreparedProtocol) {
+  const auto cases = Cases();
+  CreateValueTables(*client_);
   for (const char* sql : {"SELECT * FROM v ORDER BY id", "SELECT SUM(n) AS s FROM big"}) {
     SCOPED_TRACE(sql);
     const TMySQLResultSet text = client_->Query(sql).results.at(0);
@@ -96,6 +103,38 @@ TEST_F(MySQLClientTest, ValuesReadTheSameThroughTextAndPreparedProtocol) {
       }
     }
   }
+}
+
+TEST_F(MySQLConnectivityTest, DatasetFieldsReadTheSameUnpreparedAndPrepared) {
+  CreateValueTables(*client_);
+  const auto cases = Cases();
+  std::vector<std::vector<TSqlValue>> rows[2];
+  for (int prepared = 0; prepared < 2; ++prepared) {
+    auto dataset = connection_->CreateDataset();
+    dataset->SetSQLText("SELECT * FROM v ORDER BY id");
+    if (prepared) {
+      dataset->Prepare();
+      // A prepared SELECT knows its fields before it runs.
+      EXPECT_EQ(dataset->GetFieldCount(), static_cast<int>(cases.size() + 1));
+    }
+    dataset->Open();
+    for (; !dataset->GetEof(); dataset->Next()) {
+      std::vector<TSqlValue> row;
+      for (int f = 0; f < dataset->GetFieldCount(); ++f) row.push_back(dataset->FieldAsVariant(f));
+      rows[prepared].push_back(std::move(row));
+    }
+    EXPECT_EQ(dataset->GetFieldDataType(0), ftLargeint);
+  }
+  EXPECT_EQ(rows[0], rows[1]);
+  ASSERT_EQ(rows[0].size(), 2u);
+  for (size_t c = 0; c < cases.size(); ++c) EXPECT_EQ(rows[0][0][c + 1], cases[c].expected);
+
+  auto sum = connection_->CreateCursor();
+  sum->SetSQLText("SELECT SUM(n), CAST(4294967295 AS UNSIGNED), -2147483649 FROM big");
+  sum->Open();
+  EXPECT_EQ(sum->FieldAsInt64(0), 4294967299LL);
+  EXPECT_EQ(sum->FieldAsInt64(1), 4294967295LL);
+  EXPECT_EQ(sum->FieldAsInt64(2), -2147483649LL);
 }
 
 }  // namespace
