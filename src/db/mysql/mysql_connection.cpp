@@ -6,6 +6,7 @@
 #include "db/mysql/mysql_command.h"
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_procedure_description.h"
+#include "db/mysql/mysql_value_conversion.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 
@@ -155,6 +156,10 @@ std::string TXNR_MySQLConnection::GetErrorInfo(const std::exception& error,
     return {};
   }
   return SameTextAscii(key, "MESSAGE") ? error.what() : std::string();
+}
+
+std::string TXNR_MySQLConnection::ValueLiteral(const TSqlValue& value) const {
+  return quelmo::mysql::ValueToLiteral(literal_writer_, value);
 }
 
 bool TXNR_MySQLConnection::SupportsPrepare() const {

@@ -9,6 +9,7 @@
 #include "db/mysql/mysql_client.h"
 #include "db/mysql/mysql_keep_alive_thread.h"
 #include "db/mysql/mysql_literal_writer.h"
+#include "db/sql_value.h"
 
 // Reads its options from Params at every connect: "PORT", "USE_SSL" (exactly "1"),
 // "SSL_CLIENT_KEY", "SSL_CLIENT_CERT", "SSL_CA_CERT", "SSL_CIPHER", "CHARSET", "SERVER_CHARSET",
@@ -51,6 +52,8 @@ class TXNR_MySQLConnection : public TXNR_Connection {
   const quelmo::mysql::TMySQLLiteralWriter& LiteralWriter() const { return literal_writer_; }
   // Servers before 4.1 cannot prepare statements.
   bool SupportsPrepare() const;
+  // The SQL literal of a value for this connection's session (see LiteralWriter).
+  std::string ValueLiteral(const TSqlValue& value) const;
   void NotifyTransactionsChanged();
   // Set by the debugger while it executes, so the keep-alive ping does not disturb ROW_COUNT()
   // and the diagnostics area of the routine being stepped.

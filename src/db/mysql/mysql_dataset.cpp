@@ -97,7 +97,7 @@ void TXNR_MySQLDataset::TakeResult(quelmo::mysql::TMySQLOutcome outcome) {
 }
 
 void TXNR_MySQLDataset::Open(bool flag) {
-  if (active_) Close();
+  if (active_) return;  // as a dataset does: opening an open one changes nothing
   TakeResult(command_.Execute());
   // A statement without a result still counts as open, with no fields and no rows.
   active_ = true;

@@ -45,6 +45,14 @@ TEST_F(MySQLConnectivityTest, StoredProcedureGivesItsOutValueAndDrainsEveryResul
   EXPECT_EQ(procedure->GetParamAsInt64(0), 42);
   EXPECT_EQ(procedure->GetParamAsString(1), "done");
 
+  // Several result sets, through the procedure object and as a plain statement; the connection
+  // is ready for the next statement after each.
+  procedure->SetProcedureName("sys.ps_setup_show_enabled");
+  ASSERT_EQ(procedure->GetParamCount(), 2);
+  procedure->SetParamValue(0, TSqlValue::FromBoolean(false));
+  procedure->SetParamValue(1, TSqlValue::FromBoolean(false));
+  procedure->Execute();
+  EXPECT_EQ(Scalar(*connection_, "SELECT 'next'"), "next");
   auto call = connection_->CreateStatement();
   call->SetSQLText("CALL sys.ps_setup_show_enabled(FALSE, FALSE)");
   call->Execute();
@@ -166,6 +174,50 @@ TEST_F(MySQLConnectivityTest, ErrorInfoPlanServerInfoAndDatabaseOperations) {
   EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" +
                       database_ + "'"),
             "0");
+}
+
+}  // namespace
+}  // namespace quelmo::test
+
+namespace quelmo::test {
+namespace {
+
+// Only "1" switches SSL on; character-set parameters take plain names only; NAMES means latin1.
+TEST_F(MySQLConnectivityTest, ConnectionParametersOfTheTable) {
+  auto connection = XNR_CreateConnection(ctMySQL);
+  connection->SetServer(server_.host);
+  connection->SetUserName(server_.user);
+  connection->SetPassword(server_.password);
+  TNameValueList& params = connection->Params();
+  params.SetValue("PORT", std::to_string(server_.port));
+  params.SetValue("SSL_CA_CERT", "/nonexistent/ca.pem");
+  params.SetValue("USE_SSL", "true");
+  params.SetValue("CHARSET", "latin1");
+  params.SetValue("SERVER_CHARSET", "utf8mb3; DROP DATABASE x");
+  connection->Connect();
+  EXPECT_EQ(Scalar(*connection, "SELECT @@character_set_client"), "latin1");
+  EXPECT_EQ(Scalar(*connection, "SELECT @@character_set_connection"), "latin1");
+  connection->Disconnect();
+
+  params.SetValue("CHARSET", "");
+  params.SetValue("SERVER_CHARSET", "ascii");
+  params.SetValue("NAMES", "utf8mb4");
+  connection->Connect();
+  EXPECT_EQ(Scalar(*connection, "SELECT @@character_set_client"), "latin1");
+  EXPECT_EQ(Scalar(*connection, "SELECT @@character_set_connection"), "latin1");
+  connection->Disconnect();
+
+  params.SetValue("NAMES", "");
+  params.SetValue("USE_SSL", "1");
+  EXPECT_THROW(connection->Connect(), EMyError);
+  EXPECT_FALSE(connection->GetConnected());
+  auto* mysql_connection = dynamic_cast<TXNR_MySQLConnection*>(connection.get());
+  EXPECT_EQ(mysql_connection->KeepAliveThread(), nullptr);
+
+  params.SetValue("USE_SSL", "");
+  connection->Connect();
+  EXPECT_EQ(Scalar(*connection, "SELECT @@character_set_client"), "utf8mb4");
+  EXPECT_EQ(mysql_connection->ValueLiteral(TSqlValue::FromText("O'Neil")), "'O\\'Neil'");
 }
 
 }  // namespace
