@@ -208,23 +208,32 @@ TMySQLOutcome TMySQLPreparedStatement::Execute(const std::vector<TMySQLBindValue
 
   TMySQLOutcome outcome;
   MYSQL* handle = client_.Handle();
-  for (;;) {
-    if (mysql_stmt_field_count(statement_) > 0) {
-      unsigned status = 0;
-      mariadb_get_infov(handle, MARIADB_CONNECTION_SERVER_STATUS, &status);
-      TMySQLResultSet set = ReadResult();
-      if (status & SERVER_PS_OUT_PARAMS) {
-        outcome.out_params = std::move(set);
+  try {
+    for (;;) {
+      if (mysql_stmt_field_count(statement_) > 0) {
+        unsigned status = 0;
+        mariadb_get_infov(handle, MARIADB_CONNECTION_SERVER_STATUS, &status);
+        TMySQLResultSet set = ReadResult();
+        if (status & SERVER_PS_OUT_PARAMS) {
+          outcome.out_params = std::move(set);
+        } else {
+          outcome.results.push_back(std::move(set));
+        }
       } else {
-        outcome.results.push_back(std::move(set));
+        outcome.affected_rows = mysql_stmt_affected_rows(statement_);
+        outcome.insert_id = mysql_stmt_insert_id(statement_);
       }
-    } else {
-      outcome.affected_rows = mysql_stmt_affected_rows(statement_);
-      outcome.insert_id = mysql_stmt_insert_id(statement_);
+      const int next = mysql_stmt_next_result(statement_);
+      if (next < 0) break;
+      if (next > 0) client_.RaiseStatementError(statement_);
     }
-    const int next = mysql_stmt_next_result(statement_);
-    if (next < 0) break;
-    if (next > 0) client_.RaiseStatementError(statement_);
+  } catch (...) {
+    // Whatever is still pending would put the connection out of sync for the next statement.
+    mysql_stmt_free_result(statement_);
+    while (mysql_stmt_more_results(statement_) && mysql_stmt_next_result(statement_) == 0) {
+      mysql_stmt_free_result(statement_);
+    }
+    throw;
   }
   return outcome;
 }
