@@ -167,7 +167,8 @@ TMySQLOutcome TMySQLCommand::Execute() {
                                                                                  : nullptr);
   }
   TMySQLOutcome outcome;
-  if (parsed.names.empty() && !prepared_) {
+  // Without parameters only a statement prepared on the server goes the prepared way.
+  if (parsed.names.empty() && !(prepared_ && statement_)) {
     outcome = client.Query(parsed.sql);
   } else {
     const bool usable =
