@@ -1,6 +1,8 @@
 #include "mysql_test_support.h"
 
 #include <cctype>
+#include <cstdio>
+#include <functional>
 
 #include "db/connectivity_factory.h"
 #include "db/cursor.h"
@@ -25,7 +27,11 @@ std::string TestDatabaseName() {
     c = std::isalnum(static_cast<unsigned char>(c)) ? std::tolower(static_cast<unsigned char>(c))
                                                     : '_';
   }
-  return name.substr(0, 64);
+  if (name.size() <= 64) return name;
+  // Long names keep a readable start and a hash of the whole, so they stay distinct.
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(name));
+  return name.substr(0, 47) + "_" + hash;
 }
 
 void MySQLClientTest::SetUp() {
