@@ -20,6 +20,12 @@ class EDatabaseError : public std::runtime_error {
   std::string sqlState_;
 };
 
+// A value that cannot be converted as asked, or a text that is not the value it should be.
+class ESqlValueError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // A broken internal rule of the database layer (a programming error). Always checked, also in
 // release builds, and thrown instead of aborting so the user's work survives.
 class EDatabaseAssertion : public std::logic_error {

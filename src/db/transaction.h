@@ -17,7 +17,8 @@ class TXNR_Transaction {
   TXNR_Transaction() = default;
   TXNR_Transaction(const TXNR_Transaction&) = delete;
   TXNR_Transaction& operator=(const TXNR_Transaction&) = delete;
-  // Detaches from the connection.
+  // Detaches from the connection; statements registered with that connection that still use
+  // this transaction are given none.
   virtual ~TXNR_Transaction();
 
   std::function<void(TXNR_Transaction&)> OnChange;
