@@ -10,7 +10,7 @@
 #include "db/mysql/mysql_literal_writer.h"
 #include "db/mysql/mysql_param_scanner.h"
 #include "db/mysql/mysql_value_conversion.h"
-#include "db/name_value_list.h"
+#include "db/text_helpers.h"
 
 namespace quelmo::mysql {
 

@@ -6,20 +6,10 @@
 #include "db/mysql/mysql_plan.h"
 #include "db/mysql/mysql_statement.h"
 #include "db/mysql/mysql_value_conversion.h"
-#include "db/name_value_list.h"
+#include "db/text_helpers.h"
 
 using quelmo::mysql::TMySQLColumn;
 using quelmo::mysql::TMySQLCommand;
-
-namespace {
-
-std::string TrimBlanks(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return std::string(text);
-}
-
-}  // namespace
 
 TXNR_MySQLDataset::~TXNR_MySQLDataset() {
   NotifyDestroying();
@@ -144,7 +134,7 @@ std::string TXNR_MySQLDataset::GetPlan() {
   if (GetStatementKind() != skSelect) return {};
   TMySQLCommand explain;
   explain.SetClient(command_.Client());
-  explain.SetSQL("EXPLAIN " + TrimBlanks(GetSQLText()));
+  explain.SetSQL("EXPLAIN " + std::string(TrimBlanks(GetSQLText())));
   for (auto& param : explain.Params()) {
     const int index = command_.ParamIndex(param.name);
     if (index >= 0) param = command_.Param(index);

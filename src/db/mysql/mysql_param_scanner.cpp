@@ -1,6 +1,6 @@
 #include "db/mysql/mysql_param_scanner.h"
 
-#include "db/name_value_list.h"
+#include "db/text_helpers.h"
 
 namespace quelmo::mysql {
 

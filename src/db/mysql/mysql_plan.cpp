@@ -1,6 +1,6 @@
 #include "db/mysql/mysql_plan.h"
 
-#include "db/name_value_list.h"
+#include "db/text_helpers.h"
 
 namespace quelmo::mysql {
 

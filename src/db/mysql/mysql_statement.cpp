@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "db/mysql/mysql_connection.h"
-#include "db/name_value_list.h"
+#include "db/text_helpers.h"
 
 TXNR_MySQLStatement::~TXNR_MySQLStatement() = default;
 
