@@ -8,6 +8,7 @@
 #include "db/mysql/mysql_procedure_description.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "db/statement.h"
+#include "db/text_helpers.h"
 #include "db/transaction.h"
 
 using quelmo::mysql::EMyError;
