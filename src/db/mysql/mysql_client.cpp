@@ -1,0 +1,210 @@
+#include "db/mysql/mysql_client.h"
+
+#include <errmsg.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "db/mysql/mysql_error.h"
+
+namespace quelmo::mysql {
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+void InitLibraryOnce() {
+  // mysql_init would initialise the library too, but not thread-safely.
+  static std::once_flag once;
+  std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+// Connector/C reports an unreadable certificate file only as a vague TLS failure (or not at all
+// when the server has no TLS), so the files are checked first.
+void CheckReadable(const std::string& path, const char* what) {
+  if (path.empty()) return;
+  std::ifstream file(path, std::ios::binary);
+  if (!file || file.peek() == std::ifstream::traits_type::eof()) {
+    throw EMyError(CR_SSL_CONNECTION_ERROR, "HY000",
+                   std::string("Cannot read the SSL ") + what + " file \"" + path + "\".");
+  }
+}
+
+void SetOption(MYSQL* handle, mysql_option option, const void* value) {
+  if (mysql_optionsv(handle, option, value) != 0) {
+    throw EMyError(CR_UNKNOWN_ERROR, "HY000", "The MySQL client library refused an option.");
+  }
+}
+
+}  // namespace
+
+TMySQLClient::TMySQLClient() {
+  InitLibraryOnce();
+}
+
+TMySQLClient::~TMySQLClient() {
+  Close();
+}
+
+void TMySQLClient::Connect(const TMySQLConnectOptions& options) {
+  Lock lock(mutex_);
+  Close();
+  if (options.use_ssl) {
+    CheckReadable(options.ssl_key, "key");
+    CheckReadable(options.ssl_cert, "certificate");
+    CheckReadable(options.ssl_ca, "CA certificate");
+  }
+  MYSQL* handle = mysql_init(nullptr);
+  if (!handle) throw EMyError(CR_OUT_OF_MEMORY, "HY000", "MySQL client out of memory.");
+  try {
+    const unsigned protocol = MYSQL_PROTOCOL_TCP;
+    const my_bool off = 0;
+    const my_bool on = 1;
+    const unsigned connect_timeout = 15;
+    SetOption(handle, MYSQL_OPT_PROTOCOL, &protocol);
+    SetOption(handle, MYSQL_OPT_RECONNECT, &off);
+    // A server must not be able to read files of the user's machine.
+    SetOption(handle, MYSQL_OPT_LOCAL_INFILE, &off);
+    SetOption(handle, MYSQL_OPT_CONNECT_TIMEOUT, &connect_timeout);
+    SetOption(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (options.use_ssl) {
+      auto set_text = [&](mysql_option option, const std::string& value) {
+        if (!value.empty()) SetOption(handle, option, value.c_str());
+      };
+      set_text(MYSQL_OPT_SSL_KEY, options.ssl_key);
+      set_text(MYSQL_OPT_SSL_CERT, options.ssl_cert);
+      set_text(MYSQL_OPT_SSL_CA, options.ssl_ca);
+      set_text(MYSQL_OPT_SSL_CIPHER, options.ssl_cipher);
+      SetOption(handle, MYSQL_OPT_SSL_ENFORCE, &on);
+      SetOption(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, options.ssl_ca.empty() ? &off : &on);
+    }
+    const unsigned long flags = CLIENT_MULTI_RESULTS | CLIENT_PS_MULTI_RESULTS;
+    if (!mysql_real_connect(handle, options.host.c_str(), options.user.c_str(),
+                            options.password.c_str(),
+                            options.database.empty() ? nullptr : options.database.c_str(),
+                            options.port, nullptr, flags)) {
+      throw EMyError(mysql_errno(handle), mysql_sqlstate(handle), mysql_error(handle));
+    }
+    if (mysql_set_character_set(handle, "utf8mb4") != 0) {
+      throw EMyError(mysql_errno(handle), mysql_sqlstate(handle), mysql_error(handle));
+    }
+  } catch (...) {
+    mysql_close(handle);
+    throw;
+  }
+  handle_ = handle;
+  lost_ = false;
+  ++generation_;
+}
+
+void TMySQLClient::Close() {
+  Lock lock(mutex_);
+  if (handle_) mysql_close(handle_);
+  handle_ = nullptr;
+}
+
+MYSQL* TMySQLClient::Handle() {
+  if (!handle_) throw EMyError(CR_SERVER_GONE_ERROR, "HY000", "Not connected to a MySQL server.");
+  return handle_;
+}
+
+TMySQLOutcome TMySQLClient::Query(std::string_view sql) {
+  Lock lock(mutex_);
+  MYSQL* handle = Handle();
+  if (mysql_real_query(handle, sql.data(), sql.size()) != 0) RaiseError();
+  TMySQLOutcome outcome;
+  for (;;) {
+    if (MYSQL_RES* result = mysql_store_result(handle)) {
+      try {
+        outcome.results.push_back(ReadTextResult(result));
+      } catch (...) {
+        mysql_free_result(result);
+        throw;
+      }
+      mysql_free_result(result);
+    } else if (mysql_field_count(handle) != 0) {
+      RaiseError();
+    } else {
+      outcome.affected_rows = mysql_affected_rows(handle);
+      outcome.insert_id = mysql_insert_id(handle);
+    }
+    const int next = mysql_next_result(handle);
+    if (next < 0) break;
+    if (next > 0) RaiseError();
+  }
+  return outcome;
+}
+
+void TMySQLClient::Ping() {
+  Lock lock(mutex_);
+  if (mysql_ping(Handle()) != 0) RaiseError();
+}
+
+void TMySQLClient::Commit() {
+  Lock lock(mutex_);
+  if (mysql_commit(Handle()) != 0) RaiseError();
+}
+
+void TMySQLClient::Rollback() {
+  Lock lock(mutex_);
+  if (mysql_rollback(Handle()) != 0) RaiseError();
+}
+
+void TMySQLClient::SetCharacterSet(const std::string& name) {
+  Lock lock(mutex_);
+  if (mysql_set_character_set(Handle(), name.c_str()) != 0) RaiseError();
+}
+
+unsigned TMySQLClient::ServerStatus() {
+  unsigned status = 0;
+  mariadb_get_infov(Handle(), MARIADB_CONNECTION_SERVER_STATUS, &status);
+  return status;
+}
+
+bool TMySQLClient::InTransaction() {
+  Lock lock(mutex_);
+  return handle_ && (ServerStatus() & SERVER_STATUS_IN_TRANS);
+}
+
+bool TMySQLClient::NoBackslashEscapes() {
+  Lock lock(mutex_);
+  return handle_ && (ServerStatus() & SERVER_STATUS_NO_BACKSLASH_ESCAPES);
+}
+
+std::string TMySQLClient::EscapeString(std::string_view text) {
+  Lock lock(mutex_);
+  std::string escaped(text.size() * 2 + 1, '\0');
+  const unsigned long length =
+      mysql_real_escape_string(Handle(), escaped.data(), text.data(), text.size());
+  if (length == static_cast<unsigned long>(-1)) {
+    throw EMyError(CR_UNKNOWN_ERROR, "HY000", "The text cannot be escaped for this connection.");
+  }
+  escaped.resize(length);
+  return escaped;
+}
+
+std::string TMySQLClient::ServerVersion() {
+  Lock lock(mutex_);
+  return handle_ ? mysql_get_server_info(handle_) : "";
+}
+
+std::string TMySQLClient::ClientVersion() {
+  return mysql_get_client_info();
+}
+
+void TMySQLClient::RaiseError() {
+  MYSQL* handle = Handle();
+  Raise(mysql_errno(handle), mysql_sqlstate(handle), mysql_error(handle));
+}
+
+void TMySQLClient::RaiseStatementError(MYSQL_STMT* statement) {
+  Raise(mysql_stmt_errno(statement), mysql_stmt_sqlstate(statement), mysql_stmt_error(statement));
+}
+
+void TMySQLClient::Raise(unsigned number, const char* sql_state, const char* text) {
+  EMyError error(number, sql_state ? sql_state : "HY000", text ? text : "");
+  if (error.IsConnectionLost()) lost_ = true;
+  throw error;
+}
+
+}  // namespace quelmo::mysql

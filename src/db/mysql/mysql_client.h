@@ -1,0 +1,81 @@
+// TMySQLClient: our thin layer over one Connector/C connection handle.
+#pragma once
+
+#include <mysql.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "db/mysql/mysql_result.h"
+
+namespace quelmo::mysql {
+
+struct TMySQLConnectOptions {
+  std::string host;
+  unsigned port = 0;  // 0: the client library's default port
+  std::string user;
+  std::string password;
+  std::string database;
+  bool use_ssl = false;
+  std::string ssl_key;
+  std::string ssl_cert;
+  std::string ssl_ca;
+  std::string ssl_cipher;
+};
+
+// Always TCP to the given host and port, utf8mb4, no multi-statements, no automatic reconnect,
+// every result buffered and drained. One recursive mutex guards every use of the handle; callers
+// that need several calls to stay together (a prepared statement's execute and fetch) hold
+// Mutex() around them. Errors raise EMyError.
+class TMySQLClient {
+ public:
+  TMySQLClient();
+  ~TMySQLClient();
+  TMySQLClient(const TMySQLClient&) = delete;
+  TMySQLClient& operator=(const TMySQLClient&) = delete;
+
+  void Connect(const TMySQLConnectOptions& options);
+  void Close();
+  bool IsOpen() const { return handle_ != nullptr; }
+  // Set once an operation failed because the server connection went away.
+  bool IsLost() const { return lost_; }
+  // Counts successful connects, so a prepared statement can tell that its handle is stale.
+  unsigned Generation() const { return generation_; }
+
+  std::recursive_mutex& Mutex() { return mutex_; }
+  // The raw handle, for our own client layer only; use it while holding Mutex().
+  MYSQL* Handle();
+
+  // Runs one statement over the text protocol; the length is explicit, so NUL bytes survive.
+  TMySQLOutcome Query(std::string_view sql);
+  void Ping();
+  void Commit();
+  void Rollback();
+  void SetCharacterSet(const std::string& name);
+
+  bool InTransaction();
+  bool NoBackslashEscapes();
+  // The client library's escaping for this connection: quotes, backslash, NUL and control
+  // characters, or only quote doubling when the session runs with NO_BACKSLASH_ESCAPES.
+  std::string EscapeString(std::string_view text);
+
+  std::string ServerVersion();
+  static std::string ClientVersion();
+
+  // Raises the handle's current error (also for the statement-handle variant).
+  [[noreturn]] void RaiseError();
+  [[noreturn]] void RaiseStatementError(MYSQL_STMT* statement);
+
+ private:
+  unsigned ServerStatus();
+  [[noreturn]] void Raise(unsigned number, const char* sql_state, const char* text);
+
+  std::recursive_mutex mutex_;
+  MYSQL* handle_ = nullptr;
+  std::atomic<bool> lost_{false};
+  std::atomic<unsigned> generation_{0};
+};
+
+}  // namespace quelmo::mysql

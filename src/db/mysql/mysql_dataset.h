@@ -1,0 +1,109 @@
+// TXNR_MySQLDataset: a MySQL result set; in cursor mode it is the product's cursor.
+#pragma once
+
+#include <vector>
+
+#include "db/dataset.h"
+#include "db/mysql/mysql_command.h"
+#include "db/mysql/mysql_result.h"
+
+class TXNR_MySQLConnection;
+
+// Every result is buffered when the dataset opens, so other statements may run on the same
+// connection between fetches. Cursor mode makes it forward-only and read-only, without the
+// scroll notifications.
+class TXNR_MySQLDataset : public TXNR_Dataset, public quelmo::mysql::TMySQLCommandHolder {
+ public:
+  ~TXNR_MySQLDataset() override;
+
+  bool GetCursorMode() const { return cursor_mode_; }
+  void SetCursorMode(bool value);
+
+  // Statement
+  void SetConnection(TXNR_Connection* connection) override;
+  void SetSQL(const std::vector<std::string>& lines) override;
+  bool GetPrepared() const override { return command_.Prepared(); }
+  TXNR_StatementKind GetStatementKind() const override;
+  bool GetParamCheck() const override { return command_.ParamCheck(); }
+  void SetParamCheck(bool value) override { command_.SetParamCheck(value); }
+  void SetParamDataType(int index, TFieldType type) override;
+  void SetParamDirection(int index, TParamType direction) override;
+  void SetParamSize(int, int) override {}
+  void SetParamSizeByName(std::string_view, int) override {}
+  void Execute() override;
+  void Prepare() override;
+  void Unprepare() override;
+  void LoadParamFromStream(std::string_view name, std::istream& stream) override;
+  // The EXPLAIN rows of a SELECT as PLAN_ITEMS XML; empty for other statements.
+  std::string GetPlan() override;
+  std::int64_t GetRowsAffected() const override;
+  void SetOption(std::string_view name, std::string_view value) override;
+
+  // Parameters; setting a value closes an open dataset (except SetParamAsInt64).
+  int GetParamCount() const override { return static_cast<int>(command_.Params().size()); }
+  std::string GetParamName(int index) const override { return command_.Param(index).name; }
+  TFieldType GetParamDataType(int index) const override;
+  TParamType GetParamDirection(int index) const override { return command_.Param(index).direction; }
+  TSqlValue GetParamValue(int index) const override { return command_.Param(index).value; }
+  void SetParamValue(int index, const TSqlValue& value) override;
+  TSqlValue GetParamValueByName(std::string_view name) const override {
+    return command_.ParamByName(name).value;
+  }
+  void SetParamValueByName(std::string_view name, const TSqlValue& value) override;
+  void SetParamAsInt64(int index, std::int64_t value) override;
+
+  // Cursor
+  int GetFieldCount() const override { return static_cast<int>(Columns().size()); }
+  std::string GetFieldName(int index) const override { return Column(index).name; }
+  TFieldType GetFieldDataType(int index) const override;
+  int GetFieldSize(int index) const override;
+  int GetFieldPrecision(int index) const override;
+  void Open(bool flag = false) override;
+  void Close() override;
+  void Next() override;
+  TDataSetState GetState() const override;
+  bool GetActive() const override { return active_; }
+  bool GetEof() const override { return eof_; }
+  bool FieldExists(std::string_view name, bool exact) const override;
+  bool IsBlobFieldByName(std::string_view name) const override;
+  TSqlValue FieldAsVariant(int index) const override;
+  bool FieldAsBoolean(int index) const override;
+  bool FieldAsBooleanByName(std::string_view name) const override;
+
+  // Dataset
+  // The buffered result (TMySQLResultSet).
+  void* GetNativeDataSet() override { return &result_; }
+  bool GetEditable() const override { return !read_only_; }
+  void SetEditable(bool value) override { read_only_ = !value; }
+  void Reprepare() override;
+  void First() override;
+  void Prior() override;
+  void Insert() override;
+  void Cancel() override;
+  void Delete() override;
+  void Last() override;
+
+  quelmo::mysql::TMySQLCommand& Command() override { return command_; }
+
+ protected:
+  void ConnectionDetached() override { command_.SetClient(nullptr); }
+
+ private:
+  const std::vector<quelmo::mysql::TMySQLColumn>& Columns() const;
+  const quelmo::mysql::TMySQLColumn& Column(int index) const;
+  bool FieldAsBooleanRule(int index, bool trim) const;
+  void TakeResult(quelmo::mysql::TMySQLOutcome outcome);
+  void CloseForParamChange();
+  void MoveTo(size_t row, bool eof);
+  void RequireBidirectional() const;
+
+  TXNR_MySQLConnection* connection_ = nullptr;
+  quelmo::mysql::TMySQLCommand command_;
+  bool cursor_mode_ = false;
+  bool read_only_ = false;
+  bool active_ = false;
+  bool eof_ = true;
+  size_t row_ = 0;
+  quelmo::mysql::TMySQLResultSet result_;
+  std::vector<quelmo::mysql::TMySQLColumn> prepared_columns_;
+};

@@ -1,0 +1,39 @@
+#include "db/mysql/mysql_error.h"
+
+#include <errmsg.h>
+
+namespace quelmo::mysql {
+
+namespace {
+
+std::string BuildMessage(unsigned number, const std::string& sql_state, const std::string& text) {
+  if (IsClientErrorNumber(number) || sql_state.size() != 5) return text;
+  return "#" + sql_state + text;
+}
+
+}  // namespace
+
+bool IsClientErrorNumber(unsigned number) {
+  return number >= 2000 && number < 3000;
+}
+
+EMyError::EMyError(unsigned number, std::string sql_state, std::string text)
+    : EDatabaseError(BuildMessage(number, sql_state, text), static_cast<int>(number), sql_state),
+      text_(std::move(text)) {}
+
+bool EMyError::IsConnectionLost() const {
+  switch (ErrorNumber()) {
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case CR_CONNECTION_ERROR:
+    case CR_CONN_HOST_ERROR:
+    case 1053:  // ER_SERVER_SHUTDOWN
+    case 1927:  // ER_CONNECTION_KILLED (MariaDB)
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace quelmo::mysql

@@ -1,0 +1,322 @@
+#include "db/mysql/mysql_prepared.h"
+
+#include <errmsg.h>
+#include <mysqld_error.h>
+
+#include <charconv>
+#include <cstdio>
+#include <memory>
+
+#include "db/mysql/mysql_error.h"
+
+namespace quelmo::mysql {
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+template <typename T>
+std::string NumberText(T value) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, end);
+}
+
+bool IsIntegerType(enum_field_types type) {
+  switch (type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsTemporalType(enum_field_types type) {
+  switch (type) {
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+    case MYSQL_TYPE_TIME:
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Storage for one bound output column.
+struct OutputColumn {
+  int64_t integer = 0;
+  double real = 0;
+  float single = 0;
+  MYSQL_TIME time{};
+  std::string bytes;
+  unsigned long length = 0;
+  my_bool is_null = 0;
+  my_bool error = 0;
+};
+
+}  // namespace
+
+std::string FormatMySQLTime(const MYSQL_TIME& time, enum_field_types type, unsigned decimals) {
+  char buffer[64];
+  int length = 0;
+  if (type == MYSQL_TYPE_DATE || type == MYSQL_TYPE_NEWDATE) {
+    length =
+        std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u", time.year, time.month, time.day);
+  } else if (type == MYSQL_TYPE_TIME) {
+    length = std::snprintf(buffer, sizeof buffer, "%s%02u:%02u:%02u", time.neg ? "-" : "",
+                           time.day * 24 + time.hour, time.minute, time.second);
+  } else {
+    length = std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u:%02u:%02u", time.year,
+                           time.month, time.day, time.hour, time.minute, time.second);
+  }
+  std::string text(buffer, length);
+  // Columns of a fixed fraction show exactly that many digits; others only a non-zero fraction.
+  unsigned digits = decimals <= 6 ? decimals : (time.second_part ? 6 : 0);
+  if (digits > 0) {
+    char fraction[16];
+    std::snprintf(fraction, sizeof fraction, ".%06lu", time.second_part);
+    text.append(fraction, digits + 1);
+  }
+  return text;
+}
+
+TMySQLPreparedStatement::~TMySQLPreparedStatement() {
+  Close();
+}
+
+void TMySQLPreparedStatement::Close() {
+  if (!statement_) return;
+  Lock lock(client_.Mutex());
+  mysql_stmt_close(statement_);
+  statement_ = nullptr;
+}
+
+bool TMySQLPreparedStatement::Prepare(std::string_view sql) {
+  Lock lock(client_.Mutex());
+  Close();
+  MYSQL_STMT* statement = mysql_stmt_init(client_.Handle());
+  if (!statement) client_.RaiseError();
+  if (mysql_stmt_prepare(statement, sql.data(), sql.size()) != 0) {
+    const unsigned number = mysql_stmt_errno(statement);
+    if (number == ER_UNSUPPORTED_PS) {
+      mysql_stmt_close(statement);
+      return false;
+    }
+    try {
+      client_.RaiseStatementError(statement);
+    } catch (...) {
+      mysql_stmt_close(statement);
+      throw;
+    }
+  }
+  const my_bool update_max_length = 1;
+  mysql_stmt_attr_set(statement, STMT_ATTR_UPDATE_MAX_LENGTH, &update_max_length);
+  statement_ = statement;
+  generation_ = client_.Generation();
+  return true;
+}
+
+bool TMySQLPreparedStatement::IsPrepared() const {
+  return statement_ && client_.IsOpen() && generation_ == client_.Generation();
+}
+
+std::vector<TMySQLColumn> TMySQLPreparedStatement::ResultColumns() {
+  Lock lock(client_.Mutex());
+  std::vector<TMySQLColumn> columns;
+  if (!IsPrepared()) return columns;
+  std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> metadata(
+      mysql_stmt_result_metadata(statement_), &mysql_free_result);
+  if (!metadata) return columns;
+  const unsigned count = mysql_num_fields(metadata.get());
+  const MYSQL_FIELD* fields = mysql_fetch_fields(metadata.get());
+  for (unsigned i = 0; i < count; ++i) columns.push_back(ColumnFromField(fields[i]));
+  return columns;
+}
+
+unsigned TMySQLPreparedStatement::ParamCount() const {
+  return statement_ ? mysql_stmt_param_count(statement_) : 0;
+}
+
+TMySQLOutcome TMySQLPreparedStatement::Execute(const std::vector<TMySQLBindValue>& params) {
+  Lock lock(client_.Mutex());
+  if (!IsPrepared()) {
+    throw EMyError(CR_NO_PREPARE_STMT, "HY000", "The statement is not prepared.");
+  }
+  if (params.size() != ParamCount()) {
+    throw EMyError(CR_PARAMS_NOT_BOUND, "HY000",
+                   "The statement needs " + std::to_string(ParamCount()) + " parameters, " +
+                       std::to_string(params.size()) + " given.");
+  }
+  std::vector<MYSQL_BIND> binds(params.size());
+  std::vector<unsigned long> lengths(params.size());
+  std::vector<my_bool> nulls(params.size());
+  for (size_t i = 0; i < params.size(); ++i) {
+    const TMySQLBindValue& value = params[i];
+    MYSQL_BIND& bind = binds[i];
+    bind.length = &lengths[i];
+    bind.is_null = &nulls[i];
+    using Kind = TMySQLBindValue::Kind;
+    switch (value.kind) {
+      case Kind::Null:
+        bind.buffer_type = MYSQL_TYPE_NULL;
+        nulls[i] = 1;
+        break;
+      case Kind::Int:
+      case Kind::UInt:
+        bind.buffer_type = MYSQL_TYPE_LONGLONG;
+        bind.is_unsigned = value.kind == Kind::UInt;
+        bind.buffer = const_cast<void*>(value.kind == Kind::UInt
+                                            ? static_cast<const void*>(&value.uint_value)
+                                            : static_cast<const void*>(&value.int_value));
+        break;
+      case Kind::Double:
+        bind.buffer_type = MYSQL_TYPE_DOUBLE;
+        bind.buffer = const_cast<double*>(&value.double_value);
+        break;
+      case Kind::Decimal:
+      case Kind::Text:
+      case Kind::Bytes:
+        bind.buffer_type = value.kind == Kind::Decimal ? MYSQL_TYPE_NEWDECIMAL
+                           : value.kind == Kind::Text  ? MYSQL_TYPE_STRING
+                                                       : MYSQL_TYPE_BLOB;
+        bind.buffer = const_cast<char*>(value.text.data());
+        bind.buffer_length = value.text.size();
+        lengths[i] = value.text.size();
+        break;
+      case Kind::Date:
+      case Kind::Time:
+      case Kind::DateTime:
+        bind.buffer_type = value.kind == Kind::Date   ? MYSQL_TYPE_DATE
+                           : value.kind == Kind::Time ? MYSQL_TYPE_TIME
+                                                      : MYSQL_TYPE_DATETIME;
+        bind.buffer = const_cast<MYSQL_TIME*>(&value.time);
+        bind.buffer_length = sizeof(MYSQL_TIME);
+        break;
+    }
+  }
+  if (!binds.empty() && mysql_stmt_bind_param(statement_, binds.data()) != 0) {
+    client_.RaiseStatementError(statement_);
+  }
+  if (mysql_stmt_execute(statement_) != 0) client_.RaiseStatementError(statement_);
+
+  TMySQLOutcome outcome;
+  MYSQL* handle = client_.Handle();
+  try {
+    for (;;) {
+      if (mysql_stmt_field_count(statement_) > 0) {
+        unsigned status = 0;
+        mariadb_get_infov(handle, MARIADB_CONNECTION_SERVER_STATUS, &status);
+        TMySQLResultSet set = ReadResult();
+        if (status & SERVER_PS_OUT_PARAMS) {
+          outcome.out_params = std::move(set);
+        } else {
+          outcome.results.push_back(std::move(set));
+        }
+      } else {
+        outcome.affected_rows = mysql_stmt_affected_rows(statement_);
+        outcome.insert_id = mysql_stmt_insert_id(statement_);
+      }
+      const int next = mysql_stmt_next_result(statement_);
+      if (next < 0) break;
+      if (next > 0) client_.RaiseStatementError(statement_);
+    }
+  } catch (...) {
+    // Whatever is still pending would put the connection out of sync for the next statement.
+    mysql_stmt_free_result(statement_);
+    while (mysql_stmt_more_results(statement_) && mysql_stmt_next_result(statement_) == 0) {
+      mysql_stmt_free_result(statement_);
+    }
+    throw;
+  }
+  return outcome;
+}
+
+TMySQLResultSet TMySQLPreparedStatement::ReadResult() {
+  if (mysql_stmt_store_result(statement_) != 0) client_.RaiseStatementError(statement_);
+  // The metadata result only describes the columns; free it on every path.
+  std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> metadata(
+      mysql_stmt_result_metadata(statement_), &mysql_free_result);
+  if (!metadata) client_.RaiseStatementError(statement_);
+  const unsigned count = mysql_num_fields(metadata.get());
+  const MYSQL_FIELD* fields = mysql_fetch_fields(metadata.get());
+
+  TMySQLResultSet set;
+  std::vector<OutputColumn> storage(count);
+  std::vector<MYSQL_BIND> binds(count);
+  for (unsigned i = 0; i < count; ++i) {
+    set.columns.push_back(ColumnFromField(fields[i]));
+    const enum_field_types type = fields[i].type;
+    MYSQL_BIND& bind = binds[i];
+    OutputColumn& column = storage[i];
+    bind.is_null = &column.is_null;
+    bind.length = &column.length;
+    bind.error = &column.error;
+    if (IsIntegerType(type)) {
+      bind.buffer_type = MYSQL_TYPE_LONGLONG;
+      bind.buffer = &column.integer;
+      bind.is_unsigned = (fields[i].flags & UNSIGNED_FLAG) != 0;
+    } else if (type == MYSQL_TYPE_FLOAT) {
+      bind.buffer_type = MYSQL_TYPE_FLOAT;
+      bind.buffer = &column.single;
+    } else if (type == MYSQL_TYPE_DOUBLE) {
+      bind.buffer_type = MYSQL_TYPE_DOUBLE;
+      bind.buffer = &column.real;
+    } else if (IsTemporalType(type)) {
+      bind.buffer_type = type == MYSQL_TYPE_NEWDATE ? MYSQL_TYPE_DATE : type;
+      bind.buffer = &column.time;
+      bind.buffer_length = sizeof(MYSQL_TIME);
+    } else {
+      column.bytes.resize(fields[i].max_length ? fields[i].max_length : 1);
+      bind.buffer_type = MYSQL_TYPE_BLOB;
+      bind.buffer = column.bytes.data();
+      bind.buffer_length = column.bytes.size();
+    }
+  }
+  if (count > 0 && mysql_stmt_bind_result(statement_, binds.data()) != 0) {
+    client_.RaiseStatementError(statement_);
+  }
+  for (;;) {
+    const int fetched = mysql_stmt_fetch(statement_);
+    if (fetched == MYSQL_NO_DATA) break;
+    if (fetched == 1) client_.RaiseStatementError(statement_);
+    TMySQLRow row(count);
+    for (unsigned i = 0; i < count; ++i) {
+      const OutputColumn& column = storage[i];
+      if (column.is_null) continue;
+      const MYSQL_BIND& bind = binds[i];
+      switch (bind.buffer_type) {
+        case MYSQL_TYPE_LONGLONG:
+          row[i] = bind.is_unsigned ? NumberText(static_cast<uint64_t>(column.integer))
+                                    : NumberText(column.integer);
+          break;
+        case MYSQL_TYPE_FLOAT:
+          row[i] = NumberText(column.single);
+          break;
+        case MYSQL_TYPE_DOUBLE:
+          row[i] = NumberText(column.real);
+          break;
+        case MYSQL_TYPE_BLOB:
+          if (column.length > column.bytes.size()) {
+            throw EMyError(CR_UNKNOWN_ERROR, "HY000", "A result value was truncated.");
+          }
+          row[i] = std::string(column.bytes.data(), column.length);
+          break;
+        default:
+          row[i] = FormatMySQLTime(column.time, fields[i].type, fields[i].decimals);
+          break;
+      }
+    }
+    set.rows.push_back(std::move(row));
+  }
+  mysql_stmt_free_result(statement_);
+  return set;
+}
+
+}  // namespace quelmo::mysql

@@ -1,0 +1,58 @@
+// TMySQLPreparedStatement: a server-side prepared statement with typed parameter binding.
+#pragma once
+
+#include <mysql.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/mysql/mysql_client.h"
+#include "db/mysql/mysql_result.h"
+
+namespace quelmo::mysql {
+
+// One parameter value as it goes over the wire. Decimal text travels as DECIMAL, so the server
+// keeps every digit.
+struct TMySQLBindValue {
+  enum class Kind { Null, Int, UInt, Double, Decimal, Text, Bytes, Date, Time, DateTime };
+  Kind kind = Kind::Null;
+  int64_t int_value = 0;
+  uint64_t uint_value = 0;
+  double double_value = 0;
+  std::string text;   // Decimal, Text, Bytes
+  MYSQL_TIME time{};  // Date, Time, DateTime
+};
+
+class TMySQLPreparedStatement {
+ public:
+  explicit TMySQLPreparedStatement(TMySQLClient& client) : client_(client) {}
+  ~TMySQLPreparedStatement();
+  TMySQLPreparedStatement(const TMySQLPreparedStatement&) = delete;
+  TMySQLPreparedStatement& operator=(const TMySQLPreparedStatement&) = delete;
+
+  // False when the server cannot prepare this kind of statement (error 1295); other errors raise.
+  bool Prepare(std::string_view sql);
+  // Also false once the connection it was prepared on has been closed or reopened.
+  bool IsPrepared() const;
+  unsigned ParamCount() const;
+  // The columns a SELECT will return, known before it runs.
+  std::vector<TMySQLColumn> ResultColumns();
+  // Binds, executes and buffers every result set; the set flagged as OUT parameters of a CALL
+  // goes to out_params.
+  TMySQLOutcome Execute(const std::vector<TMySQLBindValue>& params);
+  void Close();
+
+ private:
+  TMySQLResultSet ReadResult();
+
+  TMySQLClient& client_;
+  MYSQL_STMT* statement_ = nullptr;
+  unsigned generation_ = 0;
+};
+
+// Text of a temporal value in the form the server's text protocol uses.
+std::string FormatMySQLTime(const MYSQL_TIME& time, enum_field_types type, unsigned decimals);
+
+}  // namespace quelmo::mysql

@@ -1,0 +1,35 @@
+#include "db/mysql/mysql_result.h"
+
+namespace quelmo::mysql {
+
+TMySQLColumn ColumnFromField(const MYSQL_FIELD& field) {
+  TMySQLColumn column;
+  column.name.assign(field.name, field.name_length);
+  if (field.table) column.table.assign(field.table, field.table_length);
+  column.type = field.type;
+  column.flags = field.flags;
+  column.charset = field.charsetnr;
+  column.length = field.length;
+  column.decimals = field.decimals;
+  return column;
+}
+
+TMySQLResultSet ReadTextResult(MYSQL_RES* result) {
+  TMySQLResultSet set;
+  const unsigned count = mysql_num_fields(result);
+  const MYSQL_FIELD* fields = mysql_fetch_fields(result);
+  set.columns.reserve(count);
+  for (unsigned i = 0; i < count; ++i) set.columns.push_back(ColumnFromField(fields[i]));
+  set.rows.reserve(mysql_num_rows(result));
+  while (MYSQL_ROW row = mysql_fetch_row(result)) {
+    const unsigned long* lengths = mysql_fetch_lengths(result);
+    TMySQLRow cells(count);
+    for (unsigned i = 0; i < count; ++i) {
+      if (row[i]) cells[i].emplace(row[i], lengths[i]);
+    }
+    set.rows.push_back(std::move(cells));
+  }
+  return set;
+}
+
+}  // namespace quelmo::mysql

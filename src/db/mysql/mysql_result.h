@@ -1,0 +1,52 @@
+// TMySQLResultSet: one buffered result set, the same shape from the text and prepared protocols.
+#pragma once
+
+#include <mysql.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quelmo::mysql {
+
+struct TMySQLColumn {
+  std::string name;
+  std::string table;
+  enum_field_types type = MYSQL_TYPE_NULL;
+  unsigned flags = 0;
+  unsigned charset = 0;
+  unsigned long length = 0;
+  unsigned decimals = 0;
+
+  bool IsUnsigned() const { return flags & UNSIGNED_FLAG; }
+  // Binary collation (charset 63) marks BINARY, VARBINARY and BLOB columns.
+  bool IsBinary() const { return charset == 63; }
+};
+
+// A cell holds the value's canonical text: what the text protocol sends, and for the prepared
+// protocol the same text rebuilt from the binary value (integers and decimals exactly, dates in
+// ISO form with the column's fraction digits, floating point in shortest round-trip form, bytes
+// untouched). NULL is an empty optional.
+using TMySQLCell = std::optional<std::string>;
+using TMySQLRow = std::vector<TMySQLCell>;
+
+struct TMySQLResultSet {
+  std::vector<TMySQLColumn> columns;
+  std::vector<TMySQLRow> rows;
+};
+
+// The outcome of one statement: every result set it produced (all drained), then the counts of
+// the final status.
+struct TMySQLOutcome {
+  std::vector<TMySQLResultSet> results;
+  uint64_t affected_rows = 0;
+  uint64_t insert_id = 0;
+  // The result set the server flagged as OUT parameters of a prepared CALL, when there was one.
+  std::optional<TMySQLResultSet> out_params;
+};
+
+TMySQLColumn ColumnFromField(const MYSQL_FIELD& field);
+TMySQLResultSet ReadTextResult(MYSQL_RES* result);
+
+}  // namespace quelmo::mysql

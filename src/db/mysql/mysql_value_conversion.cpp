@@ -1,0 +1,193 @@
+#include "db/mysql/mysql_value_conversion.h"
+
+#include <charconv>
+
+#include "db/mysql/mysql_literal_writer.h"
+
+namespace quelmo::mysql {
+
+namespace {
+
+uint64_t BigEndianNumber(const std::string& bytes) {
+  uint64_t number = 0;
+  for (unsigned char byte : bytes) number = (number << 8) | byte;
+  return number;
+}
+
+TSqlValue ParseInteger(const TMySQLColumn& column, const std::string& text) {
+  if (column.IsUnsigned()) {
+    uint64_t value = 0;
+    if (TryTextToUInt64(text, value)) return TSqlValue::FromUInt64(value);
+  } else {
+    int64_t value = 0;
+    if (TryTextToInt64(text, value)) return TSqlValue::FromInt64(value);
+  }
+  throw ESqlValueError("The server sent \"" + text + "\" for an integer column.");
+}
+
+TSqlValue ParseFloat(const std::string& text) {
+  float value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) {
+    throw ESqlValueError("The server sent \"" + text + "\" for a FLOAT column.");
+  }
+  return TSqlValue::FromDouble(value);
+}
+
+TSqlValue ParseDouble(const std::string& text) {
+  double value = 0;
+  if (!TryTextToDouble(text, value)) {
+    throw ESqlValueError("The server sent \"" + text + "\" for a DOUBLE column.");
+  }
+  return TSqlValue::FromDouble(value);
+}
+
+unsigned FractionDigits(const TMySQLColumn& column) {
+  return column.decimals <= 6 ? column.decimals : 0;
+}
+
+MYSQL_TIME ToMySQLTime(const TSqlDate& date) {
+  MYSQL_TIME time{};
+  time.year = date.year;
+  time.month = date.month;
+  time.day = date.day;
+  time.time_type = MYSQL_TIMESTAMP_DATE;
+  return time;
+}
+
+}  // namespace
+
+TSqlValue CellToValue(const TMySQLColumn& column, const TMySQLCell& cell) {
+  if (!cell) return TSqlValue::Null();
+  const std::string& text = *cell;
+  switch (column.type) {
+    case MYSQL_TYPE_NULL:
+      return TSqlValue::Null();
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR:
+      return ParseInteger(column, text);
+    case MYSQL_TYPE_BIT:
+      return TSqlValue::FromUInt64(BigEndianNumber(text));
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+      return TSqlValue::FromDecimal(text);
+    case MYSQL_TYPE_FLOAT:
+      return ParseFloat(text);
+    case MYSQL_TYPE_DOUBLE:
+      return ParseDouble(text);
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+      return TSqlValue::FromDate(TextToDate(text));
+    case MYSQL_TYPE_TIME: {
+      TSqlTime time = TextToTime(text);
+      time.decimals = FractionDigits(column);
+      return TSqlValue::FromTime(time);
+    }
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP: {
+      TSqlDateTime value = TextToDateTime(text);
+      value.decimals = FractionDigits(column);
+      return TSqlValue::FromDateTime(value);
+    }
+    case MYSQL_TYPE_GEOMETRY:
+      return TSqlValue::FromBytes(text);
+    default:
+      return column.IsBinary() ? TSqlValue::FromBytes(text) : TSqlValue::FromText(text);
+  }
+}
+
+TMySQLBindValue ValueToBind(const TSqlValue& value) {
+  using Kind = TMySQLBindValue::Kind;
+  TMySQLBindValue bind;
+  switch (value.Kind()) {
+    case TSqlValueKind::Null:
+      break;
+    case TSqlValueKind::Int64:
+      bind.kind = Kind::Int;
+      bind.int_value = value.AsInt64();
+      break;
+    case TSqlValueKind::Boolean:
+      bind.kind = Kind::Int;
+      bind.int_value = value.AsBoolean() ? 1 : 0;
+      break;
+    case TSqlValueKind::UInt64:
+      bind.kind = Kind::UInt;
+      bind.uint_value = value.AsUInt64();
+      break;
+    case TSqlValueKind::Decimal:
+      bind.kind = Kind::Decimal;
+      bind.text = value.AsDecimalText();
+      break;
+    case TSqlValueKind::Double:
+      bind.kind = Kind::Double;
+      bind.double_value = value.AsDouble();
+      break;
+    case TSqlValueKind::Text:
+      bind.kind = Kind::Text;
+      bind.text = value.AsText();
+      break;
+    case TSqlValueKind::Bytes:
+      bind.kind = Kind::Bytes;
+      bind.text = value.AsBytes();
+      break;
+    case TSqlValueKind::Date:
+      bind.kind = Kind::Date;
+      bind.time = ToMySQLTime(value.AsDate());
+      break;
+    case TSqlValueKind::Time: {
+      const TSqlTime time = value.AsTime();
+      bind.kind = Kind::Time;
+      bind.time.neg = time.negative;
+      bind.time.hour = time.hours;
+      bind.time.minute = time.minutes;
+      bind.time.second = time.seconds;
+      bind.time.second_part = time.microseconds;
+      bind.time.time_type = MYSQL_TIMESTAMP_TIME;
+      break;
+    }
+    case TSqlValueKind::DateTime: {
+      const TSqlDateTime date_time = value.AsDateTime();
+      bind.kind = Kind::DateTime;
+      bind.time = ToMySQLTime(date_time.date);
+      bind.time.hour = date_time.hour;
+      bind.time.minute = date_time.minute;
+      bind.time.second = date_time.second;
+      bind.time.second_part = date_time.microsecond;
+      bind.time.time_type = MYSQL_TIMESTAMP_DATETIME;
+      break;
+    }
+  }
+  return bind;
+}
+
+std::string ValueToLiteral(const TMySQLLiteralWriter& writer, const TSqlValue& value) {
+  switch (value.Kind()) {
+    case TSqlValueKind::Null:
+      return TMySQLLiteralWriter::Null();
+    case TSqlValueKind::Int64:
+      return TMySQLLiteralWriter::Integer(value.AsInt64());
+    case TSqlValueKind::UInt64:
+      return TMySQLLiteralWriter::Unsigned(value.AsUInt64());
+    case TSqlValueKind::Boolean:
+      return value.AsBoolean() ? "TRUE" : "FALSE";
+    case TSqlValueKind::Decimal:
+      return TMySQLLiteralWriter::Decimal(value.AsDecimalText());
+    case TSqlValueKind::Double:
+      return TMySQLLiteralWriter::Double(value.AsDouble());
+    case TSqlValueKind::Bytes:
+      return TMySQLLiteralWriter::Bytes(value.AsBytes());
+    case TSqlValueKind::Date:
+    case TSqlValueKind::Time:
+    case TSqlValueKind::DateTime:
+      return writer.Temporal(value.ToText());
+    case TSqlValueKind::Text:
+      break;
+  }
+  return writer.Text(value.AsText());
+}
+
+}  // namespace quelmo::mysql

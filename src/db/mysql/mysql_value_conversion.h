@@ -1,0 +1,20 @@
+// Conversions between TSqlValue and what the MySQL client layer sends and receives.
+#pragma once
+
+#include "db/mysql/mysql_prepared.h"
+#include "db/mysql/mysql_result.h"
+#include "db/sql_value.h"
+
+namespace quelmo::mysql {
+
+// The value of a cell read as its column's type. Integers are always 64-bit; BIT gives its
+// number; FLOAT is read as a float and widened, so both protocols give the same double.
+TSqlValue CellToValue(const TMySQLColumn& column, const TMySQLCell& cell);
+
+TMySQLBindValue ValueToBind(const TSqlValue& value);
+
+class TMySQLLiteralWriter;
+// The SQL literal of a value, escaped for the writer's connection.
+std::string ValueToLiteral(const TMySQLLiteralWriter& writer, const TSqlValue& value);
+
+}  // namespace quelmo::mysql

@@ -1,0 +1,63 @@
+// Connecting fails with a clear error and leaves nothing half-open.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "db/mysql/mysql_error.h"
+#include "mysql_test_support.h"
+
+namespace quelmo::test {
+namespace {
+
+using mysql::EMyError;
+
+// A loopback port that nothing listens on: bound, then released.
+unsigned ClosedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST(MySQLConnectFailure, WrongPasswordClosedPortAndUnreadableCAGiveClearErrors) {
+  QUELMO_REQUIRE_TEST_SERVER(server);
+  struct Case {
+    const char* what;
+    std::function<void(mysql::TMySQLConnectOptions&)> change;
+    unsigned number;
+    const char* text_part;
+  };
+  const Case cases[] = {
+      {"wrong password", [](auto& o) { o.password += "x"; }, 1045, "Access denied"},
+      {"closed port", [](auto& o) { o.port = ClosedPort(); }, 2002, "Can't connect"},
+      {"unreadable CA",
+       [](auto& o) {
+         o.use_ssl = true;
+         o.ssl_ca = "/nonexistent/quelmo-ca.pem";
+       },
+       2026, "/nonexistent/quelmo-ca.pem"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto options = TestConnectOptions(server);
+    c.change(options);
+    mysql::TMySQLClient client;
+    try {
+      client.Connect(options);
+      ADD_FAILURE() << "connected";
+    } catch (const EMyError& error) {
+      EXPECT_EQ(error.ErrorNumber(), static_cast<int>(c.number)) << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.text_part), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(client.IsOpen());
+  }
+}
+
+}  // namespace
+}  // namespace quelmo::test

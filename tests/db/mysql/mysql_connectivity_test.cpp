@@ -1,0 +1,224 @@
+// The MySQL product classes against the private server.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "db/connectivity_factory.h"
+#include "db/cursor.h"
+#include "db/dataset.h"
+#include "db/mysql/mysql_connection.h"
+#include "db/mysql/mysql_error.h"
+#include "db/stored_procedure.h"
+#include "mysql_test_support.h"
+
+namespace quelmo::test {
+namespace {
+
+using mysql::EMyError;
+
+TEST_F(MySQLConnectivityTest, StoredProcedureGivesItsOutValueAndDrainsEveryResult) {
+  auto procedure = XNR_CreateStoredProcedure(*connection_);
+  procedure->SetProcedureName("sys.table_exists");
+  ASSERT_EQ(procedure->GetParamCount(), 3);
+  EXPECT_EQ(procedure->GetParamName(2), "out_exists");
+  EXPECT_EQ(procedure->GetParamDirection(0), ptInput);
+  EXPECT_EQ(procedure->GetParamDirection(2), ptOutput);
+  EXPECT_EQ(procedure->GetOutputParamCount(), 1);
+  procedure->SetParamAsString(0, "mysql");
+  procedure->SetParamAsString(1, "user");
+  procedure->Execute();
+  // mysql.user is a view in MariaDB 10.4 and later.
+  EXPECT_EQ(procedure->GetParamAsString(2), "VIEW");
+  procedure->SetParamAsString(1, "no_such_table");
+  procedure->Execute();
+  EXPECT_EQ(procedure->GetParamAsString(2), "");
+
+  Exec(*connection_,
+       "CREATE PROCEDURE inout_twice(INOUT v BIGINT, OUT w VARCHAR(10)) "
+       "BEGIN SELECT 1; SELECT 2; SET v = v * 2, w = 'done'; END");
+  procedure->SetProcedureName("inout_twice");
+  ASSERT_EQ(procedure->GetParamCount(), 2);
+  procedure->SetParamAsInt64(0, 4611686018427387904LL);
+  EXPECT_THROW(procedure->Execute(), EMyError);  // BIGINT overflow: the server's error
+  procedure->SetParamAsInt64(0, 21);
+  procedure->Execute();
+  EXPECT_EQ(procedure->GetParamAsInt64(0), 42);
+  EXPECT_EQ(procedure->GetParamAsString(1), "done");
+
+  // Several result sets, through the procedure object and as a plain statement; the connection
+  // is ready for the next statement after each.
+  procedure->SetProcedureName("sys.ps_setup_show_enabled");
+  ASSERT_EQ(procedure->GetParamCount(), 2);
+  procedure->SetParamValue(0, TSqlValue::FromBoolean(false));
+  procedure->SetParamValue(1, TSqlValue::FromBoolean(false));
+  procedure->Execute();
+  EXPECT_EQ(Scalar(*connection_, "SELECT 'next'"), "next");
+  auto call = connection_->CreateStatement();
+  call->SetSQLText("CALL sys.ps_setup_show_enabled(FALSE, FALSE)");
+  call->Execute();
+  EXPECT_EQ(Scalar(*connection_, "SELECT 'next'"), "next");
+}
+
+TEST_F(MySQLConnectivityTest, TransactionVisibilityAndACursorBetweenOtherStatements) {
+  Exec(*connection_, "CREATE TABLE t (id INT PRIMARY KEY, v INT) ENGINE=InnoDB");
+  Exec(*connection_, "INSERT INTO t VALUES (1, 10), (2, 20), (3, 30)");
+  auto other = NewConnection();
+  auto transaction = connection_->CreateTransaction();
+  transaction->Start();
+  EXPECT_TRUE(transaction->InTransaction());
+  EXPECT_FALSE(transaction->IsActive());
+  Exec(*connection_, "INSERT INTO t VALUES (4, 40)", transaction.get());
+  EXPECT_TRUE(transaction->IsActive());
+  EXPECT_EQ(Scalar(*other, "SELECT COUNT(*) FROM t"), "3");
+
+  auto cursor = connection_->CreateCursor();
+  cursor->SetTransaction(transaction.get());
+  cursor->SetSQLText("SELECT id, v FROM t ORDER BY id");
+  cursor->Open();
+  std::vector<std::string> seen;
+  while (!cursor->GetEof()) {
+    seen.push_back(cursor->FieldAsStringByName("id") + "=" + cursor->FieldAsStringByName("v"));
+    // Other statements on the same connection between fetches.
+    EXPECT_EQ(Scalar(*connection_, "SELECT COUNT(*) FROM t", transaction.get()), "4");
+    Exec(*connection_, "UPDATE t SET v = v + 1 WHERE id = " + cursor->FieldAsStringByName("id"),
+         transaction.get());
+    cursor->Next();
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"1=10", "2=20", "3=30", "4=40"}));
+  EXPECT_EQ(Scalar(*connection_, "SELECT SUM(v) FROM t", transaction.get()), "104");
+
+  transaction->Rollback();
+  EXPECT_FALSE(transaction->InTransaction());
+  EXPECT_EQ(Scalar(*connection_, "SELECT COUNT(*) FROM t"), "3");
+  EXPECT_EQ(Scalar(*connection_, "SELECT SUM(v) FROM t"), "60");
+}
+
+TEST_F(MySQLConnectivityTest, AKilledConnectionFailsLoudlyAndNeverRunsAnythingTwice) {
+  Exec(*connection_, "CREATE TABLE t (id INT PRIMARY KEY) ENGINE=InnoDB");
+  auto transaction = connection_->CreateTransaction();
+  transaction->Start();
+  Exec(*connection_, "INSERT INTO t VALUES (1)", transaction.get());
+  const std::string id = Scalar(*connection_, "SELECT CONNECTION_ID()", transaction.get());
+  auto killer = NewConnection();
+  Exec(*killer, "KILL " + id);
+
+  auto insert = connection_->CreateStatement();
+  insert->SetTransaction(transaction.get());
+  insert->SetSQLText("INSERT INTO t VALUES (2)");
+  try {
+    insert->Execute();
+    FAIL() << "the statement ran on a killed connection";
+  } catch (const EMyError& error) {
+    EXPECT_TRUE(error.ErrorNumber() == 2013 || error.ErrorNumber() == 2006) << error.what();
+  }
+  EXPECT_THROW(transaction->Commit(), EMyError);
+  // No reconnect: a later statement fails too instead of running in autocommit.
+  EXPECT_THROW(insert->Execute(), EMyError);
+  EXPECT_THROW(Exec(*connection_, "INSERT INTO t VALUES (3)"), EMyError);
+  EXPECT_EQ(Scalar(*killer, "SELECT COUNT(*) FROM t"), "0");
+}
+
+TEST_F(MySQLConnectivityTest, DisconnectReturnsPromptlyAndEndsTheKeepAlive) {
+  auto* mysql_connection = dynamic_cast<TXNR_MySQLConnection*>(connection_.get());
+  ASSERT_NE(mysql_connection, nullptr);
+  EXPECT_NE(mysql_connection->KeepAliveThread(), nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  const auto start = std::chrono::steady_clock::now();
+  connection_->Disconnect();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_EQ(mysql_connection->KeepAliveThread(), nullptr);
+  EXPECT_FALSE(connection_->GetConnected());
+}
+
+TEST_F(MySQLConnectivityTest, ErrorInfoPlanServerInfoAndDatabaseOperations) {
+  try {
+    Exec(*connection_, "SELECT * FROM no_such_table");
+    FAIL();
+  } catch (const std::exception& error) {
+    EXPECT_EQ(std::string(error.what()).substr(0, 6), "#42S02");
+    EXPECT_EQ(connection_->GetErrorInfo(error, "sqlcode"), "42S02");
+    EXPECT_EQ(connection_->GetErrorInfo(error, "MYSQLCODE"), "1146");
+    EXPECT_EQ(connection_->GetErrorInfo(error, "Message"),
+              "Table '" + database_ + ".no_such_table' doesn't exist");
+  }
+  const std::runtime_error plain("plain");
+  EXPECT_EQ(connection_->GetErrorInfo(plain, "MESSAGE"), "plain");
+  EXPECT_EQ(connection_->GetErrorInfo(plain, "SQLCODE"), "");
+
+  EXPECT_TRUE(connection_->ServerInfo().GetValue("SERVER_VERSION").find("MariaDB") !=
+              std::string::npos);
+  EXPECT_FALSE(connection_->ServerInfo().GetValue("CLIENT_VERSION").empty());
+  EXPECT_THROW(connection_->CreateDatabase(), EDatabaseError);
+
+  Exec(*connection_, "CREATE TABLE a (id INT PRIMARY KEY)");
+  Exec(*connection_, "CREATE TABLE b (id INT PRIMARY KEY, a_id INT)");
+  Exec(*connection_, "INSERT INTO a VALUES (1), (2), (3)");
+  Exec(*connection_, "INSERT INTO b VALUES (1, 1), (2, 2), (3, 2)");
+  auto dataset = connection_->CreateDataset();
+  dataset->SetSQLText("SELECT * FROM a JOIN b ON b.a_id = a.id WHERE a.id > :id");
+  dataset->SetParamValueByName("id", TSqlValue::FromInt64(0));
+  const std::string plan = dataset->GetPlan();
+  EXPECT_EQ(plan.rfind("<PLAN_ITEMS>\r\n", 0), 0u) << plan;
+  size_t items = 0;
+  for (size_t at = plan.find("<PLAN_ITEM "); at != std::string::npos;
+       at = plan.find("<PLAN_ITEM ", at + 1)) {
+    ++items;
+    const std::string line = plan.substr(at, plan.find('\n', at) - at);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '='), 10) << line;
+  }
+  EXPECT_EQ(items, 2u) << plan;
+  dataset->SetSQLText("UPDATE a SET id = 1");
+  EXPECT_EQ(dataset->GetPlan(), "");
+
+  connection_->DropDatabase();
+  EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" +
+                      database_ + "'"),
+            "0");
+}
+
+}  // namespace
+}  // namespace quelmo::test
+
+namespace quelmo::test {
+namespace {
+
+// Only "1" switches SSL on; character-set parameters take plain names only; NAMES means latin1.
+TEST_F(MySQLConnectivityTest, ConnectionParametersOfTheTable) {
+  auto connection = XNR_CreateConnection(ctMySQL);
+  connection->SetServer(server_.host);
+  connection->SetUserName(server_.user);
+  connection->SetPassword(server_.password);
+  TNameValueList& params = connection->Params();
+  params.SetValue("PORT", std::to_string(server_.port));
+  params.SetValue("SSL_CA_CERT", "/nonexistent/ca.pem");
+  params.SetValue("USE_SSL", "true");
+  params.SetValue("CHARSET", "latin1");
+  params.SetValue("SERVER_CHARSET", "utf8mb3; DROP DATABASE x");
+  connection->Connect();
+  EXPECT_EQ(Scalar(*connection, "SELECT @@character_set_client"), "latin1");
+  EXPECT_EQ(Scalar(*connection, "SELECT @@character_set_connection"), "latin1");
+  connection->Disconnect();
+
+  params.SetValue("CHARSET", "");
+  params.SetValue("SERVER_CHARSET", "ascii");
+  params.SetValue("NAMES", "utf8mb4");
+  connection->Connect();
+  EXPECT_EQ(Scalar(*connection, "SELECT @@character_set_client"), "latin1");
+  EXPECT_EQ(Scalar(*connection, "SELECT @@character_set_connection"), "latin1");
+  connection->Disconnect();
+
+  params.SetValue("NAMES", "");
+  params.SetValue("USE_SSL", "1");
+  EXPECT_THROW(connection->Connect(), EMyError);
+  EXPECT_FALSE(connection->GetConnected());
+  auto* mysql_connection = dynamic_cast<TXNR_MySQLConnection*>(connection.get());
+  EXPECT_EQ(mysql_connection->KeepAliveThread(), nullptr);
+
+  params.SetValue("USE_SSL", "");
+  connection->Connect();
+  EXPECT_EQ(Scalar(*connection, "SELECT @@character_set_client"), "utf8mb4");
+  EXPECT_EQ(mysql_connection->ValueLiteral(TSqlValue::FromText("O'Neil")), "'O\\'Neil'");
+}
+
+}  // namespace
+}  // namespace quelmo::test

@@ -1,0 +1,92 @@
+// Values written into SQL by the literal writer or bound as parameters come back byte for byte,
+// under the sql_modes that change how the server reads quotes and backslashes.
+#include <gtest/gtest.h>
+
+#include "db/mysql/mysql_connection.h"
+#include "db/mysql/mysql_literal_writer.h"
+#include "db/mysql/mysql_prepared.h"
+#include "db/mysql/mysql_value_conversion.h"
+#include "db/statement.h"
+#include "mysql_test_support.h"
+
+namespace quelmo::test {
+namespace {
+
+using mysql::TMySQLLiteralWriter;
+
+std::string Hex(const std::string& bytes) {
+  return TMySQLLiteralWriter::Bytes(bytes).substr(2, bytes.size() * 2);
+}
+
+const std::string kHostile[] = {
+    "O'Neil",
+    "C:\\temp\\",
+    "x\\' OR 1=1 -- ",
+    std::string("a\0b", 3),
+    "'",
+    "'a  '",
+    "\xF0\x9F\x90\xAC emoji \xE2\x9C\x93",
+    "\"dq\" `bq`",
+    "\\",
+    "",
+};
+
+class MySQLRoundTrip : public MySQLConnectivityTest,
+                       public ::testing::WithParamInterface<const char*> {};
+
+// Four ways in: a literal written by the connection's writer, a prepared statement of the client
+// layer, a statement with :name parameters, and a statement the server refuses to prepare
+// (EXECUTE .. USING), whose parameters go in as literals.
+TEST_P(MySQLRoundTrip, HostileStringsSurviveLiteralsAndBinding) {
+  auto& connection = XNR_AsMySQLConnection(connection_.get());
+  mysql::TMySQLClient& client = connection.Client();
+  const std::string mode = GetParam();
+  if (!mode.empty()) client.Query("SET SESSION sql_mode = CONCAT(@@sql_mode, '," + mode + "')");
+  EXPECT_EQ(client.NoBackslashEscapes(), mode == "NO_BACKSLASH_ESCAPES");
+  client.Query(
+      "CREATE TABLE t (id INT PRIMARY KEY, txt VARCHAR(100) CHARACTER SET utf8mb4, "
+      "bin VARBINARY(100))");
+  const TMySQLLiteralWriter& writer = connection.LiteralWriter();
+  mysql::TMySQLPreparedStatement insert(client);
+  ASSERT_TRUE(insert.Prepare("INSERT INTO t VALUES (?, ?, ?)"));
+  auto named = connection.CreateStatement();
+  named->SetSQLText("INSERT INTO t VALUES (:id, :txt, :bin)");
+  client.Query("PREPARE ins FROM 'INSERT INTO t VALUES (?, ?, ?)'");
+  auto unpreparable = connection.CreateStatement();
+  unpreparable->SetSQLText("EXECUTE ins USING :id, :txt, :bin /* :not_a_param */");
+  ASSERT_EQ(unpreparable->GetParamCount(), 3);
+
+  int id = 0;
+  for (const std::string& value : kHostile) {
+    SCOPED_TRACE(Hex(value));
+    const TSqlValue text = TSqlValue::FromText(value);
+    const TSqlValue bytes = TSqlValue::FromBytes(value);
+    client.Query("INSERT INTO t VALUES (" + std::to_string(++id) + ", " + writer.Text(value) +
+                 ", " + mysql::ValueToLiteral(writer, bytes) + ")");
+    insert.Execute({mysql::ValueToBind(TSqlValue::FromInt64(++id)), mysql::ValueToBind(text),
+                    mysql::ValueToBind(bytes)});
+    for (TXNR_Statement* statement : {named.get(), unpreparable.get()}) {
+      statement->SetParamValueByName("id", TSqlValue::FromInt64(++id));
+      statement->SetParamValueByName("txt", text);
+      statement->SetParamValueByName("bin", bytes);
+      statement->Execute();
+    }
+    for (int row = id - 3; row <= id; ++row) {
+      const std::string where = " FROM t WHERE id = " + std::to_string(row);
+      EXPECT_EQ(QueryCell("SELECT HEX(txt)" + where), Hex(value)) << "row " << row;
+      EXPECT_EQ(QueryCell("SELECT HEX(bin)" + where), Hex(value)) << "row " << row;
+    }
+    // A written literal also finds the stored value in a WHERE clause.
+    EXPECT_EQ(Scalar(*connection_, "SELECT COUNT(*) FROM t WHERE txt = " + writer.Text(value)),
+              "4");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SqlModes, MySQLRoundTrip,
+                         ::testing::Values("", "NO_BACKSLASH_ESCAPES", "ANSI_QUOTES"),
+                         [](const auto& info) {
+                           return std::string(*info.param ? info.param : "DEFAULT");
+                         });
+
+}  // namespace
+}  // namespace quelmo::test
