@@ -11,6 +11,8 @@
 #include "db/text_helpers.h"
 #include "db/transaction.h"
 
+namespace quelmo {
+
 using quelmo::mysql::EMyError;
 using quelmo::mysql::TMySQLClient;
 using quelmo::mysql::TMySQLConnectOptions;
@@ -175,6 +177,8 @@ void TXNR_MySQLConnection::NotifyTransactionsChanged() {
 
 TXNR_MySQLConnection& XNR_AsMySQLConnection(TXNR_Connection* connection) {
   auto* mysql_connection = dynamic_cast<TXNR_MySQLConnection*>(connection);
-  DatabaseAssert(mysql_connection != nullptr);
+  Assert(mysql_connection != nullptr);
   return *mysql_connection;
 }
+
+}  // namespace quelmo

@@ -11,6 +11,8 @@
 #include "db/mysql/mysql_literal_writer.h"
 #include "db/sql_value.h"
 
+namespace quelmo {
+
 // Reads its options from Params at every connect: "PORT", "USE_SSL" (exactly "1"),
 // "SSL_CLIENT_KEY", "SSL_CLIENT_CERT", "SSL_CA_CERT", "SSL_CIPHER", "CHARSET", "SERVER_CHARSET",
 // "NAMES". While connected a keep-alive thread pings the idle server.
@@ -78,3 +80,5 @@ class TXNR_MySQLConnection : public TXNR_Connection {
 // A statement, dataset or procedure attached to a connection of another product is a
 // programming error.
 TXNR_MySQLConnection& XNR_AsMySQLConnection(TXNR_Connection* connection);
+
+}  // namespace quelmo

@@ -9,6 +9,8 @@
 #include "db/mysql/mysql_stored_procedure.h"
 #include "db/mysql/mysql_transaction.h"
 
+namespace quelmo {
+
 void XNR_RegisterMySQLConnectivity() {
   TXNR_ConnectivityRecord record;
   record.ConnectionType = ctMySQL;
@@ -29,3 +31,5 @@ void XNR_RegisterMySQLConnectivity() {
   // Scripts and SQL monitors are never created in this system; their creators stay empty.
   XNR_RegisterConnectivity(record);
 }
+
+}  // namespace quelmo

@@ -8,6 +8,8 @@
 #include "db/mysql/mysql_value_conversion.h"
 #include "db/text_helpers.h"
 
+namespace quelmo {
+
 using quelmo::mysql::TMySQLColumn;
 using quelmo::mysql::TMySQLCommand;
 
@@ -272,3 +274,5 @@ void TXNR_MySQLDataset::Cancel() {}
 void TXNR_MySQLDataset::Delete() {
   throw EDatabaseError("Editing MySQL result sets is not supported; use DELETE statements.");
 }
+
+}  // namespace quelmo

@@ -7,6 +7,8 @@
 #include "db/mysql/mysql_command.h"
 #include "db/mysql/mysql_result.h"
 
+namespace quelmo {
+
 class TXNR_MySQLConnection;
 
 // Every result is buffered when the dataset opens, so other statements may run on the same
@@ -107,3 +109,5 @@ class TXNR_MySQLDataset : public TXNR_Dataset, public quelmo::mysql::TMySQLComma
   quelmo::mysql::TMySQLResultSet result_;
   std::vector<quelmo::mysql::TMySQLColumn> prepared_columns_;
 };
+
+}  // namespace quelmo

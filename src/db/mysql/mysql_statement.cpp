@@ -5,6 +5,8 @@
 #include "db/mysql/mysql_connection.h"
 #include "db/text_helpers.h"
 
+namespace quelmo {
+
 TXNR_MySQLStatement::~TXNR_MySQLStatement() = default;
 
 void TXNR_MySQLStatement::SetConnection(TXNR_Connection* connection) {
@@ -76,3 +78,5 @@ int XNR_MySQLTimeoutOption(std::string_view value) {
   if (ec != std::errc() || end != value.data() + value.size() || seconds == -1) return 0;
   return seconds;
 }
+
+}  // namespace quelmo

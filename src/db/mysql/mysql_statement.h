@@ -4,6 +4,8 @@
 #include "db/mysql/mysql_command.h"
 #include "db/statement.h"
 
+namespace quelmo {
+
 class TXNR_MySQLConnection;
 
 class TXNR_MySQLStatement : public TXNR_Statement, public quelmo::mysql::TMySQLCommandHolder {
@@ -53,3 +55,5 @@ class TXNR_MySQLStatement : public TXNR_Statement, public quelmo::mysql::TMySQLC
 
 // The "TIMEOUT" option's seconds: -1 and text that is no integer give 0 (no timeout).
 int XNR_MySQLTimeoutOption(std::string_view value);
+
+}  // namespace quelmo

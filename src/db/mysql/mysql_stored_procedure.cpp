@@ -5,6 +5,8 @@
 #include "db/mysql/mysql_value_conversion.h"
 #include "db/transaction.h"
 
+namespace quelmo {
+
 using quelmo::mysql::TMySQLCommand;
 using quelmo::mysql::TMySQLParam;
 using quelmo::mysql::TMySQLProcedureParam;
@@ -119,3 +121,5 @@ void TXNR_MySQLStoredProcedure::Execute() {
   // A CALL may change data: the transaction has work to commit or roll back.
   if (transaction_) transaction_->MarkWorkDone();
 }
+
+}  // namespace quelmo

@@ -4,6 +4,8 @@
 #include "db/mysql/mysql_command.h"
 #include "db/stored_procedure.h"
 
+namespace quelmo {
+
 class TXNR_MySQLConnection;
 
 // Naming the procedure describes its parameters from information_schema.PARAMETERS (in ordinal
@@ -46,3 +48,5 @@ class TXNR_MySQLStoredProcedure : public TXNR_StoredProcedure {
   mutable quelmo::mysql::TMySQLCommand command_;
   quelmo::mysql::TMySQLOutcome outcome_;
 };
+
+}  // namespace quelmo

@@ -5,6 +5,8 @@
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_error.h"
 
+namespace quelmo {
+
 using quelmo::mysql::EMyError;
 
 TXNR_MySQLConnection* TXNR_MySQLTransaction::MySQLConnection() const {
@@ -67,3 +69,5 @@ void TXNR_MySQLTransaction::ServerRollback() {
   connection->Client().Rollback();
   connection->NotifyTransactionsChanged();
 }
+
+}  // namespace quelmo

@@ -3,6 +3,8 @@
 
 #include "db/transaction.h"
 
+namespace quelmo {
+
 class TXNR_MySQLConnection;
 
 // The isolation level belongs to the transaction and is applied when it starts (for that
@@ -29,3 +31,5 @@ class TXNR_MySQLTransaction : public TXNR_Transaction {
 
   bool auto_commit_ = false;
 };
+
+}  // namespace quelmo
