@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace quelmo {
-
 namespace {
 
 constexpr int kSingleColumnMinWidth = 100;
@@ -73,5 +71,3 @@ void InitGridViewOptions(QTableView* view) {
   }
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
-
-}  // namespace quelmo

@@ -3,8 +3,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-namespace quelmo {
-
 void HourGlassOn() {
   if (QGuiApplication::overrideCursor()) {
     QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
@@ -16,5 +14,3 @@ void HourGlassOn() {
 void HourGlassOff() {
   while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
 }
-
-}  // namespace quelmo

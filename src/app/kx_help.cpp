@@ -8,8 +8,6 @@
 #include <QUrl>
 #include <QWidget>
 
-namespace quelmo {
-
 namespace {
 
 int HelpContextOf(const QWidget* widget) {
@@ -80,5 +78,3 @@ bool ShowHelp(int context) {
 bool ShowHelpFile(const QString& file, int context) {
   return TkxHelp::Instance()->ShowHelpFile(file, context);
 }
-
-}  // namespace quelmo

@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-namespace quelmo {
-
 class EAssertionFailed : public std::logic_error {
  public:
   using std::logic_error::logic_error;
@@ -15,5 +13,3 @@ class EAssertionFailed : public std::logic_error {
 inline void Assert(bool condition, const char* message = "Assertion failure") {
   if (!condition) throw EAssertionFailed(message);
 }
-
-}  // namespace quelmo

@@ -2,8 +2,6 @@
 
 #include <mutex>
 
-namespace quelmo {
-
 namespace {
 
 std::mutex g_mutex;
@@ -26,5 +24,3 @@ std::filesystem::path DataFolder() {
   std::lock_guard lock(g_mutex);
   return g_data_folder;
 }
-
-}  // namespace quelmo

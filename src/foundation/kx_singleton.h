@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-namespace quelmo {
-
 class EkxSingletonException : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -64,5 +62,3 @@ class TkxSingleton {
 
   std::string class_name_;
 };
-
-}  // namespace quelmo

@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-namespace quelmo {
-
 class EStringListError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -53,5 +51,3 @@ class TkxStringList {
   TDuplicates duplicates_ = TDuplicates::dupIgnore;
   bool case_sensitive_ = false;
 };
-
-}  // namespace quelmo

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-namespace quelmo {
-
 bool IsEmptyStr(std::string_view text, bool trim) {
   if (!trim) return text.empty();
   // Trimming drops every character up to the blank, as the program's trim does everywhere.
@@ -35,5 +33,3 @@ std::string StripQuotes(std::string_view text, char quote) {
   if (IsQuotedWith(text, quote)) text = text.substr(1, text.size() - 2);
   return std::string(text);
 }
-
-}  // namespace quelmo

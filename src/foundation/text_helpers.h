@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-namespace quelmo {
-
 // The text is empty, after trimming blanks and control characters when `trim` is set.
 bool IsEmptyStr(std::string_view text, bool trim);
 
@@ -38,5 +36,3 @@ int CountItemsOfKinds(const List& list, std::uint8_t kinds, KindOf kind_of) {
   }
   return count;
 }
-
-}  // namespace quelmo

@@ -17,7 +17,6 @@
 #include "app/kx_help.h"
 #include "app/resource_bundle.h"
 
-namespace quelmo {
 namespace {
 
 TEST(HourGlassTest, OffAfterSeveralOnsLeavesTheNormalCursor) {
@@ -150,4 +149,3 @@ TEST(ResourceBundleTest, LoadsAPresentBundle) {
 }
 
 }  // namespace
-}  // namespace quelmo

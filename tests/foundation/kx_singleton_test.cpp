@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-namespace quelmo {
 namespace {
 
 std::vector<std::string> g_freed;
@@ -95,4 +94,3 @@ TEST_F(KxSingletonTest, InstanceCreatedDuringShutdownIsFreedToo) {
 }
 
 }  // namespace
-}  // namespace quelmo

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-namespace quelmo {
 namespace {
 
 TEST(KxStringListTest, DuplicatesFollowTheSetting) {
@@ -49,4 +48,3 @@ TEST(KxStringListTest, FindHonoursCaseSensitivity) {
 }
 
 }  // namespace
-}  // namespace quelmo

@@ -9,7 +9,6 @@
 #include "foundation/assertion.h"
 #include "foundation/data_folder.h"
 
-namespace quelmo {
 namespace {
 
 class TextEncodingTest : public ::testing::Test {
@@ -150,4 +149,3 @@ TEST_F(TextEncodingTest, DataFolderIsCreatedForTheUserAlone) {
 }
 
 }  // namespace
-}  // namespace quelmo

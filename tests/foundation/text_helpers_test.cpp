@@ -5,7 +5,6 @@
 #include "foundation/guid.h"
 #include "foundation/utf8_text.h"
 
-namespace quelmo {
 namespace {
 
 TEST(TextHelpersTest, EmptyAndQuoteTests) {
@@ -83,4 +82,3 @@ TEST(GuidTest, EmptyRandomAndTextForm) {
 }
 
 }  // namespace
-}  // namespace quelmo
