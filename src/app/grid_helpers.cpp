@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace quelmo {
+
 namespace {
 
 constexpr int kSingleColumnMinWidth = 100;
@@ -71,3 +73,5 @@ void InitGridViewOptions(QTableView* view) {
   }
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
+
+}  // namespace quelmo

@@ -3,6 +3,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+namespace quelmo {
+
 void HourGlassOn() {
   if (QGuiApplication::overrideCursor()) {
     QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
@@ -14,3 +16,5 @@ void HourGlassOn() {
 void HourGlassOff() {
   while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
 }
+
+}  // namespace quelmo

@@ -1,6 +1,8 @@
 // The hourglass (busy) cursor over the whole application.
 #pragma once
 
+namespace quelmo {
+
 // The cursor becomes the busy cursor. Calls do not stack: one HourGlassOff undoes any number.
 void HourGlassOn();
 
@@ -16,3 +18,5 @@ class THourGlass {
   THourGlass(const THourGlass&) = delete;
   THourGlass& operator=(const THourGlass&) = delete;
 };
+
+}  // namespace quelmo

@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QWidget>
 
+namespace quelmo {
+
 namespace {
 
 int HelpContextOf(const QWidget* widget) {
@@ -78,3 +80,5 @@ bool ShowHelp(int context) {
 bool ShowHelpFile(const QString& file, int context) {
   return TkxHelp::Instance()->ShowHelpFile(file, context);
 }
+
+}  // namespace quelmo

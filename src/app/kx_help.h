@@ -12,6 +12,8 @@
 
 class QTextBrowser;
 
+namespace quelmo {
+
 // The name of the widget property that gives a widget (or window) its help context, and of
 // the window property that gives a form its own help folder.
 inline constexpr char kHelpContextProperty[] = "helpContext";
@@ -61,3 +63,5 @@ bool ShowHelp(int context);
 // has one, else of the active window; an empty file becomes the active window's help folder,
 // else the application's. With context still 0 the folder's default topic is shown.
 bool ShowHelpFile(const QString& file, int context);
+
+}  // namespace quelmo

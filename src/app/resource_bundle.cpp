@@ -6,6 +6,8 @@
 #include <QResource>
 #include <QStringList>
 
+namespace quelmo {
+
 namespace {
 
 // Mounted under its own root so its names cannot clash with resources built into the program.
@@ -48,3 +50,5 @@ QByteArray ResourceBundleData(const QString& name) {
   if (!file.open(QIODevice::ReadOnly)) return {};
   return file.readAll();
 }
+
+}  // namespace quelmo

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace quelmo {
+
 inline constexpr char kResourceBundleName[] = "quelmo_res.rcc";
 
 // Loads the bundle from the first of the folders that holds it (by default the program's own
@@ -17,3 +19,5 @@ bool IsResourceBundleLoaded();
 
 // The bytes of a named resource of the bundle; empty when the bundle or the name is missing.
 QByteArray ResourceBundleData(const QString& name);
+
+}  // namespace quelmo

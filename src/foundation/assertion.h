@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace quelmo {
+
 class EAssertionFailed : public std::logic_error {
  public:
   using std::logic_error::logic_error;
@@ -13,3 +15,5 @@ class EAssertionFailed : public std::logic_error {
 inline void Assert(bool condition, const char* message = "Assertion failure") {
   if (!condition) throw EAssertionFailed(message);
 }
+
+}  // namespace quelmo

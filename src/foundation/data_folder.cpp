@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+namespace quelmo {
+
 namespace {
 
 std::mutex g_mutex;
@@ -24,3 +26,5 @@ std::filesystem::path DataFolder() {
   std::lock_guard lock(g_mutex);
   return g_data_folder;
 }
+
+}  // namespace quelmo

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+namespace quelmo {
+
 // Sets the folder and creates it (with missing parents, the last level readable by the user
 // alone). A folder that cannot be created is still set: reading and writing in it then fails
 // with the file's own error, where the user sees it.
@@ -12,3 +14,5 @@ void SetDataFolder(const std::filesystem::path& folder);
 
 // The folder last set; empty before SetDataFolder.
 std::filesystem::path DataFolder();
+
+}  // namespace quelmo

@@ -2,6 +2,8 @@
 
 #include <uuid/uuid.h>
 
+namespace quelmo {
+
 TGUID CreateGUID() {
   TGUID guid;
   uuid_generate_random(guid.bytes.data());
@@ -32,3 +34,5 @@ std::optional<TGUID> StringToGUID(std::string_view text) {
   if (uuid_parse(plain.c_str(), guid.bytes.data()) != 0) return std::nullopt;
   return guid;
 }
+
+}  // namespace quelmo

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace quelmo {
+
 struct TGUID {
   std::array<std::uint8_t, 16> bytes{};
 
@@ -26,3 +28,5 @@ std::string GUIDToString(const TGUID& guid);
 
 // Reads the braced form (braces optional, either case); nullopt for anything else.
 std::optional<TGUID> StringToGUID(std::string_view text);
+
+}  // namespace quelmo

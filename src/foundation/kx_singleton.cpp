@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace quelmo {
+
 namespace {
 
 // In registration order. Instances left here when the process ends were never shut down;
@@ -57,3 +59,5 @@ int TkxSingleton::InstanceCount() {
   std::lock_guard lock(Mutex());
   return static_cast<int>(Registry().size());
 }
+
+}  // namespace quelmo

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace quelmo {
+
 class EkxSingletonException : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -62,3 +64,5 @@ class TkxSingleton {
 
   std::string class_name_;
 };
+
+}  // namespace quelmo

@@ -2,6 +2,8 @@
 
 #include "foundation/utf8_text.h"
 
+namespace quelmo {
+
 bool TkxStringList::SameText(std::string_view a, std::string_view b) const {
   return case_sensitive_ ? a == b : Utf8SameText(a, b);
 }
@@ -35,3 +37,5 @@ int TkxStringList::AddObject(std::string_view text, void* object) {
   items_.insert(items_.begin() + present, {std::string(text), object});
   return present;
 }
+
+}  // namespace quelmo

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quelmo {
+
 class EStringListError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -51,3 +53,5 @@ class TkxStringList {
   TDuplicates duplicates_ = TDuplicates::dupIgnore;
   bool case_sensitive_ = false;
 };
+
+}  // namespace quelmo

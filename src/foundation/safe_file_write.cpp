@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+namespace quelmo {
+
 namespace {
 
 [[noreturn]] void Fail(const std::filesystem::path& file_name, int error) {
@@ -51,3 +53,5 @@ void WriteFileSafely(const std::filesystem::path& file_name, std::string_view by
     Fail(file_name, error);
   }
 }
+
+}  // namespace quelmo

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
+namespace quelmo {
+
 class EFileWriteError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -14,3 +16,5 @@ class EFileWriteError : public std::runtime_error {
 // `mode` is used for a new file; an existing file keeps its permissions.
 void WriteFileSafely(const std::filesystem::path& file_name, std::string_view bytes,
                      unsigned mode = 0644);
+
+}  // namespace quelmo

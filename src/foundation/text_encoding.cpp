@@ -13,6 +13,8 @@
 #include "foundation/safe_file_write.h"
 #include "foundation/utf8_text.h"
 
+namespace quelmo {
+
 namespace {
 
 constexpr std::string_view kUTF8Bom = "\xEF\xBB\xBF";
@@ -281,3 +283,5 @@ void WriteTextFile(const std::filesystem::path& file_name, std::string_view text
   bytes += EncodeText(text, encoding);
   WriteFileSafely(file_name, bytes);
 }
+
+}  // namespace quelmo

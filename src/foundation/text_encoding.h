@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quelmo {
+
 class ETextEncodingError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -69,3 +71,5 @@ TTextFileContent ReadTextFile(const std::filesystem::path& file_name,
 // the file only once everything is written.
 void WriteTextFile(const std::filesystem::path& file_name, std::string_view text,
                    TTextEncoding encoding, bool with_bom = true);
+
+}  // namespace quelmo

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace quelmo {
+
 bool IsEmptyStr(std::string_view text, bool trim) {
   if (!trim) return text.empty();
   // Trimming drops every character up to the blank, as the program's trim does everywhere.
@@ -33,3 +35,5 @@ std::string StripQuotes(std::string_view text, char quote) {
   if (IsQuotedWith(text, quote)) text = text.substr(1, text.size() - 2);
   return std::string(text);
 }
+
+}  // namespace quelmo

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quelmo {
+
 // The text is empty, after trimming blanks and control characters when `trim` is set.
 bool IsEmptyStr(std::string_view text, bool trim);
 
@@ -36,3 +38,5 @@ int CountItemsOfKinds(const List& list, std::uint8_t kinds, KindOf kind_of) {
   }
   return count;
 }
+
+}  // namespace quelmo

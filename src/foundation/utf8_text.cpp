@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace quelmo {
+
 namespace {
 
 char32_t UpperCodePoint(char32_t c) {
@@ -78,3 +80,5 @@ std::string Utf8UpperCase(std::string_view text) {
 bool Utf8SameText(std::string_view a, std::string_view b) {
   return Utf8UpperCase(a) == Utf8UpperCase(b);
 }
+
+}  // namespace quelmo

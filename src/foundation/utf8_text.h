@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace quelmo {
+
 constexpr char32_t kInvalidCodePoint = 0xFFFFFFFF;
 
 // Reads the code point at `pos` and advances past it; a malformed sequence answers
@@ -18,3 +20,5 @@ std::string Utf8UpperCase(std::string_view text);
 
 // Equal after Utf8UpperCase.
 bool Utf8SameText(std::string_view a, std::string_view b);
+
+}  // namespace quelmo

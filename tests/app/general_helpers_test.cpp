@@ -17,6 +17,7 @@
 #include "app/kx_help.h"
 #include "app/resource_bundle.h"
 
+namespace quelmo {
 namespace {
 
 TEST(HourGlassTest, OffAfterSeveralOnsLeavesTheNormalCursor) {
@@ -149,3 +150,4 @@ TEST(ResourceBundleTest, LoadsAPresentBundle) {
 }
 
 }  // namespace
+}  // namespace quelmo

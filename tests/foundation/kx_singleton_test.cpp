@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+namespace quelmo {
 namespace {
 
 std::vector<std::string> g_freed;
@@ -94,3 +95,4 @@ TEST_F(KxSingletonTest, InstanceCreatedDuringShutdownIsFreedToo) {
 }
 
 }  // namespace
+}  // namespace quelmo

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace quelmo {
 namespace {
 
 TEST(KxStringListTest, DuplicatesFollowTheSetting) {
@@ -48,3 +49,4 @@ TEST(KxStringListTest, FindHonoursCaseSensitivity) {
 }
 
 }  // namespace
+}  // namespace quelmo

@@ -9,6 +9,7 @@
 #include "foundation/assertion.h"
 #include "foundation/data_folder.h"
 
+namespace quelmo {
 namespace {
 
 class TextEncodingTest : public ::testing::Test {
@@ -149,3 +150,4 @@ TEST_F(TextEncodingTest, DataFolderIsCreatedForTheUserAlone) {
 }
 
 }  // namespace
+}  // namespace quelmo

@@ -5,6 +5,7 @@
 #include "foundation/guid.h"
 #include "foundation/utf8_text.h"
 
+namespace quelmo {
 namespace {
 
 TEST(TextHelpersTest, EmptyAndQuoteTests) {
@@ -82,3 +83,4 @@ TEST(GuidTest, EmptyRandomAndTextForm) {
 }
 
 }  // namespace
+}  // namespace quelmo
