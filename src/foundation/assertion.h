@@ -1,5 +1,3 @@
-// Assertions that stay on in release builds and throw instead of aborting, so the user sees
-// the message and nothing is lost.
 #pragma once
 
 #include <stdexcept>
@@ -7,6 +5,8 @@
 
 namespace quelmo {
 
+// An internal inconsistency: a coding error, never a problem of the input. Assertions stay on
+// in release builds and throw instead of aborting, so the application can report and go on.
 class EAssertionFailed : public std::logic_error {
  public:
   using std::logic_error::logic_error;

@@ -1,0 +1,203 @@
+#include "foundation/basic_token_factories.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/code_points.h"
+#include "foundation/tokenizer.h"
+#include "foundation/word_factory.h"
+
+namespace quelmo {
+
+namespace {
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool IsHexDigit(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::string EncodeUtf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// Restores the word factory's dotted-name flag however the read ends.
+class DottedNamesOn {
+ public:
+  explicit DottedNamesOn(IWordTokenFactory& factory)
+      : factory_(factory), previous_(factory.GetNoDottedNames()) {
+    factory_.SetNoDottedNames(false);
+  }
+  ~DottedNamesOn() { factory_.SetNoDottedNames(previous_); }
+  DottedNamesOn(const DottedNamesOn&) = delete;
+  DottedNamesOn& operator=(const DottedNamesOn&) = delete;
+
+ private:
+  IWordTokenFactory& factory_;
+  bool previous_;
+};
+
+}  // namespace
+
+TWhiteSpaceFactory::TWhiteSpaceFactory(TTokenizer* tokenizer) : TTokenFactory(tokenizer) {
+  std::fill(WhiteChars.begin(), WhiteChars.begin() + 33, true);
+}
+
+TToken TWhiteSpaceFactory::GetNextToken(char32_t, int& column, int& line) {
+  TTokenizer& tokenizer = Tokenizer();
+  const std::string& text = tokenizer.GetText();
+  std::size_t pos = tokenizer.GetCharPosition();
+  while (pos < text.size()) {
+    std::size_t length;
+    const char32_t c = tokenizer.PeekCharAt(pos, length);
+    if (c >= 256 || !WhiteChars[c] || IsWordLetter(c)) break;
+    pos += length;
+  }
+  tokenizer.SetCharPosition(pos);
+  return tokenizer.MakeToken(TokenKind::White, column, line);
+}
+
+TSymbolFactory::TSymbolFactory(TTokenizer* tokenizer) : TTokenFactory(tokenizer) {}
+
+void TSymbolFactory::AddSymbol(std::string_view text) {
+  if (text.empty()) return;
+  symbols_.emplace_back(text);
+  const auto longer = [](const std::string& a, const std::string& b) {
+    return a.size() > b.size();
+  };
+  by_length_.insert(std::upper_bound(by_length_.begin(), by_length_.end(), symbols_.back(), longer),
+                    symbols_.back());
+  starts_symbol_[static_cast<unsigned char>(text[0])] = true;
+  max_symbol_length_ = std::max(max_symbol_length_, CountCodePoints(text));
+}
+
+TToken TSymbolFactory::GetNextToken(char32_t, int& column, int& line) {
+  TTokenizer& tokenizer = Tokenizer();
+  const std::string_view text = tokenizer.GetText();
+  const std::size_t start = tokenizer.TokenStart();
+  if (max_symbol_length_ > 1 && starts_symbol_[static_cast<unsigned char>(text[start])]) {
+    // Symbols are whole UTF-8 sequences, so a byte match is a match of whole characters.
+    const std::size_t single = tokenizer.GetCharPosition() - start;
+    for (const std::string& symbol : by_length_) {
+      if (symbol.size() <= single) break;
+      if (text.substr(start, symbol.size()) == symbol) {
+        tokenizer.SetCharPosition(start + symbol.size());
+        break;
+      }
+    }
+  }
+  return tokenizer.MakeToken(TokenKind::Symbol, column, line);
+}
+
+TNumberFactory::TNumberFactory(TTokenizer* tokenizer) : TTokenFactory(tokenizer) {}
+
+TToken TNumberFactory::GetNextToken(char32_t first, int& column, int& line) {
+  TTokenizer& tokenizer = Tokenizer();
+  const std::string& text = tokenizer.GetText();
+  const std::size_t end = text.size();
+  std::size_t pos = tokenizer.GetCharPosition();
+  const auto at = [&](std::size_t p) { return p < end ? text[p] : '\0'; };
+
+  if (first == '0' && (at(pos) == 'x' || at(pos) == 'X')) {
+    ++pos;
+    while (IsHexDigit(at(pos))) ++pos;
+    tokenizer.SetCharPosition(pos);
+    return tokenizer.MakeToken(TokenKind::Hex, column, line);
+  }
+
+  if (first == '.' && !IsDigit(at(pos))) {
+    // A dot that starts no number is a symbol.
+    return GetSymbolFactory().GetNextToken(first, column, line);
+  }
+
+  bool dot = first == '.';
+  bool digits = IsDigit(char(first));
+  for (;; ++pos) {
+    const char c = at(pos);
+    if (IsDigit(c)) {
+      digits = true;
+    } else if (c == '.' && !dot) {
+      dot = true;
+    } else {
+      break;
+    }
+  }
+
+  if (dot && at(pos) == '.') {
+    // A number with two dots (a version, an address) is read as one dotted name.
+    tokenizer.SetCharPosition(tokenizer.TokenStart() + 1);
+    IWordTokenFactory& words = GetWordFactory();
+    DottedNamesOn dotted(words);
+    return words.GetNextToken(first, column, line);
+  }
+
+  if (!digits && !dot) {
+    // A minus that starts no number is a symbol.
+    tokenizer.SetCharPosition(tokenizer.TokenStart() + 1);
+    return GetSymbolFactory().GetNextToken(first, column, line);
+  }
+
+  bool exponent = false;
+  if (reads_exponents_ && digits && (at(pos) == 'e' || at(pos) == 'E')) {
+    std::size_t p = pos + 1;
+    if (at(p) == '+' || at(p) == '-') ++p;
+    if (IsDigit(at(p))) {
+      exponent = true;
+      pos = p;
+      while (IsDigit(at(pos))) ++pos;
+    }
+  }
+  tokenizer.SetCharPosition(pos);
+  return tokenizer.MakeToken(dot || exponent ? TokenKind::Float : TokenKind::Int, column, line);
+}
+
+TQuotedFactory::TQuotedFactory(TTokenizer* tokenizer) : TTokenFactory(tokenizer) {}
+
+std::size_t TQuotedFactory::ScanToClosingQuote(std::string_view text, std::size_t pos,
+                                               char32_t close, bool backslash_escapes) {
+  const std::string closing = EncodeUtf8(close);
+  const char stops[] = {closing[0], '\\', '\0'};
+  const std::string_view stop_chars(stops, backslash_escapes ? 2 : 1);
+  while (true) {
+    pos = text.find_first_of(stop_chars, pos);
+    if (pos == std::string_view::npos) return text.size();
+    if (text[pos] == '\\') {
+      pos = std::min(pos + 2, text.size());
+      continue;
+    }
+    if (text.compare(pos, closing.size(), closing) != 0) {
+      ++pos;
+      continue;
+    }
+    pos += closing.size();
+    if (text.compare(pos, closing.size(), closing) != 0) return pos;
+    pos += closing.size();
+  }
+}
+
+TToken TQuotedFactory::GetNextToken(char32_t first, int& column, int& line) {
+  TTokenizer& tokenizer = Tokenizer();
+  tokenizer.SetCharPosition(ScanToClosingQuote(tokenizer.GetText(), tokenizer.GetCharPosition(),
+                                               first, backslash_escapes_));
+  return tokenizer.MakeToken(TokenKind::Quoted, column, line);
+}
+
+}  // namespace quelmo
