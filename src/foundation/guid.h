@@ -1,32 +1,33 @@
-// A 128-bit GUID: the identity of schema objects and registered databases.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
-namespace quelmo {
+// A 128-bit identity for schema objects and registered databases. The bytes are kept in the
+// order of the text form, so the text round-trips exactly. New values are random (version 4).
+class TGUID {
+ public:
+  TGUID() = default;  // the empty (all zero) GUID
 
-struct TGUID {
-  std::array<std::uint8_t, 16> bytes{};
+  static TGUID NewGUID();
+  // The braced text form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"; upper- or lower-case hex.
+  // Anything else raises EGUIDConvertError.
+  static TGUID FromString(std::string_view text);
 
+  bool IsEmpty() const;
+  std::string ToString() const;  // braced, upper-case hex
+
+  const std::array<std::uint8_t, 16>& Bytes() const { return bytes_; }
   friend bool operator==(const TGUID&, const TGUID&) = default;
-  friend auto operator<=>(const TGUID&, const TGUID&) = default;
+
+ private:
+  std::array<std::uint8_t, 16> bytes_{};
 };
 
-// A random (version 4) GUID.
-TGUID CreateGUID();
-
-// The all-zero GUID, "{00000000-0000-0000-0000-000000000000}".
-TGUID GetEmptyGUID();
-bool IsEmptyGUID(const TGUID& guid);
-
-// The braced text form in capitals, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
-std::string GUIDToString(const TGUID& guid);
-
-// Reads the braced form (braces optional, either case); nullopt for anything else.
-std::optional<TGUID> StringToGUID(std::string_view text);
-
-}  // namespace quelmo
+class EGUIDConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};

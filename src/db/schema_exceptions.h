@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// Errors of the object model. EXNR is the root of the database layer's own errors.
+class EXNR : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A schema-object attribute was given a value the object cannot take.
+class EAttributeException : public EXNR {
+ public:
+  using EXNR::EXNR;
+};
+
+// The product cannot change this attribute on an object that is neither loading nor new.
+class EAttributeCannotBeModified : public EAttributeException {
+ public:
+  EAttributeCannotBeModified(std::string_view attribute, std::string_view object_name);
+};
+
+// An object was asked for an interface it does not offer.
+class EIntfCastError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A broken internal rule. Assertions stay on in every build and never abort: the caller gets
+// this exception with the rule's message.
+class EAssertionFailed : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+inline constexpr std::string_view kAssertionFailure = "Assertion failure";
+
+inline void XNR_Assert(bool condition, std::string_view message = kAssertionFailure) {
+  if (!condition) throw EAssertionFailed(std::string(message));
+}
+
+// Raises EXNR "List index out of bounds (n)" unless 0 <= index < count.
+void XNR_CheckListIndex(int index, std::size_t count);

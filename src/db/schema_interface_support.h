@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+
+// The root of every interface of the object model. Interfaces are abstract classes that
+// inherit each other virtually, so an object holds one sub-object per interface however many
+// paths lead to it, and any interface pointer can be asked for any other (Supports).
+class IInterface {
+ public:
+  virtual ~IInterface() = default;
+
+ protected:
+  IInterface() = default;
+  IInterface(const IInterface&) = default;
+  IInterface& operator=(const IInterface&) = default;
+};
+
+// The interface I of the object behind `object`, or nullptr when it does not offer it.
+template <class I, class T>
+I* Supports(T* object) {
+  return dynamic_cast<I*>(object);
+}
+
+// Whether the object behind `object` offers interface I.
+template <class I, class T>
+bool ObjectSupports(T* object) {
+  return Supports<I>(object) != nullptr;
+}
+
+class IXNR_BaseInterface;
+
+// Frees a schema object the way every owner must: the object is told it is about to be
+// destroyed (its listeners hear it while it is still whole), then deleted.
+struct TXNR_ObjectDeleter {
+  void operator()(IXNR_BaseInterface* object) const;
+};
+
+// An owning pointer to a schema object. Owners hold these; users hold plain pointers.
+template <class T>
+using TXNR_Owned = std::unique_ptr<T, TXNR_ObjectDeleter>;
+
+template <class T, class... Args>
+TXNR_Owned<T> XNR_MakeOwned(Args&&... args) {
+  return TXNR_Owned<T>(new T(std::forward<Args>(args)...));
+}
