@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "foundation/assertion.h"
+#include "foundation/code_points.h"
 #include "foundation/safe_file_write.h"
 #include "foundation/utf8_text.h"
 
@@ -28,6 +29,16 @@ constexpr std::string_view kUTF16BEBom = "\xFE\xFF";
 [[noreturn]] void FailEncode(TTextEncoding encoding) {
   throw ETextEncodingError("The text contains characters that cannot be written as " +
                            EncodingToName(encoding) + ".");
+}
+
+// The code point at `pos`, advancing past it; malformed UTF-8 cannot be written in another
+// encoding and fails.
+char32_t NextWellFormed(std::string_view text, size_t& pos) {
+  size_t length = 0;
+  char32_t c = DecodeCodePoint(text, pos, length);
+  if (c == kInvalidCodePoint && length == 1) FailDecode(TTextEncoding::teUTF8);
+  pos += length;
+  return c;
 }
 
 std::string DecodeUTF16(std::string_view bytes, bool big_endian) {
@@ -66,8 +77,7 @@ std::string EncodeUTF16(std::string_view text, bool big_endian) {
     out += big_endian ? low : high;
   };
   for (size_t pos = 0; pos < text.size();) {
-    char32_t c = NextCodePoint(text, pos);
-    if (c == kInvalidCodePoint) FailDecode(TTextEncoding::teUTF8);
+    char32_t c = NextWellFormed(text, pos);
     if (c >= 0x10000) {
       put(0xD800 + ((c - 0x10000) >> 10));
       put(0xDC00 + ((c - 0x10000) & 0x3FF));
@@ -256,11 +266,11 @@ std::string EncodeText(std::string_view text, TTextEncoding encoding) {
       break;
   }
   auto fallback = [encoding](std::string_view rest, std::string& out) -> size_t {
-    size_t pos = 0;
-    char32_t c = NextCodePoint(rest, pos);
+    size_t length = 0;
+    char32_t c = DecodeCodePoint(rest, 0, length);
     if (encoding != TTextEncoding::teANSI || !IsWindows1252Hole(c)) return 0;
     out += static_cast<char>(c);
-    return pos;
+    return length;
   };
   return IconvConvert(text, "UTF-8", IconvName(encoding), fallback,
                       [encoding] { FailEncode(encoding); });

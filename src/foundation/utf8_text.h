@@ -1,4 +1,4 @@
-// UTF-8 code points and case handling without the process locale.
+// Writing code points as UTF-8, and case handling of UTF-8 text without the process locale.
 #pragma once
 
 #include <string>
@@ -6,16 +6,10 @@
 
 namespace quelmo {
 
-constexpr char32_t kInvalidCodePoint = 0xFFFFFFFF;
-
-// Reads the code point at `pos` and advances past it; a malformed sequence answers
-// kInvalidCodePoint and leaves `pos` where it was.
-char32_t NextCodePoint(std::string_view text, size_t& pos);
-
 void AppendUtf8(char32_t c, std::string& out);
 
-// ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letters change case; every other
-// character (and any malformed byte) stays as it is.
+// Every letter in capitals by the Unicode simple case mapping (one code point for one, so
+// lines and columns stay where they were); malformed bytes stay as they are.
 std::string Utf8UpperCase(std::string_view text);
 
 // Equal after Utf8UpperCase.

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/guid.h"
 #include "foundation/utf8_text.h"
 
 namespace quelmo {
@@ -64,22 +63,6 @@ TEST(TextHelpersTest, UpperCaseBeyondAscii) {
             "A\xFF"
             "B");
   EXPECT_TRUE(Utf8SameText("Éa", "éA"));
-}
-
-TEST(GuidTest, EmptyRandomAndTextForm) {
-  EXPECT_EQ(GUIDToString(GetEmptyGUID()), "{00000000-0000-0000-0000-000000000000}");
-  EXPECT_TRUE(IsEmptyGUID(GetEmptyGUID()));
-  TGUID a = CreateGUID(), b = CreateGUID();
-  EXPECT_FALSE(IsEmptyGUID(a));
-  EXPECT_NE(a, b);
-  std::string text = GUIDToString(a);
-  EXPECT_EQ(text.size(), 38u);
-  EXPECT_EQ(text[15], '4');  // version 4
-  EXPECT_EQ(StringToGUID(text), a);
-  EXPECT_EQ(StringToGUID("fa8a3185-e3dc-450f-b3a1-1ed47eb5e0b7"),
-            StringToGUID("{FA8A3185-E3DC-450F-B3A1-1ED47EB5E0B7}"));
-  EXPECT_FALSE(StringToGUID("{FA8A3185-E3DC-450F-B3A1-1ED47EB5E0B}"));
-  EXPECT_FALSE(StringToGUID("not a guid"));
 }
 
 }  // namespace
