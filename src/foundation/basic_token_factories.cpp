@@ -174,23 +174,33 @@ TQuotedFactory::TQuotedFactory(TTokenizer* tokenizer) : TTokenFactory(tokenizer)
 std::size_t TQuotedFactory::ScanToClosingQuote(std::string_view text, std::size_t pos,
                                                char32_t close, bool backslash_escapes) {
   const std::string closing = EncodeUtf8(close);
-  const char stops[] = {closing[0], '\\', '\0'};
-  const std::string_view stop_chars(stops, backslash_escapes ? 2 : 1);
-  while (true) {
-    pos = text.find_first_of(stop_chars, pos);
-    if (pos == std::string_view::npos) return text.size();
-    if (text[pos] == '\\') {
-      pos = std::min(pos + 2, text.size());
+  const char first = closing[0];
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* p = begin + std::min(pos, text.size());
+  while (p < end) {
+    // Long strings and comments make this the hottest loop: memchr when no escape can occur.
+    if (backslash_escapes) {
+      while (p < end && *p != first && *p != '\\') ++p;
+    } else {
+      p = static_cast<const char*>(std::memchr(p, first, end - p));
+      if (p == nullptr) return text.size();
+    }
+    if (p >= end) break;
+    if (*p == '\\') {
+      p = std::min(p + 2, end);
       continue;
     }
-    if (text.compare(pos, closing.size(), closing) != 0) {
-      ++pos;
+    const std::size_t at = p - begin;
+    if (text.compare(at, closing.size(), closing) != 0) {
+      ++p;
       continue;
     }
-    pos += closing.size();
-    if (text.compare(pos, closing.size(), closing) != 0) return pos;
-    pos += closing.size();
+    p += closing.size();
+    if (text.compare(p - begin, closing.size(), closing) != 0) return p - begin;
+    p += closing.size();
   }
+  return text.size();
 }
 
 TToken TQuotedFactory::GetNextToken(char32_t first, int& column, int& line) {

@@ -16,12 +16,9 @@ TToken TCommentFactory::ReadUntil(std::string_view close, std::size_t search_fro
 TToken TCommentFactory::ReadToLineEnd(bool include_line_break, int& column, int& line) {
   TTokenizer& tokenizer = Tokenizer();
   const std::string_view text = tokenizer.GetText();
-  std::size_t end = text.find_first_of("\r\n", tokenizer.GetCharPosition());
-  if (end == std::string_view::npos) {
-    end = text.size();
-  } else if (include_line_break) {
-    ++end;
-  }
+  std::size_t end = tokenizer.GetCharPosition();
+  while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+  if (end < text.size() && include_line_break) ++end;
   tokenizer.SetCharPosition(end);
   return tokenizer.MakeToken(TokenKind::Comment, column, line);
 }

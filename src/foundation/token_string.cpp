@@ -165,7 +165,8 @@ TTokenFindResult TTokenString::SkipTokenValue(int& index, std::string_view text,
 }
 
 int TTokenString::IndexOfTokenValue(std::string_view text, int start, bool case_sensitive) const {
-  for (int i = std::max(start, 0); i < Count(); ++i) {
+  if (start < 0) return -1;
+  for (int i = start; i < Count(); ++i) {
     if (tokens_[i].IsValue(text, case_sensitive)) return i;
   }
   return -1;

@@ -46,7 +46,8 @@ class TTokenString {
  public:
   TTokenString() = default;
   // Reads every token of the tokenizer's text, leaving out white space and comments as the
-  // options say. The tokenizer is remembered, not owned: `FindText` with tokenize uses it.
+  // options say. The tokenizer is remembered, not owned: `FindText` with tokenize uses it, so
+  // it must outlive such calls.
   TTokenString(TTokenizer& tokenizer, TTokenStringOptions options);
 
   int Count() const { return static_cast<int>(tokens_.size()); }

@@ -1,10 +1,63 @@
 #include "foundation/tokenizer.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "foundation/basic_token_factories.h"
 #include "foundation/comment_factory.h"
 #include "foundation/word_factory.h"
 
 namespace quelmo {
+
+namespace {
+
+// One step of the counters: CR LF, a lone LF and a lone CR each end one line.
+inline void AdvanceByte(char ch, char previous, int& column, int& line) {
+  if (ch == '\n') {
+    if (previous != '\r') ++line;
+    column = 1;
+  } else if (ch == '\r') {
+    ++line;
+    column = 1;
+  } else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) {
+    ++column;
+  }
+}
+
+// Moves the counters past `value`; `previous` is the byte before it (the LF of a CR LF may
+// start the next token). Long comments and strings dominate the text, so eight bytes at a
+// time: a chunk without line breaks only adds its code points.
+void AdvanceCounters(std::string_view value, char previous, int& column, int& line) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  const auto has_byte = [](std::uint64_t w, unsigned char b) {
+    const std::uint64_t x = w ^ (kOnes * b);
+    return ((x - kOnes) & ~x & kHighs) != 0;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= value.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, value.data() + i, 8);
+    if (!has_byte(w, '\n') && !has_byte(w, '\r')) {
+      // Continuation bytes have the top bit set and the next one clear; the multiplication
+      // sums the eight flags into the top byte (no popcount instruction is assumed).
+      const std::uint64_t continuation = (w & ~(w << 1) & kHighs) >> 7;
+      column += 8 - static_cast<int>((continuation * kOnes) >> 56);
+      previous = value[i + 7];
+      continue;
+    }
+    for (std::size_t j = i; j < i + 8; ++j) {
+      AdvanceByte(value[j], previous, column, line);
+      previous = value[j];
+    }
+  }
+  for (; i < value.size(); ++i) {
+    AdvanceByte(value[i], previous, column, line);
+    previous = value[i];
+  }
+}
+
+}  // namespace
 
 TTokenizer::TTokenizer(std::string text)
     : TTokenizer(std::move(text), &MakeWord<TWordFactory>, &MakeComment<TPascalComment>) {
@@ -84,21 +137,7 @@ TToken TTokenizer::GetNextToken() {
 TToken TTokenizer::MakeToken(TokenKind kind, int& column, int& line) const {
   const std::string_view value(text_.data() + token_start_, pos_ - token_start_);
   TToken token(std::string(value), column, line, static_cast<int>(token_start_), kind);
-  // CR LF, a lone LF and a lone CR each end one line; the LF of a CR LF may start the next
-  // token, so the byte before the token counts too.
-  char previous = token_start_ > 0 ? text_[token_start_ - 1] : '\0';
-  for (const char ch : value) {
-    if (ch == '\n') {
-      if (previous != '\r') ++line;
-      column = 1;
-    } else if (ch == '\r') {
-      ++line;
-      column = 1;
-    } else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) {
-      ++column;
-    }
-    previous = ch;
-  }
+  AdvanceCounters(value, token_start_ > 0 ? text_[token_start_ - 1] : '\0', column, line);
   return token;
 }
 

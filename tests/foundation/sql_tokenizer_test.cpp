@@ -23,6 +23,9 @@ TEST(SQLTokenizerTest, Comments) {
       {"--c\nx", {{"COMMENT", "--c\n", 0, 1, 1}, {"WORD", "x", 4, 2, 1}}},
       {"a--", {{"WORD", "a", 0, 1, 1}, {"COMMENT", "--", 1, 1, 2}}},
       {"/* a\nb */x", {{"COMMENT", "/* a\nb */", 0, 1, 1}, {"WORD", "x", 9, 2, 5}}},
+      // Long enough to be counted eight bytes at a time, with breaks and letters of two bytes.
+      {"/* éééé\r\nabcdefgh\rij */z",
+       {{"COMMENT", "/* éééé\r\nabcdefgh\rij */", 0, 1, 1}, {"WORD", "z", 27, 3, 6}}},
       {"/*/x", {{"COMMENT", "/*/", 0, 1, 1}, {"WORD", "x", 3, 1, 4}}},
       {"/*!50001 x */", {{"COMMENT", "/*!50001 x */", 0, 1, 1}}},
       {"/* open", {{"COMMENT", "/* open", 0, 1, 1}}},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -101,6 +102,38 @@ TEST_F(SysSchemaTest, EveryRoutineRoundTripsAndNoTokenRunsPastItsStatement) {
   }
 }
 
+std::string Replaced(const std::string& text, std::string_view from, std::string_view to) {
+  std::string out;
+  std::size_t pos = 0;
+  for (std::size_t hit; (hit = text.find(from, pos)) != std::string::npos;
+       pos = hit + from.size()) {
+    out.append(text, pos, hit - pos);
+    out += to;
+  }
+  out.append(text, pos);
+  return out;
+}
+
+// Lines and columns as a plain count over the text: CR LF, LF and CR end lines, and columns
+// count code points.
+void ExpectLinesAndColumns(const TTokenString& tokens, const std::string& text) {
+  int line = 1;
+  int column = 1;
+  std::size_t pos = 0;
+  for (const TToken& t : tokens) {
+    for (; pos < static_cast<std::size_t>(t.Position()); ++pos) {
+      const char c = text[pos];
+      if (c == '\r' || (c == '\n' && (pos == 0 || text[pos - 1] != '\r'))) {
+        ++line, column = 1;
+      } else if (c != '\n' && (static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+        ++column;
+      }
+    }
+    ASSERT_EQ(t.Line(), line) << "token at " << t.Position();
+    ASSERT_EQ(t.Column(), column) << "token at " << t.Position();
+  }
+}
+
 TEST_F(SysSchemaTest, WholeFileRoundTripsWithEverySwitch) {
   for (const bool escapes : {false, true}) {
     for (const bool ansi : {false, true}) {
@@ -109,11 +142,21 @@ TEST_F(SysSchemaTest, WholeFileRoundTripsWithEverySwitch) {
       tokenizer.SetAnsiQuotes(ansi);
       const TTokenString tokens(tokenizer, tsoNone);
       EXPECT_EQ(Joined(tokens), file_);
-      // Lines and columns agree with the text.
-      const TToken& last = tokens.GetToken(tokens.Count() - 1);
-      const auto lines_before = std::count(file_.begin(), file_.begin() + last.Position(), '\n');
-      EXPECT_EQ(last.Line(), lines_before + 1);
     }
+  }
+}
+
+TEST_F(SysSchemaTest, LinesAndColumnsWithEveryLineEndAndWideLetters) {
+  // The file itself is ASCII with LF line ends; the variants bring the other cases in.
+  const std::vector<std::string> variants = {file_, Replaced(file_, "\n", "\r\n"),
+                                             Replaced(file_, "\n", "\r"),
+                                             Replaced(file_, "sys", "sÿš中")};
+  for (const std::string& text : variants) {
+    TMySQLTokenizer tokenizer(text);
+    tokenizer.SetBackslashEscapes(true);
+    const TTokenString tokens(tokenizer, tsoNone);
+    EXPECT_EQ(Joined(tokens), text);
+    ExpectLinesAndColumns(tokens, text);
   }
 }
 

@@ -85,6 +85,7 @@ TEST_F(TokenStringSearchTest, ValueTests) {
   EXPECT_EQ(list.IndexOfTokenValue("a", 2), 7);
   EXPECT_EQ(list.IndexOfTokenValue("A", 0, true), -1);
   EXPECT_EQ(list.IndexOfTokenValue("a", 50), -1);
+  EXPECT_EQ(list.IndexOfTokenValue("a", -1), -1);
 }
 
 TEST_F(TokenStringSearchTest, FindSequence) {
