@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr std::string_view kViewingListCannotOwn =
+constexpr const char* kViewingListCannotOwn =
     "Cannot hand an object over to a list that does not own its objects.";
-constexpr std::string_view kOwningListNeedsOwnership =
+constexpr const char* kOwningListNeedsOwnership =
     "Cannot add an object to an owning list without handing over its ownership.";
 
 }  // namespace
@@ -34,21 +34,21 @@ int TXNR_InterfaceList::AppendObject(TStatedInterfaceObject* object) {
 }
 
 int TXNR_InterfaceList::Add(IXNR_BaseInterface* item) {
-  XNR_Assert(item != nullptr);
-  XNR_Assert(!IsOwning(), kOwningListNeedsOwnership);
+  DatabaseAssert(item != nullptr);
+  DatabaseAssert(!IsOwning(), kOwningListNeedsOwnership);
   return AppendObject(item->GetObject());
 }
 
 int TXNR_InterfaceList::Add(TXNR_Owned<IXNR_BaseInterface> item) {
-  XNR_Assert(item != nullptr);
-  XNR_Assert(IsOwning(), kViewingListCannotOwn);
+  DatabaseAssert(item != nullptr);
+  DatabaseAssert(IsOwning(), kViewingListCannotOwn);
   TStatedInterfaceObject* object = item->GetObject();
   item.release();  // the list owns the object from here on
   return AppendObject(object);
 }
 
 void TXNR_InterfaceList::AddList(const TXNR_InterfaceList& other, bool unique) {
-  XNR_Assert(!IsOwning(), kOwningListNeedsOwnership);
+  DatabaseAssert(!IsOwning(), kOwningListNeedsOwnership);
   objects_.reserve(objects_.size() + other.objects_.size());
   // A snapshot, so adding a list to itself ends.
   const std::vector<TStatedInterfaceObject*> items = other.objects_;
@@ -85,13 +85,13 @@ bool TXNR_InterfaceList::HasUniqueTwin(IXNR_BaseInterface* item) const {
 }
 
 int TXNR_InterfaceList::AddUnique(IXNR_BaseInterface* item) {
-  XNR_Assert(item != nullptr);
+  DatabaseAssert(item != nullptr);
   if (HasUniqueTwin(item)) return -1;
   return Add(item);
 }
 
 int TXNR_InterfaceList::AddUnique(TXNR_Owned<IXNR_BaseInterface> item) {
-  XNR_Assert(item != nullptr);
+  DatabaseAssert(item != nullptr);
   if (HasUniqueTwin(item.get())) return -1;  // the caller's object is freed here
   return Add(std::move(item));
 }
@@ -143,8 +143,8 @@ void TXNR_InterfaceList::DiscardByName(const std::string& name) {
 }
 
 void TXNR_InterfaceList::AddDiscarded(TXNR_Owned<IXNR_BaseInterface> object) {
-  XNR_Assert(object != nullptr);
-  XNR_Assert(IsOwning(), kViewingListCannotOwn);
+  DatabaseAssert(object != nullptr);
+  DatabaseAssert(IsOwning(), kViewingListCannotOwn);
   discarded_.emplace_back(std::move(object));
 }
 
@@ -181,8 +181,8 @@ int TXNR_InterfaceList::IndexOf(IXNR_BaseInterface* item) const {
 }
 
 void TXNR_InterfaceList::Put(int index, IXNR_BaseInterface* item) {
-  XNR_Assert(item != nullptr);
-  XNR_Assert(!IsOwning(), kOwningListNeedsOwnership);
+  DatabaseAssert(item != nullptr);
+  DatabaseAssert(!IsOwning(), kOwningListNeedsOwnership);
   XNR_CheckListIndex(index, objects_.size());
   objects_[static_cast<std::size_t>(index)] = item->GetObject();
 }
@@ -205,7 +205,7 @@ void TXNR_InterfaceList::NotifyListeners(TXNR_ListEventKind kind, IXNR_BaseInter
 }
 
 void TXNR_InterfaceList::AddListener(IXNR_ListListener* listener) {
-  XNR_Assert(listener != nullptr);
+  DatabaseAssert(listener != nullptr);
   listeners_.Add(listener);
 }
 
@@ -214,8 +214,8 @@ void TXNR_InterfaceList::RemoveListener(IXNR_ListListener* listener) {
 }
 
 void TXNR_InterfaceList::ReassignListListeners(const std::vector<IXNR_ListListener*>* listeners) {
-  XNR_Assert(listeners != nullptr,
-             "Cannot call TXNR_InterfaceList.ReassignListListeners with a NIL parameter");
+  DatabaseAssert(listeners != nullptr,
+                 "Cannot call TXNR_InterfaceList.ReassignListListeners with a NIL parameter");
   for (IXNR_ListListener* listener : *listeners) AddListener(listener);
   NotifyListeners(TXNR_ListEventKind::ListenersReassigned, nullptr, "", nullptr);
 }
@@ -306,8 +306,9 @@ void TXNR_InterfaceList::Sort(const std::function<int(IInterface*, IInterface*)>
       int j = high;
       TStatedInterfaceObject* pivot = at((low + high) / 2);
       do {
-        while (compare(at(i), pivot) < 0) ++i;
-        while (compare(at(j), pivot) > 0) --j;
+        // The bounds only matter for a compare function that is not consistent.
+        while (i < high && compare(at(i), pivot) < 0) ++i;
+        while (j > low && compare(at(j), pivot) > 0) --j;
         if (i <= j) {
           std::swap(at(i), at(j));
           ++i;

@@ -86,8 +86,8 @@ void CopyListListeners(const TXNR_InterfaceList& list, std::vector<IXNR_ListList
 }
 
 void AppendInterfaceList(TXNR_Interfaces* target, const TXNR_Interfaces* source) {
-  XNR_Assert(target != nullptr);
-  XNR_Assert(source != nullptr);
+  DatabaseAssert(target != nullptr);
+  DatabaseAssert(source != nullptr);
   target->reserve(target->size() + source->size());
   target->insert(target->end(), source->begin(), source->end());
 }

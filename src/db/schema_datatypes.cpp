@@ -71,3 +71,76 @@ bool IsFractionalDatatype(TXNR_Datatype datatype) {
 bool IsNumericDatatype(TXNR_Datatype datatype) {
   return IsIntegerDatatype(datatype) || IsFractionalDatatype(datatype);
 }
+
+namespace {
+
+TXNR_Datatype CharacterDatatype(int size, bool fixed, TXNR_Datatype blob, TXNR_Datatype fixed_type,
+                                TXNR_Datatype varying) {
+  if (size == 0) return blob;
+  return fixed ? fixed_type : varying;
+}
+
+}  // namespace
+
+TXNR_Datatype FieldTypeToDatatype(TFieldType field_type, int size, bool fixed) {
+  switch (field_type) {
+    case ftString:
+    case ftMemo:
+    case ftFmtMemo:
+    case ftOraClob:
+      return CharacterDatatype(size, fixed, Text, Char, VarChar);
+    case ftWideString:
+    case ftWideMemo:
+      return CharacterDatatype(size, fixed, NText, NChar, NVarChar);
+    case ftFixedChar:
+      return Char;
+    case ftFixedWideChar:
+      return NChar;
+    case ftSmallint:
+      return SmallInt;
+    case ftInteger:
+      return Integer;
+    case ftAutoInc:
+      return size == 4 ? DWord : Integer;
+    case ftWord:
+      return Word;
+    case ftLongWord:
+      return DWord;
+    case ftShortint:
+      return TinyInt;
+    case ftByte:
+      return Byte;
+    case ftLargeint:
+      return BigInt;
+    case ftBoolean:
+      return Boolean;
+    case ftFloat:
+    case ftFMTBcd:
+      return DoublePrecision;
+    case ftBCD:
+      return Float;
+    case ftCurrency:
+      return Money;
+    case ftDate:
+      return Date;
+    case ftTime:
+      return Time;
+    case ftDateTime:
+      return DateTime;
+    case ftBytes:
+      return Binary;
+    case ftVarBytes:
+    case ftBlob:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftOraBlob:
+      return BinaryVarying;
+    case ftGraphic:
+      return Image;
+    case ftGuid:
+      return Uniqueidentifier;
+    default:
+      return Unknown;
+  }
+}

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "db/db_types.h"
+
 // The product-neutral datatypes of columns, parameters and debugger variables, and the fixed
 // classes they fall into. The numbers are stored in object files and must not change.
 enum class TXNR_Datatype : std::uint8_t {
@@ -87,3 +89,7 @@ bool IsCharacterDatatype(TXNR_Datatype datatype);  // string but not a text blob
 bool IsIntegerDatatype(TXNR_Datatype datatype);
 bool IsFractionalDatatype(TXNR_Datatype datatype);  // float or exact numeric
 bool IsNumericDatatype(TXNR_Datatype datatype);
+
+// The datatype of a dataset field type. Character types: size 0 gives a text blob, the fixed
+// flag a fixed-length type, otherwise a varying one.
+TXNR_Datatype FieldTypeToDatatype(TFieldType field_type, int size, bool fixed);

@@ -5,7 +5,10 @@
 #include <string>
 #include <string_view>
 
-// Errors of the object model. EXNR is the root of the database layer's own errors.
+#include "db/db_errors.h"
+
+// Errors of the object model. EXNR is the root of the database layer's own errors. Broken
+// internal rules raise EDatabaseAssertion through DatabaseAssert (db/db_errors.h).
 class EXNR : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -28,19 +31,6 @@ class EIntfCastError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// A broken internal rule. Assertions stay on in every build and never abort: the caller gets
-// this exception with the rule's message.
-class EAssertionFailed : public std::logic_error {
- public:
-  using std::logic_error::logic_error;
-};
-
-inline constexpr std::string_view kAssertionFailure = "Assertion failure";
-
-inline void XNR_Assert(bool condition, std::string_view message = kAssertionFailure) {
-  if (!condition) throw EAssertionFailed(std::string(message));
-}
 
 // Raises EXNR "List index out of bounds (n)" unless 0 <= index < count.
 void XNR_CheckListIndex(int index, std::size_t count);

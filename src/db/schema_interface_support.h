@@ -44,3 +44,14 @@ template <class T, class... Args>
 TXNR_Owned<T> XNR_MakeOwned(Args&&... args) {
   return TXNR_Owned<T>(new T(std::forward<Args>(args)...));
 }
+
+// Moves the ownership of an object to its interface I (a factory hands out
+// IXNR_BaseInterface, a schema takes IXNR_SchemaObject). When the object does not offer I,
+// the result is empty and `owned` keeps the object.
+template <class I, class T>
+TXNR_Owned<I> XNR_OwnedAs(TXNR_Owned<T>& owned) {
+  I* target = Supports<I>(owned.get());
+  if (target == nullptr) return nullptr;
+  owned.release();
+  return TXNR_Owned<I>(target);
+}

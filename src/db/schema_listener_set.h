@@ -3,47 +3,29 @@
 #include <algorithm>
 #include <vector>
 
-// The listeners of one notifier, each registered once, in registration order. Notification
-// walks a snapshot, so a listener may remove itself or another one while it is being told;
-// a listener removed during the walk is skipped, one added during it waits for the next event.
-// The set does not own its listeners: a listener removes itself before it goes away.
+#include "db/listener_set.h"
+
+// The listeners of a schema object or an interface list: the database layer's listener set,
+// with the index a registration answers and notification from the one registered last, as
+// the object model tells its listeners. A listener removed during the walk is skipped.
 template <class TListener>
-class TXNR_ListenerSet {
+class TXNR_ListenerSet : public TListenerSet<TListener> {
  public:
   // Registers the listener unless it is there already; returns its index.
   int Add(TListener* listener) {
-    const auto found = std::find(listeners_.begin(), listeners_.end(), listener);
-    if (found != listeners_.end()) return static_cast<int>(found - listeners_.begin());
-    listeners_.push_back(listener);
-    return static_cast<int>(listeners_.size()) - 1;
+    TListenerSet<TListener>::Add(listener);
+    const std::vector<TListener*>& items = this->Items();
+    return static_cast<int>(std::find(items.begin(), items.end(), listener) - items.begin());
   }
 
-  void Remove(TListener* listener) { std::erase(listeners_, listener); }
-  void Clear() { listeners_.clear(); }
-  bool Contains(TListener* listener) const {
-    return std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end();
-  }
-  int Count() const { return static_cast<int>(listeners_.size()); }
-  const std::vector<TListener*>& Items() const { return listeners_; }
+  int Count() const { return static_cast<int>(this->Items().size()); }
 
   // Calls notify(listener) for every listener, the one registered last first.
   template <class TNotify>
   void NotifyNewestFirst(TNotify&& notify) const {
-    const std::vector<TListener*> snapshot = listeners_;
+    const std::vector<TListener*> snapshot = this->Items();
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
-      if (Contains(*it)) notify(*it);
+      if (this->Contains(*it)) notify(*it);
     }
   }
-
-  // Calls notify(listener) for every listener, the one registered first first.
-  template <class TNotify>
-  void NotifyOldestFirst(TNotify&& notify) const {
-    const std::vector<TListener*> snapshot = listeners_;
-    for (TListener* listener : snapshot) {
-      if (Contains(listener)) notify(listener);
-    }
-  }
-
- private:
-  std::vector<TListener*> listeners_;
 };

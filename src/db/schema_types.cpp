@@ -81,7 +81,7 @@ std::string_view GenericObjectTypeName(TXNR_ObjectType type, bool plural) {
   return plural ? kGenericObjectTypeNames[index].plural : kGenericObjectTypeNames[index].singular;
 }
 
-TXNR_DatasourceKind XNR_ConnectionTypeToSchemaType(std::uint8_t connection_type) {
+TXNR_DatasourceKind XNR_ConnectionTypeToSchemaType(TXNR_ConnectionType connection_type) {
   // Connectivity id 1 has no schema classes; ids 2..7 map one below themselves.
   if (connection_type == 0) return 0;
   if (connection_type >= 2 && connection_type <= 7) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "db/connection_type.h"
+
 // Enumerations shared by every schema object and the code that handles them.
 
 // The kind of a schema object. The numbers are stored in object files and must not change.
@@ -168,7 +170,7 @@ inline constexpr TXNR_DatasourceKind kDatasourceKindMySQL = 6;
 inline constexpr int kDatasourceKindCount = 11;
 
 // The datasource kind of a connectivity id (MySQL: 7 gives 6). Ids without a kind raise EXNR.
-TXNR_DatasourceKind XNR_ConnectionTypeToSchemaType(std::uint8_t connection_type);
+TXNR_DatasourceKind XNR_ConnectionTypeToSchemaType(TXNR_ConnectionType connection_type);
 
 // A list of text lines (view SELECT text, routine source, SET/ENUM values, column names).
 using TXNR_StringList = std::vector<std::string>;

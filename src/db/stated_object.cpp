@@ -42,8 +42,8 @@ void TStatedInterfaceObject::BeginLoad() {
 }
 
 void TStatedInterfaceObject::BeginCopy() {
-  XNR_Assert(life_.state == TXNR_ObjectState::Initial || life_.state == TXNR_ObjectState::Clean,
-             "Cannot start copying an object unless it's state is \"clean\".");
+  DatabaseAssert(life_.state == TXNR_ObjectState::Initial || life_.state == TXNR_ObjectState::Clean,
+                 "Cannot start copying an object unless it's state is \"clean\".");
   life_.state = TXNR_ObjectState::Copying;
 }
 

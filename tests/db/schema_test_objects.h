@@ -28,12 +28,8 @@ class TTestObject : public TStatedInterfaceObject {
   IXNR_Schema* GetSchema() override { return nullptr; }
   std::string GetDescription() override { return {}; }
   std::string GetLineSeparator() const override { return "\r\n"; }
-  int AddObjectListener(IXNR_ObjectListener* listener) override {
-    return listeners_.Add(listener);
-  }
-  void RemoveObjectListener(IXNR_ObjectListener* listener) override {
-    listeners_.Remove(listener);
-  }
+  int AddObjectListener(IXNR_ObjectListener* listener) override { return listeners_.Add(listener); }
+  void RemoveObjectListener(IXNR_ObjectListener* listener) override { listeners_.Remove(listener); }
   TXNR_ObjectType GetObjectType() const override { return type_; }
   std::string GetName() const override { return name_; }
   void SetName(const std::string& name) override {

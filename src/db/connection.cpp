@@ -1,0 +1,147 @@
+#include "db/connection.h"
+
+#include <algorithm>
+
+#include "db/connectivity_factory.h"
+#include "db/cursor.h"
+#include "db/dataset.h"
+#include "db/statement.h"
+#include "db/transaction.h"
+
+TXNR_Connection::~TXNR_Connection() {
+  NotifyDestroying();
+  if (owner_ != nullptr) {
+    TXNR_ConnectionOwner* owner = owner_;
+    owner_ = nullptr;
+    owner->ForgetConnection(*this);
+  }
+  // Whatever is still attached is detached, not freed: its creator frees it.
+  const std::vector<TXNR_Statement*> statements = std::move(statements_);
+  statements_.clear();
+  for (TXNR_Statement* statement : statements) statement->DetachFromConnection();
+  const std::vector<TXNR_Transaction*> transactions = transactions_;
+  for (TXNR_Transaction* transaction : transactions) transaction->SetConnection(nullptr);
+  transactions_.clear();
+  listeners_.Clear();
+}
+
+void TXNR_Connection::NotifyDestroying() {
+  if (destroyingSent_) return;
+  destroyingSent_ = true;
+  NotifyListeners(cekDestroying);
+}
+
+void TXNR_Connection::DoAfterConnect() {
+  RefreshServerInfo();
+  if (OnAfterConnect) OnAfterConnect(*this);
+  NotifyListeners(cekAfterConnect);
+}
+
+void TXNR_Connection::DoAfterDisconnect() {
+  if (OnAfterDisconnect) OnAfterDisconnect(*this);
+  NotifyListeners(cekAfterDisconnect);
+}
+
+void TXNR_Connection::DoBeforeConnect() {
+  if (OnBeforeConnect) OnBeforeConnect(*this);
+}
+
+void TXNR_Connection::NotifyListeners(TXNR_ConnectionEventKind kind, std::string_view text,
+                                      TXNR_Statement* data) {
+  const TXNR_ConnectionEvent event(this, owner_, kind, text, data);
+  if (OnNotifyListeners) {
+    OnNotifyListeners(*this, listeners_.Items(), event);
+  } else {
+    listeners_.Notify([&](IXNR_ConnectionListener& listener) { listener.ConnectionNotify(event); });
+  }
+  if (owner_ != nullptr) owner_->ConnectionNotification(*this, kind, data, text);
+}
+
+void TXNR_Connection::Log(std::string_view text) {
+  NotifyListeners(cekLog, text);
+}
+
+void TXNR_Connection::LogLines(std::string_view prefix, std::string_view text) {
+  for (const std::string& line : SplitLines(text)) Log(std::string(prefix) + line);
+}
+
+void TXNR_Connection::SetOwner(TXNR_ConnectionOwner* owner) {
+  owner_ = owner;
+}
+
+bool TXNR_Connection::SupportsStatementKind(TXNR_StatementKind) const {
+  return false;
+}
+
+std::unique_ptr<TXNR_Cursor> TXNR_Connection::CreateCursorWithOptions(const TNameValueList& options,
+                                                                      std::string_view) {
+  std::unique_ptr<TXNR_Cursor> cursor = CreateCursor();
+  for (std::size_t i = 0; i < options.Count(); ++i) {
+    cursor->SetOption(options.Name(i), options.Value(i));
+  }
+  return cursor;
+}
+
+std::string TXNR_Connection::GetErrorInfo(const std::exception&, std::string_view) const {
+  return {};
+}
+
+void TXNR_Connection::ExecuteImmediate(std::string_view sql, bool ownTransaction) {
+  std::unique_ptr<TXNR_Statement> statement = CreateStatement();
+  std::unique_ptr<TXNR_Transaction> transaction = CreateTransaction();
+  try {
+    if (ownTransaction) {
+      statement->SetTransaction(transaction.get());
+      transaction->Start();
+    }
+    statement->SetSQLText(sql);
+    statement->Execute();
+    if (ownTransaction) transaction->Commit(false);
+  } catch (...) {
+    if (ownTransaction) {
+      // The statement's error is the one to report; a failing rollback must not replace it.
+      try {
+        transaction->Rollback();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+}
+
+std::unique_ptr<TXNR_Statement> TXNR_Connection::CreateStatement() {
+  return XNR_CreateStatement(*this);
+}
+
+std::unique_ptr<TXNR_Cursor> TXNR_Connection::CreateCursor() {
+  return XNR_CreateCursor(*this);
+}
+
+std::unique_ptr<TXNR_Dataset> TXNR_Connection::CreateDataset() {
+  return XNR_CreateDataset(*this);
+}
+
+std::unique_ptr<TXNR_Transaction> TXNR_Connection::CreateTransaction() {
+  return XNR_CreateTransaction(*this, false);
+}
+
+void TXNR_Connection::RegisterStatement(TXNR_Statement* statement) {
+  if (std::find(statements_.begin(), statements_.end(), statement) != statements_.end()) return;
+  statements_.push_back(statement);
+  NotifyListeners(cekStatementRegistered, {}, statement);
+}
+
+void TXNR_Connection::UnregisterStatement(TXNR_Statement* statement) {
+  std::erase(statements_, statement);
+  NotifyListeners(cekStatementRemoved, {}, statement);
+}
+
+void TXNR_Connection::AddTransaction(TXNR_Transaction* transaction) {
+  if (std::find(transactions_.begin(), transactions_.end(), transaction) == transactions_.end()) {
+    transactions_.push_back(transaction);
+  }
+}
+
+void TXNR_Connection::RemoveTransaction(TXNR_Transaction* transaction) {
+  std::erase(transactions_, transaction);
+}

@@ -1,0 +1,189 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/connection_type.h"
+#include "db/listener_set.h"
+#include "db/name_value_list.h"
+#include "db/statement_kind.h"
+
+class TXNR_Connection;
+class TXNR_Cursor;
+class TXNR_Dataset;
+class TXNR_Statement;
+class TXNR_Transaction;
+class TXNR_ConnectionOwner;
+
+enum TXNR_ConnectionEventKind : std::uint8_t {
+  cekDestroying = 0,  // sent once, first thing in the destructor
+  cekLog = 1,
+  cekCreated = 2,  // reserved; never sent
+  cekStatementRegistered = 3,
+  cekStatementRemoved = 4,
+  cekAfterConnect = 5,
+  cekAfterDisconnect = 6,
+};
+
+// One notification of a connection. Valid only during the call that receives it.
+class TXNR_ConnectionEvent {
+ public:
+  TXNR_ConnectionEvent(TXNR_Connection* connection, TXNR_ConnectionOwner* owner,
+                       TXNR_ConnectionEventKind kind, std::string_view text, TXNR_Statement* data)
+      : connection_(connection), owner_(owner), kind_(kind), text_(text), data_(data) {}
+
+  TXNR_Connection* GetConnection() const { return connection_; }
+  TXNR_ConnectionOwner* GetOwner() const { return owner_; }
+  TXNR_ConnectionEventKind GetKind() const { return kind_; }
+  const std::string& GetText() const { return text_; }
+  // The statement for kinds 3 and 4; during kind 4 from a statement's destructor it may only be
+  // compared by address.
+  TXNR_Statement* GetData() const { return data_; }
+
+ private:
+  TXNR_Connection* connection_;
+  TXNR_ConnectionOwner* owner_;
+  TXNR_ConnectionEventKind kind_;
+  std::string text_;
+  TXNR_Statement* data_;
+};
+
+class IXNR_ConnectionListener {
+ public:
+  virtual void ConnectionNotify(const TXNR_ConnectionEvent& event) = 0;
+
+ protected:
+  ~IXNR_ConnectionListener() = default;
+};
+
+// An object that owns a connection in the product's sense: it hears every notification after
+// the listeners and is told to forget the connection when the connection goes away.
+class TXNR_ConnectionOwner {
+ public:
+  virtual void ConnectionNotification(TXNR_Connection& connection, TXNR_ConnectionEventKind kind,
+                                      TXNR_Statement* data, std::string_view text) = 0;
+  virtual void ForgetConnection(TXNR_Connection& connection) = 0;
+
+ protected:
+  ~TXNR_ConnectionOwner() = default;
+};
+
+// One connection to one database server; a product supplies the concrete class.
+//
+// The connection does not own the statements and transactions attached to it: it keeps plain
+// pointers to them, and each detaches itself in its destructor. A connection destroyed first
+// detaches whatever is still attached (their connection becomes empty) instead of leaving
+// them pointing at it.
+class TXNR_Connection {
+ public:
+  using NotifyHook = std::function<void(TXNR_Connection& connection,
+                                        const std::vector<IXNR_ConnectionListener*>& listeners,
+                                        const TXNR_ConnectionEvent& event)>;
+
+  TXNR_Connection() = default;
+  TXNR_Connection(const TXNR_Connection&) = delete;
+  TXNR_Connection& operator=(const TXNR_Connection&) = delete;
+  virtual ~TXNR_Connection();
+
+  std::function<void(TXNR_Connection&)> OnAfterConnect;
+  std::function<void(TXNR_Connection&)> OnAfterDisconnect;
+  std::function<void(TXNR_Connection&)> OnBeforeConnect;
+  // When set, replaces the dispatch to the listeners.
+  NotifyHook OnNotifyListeners;
+
+  TNameValueList& Params() { return params_; }
+  const TNameValueList& Params() const { return params_; }
+  TNameValueList& ServerInfo() { return serverInfo_; }
+  const TNameValueList& ServerInfo() const { return serverInfo_; }
+  const std::vector<IXNR_ConnectionListener*>& Listeners() const { return listeners_.Items(); }
+  bool IsClone() const { return isClone_; }
+  void SetIsClone(bool value) { isClone_ = value; }
+  TXNR_ConnectionOwner* GetOwner() const { return owner_; }
+  const std::vector<TXNR_Statement*>& Statements() const { return statements_; }
+  const std::vector<TXNR_Transaction*>& Transactions() const { return transactions_; }
+
+  virtual void DoAfterConnect();
+  virtual void DoAfterDisconnect();
+  virtual void DoBeforeConnect();
+  virtual void NotifyListeners(TXNR_ConnectionEventKind kind, std::string_view text = {},
+                               TXNR_Statement* data = nullptr);
+  virtual void Log(std::string_view text);
+  virtual void LogLines(std::string_view prefix, std::string_view text);
+  virtual void RefreshServerInfo() = 0;
+  virtual std::string GetPassword() const = 0;
+  virtual std::string GetUserName() const = 0;
+  virtual std::string GetServer() const = 0;  // host name
+  virtual std::string GetRole() const = 0;
+  virtual std::string GetDatabase() const = 0;
+  virtual int GetIntegerSetting() const = 0;
+  virtual void SetPassword(std::string_view password) = 0;
+  virtual void SetUserName(std::string_view userName) = 0;
+  virtual void SetServer(std::string_view server) = 0;
+  virtual void SetRole(std::string_view role) = 0;
+  virtual void SetDatabase(std::string_view database) = 0;
+  virtual void SetIntegerSetting(int value) = 0;
+  virtual void SetOwner(TXNR_ConnectionOwner* owner);
+  virtual TXNR_ConnectionType GetConnectionType() const = 0;
+  virtual bool GetConnected() const = 0;
+  virtual std::string GetServerVersion() const = 0;
+  // The product's own connection object; only code that knows the product casts it.
+  virtual void* GetNativeConnection() = 0;
+  virtual bool GetCapabilityA() const { return false; }
+  virtual bool GetCapabilityB() const { return true; }
+  // When true the SQL editor works on its own clone of the connection.
+  virtual bool SupportsMultipleConnections() const { return true; }
+  // Connect runs DoBeforeConnect before opening and DoAfterConnect after success;
+  // Disconnect runs DoAfterDisconnect after closing.
+  virtual void Connect() = 0;
+  virtual void Disconnect() = 0;
+  virtual void DropDatabase() = 0;
+  virtual void CreateDatabase() = 0;
+  virtual bool SupportsStatementKind(TXNR_StatementKind kind) const;
+  // A cursor given every NAME=VALUE line of `options` through SetOption, in order.
+  virtual std::unique_ptr<TXNR_Cursor> CreateCursorWithOptions(const TNameValueList& options,
+                                                               std::string_view description);
+  virtual std::string ConvertTextA(std::string_view text) const { return std::string(text); }
+  virtual std::string ConvertTextB(std::string_view text) const { return std::string(text); }
+  // Parts of an error by key ("SQLCODE", "MYSQLCODE", "MESSAGE" for MySQL); empty by default.
+  virtual std::string GetErrorInfo(const std::exception& error, std::string_view key) const;
+  virtual void StringHookA(std::string_view, std::string_view) {}
+  // Runs one statement; with `ownTransaction` inside a transaction of its own that is
+  // committed, or rolled back when the statement fails.
+  virtual void ExecuteImmediate(std::string_view sql, bool ownTransaction);
+  virtual std::string GetStringHook(std::string_view) const { return {}; }
+  virtual void StringHookB(std::string_view, std::string_view) {}
+
+  std::unique_ptr<TXNR_Statement> CreateStatement();
+  std::unique_ptr<TXNR_Cursor> CreateCursor();
+  std::unique_ptr<TXNR_Dataset> CreateDataset();
+  std::unique_ptr<TXNR_Transaction> CreateTransaction();
+
+  void AddListener(IXNR_ConnectionListener* listener) { listeners_.Add(listener); }
+  void RemoveListener(IXNR_ConnectionListener* listener) { listeners_.Remove(listener); }
+  // Sends kind 3 the first time a statement registers.
+  void RegisterStatement(TXNR_Statement* statement);
+  // Sends kind 4 whether or not the statement was registered.
+  void UnregisterStatement(TXNR_Statement* statement);
+  void AddTransaction(TXNR_Transaction* transaction);
+  void RemoveTransaction(TXNR_Transaction* transaction);
+
+ protected:
+  // Sends kind 0 once. A product calls it first in its own destructor, so listeners still see
+  // the whole object; the base destructor calls it for products that do not.
+  void NotifyDestroying();
+
+ private:
+  TNameValueList params_;
+  TNameValueList serverInfo_;
+  TListenerSet<IXNR_ConnectionListener> listeners_;
+  bool isClone_ = false;
+  bool destroyingSent_ = false;
+  TXNR_ConnectionOwner* owner_ = nullptr;
+  std::vector<TXNR_Statement*> statements_;
+  std::vector<TXNR_Transaction*> transactions_;
+};

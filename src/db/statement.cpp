@@ -1,0 +1,75 @@
+#include "db/statement.h"
+
+#include "db/connection.h"
+#include "db/name_value_list.h"
+#include "db/transaction.h"
+
+TXNR_Statement::~TXNR_Statement() {
+  if (connection_ != nullptr) connection_->UnregisterStatement(this);
+}
+
+void TXNR_Statement::NotifyDestroying() {
+  if (destroyingSent_) return;
+  destroyingSent_ = true;
+  NotifyListeners(sekDestroying);
+}
+
+void TXNR_Statement::DetachFromConnection() {
+  connection_ = nullptr;
+  ConnectionDetached();
+}
+
+void TXNR_Statement::DoChange() {
+  if (OnChange) OnChange(*this);
+  NotifyListeners(sekChanged);
+}
+
+void TXNR_Statement::SetConnection(TXNR_Connection* connection) {
+  if (connection == connection_) {
+    if (connection_ != nullptr) connection_->RegisterStatement(this);
+    return;
+  }
+  if (connection_ != nullptr) connection_->UnregisterStatement(this);
+  connection_ = connection;
+  if (connection_ != nullptr) connection_->RegisterStatement(this);
+}
+
+void TXNR_Statement::SetSQL(const std::vector<std::string>& lines) {
+  if (lines == sql_) return;
+  sql_ = lines;
+  Unprepare();
+}
+
+std::string TXNR_Statement::GetSQLText() const {
+  std::string text;
+  for (std::size_t i = 0; i < sql_.size(); ++i) {
+    if (i > 0) text += '\n';
+    text += sql_[i];
+  }
+  return text;
+}
+
+void TXNR_Statement::SetSQLText(std::string_view text) {
+  SetSQL(SplitLines(text));
+}
+
+void TXNR_Statement::Log(std::string_view text) {
+  if (logEnabled_ && connection_ != nullptr) connection_->NotifyListeners(cekLog, text);
+}
+
+void TXNR_Statement::LogLines(std::string_view prefix, std::string_view text) {
+  for (const std::string& line : SplitLines(text)) Log(std::string(prefix) + line);
+}
+
+void TXNR_Statement::Execute() {
+  NotifyListeners(sekExecute);
+  if (TXNR_Transaction* transaction = GetTransaction()) transaction->MarkWorkDone();
+}
+
+void TXNR_Statement::SetOption(std::string_view, std::string_view) {}
+
+void TXNR_Statement::NotifyListeners(TXNR_StatementEventKind kind) {
+  if (notificationsSuspended_) return;
+  const TXNR_StatementEvent event(kind, this);
+  listeners_.Notify([&](IXNR_StatementListener& listener) { listener.StatementNotify(event); });
+}

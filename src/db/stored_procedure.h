@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "db/param_access.h"
+
+class TXNR_Connection;
+class TXNR_Transaction;
+
+// A stored-procedure call; a product supplies the concrete class. Naming the procedure makes
+// the product describe its parameters; the caller sets the input values by index, executes
+// and reads the output values.
+//
+// It is not a statement and does not register with its connection, so the connection must
+// outlive it.
+class TXNR_StoredProcedure : public TXNR_ParamAccess {
+ public:
+  TXNR_StoredProcedure() = default;
+  TXNR_StoredProcedure(const TXNR_StoredProcedure&) = delete;
+  TXNR_StoredProcedure& operator=(const TXNR_StoredProcedure&) = delete;
+
+  virtual TXNR_Transaction* GetTransaction() const = 0;
+  virtual void SetTransaction(TXNR_Transaction* transaction) = 0;
+  virtual TXNR_Connection* GetConnection() const = 0;
+  virtual void SetConnection(TXNR_Connection* connection) = 0;
+  virtual bool GetPrepared() const = 0;
+  virtual std::string GetProcedureName() const = 0;
+  virtual void SetProcedureName(std::string_view name) = 0;
+  virtual std::string GetName() const { return GetProcedureName(); }
+  virtual void SetName(std::string_view name) { SetProcedureName(name); }
+  virtual bool GetActive() const { return false; }
+  // The product's own object; only code that knows the product casts it.
+  virtual void* GetNativeDataSet() = 0;
+  virtual void Execute() = 0;
+  virtual void Prepare() = 0;
+  virtual void Unprepare() = 0;
+  virtual void ProcedureHookA() {}
+  using TXNR_ParamAccess::SetParamNull;
+  virtual void SetParamNull(std::string_view name) { SetParamValueByName(name, TSqlValue()); }
+  virtual void ProcedureHookB(std::string_view, std::string_view) {}
+  virtual void ProcedureHookC(std::string_view, std::string_view) {}
+};
