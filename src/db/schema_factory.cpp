@@ -1,12 +1,12 @@
 #include "db/schema_factory.h"
 
+#include "db/db_errors.h"
 #include "db/schema_container_interfaces.h"
-#include "db/schema_exceptions.h"
 
 namespace {
 
 std::size_t SlotOf(TXNR_DatasourceKind kind) {
-  XNR_Assert(kind < kDatasourceKindCount);
+  DatabaseAssert(kind < kDatasourceKindCount);
   return kind;
 }
 
@@ -33,13 +33,13 @@ void TXNR_SchemaFactory::Unregister(TXNR_DatasourceKind kind) {
 
 TXNR_Owned<IXNR_Schema> TXNR_SchemaFactory::CreateSchema(TXNR_DatasourceKind kind) const {
   const auto& creator = schema_creators_[SlotOf(kind)];
-  XNR_Assert(static_cast<bool>(creator));
+  DatabaseAssert(static_cast<bool>(creator));
   return creator();
 }
 
 std::shared_ptr<IXNR_Database> TXNR_SchemaFactory::CreateDatabase(TXNR_DatasourceKind kind) const {
   const auto& creator = database_creators_[SlotOf(kind)];
-  XNR_Assert(static_cast<bool>(creator));
+  DatabaseAssert(static_cast<bool>(creator));
   return creator();
 }
 

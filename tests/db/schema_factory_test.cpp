@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "db/db_errors.h"
 #include "db/order_by_clause.h"
-#include "db/schema_exceptions.h"
 #include "foundation/datasource_keyword_files.h"
 #include "search_test_product.h"
 
@@ -36,13 +36,13 @@ TEST_F(SchemaFactoryTest, CreatesThroughTheRegisteredKindOnly) {
   CreateDatabaseForKind(kDatasourceKindMySQL);
   EXPECT_EQ(databases_made, 1);
 
-  EXPECT_THROW(CreateSchemaForKind(0), EAssertionFailed);
-  EXPECT_THROW(CreateDatabaseForKind(3), EAssertionFailed);
-  EXPECT_THROW(CreateSchemaForKind(11), EAssertionFailed);
-  EXPECT_THROW(RegisterSchemaType(11, {}, {}), EAssertionFailed);
+  EXPECT_THROW(CreateSchemaForKind(0), EDatabaseAssertion);
+  EXPECT_THROW(CreateDatabaseForKind(3), EDatabaseAssertion);
+  EXPECT_THROW(CreateSchemaForKind(11), EDatabaseAssertion);
+  EXPECT_THROW(RegisterSchemaType(11, {}, {}), EDatabaseAssertion);
 
   TXNR_SchemaFactory::Instance().Unregister(kDatasourceKindMySQL);
-  EXPECT_THROW(CreateSchemaForKind(kDatasourceKindMySQL), EAssertionFailed);
+  EXPECT_THROW(CreateSchemaForKind(kDatasourceKindMySQL), EDatabaseAssertion);
 }
 
 TEST(DatasourceKindTest, KeywordFilesAndConnectivityIds) {
@@ -54,7 +54,8 @@ TEST(DatasourceKindTest, KeywordFilesAndConnectivityIds) {
   }
   EXPECT_EQ(quelmo::DatasourceKindKeywordFile(11), "");
   // The MySQL connectivity id leads to the MySQL kind and its keyword file.
-  EXPECT_EQ(quelmo::DatasourceKindKeywordFile(XNR_ConnectionTypeToSchemaType(7)), "kw_mysql.txt");
+  EXPECT_EQ(quelmo::DatasourceKindKeywordFile(XNR_ConnectionTypeToSchemaType(ctMySQL)),
+            "kw_mysql.txt");
 }
 
 TEST(OrderByClauseTest, PrimaryKeyColumnsInKeyOrder) {
