@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/empty_guid.h"
 #include "foundation/utf8_text.h"
 
 namespace quelmo {
@@ -63,6 +64,12 @@ TEST(TextHelpersTest, UpperCaseBeyondAscii) {
             "A\xFF"
             "B");
   EXPECT_TRUE(Utf8SameText("Éa", "éA"));
+}
+
+TEST(TextHelpersTest, EmptyGuid) {
+  EXPECT_EQ(GetEmptyGUID().ToString(), "{00000000-0000-0000-0000-000000000000}");
+  EXPECT_TRUE(IsEmptyGUID(GetEmptyGUID()));
+  EXPECT_FALSE(IsEmptyGUID(TGUID::NewGUID()));
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "foundation/guid.h"
+
+// The all-zero GUID, "{00000000-0000-0000-0000-000000000000}": the identity of an object that
+// has none yet.
+inline TGUID GetEmptyGUID() {
+  return TGUID();
+}
+inline bool IsEmptyGUID(const TGUID& guid) {
+  return guid.IsEmpty();
+}
