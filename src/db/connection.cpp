@@ -8,6 +8,8 @@
 #include "db/statement.h"
 #include "db/transaction.h"
 
+namespace quelmo {
+
 TXNR_Connection::~TXNR_Connection() {
   NotifyDestroying();
   if (owner_ != nullptr) {
@@ -145,3 +147,5 @@ void TXNR_Connection::AddTransaction(TXNR_Transaction* transaction) {
 void TXNR_Connection::RemoveTransaction(TXNR_Transaction* transaction) {
   std::erase(transactions_, transaction);
 }
+
+}  // namespace quelmo

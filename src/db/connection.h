@@ -13,6 +13,8 @@
 #include "db/name_value_list.h"
 #include "db/statement_kind.h"
 
+namespace quelmo {
+
 class TXNR_Connection;
 class TXNR_Cursor;
 class TXNR_Dataset;
@@ -187,3 +189,5 @@ class TXNR_Connection {
   std::vector<TXNR_Statement*> statements_;
   std::vector<TXNR_Transaction*> transactions_;
 };
+
+}  // namespace quelmo

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace quelmo {
+
 // The connectivity id of a database product; MySQL is the one product this system has.
 enum TXNR_ConnectionType : std::uint8_t {
   ctODBC = 0,
@@ -18,3 +20,5 @@ inline constexpr int XNR_ConnectionTypeCount = 8;
 
 // "ODBC", "ASTA", ..., "MySQL"; an empty text for an id out of range.
 const char* XNR_ConnectionTypeName(TXNR_ConnectionType type);
+
+}  // namespace quelmo

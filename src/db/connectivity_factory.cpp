@@ -11,6 +11,8 @@
 #include "db/stored_procedure.h"
 #include "db/transaction.h"
 
+namespace quelmo {
+
 namespace {
 
 std::unique_ptr<TXNR_ConnectivityFactory>& FactoryInstance() {
@@ -32,7 +34,7 @@ std::unique_ptr<Object> CreateAttached(
 }  // namespace
 
 void TXNR_ConnectivityFactory::Register(const TXNR_ConnectivityRecord& record) {
-  DatabaseAssert(record.ConnectionType < XNR_ConnectionTypeCount && record.CreateConnection &&
+  Assert(record.ConnectionType < XNR_ConnectionTypeCount && record.CreateConnection &&
                  record.CreateTransaction && record.CreateStatement && record.CreateCursor &&
                  record.CreateDataset);
   records_[record.ConnectionType] = record;
@@ -115,6 +117,8 @@ std::unique_ptr<TXNR_Dataset> XNR_CreateDataset(TXNR_Connection& connection) {
 std::unique_ptr<TXNR_StoredProcedure> XNR_CreateStoredProcedure(TXNR_Connection& connection) {
   const TXNR_ConnectivityRecord& record =
       XNR_GetConnectivityFactory().Get(connection.GetConnectionType());
-  DatabaseAssert(static_cast<bool>(record.CreateStoredProcedure));
+  Assert(static_cast<bool>(record.CreateStoredProcedure));
   return CreateAttached(connection, &TXNR_ConnectivityRecord::CreateStoredProcedure);
 }
+
+}  // namespace quelmo

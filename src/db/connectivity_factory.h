@@ -6,6 +6,8 @@
 
 #include "db/connection_type.h"
 
+namespace quelmo {
+
 class TXNR_Connection;
 class TXNR_Cursor;
 class TXNR_Dataset;
@@ -66,3 +68,5 @@ std::unique_ptr<TXNR_Cursor> XNR_CreateCursor(TXNR_Connection& connection);
 std::unique_ptr<TXNR_Dataset> XNR_CreateDataset(TXNR_Connection& connection);
 // Fails an assertion when the product registered no stored-procedure creator.
 std::unique_ptr<TXNR_StoredProcedure> XNR_CreateStoredProcedure(TXNR_Connection& connection);
+
+}  // namespace quelmo

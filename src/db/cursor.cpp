@@ -6,6 +6,8 @@
 #include "db/db_errors.h"
 #include "db/name_value_list.h"
 
+namespace quelmo {
+
 TXNR_Cursor::~TXNR_Cursor() {
   NotifyDestroying();
 }
@@ -145,3 +147,5 @@ std::string TXNR_Cursor::FieldGetText(int index, bool) const {
   }
   return text;
 }
+
+}  // namespace quelmo

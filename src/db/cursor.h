@@ -6,6 +6,8 @@
 
 #include "db/statement.h"
 
+namespace quelmo {
+
 // A read-only, forward-only result set of a statement; a product supplies the concrete class.
 //
 // Fields are addressed by 0-based index of the field definitions or by name. A product
@@ -68,3 +70,5 @@ class TXNR_Cursor : public TXNR_Statement {
   // `display` chooses the display form over the edit form; both are the same here.
   virtual std::string FieldGetText(int index, bool display) const;
 };
+
+}  // namespace quelmo

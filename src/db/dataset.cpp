@@ -1,17 +1,9 @@
 #include "db/dataset.h"
 
+#include "db/text_helpers.h"
 #include "db/transaction.h"
 
-namespace {
-
-std::string_view TrimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
-}  // namespace
+namespace quelmo {
 
 void TXNR_Dataset::SetIndicatorFields(bool value) {
   indicatorFields_ = value;
@@ -118,3 +110,5 @@ void TXNR_Dataset::FetchAll() {
   isFetching_ = false;
   NotifyListeners(sekFetchAllDone);
 }
+
+}  // namespace quelmo

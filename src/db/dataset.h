@@ -7,6 +7,8 @@
 #include "db/cursor.h"
 #include "db/name_value_list.h"
 
+namespace quelmo {
+
 // A field as a grid shows it: one of the result's fields, or an indicator standing in for a
 // binary one.
 struct TXNR_DisplayField {
@@ -90,3 +92,5 @@ class TXNR_Dataset : public TXNR_Cursor {
   std::string filter_;
   std::vector<TXNR_DisplayField> indicatorLayout_;  // empty unless indicators were built
 };
+
+}  // namespace quelmo

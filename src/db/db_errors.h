@@ -3,6 +3,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "foundation/assertion.h"
+
+namespace quelmo {
+
 // A failure reported by a database product or by this layer. The server's error number and
 // SQLSTATE are kept apart from the message, so callers decide by the fields, never by
 // parsing the text. Errors raised by this layer itself have number 0 and an empty SQLSTATE.
@@ -20,14 +24,10 @@ class EDatabaseError : public std::runtime_error {
   std::string sqlState_;
 };
 
-// A broken internal rule of the database layer (a programming error). Always checked, also in
-// release builds, and thrown instead of aborting so the user's work survives.
-class EDatabaseAssertion : public std::logic_error {
+// A value that cannot be converted as asked, or a text that is not the value it should be.
+class ESqlValueError : public std::runtime_error {
  public:
-  explicit EDatabaseAssertion(const std::string& message = "Assertion failure")
-      : std::logic_error(message) {}
+  using std::runtime_error::runtime_error;
 };
 
-inline void DatabaseAssert(bool condition, const char* message = "Assertion failure") {
-  if (!condition) throw EDatabaseAssertion(message);
-}
+}  // namespace quelmo

@@ -1,5 +1,7 @@
 #include "db/db_types.h"
 
+namespace quelmo {
+
 bool XNR_IsBinaryFieldType(TFieldType type) {
   switch (type) {
     case ftBytes:
@@ -27,3 +29,5 @@ bool XNR_IsFloatFieldType(TFieldType type) {
 bool XNR_IsBcdFieldType(TFieldType type) {
   return type == ftBCD || type == ftFMTBcd;
 }
+
+}  // namespace quelmo

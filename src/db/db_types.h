@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace quelmo {
+
 // Field and parameter types; the numbering follows the dataset field types that the rest of
 // the system (grids, saved settings) counts in, so the values must not change.
 enum TFieldType : std::uint8_t {
@@ -91,3 +93,5 @@ struct TXNR_Isolation {
   std::int32_t Value = 0;  // kept for the product; nothing reads it
   bool operator==(const TXNR_Isolation&) const = default;
 };
+
+}  // namespace quelmo

@@ -7,6 +7,8 @@
 #include "db/schema_relation_interfaces.h"
 #include "db/stated_object.h"
 
+namespace quelmo {
+
 namespace {
 
 constexpr const char* kViewingListCannotOwn =
@@ -34,21 +36,21 @@ int TXNR_InterfaceList::AppendObject(TStatedInterfaceObject* object) {
 }
 
 int TXNR_InterfaceList::Add(IXNR_BaseInterface* item) {
-  DatabaseAssert(item != nullptr);
-  DatabaseAssert(!IsOwning(), kOwningListNeedsOwnership);
+  Assert(item != nullptr);
+  Assert(!IsOwning(), kOwningListNeedsOwnership);
   return AppendObject(item->GetObject());
 }
 
 int TXNR_InterfaceList::Add(TXNR_Owned<IXNR_BaseInterface> item) {
-  DatabaseAssert(item != nullptr);
-  DatabaseAssert(IsOwning(), kViewingListCannotOwn);
+  Assert(item != nullptr);
+  Assert(IsOwning(), kViewingListCannotOwn);
   TStatedInterfaceObject* object = item->GetObject();
   item.release();  // the list owns the object from here on
   return AppendObject(object);
 }
 
 void TXNR_InterfaceList::AddList(const TXNR_InterfaceList& other, bool unique) {
-  DatabaseAssert(!IsOwning(), kOwningListNeedsOwnership);
+  Assert(!IsOwning(), kOwningListNeedsOwnership);
   objects_.reserve(objects_.size() + other.objects_.size());
   // A snapshot, so adding a list to itself ends.
   const std::vector<TStatedInterfaceObject*> items = other.objects_;
@@ -85,13 +87,13 @@ bool TXNR_InterfaceList::HasUniqueTwin(IXNR_BaseInterface* item) const {
 }
 
 int TXNR_InterfaceList::AddUnique(IXNR_BaseInterface* item) {
-  DatabaseAssert(item != nullptr);
+  Assert(item != nullptr);
   if (HasUniqueTwin(item)) return -1;
   return Add(item);
 }
 
 int TXNR_InterfaceList::AddUnique(TXNR_Owned<IXNR_BaseInterface> item) {
-  DatabaseAssert(item != nullptr);
+  Assert(item != nullptr);
   if (HasUniqueTwin(item.get())) return -1;  // the caller's object is freed here
   return Add(std::move(item));
 }
@@ -143,8 +145,8 @@ void TXNR_InterfaceList::DiscardByName(const std::string& name) {
 }
 
 void TXNR_InterfaceList::AddDiscarded(TXNR_Owned<IXNR_BaseInterface> object) {
-  DatabaseAssert(object != nullptr);
-  DatabaseAssert(IsOwning(), kViewingListCannotOwn);
+  Assert(object != nullptr);
+  Assert(IsOwning(), kViewingListCannotOwn);
   discarded_.emplace_back(std::move(object));
 }
 
@@ -181,8 +183,8 @@ int TXNR_InterfaceList::IndexOf(IXNR_BaseInterface* item) const {
 }
 
 void TXNR_InterfaceList::Put(int index, IXNR_BaseInterface* item) {
-  DatabaseAssert(item != nullptr);
-  DatabaseAssert(!IsOwning(), kOwningListNeedsOwnership);
+  Assert(item != nullptr);
+  Assert(!IsOwning(), kOwningListNeedsOwnership);
   XNR_CheckListIndex(index, objects_.size());
   objects_[static_cast<std::size_t>(index)] = item->GetObject();
 }
@@ -205,7 +207,7 @@ void TXNR_InterfaceList::NotifyListeners(TXNR_ListEventKind kind, IXNR_BaseInter
 }
 
 void TXNR_InterfaceList::AddListener(IXNR_ListListener* listener) {
-  DatabaseAssert(listener != nullptr);
+  Assert(listener != nullptr);
   listeners_.Add(listener);
 }
 
@@ -214,7 +216,7 @@ void TXNR_InterfaceList::RemoveListener(IXNR_ListListener* listener) {
 }
 
 void TXNR_InterfaceList::ReassignListListeners(const std::vector<IXNR_ListListener*>* listeners) {
-  DatabaseAssert(listeners != nullptr,
+  Assert(listeners != nullptr,
                  "Cannot call TXNR_InterfaceList.ReassignListListeners with a NIL parameter");
   for (IXNR_ListListener* listener : *listeners) AddListener(listener);
   NotifyListeners(TXNR_ListEventKind::ListenersReassigned, nullptr, "", nullptr);
@@ -325,3 +327,5 @@ void TXNR_InterfaceList::Sort(const std::function<int(IInterface*, IInterface*)>
 void FreeInterfaceList(std::unique_ptr<TXNR_InterfaceList>& list) {
   list.reset();
 }
+
+}  // namespace quelmo

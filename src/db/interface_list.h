@@ -10,6 +10,8 @@
 #include "db/schema_listener_set.h"
 #include "db/schema_types.h"
 
+namespace quelmo {
+
 class IXNR_BaseInterface;
 class TStatedInterfaceObject;
 
@@ -125,3 +127,5 @@ class TXNR_InterfaceList {
 // Frees the list held by the variable and leaves it empty; nothing happens when it is empty.
 // An owning list frees its objects with it (see TXNR_InterfaceList).
 void FreeInterfaceList(std::unique_ptr<TXNR_InterfaceList>& list);
+
+}  // namespace quelmo

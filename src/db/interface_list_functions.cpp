@@ -7,6 +7,8 @@
 #include "db/schema_interfaces.h"
 #include "db/schema_relation_interfaces.h"
 
+namespace quelmo {
+
 namespace {
 
 char UpperAscii(char c) {
@@ -86,8 +88,8 @@ void CopyListListeners(const TXNR_InterfaceList& list, std::vector<IXNR_ListList
 }
 
 void AppendInterfaceList(TXNR_Interfaces* target, const TXNR_Interfaces* source) {
-  DatabaseAssert(target != nullptr);
-  DatabaseAssert(source != nullptr);
+  Assert(target != nullptr);
+  Assert(source != nullptr);
   target->reserve(target->size() + source->size());
   target->insert(target->end(), source->begin(), source->end());
 }
@@ -118,3 +120,5 @@ std::string RemoveQuotes(std::string_view text, char quote) {
   if (IsEnclosedBy(text, quote)) return std::string(text.substr(1, text.size() - 2));
   return std::string(text);
 }
+
+}  // namespace quelmo

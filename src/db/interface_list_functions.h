@@ -10,6 +10,8 @@
 
 #include "db/schema_interface_support.h"
 
+namespace quelmo {
+
 class IXNR_BaseInterface;
 class IXNR_ListListener;
 class TXNR_InterfaceList;
@@ -58,3 +60,5 @@ IXNR_BaseInterface* FindNamedObjectInInterfaceList(const TXNR_Interfaces& list,
 bool IsEnclosedBy(std::string_view text, char quote);
 // The text without its first and last character when IsEnclosedBy, else unchanged.
 std::string RemoveQuotes(std::string_view text, char quote);
+
+}  // namespace quelmo

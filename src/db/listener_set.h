@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace quelmo {
+
 // An ordered set of non-owning listener pointers. Notify walks a snapshot, so a listener may add
 // or remove listeners (itself included) while it is being notified; one removed during the
 // walk is not called afterwards.
@@ -31,3 +33,5 @@ class TListenerSet {
  private:
   std::vector<Listener*> listeners_;
 };
+
+}  // namespace quelmo

@@ -2,23 +2,9 @@
 
 #include <charconv>
 
-#include "db/sql_value.h"
+#include "db/sql_number_text.h"
 
-namespace {
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
+namespace quelmo {
 
 bool TryTextToBoolean(std::string_view text, bool& value) {
   if (SameTextAscii(text, "True")) {
@@ -37,19 +23,6 @@ bool TryTextToBoolean(std::string_view text, bool& value) {
 
 const char* BooleanToText(bool value) {
   return value ? "True" : "False";
-}
-
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.emplace_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
 }
 
 TNameValueList::TNameValueList(std::initializer_list<std::string> lines) : lines_(lines) {}
@@ -156,3 +129,5 @@ void TNameValueList::SetInteger(std::string_view name, std::int64_t value) {
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
   SetValue(name, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
 }
+
+}  // namespace quelmo

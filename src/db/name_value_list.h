@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "db/text_helpers.h"
+
+namespace quelmo {
+
 // An ordered list of text lines read as NAME=VALUE pairs: connection parameters, server
 // information, sort lists and registration properties.
 //
@@ -57,12 +61,8 @@ class TNameValueList {
   std::vector<std::string> lines_;
 };
 
-// Names compare like this everywhere a name is looked up without regard to case.
-bool SameTextAscii(std::string_view a, std::string_view b);
-
 // "True"/"False" in any case, or an integer (not zero is true); false when the text is neither.
 bool TryTextToBoolean(std::string_view text, bool& value);
 const char* BooleanToText(bool value);  // "True" or "False"
 
-// The lines of a text, split at CR LF, LF and CR; a final line ending adds no empty line.
-std::vector<std::string> SplitLines(std::string_view text);
+}  // namespace quelmo

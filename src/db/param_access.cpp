@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace quelmo {
+
 std::string TXNR_ParamAccess::GetParamAsStringByName(std::string_view name) const {
   return GetParamValueByName(name).ToText();
 }
@@ -100,3 +102,5 @@ int TXNR_ParamAccess::GetOutputParamCount() const {
   }
   return count;
 }
+
+}  // namespace quelmo

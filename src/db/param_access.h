@@ -7,6 +7,8 @@
 #include "db/db_types.h"
 #include "db/sql_value.h"
 
+namespace quelmo {
+
 // Parameters of a statement or stored procedure, by 0-based index or by name.
 //
 // A product supplies the value accessors; the typed accessors here convert through TSqlValue
@@ -54,3 +56,5 @@ class TXNR_ParamAccess {
   // Parameters of direction output or input-output.
   int GetOutputParamCount() const;
 };
+
+}  // namespace quelmo

@@ -12,6 +12,8 @@
 #include "db/schema_interfaces.h"
 #include "db/schema_types.h"
 
+namespace quelmo {
+
 class IXNR_Constraint;
 class IXNR_DatabaseSession;
 class IXNR_SchemaOptions;
@@ -202,3 +204,5 @@ class IXNR_SchemaOptions : public virtual IInterface {
   virtual std::string GetOptionText(const std::string& key) = 0;
   virtual int GetMaxIdentifierLength() = 0;
 };
+
+}  // namespace quelmo

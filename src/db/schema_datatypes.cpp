@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+namespace quelmo {
+
 namespace {
 
 using DatatypeMask = std::uint64_t;
@@ -144,3 +146,5 @@ TXNR_Datatype FieldTypeToDatatype(TFieldType field_type, int size, bool fixed) {
       return Unknown;
   }
 }
+
+}  // namespace quelmo

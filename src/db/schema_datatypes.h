@@ -4,6 +4,8 @@
 
 #include "db/db_types.h"
 
+namespace quelmo {
+
 // The product-neutral datatypes of columns, parameters and debugger variables, and the fixed
 // classes they fall into. The numbers are stored in object files and must not change.
 enum class TXNR_Datatype : std::uint8_t {
@@ -93,3 +95,5 @@ bool IsNumericDatatype(TXNR_Datatype datatype);
 // The datatype of a dataset field type. Character types: size 0 gives a text blob, the fixed
 // flag a fixed-length type, otherwise a varying one.
 TXNR_Datatype FieldTypeToDatatype(TFieldType field_type, int size, bool fixed);
+
+}  // namespace quelmo

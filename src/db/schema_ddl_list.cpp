@@ -4,6 +4,8 @@
 
 #include "db/schema_exceptions.h"
 
+namespace quelmo {
+
 void TDDLList::Add(std::string statement, std::string caption) {
   items_.push_back({std::move(statement), std::move(caption)});
 }
@@ -17,3 +19,5 @@ void TDDLList::Delete(int index) {
   XNR_CheckListIndex(index, items_.size());
   items_.erase(items_.begin() + index);
 }
+
+}  // namespace quelmo

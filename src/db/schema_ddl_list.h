@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace quelmo {
+
 // One DDL statement with the caption that describes it ("Drop Table").
 struct TDDLItem {
   std::string statement;
@@ -24,3 +26,5 @@ class TDDLList {
  private:
   std::vector<TDDLItem> items_;
 };
+
+}  // namespace quelmo

@@ -7,6 +7,8 @@
 
 #include "db/schema_interface_support.h"
 
+namespace quelmo {
+
 class IXNR_BaseInterface;
 class TXNR_InterfaceList;
 
@@ -92,3 +94,5 @@ class TXNR_ObjectEvent final : public IXNR_ObjectEvent {
   IXNR_BaseInterface* object_;
   TXNR_ObjectEventKind kind_;
 };
+
+}  // namespace quelmo

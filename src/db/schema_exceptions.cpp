@@ -1,5 +1,7 @@
 #include "db/schema_exceptions.h"
 
+namespace quelmo {
+
 EAttributeCannotBeModified::EAttributeCannotBeModified(std::string_view attribute,
                                                        std::string_view object_name)
     : EAttributeException("Cannot modify attribute \"" + std::string(attribute) +
@@ -11,3 +13,5 @@ void XNR_CheckListIndex(int index, std::size_t count) {
     throw EXNR("List index out of bounds (" + std::to_string(index) + ")");
   }
 }
+
+}  // namespace quelmo

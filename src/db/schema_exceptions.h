@@ -7,8 +7,10 @@
 
 #include "db/db_errors.h"
 
+namespace quelmo {
+
 // Errors of the object model. EXNR is the root of the database layer's own errors. Broken
-// internal rules raise EDatabaseAssertion through DatabaseAssert (db/db_errors.h).
+// internal rules raise EAssertionFailed through Assert (foundation/assertion.h).
 class EXNR : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -34,3 +36,5 @@ class EIntfCastError : public std::runtime_error {
 
 // Raises EXNR "List index out of bounds (n)" unless 0 <= index < count.
 void XNR_CheckListIndex(int index, std::size_t count);
+
+}  // namespace quelmo

@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+namespace quelmo {
+
 // The root of every interface of the object model. Interfaces are abstract classes that
 // inherit each other virtually, so an object holds one sub-object per interface however many
 // paths lead to it, and any interface pointer can be asked for any other (Supports).
@@ -55,3 +57,5 @@ TXNR_Owned<I> XNR_OwnedAs(TXNR_Owned<T>& owned) {
   owned.release();
   return TXNR_Owned<I>(target);
 }
+
+}  // namespace quelmo

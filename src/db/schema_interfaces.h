@@ -15,6 +15,8 @@
 #include "db/schema_types.h"
 #include "foundation/guid.h"
 
+namespace quelmo {
+
 class IXNR_Schema;
 class IXNR_Database;
 class IXNR_Relation;
@@ -168,3 +170,5 @@ class IXNR_Collation : public virtual IXNR_BaseInterface {
  public:
   static constexpr std::string_view IID = "{9EDA530B-4C73-4751-AED6-5BEA535E556F}";
 };
+
+}  // namespace quelmo

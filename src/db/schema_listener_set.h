@@ -5,6 +5,8 @@
 
 #include "db/listener_set.h"
 
+namespace quelmo {
+
 // The listeners of a schema object or an interface list: the database layer's listener set,
 // with the index a registration answers and notification from the one registered last, as
 // the object model tells its listeners. A listener removed during the walk is skipped.
@@ -29,3 +31,5 @@ class TXNR_ListenerSet : public TListenerSet<TListener> {
     }
   }
 };
+
+}  // namespace quelmo

@@ -10,6 +10,8 @@
 #include "db/schema_interfaces.h"
 #include "db/schema_types.h"
 
+namespace quelmo {
+
 class IXNR_Column;
 class IXNR_Constraint;
 class IXNR_Index;
@@ -231,3 +233,5 @@ class IXNR_ForeignKeyConstraint : public virtual IXNR_Constraint {
   virtual void AddColumn(IXNR_Column* column) = 0;
   virtual void RemoveColumn(IXNR_Column* column) = 0;
 };
+
+}  // namespace quelmo

@@ -11,6 +11,8 @@
 #include "db/schema_interfaces.h"
 #include "db/schema_types.h"
 
+namespace quelmo {
+
 class IXNR_Relation;
 class IXNR_Routine;
 class IXNR_RoutineParameter;
@@ -194,3 +196,5 @@ class IXNR_ModuleRoutineParameter : public virtual IXNR_Parameter {
  public:
   static constexpr std::string_view IID = "{531CBC14-E00C-40C1-AE07-91D5A7378A10}";
 };
+
+}  // namespace quelmo

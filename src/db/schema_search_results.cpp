@@ -3,6 +3,8 @@
 #include "db/schema_exceptions.h"
 #include "db/schema_interfaces.h"
 
+namespace quelmo {
+
 namespace {
 
 const void* IdentityOf(IXNR_BaseInterface* object) {
@@ -48,3 +50,5 @@ void TSearchResults::Clear() {
   results_.clear();
   object_count_ = 0;
 }
+
+}  // namespace quelmo

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace quelmo {
+
 class IXNR_BaseInterface;
 
 // Where a search hit was found.
@@ -45,3 +47,5 @@ class TSearchResults {
   std::vector<std::unique_ptr<TSearchResult>> results_;
   int object_count_ = 0;
 };
+
+}  // namespace quelmo

@@ -4,6 +4,8 @@
 
 #include "db/schema_exceptions.h"
 
+namespace quelmo {
+
 namespace {
 
 struct TObjectTypeNames {
@@ -89,3 +91,5 @@ TXNR_DatasourceKind XNR_ConnectionTypeToSchemaType(TXNR_ConnectionType connectio
   }
   throw EXNR("Unknown connection type in XNR_ConnectionTypeToSchemaType (unit uXNR_DBObjects)");
 }
+
+}  // namespace quelmo

@@ -7,6 +7,8 @@
 
 #include "db/connection_type.h"
 
+namespace quelmo {
+
 // Enumerations shared by every schema object and the code that handles them.
 
 // The kind of a schema object. The numbers are stored in object files and must not change.
@@ -185,3 +187,5 @@ struct TXNR_ValidationMessage {
 };
 
 using TXNR_ValidationMessages = std::vector<TXNR_ValidationMessage>;
+
+}  // namespace quelmo

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string_view>
 
+namespace quelmo {
+
 // A product's script runner and SQL trace source. Products may register creators for them;
 // nothing in this system creates one.
 class TXNR_Script {
@@ -17,3 +19,5 @@ class TXNR_SQLMonitor {
   virtual ~TXNR_SQLMonitor() = default;
   std::function<void(std::string_view)> OnSQL;
 };
+
+}  // namespace quelmo

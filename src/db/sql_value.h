@@ -6,6 +6,12 @@
 #include <string_view>
 #include <variant>
 
+#include "db/db_errors.h"
+#include "db/sql_date_time.h"
+#include "db/sql_number_text.h"
+
+namespace quelmo {
+
 // One SQL value as it travels between the server, the debugger and the user interface.
 //
 // The value keeps what the server sent without loss: BIGINT UNSIGNED has its own kind, DECIMAL
@@ -17,11 +23,6 @@
 // Every conversion is explicit. An As*() call gives the value in the asked kind when that is
 // possible without losing anything and throws ESqlValueError otherwise; AsDouble() is the one
 // conversion that may round, because asking for a double asks for an approximation.
-
-class ESqlValueError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 enum class TSqlValueKind : std::uint8_t {
   Null,
@@ -35,51 +36,6 @@ enum class TSqlValueKind : std::uint8_t {
   Date,
   Time,
   DateTime,
-};
-
-// A calendar date. MySQL allows zero parts ("0000-00-00", "2024-00-00"), so a zero month or
-// day is kept as it is; the day is only checked against 31, as the server does with invalid
-// dates allowed.
-struct TSqlDate {
-  int year = 0;        // 0..9999
-  unsigned month = 0;  // 0..12
-  unsigned day = 0;    // 0..31
-  bool operator==(const TSqlDate&) const = default;
-};
-
-// A time of day or a duration in MySQL's TIME range. `decimals` is the number of fraction
-// digits the text form shows (0..6); it does not take part in comparisons.
-struct TSqlTime {
-  bool negative = false;
-  unsigned hours = 0;         // 0..838
-  unsigned minutes = 0;       // 0..59
-  unsigned seconds = 0;       // 0..59
-  unsigned microseconds = 0;  // 0..999999
-  unsigned decimals = 0;      // 0..6
-  bool operator==(const TSqlTime& other) const;
-};
-
-// A date with a time of day; `decimals` as for TSqlTime.
-struct TSqlDateTime {
-  TSqlDate date;
-  unsigned hour = 0;         // 0..23
-  unsigned minute = 0;       // 0..59
-  unsigned second = 0;       // 0..59
-  unsigned microsecond = 0;  // 0..999999
-  unsigned decimals = 0;     // 0..6
-  bool operator==(const TSqlDateTime& other) const;
-};
-
-// Raw octets of a binary value; kept apart from text so a value knows which one it holds.
-struct TSqlBytes {
-  std::string data;
-  bool operator==(const TSqlBytes&) const = default;
-};
-
-// The decimal text of a DECIMAL value, validated and kept as the server wrote it.
-struct TSqlDecimal {
-  std::string text;
-  bool operator==(const TSqlDecimal&) const = default;
 };
 
 class TSqlValue {
@@ -137,18 +93,4 @@ class TSqlValue {
 
 const char* SqlValueKindName(TSqlValueKind kind);
 
-// Text forms, all without locale. Parsers take the whole text (surrounding blanks allowed) and
-// throw ESqlValueError when it is not in the form or out of range.
-std::string DateToText(const TSqlDate& date);           // YYYY-MM-DD
-std::string TimeToText(const TSqlTime& time);           // [-]HH:MM:SS[.ffffff]
-std::string DateTimeToText(const TSqlDateTime& value);  // YYYY-MM-DD HH:MM:SS[.ffffff]
-TSqlDate TextToDate(std::string_view text);
-TSqlTime TextToTime(std::string_view text);          // hours may have 1 to 3 digits
-TSqlDateTime TextToDateTime(std::string_view text);  // a "T" may stand for the blank
-
-// Whole-text number parsing; false when the text is not a number of the kind or out of range.
-bool TryTextToInt64(std::string_view text, std::int64_t& value);
-bool TryTextToUInt64(std::string_view text, std::uint64_t& value);
-bool TryTextToDouble(std::string_view text, double& value);
-bool IsDecimalText(std::string_view text);
-std::string DoubleToText(double value);
+}  // namespace quelmo

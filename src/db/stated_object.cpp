@@ -2,6 +2,8 @@
 
 #include "db/schema_exceptions.h"
 
+namespace quelmo {
+
 void TXNR_ObjectDeleter::operator()(IXNR_BaseInterface* object) const {
   if (object == nullptr) return;
   if (auto* stated = dynamic_cast<TStatedInterfaceObject*>(object)) {
@@ -42,7 +44,7 @@ void TStatedInterfaceObject::BeginLoad() {
 }
 
 void TStatedInterfaceObject::BeginCopy() {
-  DatabaseAssert(life_.state == TXNR_ObjectState::Initial || life_.state == TXNR_ObjectState::Clean,
+  Assert(life_.state == TXNR_ObjectState::Initial || life_.state == TXNR_ObjectState::Clean,
                  "Cannot start copying an object unless it's state is \"clean\".");
   life_.state = TXNR_ObjectState::Copying;
 }
@@ -119,3 +121,5 @@ std::string TStatedObject::GetIDAsString() const {
 void TStatedObject::SetIDFromString(const std::string& text) {
   id_ = TGUID::FromString(text);
 }
+
+}  // namespace quelmo

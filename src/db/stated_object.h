@@ -6,6 +6,8 @@
 #include "db/schema_types.h"
 #include "foundation/guid.h"
 
+namespace quelmo {
+
 // The life-cycle state shared by schema objects (TStatedInterfaceObject) and registered
 // databases (TStatedObject):
 //   creation -> Initial; MarkNew -> New; BeginLoad -> Loading; EndLoad -> Clean;
@@ -113,3 +115,5 @@ class TStatedObject {
   TXNR_LifeCycle life_;
   TGUID id_;
 };
+
+}  // namespace quelmo

@@ -4,6 +4,8 @@
 #include "db/name_value_list.h"
 #include "db/transaction.h"
 
+namespace quelmo {
+
 TXNR_Statement::~TXNR_Statement() {
   if (connection_ != nullptr) connection_->UnregisterStatement(this);
 }
@@ -73,3 +75,5 @@ void TXNR_Statement::NotifyListeners(TXNR_StatementEventKind kind) {
   const TXNR_StatementEvent event(kind, this);
   listeners_.Notify([&](IXNR_StatementListener& listener) { listener.StatementNotify(event); });
 }
+
+}  // namespace quelmo

@@ -11,6 +11,8 @@
 #include "db/param_access.h"
 #include "db/statement_kind.h"
 
+namespace quelmo {
+
 class TXNR_Connection;
 class TXNR_Statement;
 class TXNR_Transaction;
@@ -134,3 +136,5 @@ class TXNR_Statement : public TXNR_ParamAccess {
   TXNR_Connection* connection_ = nullptr;
   TXNR_Transaction* transaction_ = nullptr;
 };
+
+}  // namespace quelmo

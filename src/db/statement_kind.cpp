@@ -2,16 +2,14 @@
 
 #include <string>
 
+#include "db/text_helpers.h"
+
+namespace quelmo {
+
 namespace {
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 // Keywords that need a blank after them ("set " and not "setx"); any blank counts, so a SET
@@ -43,10 +41,7 @@ TXNR_StatementKind XNR_StatementKindFromText(std::string_view sql, bool datasetR
     stripped = XNR_StripBlockComments(text);
     text = TrimBlanks(stripped);
   }
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = LowerAscii(text);
   const std::string_view t = lower;
   if (t.starts_with("select")) return skSelect;
   if (t.starts_with("insert") || (datasetRules && t.starts_with("replace"))) return skInsert;
@@ -85,3 +80,5 @@ std::string XNR_StripBlockComments(std::string_view text) {
   }
   return result;
 }
+
+}  // namespace quelmo

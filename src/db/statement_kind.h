@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace quelmo {
+
 // The kind of a statement, told by its leading keyword.
 enum TXNR_StatementKind : std::uint8_t {
   skUnknown = 0,  // never returned
@@ -28,3 +30,5 @@ TXNR_StatementKind XNR_StatementKindFromText(std::string_view sql, bool datasetR
 // The text without its /* */ comments; quoted texts ('..', "..", `..`) are kept whole, an
 // unclosed comment drops the rest of the text.
 std::string XNR_StripBlockComments(std::string_view text);
+
+}  // namespace quelmo

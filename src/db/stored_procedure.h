@@ -5,6 +5,8 @@
 
 #include "db/param_access.h"
 
+namespace quelmo {
+
 class TXNR_Connection;
 class TXNR_Transaction;
 
@@ -41,3 +43,5 @@ class TXNR_StoredProcedure : public TXNR_ParamAccess {
   virtual void ProcedureHookB(std::string_view, std::string_view) {}
   virtual void ProcedureHookC(std::string_view, std::string_view) {}
 };
+
+}  // namespace quelmo

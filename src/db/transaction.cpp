@@ -1,9 +1,19 @@
 #include "db/transaction.h"
 
 #include "db/connection.h"
+#include "db/statement.h"
+
+namespace quelmo {
 
 TXNR_Transaction::~TXNR_Transaction() {
-  if (connection_ != nullptr) connection_->RemoveTransaction(this);
+  if (connection_ == nullptr) return;
+  // Statements of the connection still using this transaction let go of it instead of keeping
+  // a pointer to a freed object.
+  const std::vector<TXNR_Statement*> statements = connection_->Statements();
+  for (TXNR_Statement* statement : statements) {
+    if (statement->GetTransaction() == this) statement->SetTransaction(nullptr);
+  }
+  connection_->RemoveTransaction(this);
 }
 
 void TXNR_Transaction::DoChange() {
@@ -64,3 +74,5 @@ void TXNR_Transaction::RollbackIfConnected() {
   }
   DoChange();
 }
+
+}  // namespace quelmo

@@ -4,6 +4,8 @@
 
 #include "db/db_types.h"
 
+namespace quelmo {
+
 class TXNR_Connection;
 
 // A transaction on a connection; a product supplies the concrete class.
@@ -17,7 +19,8 @@ class TXNR_Transaction {
   TXNR_Transaction() = default;
   TXNR_Transaction(const TXNR_Transaction&) = delete;
   TXNR_Transaction& operator=(const TXNR_Transaction&) = delete;
-  // Detaches from the connection.
+  // Detaches from the connection; statements registered with that connection that still use
+  // this transaction are given none.
   virtual ~TXNR_Transaction();
 
   std::function<void(TXNR_Transaction&)> OnChange;
@@ -64,3 +67,5 @@ class TXNR_Transaction {
   bool started_ = false;
   bool workDone_ = false;
 };
+
+}  // namespace quelmo

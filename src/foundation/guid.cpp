@@ -2,6 +2,8 @@
 
 #include <uuid/uuid.h>
 
+namespace quelmo {
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -67,3 +69,5 @@ std::string TGUID::ToString() const {
   text += '}';
   return text;
 }
+
+}  // namespace quelmo

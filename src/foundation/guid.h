@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace quelmo {
+
 // A 128-bit identity for schema objects and registered databases. The bytes are kept in the
 // order of the text form, so the text round-trips exactly. New values are random (version 4).
 class TGUID {
@@ -31,3 +33,5 @@ class EGUIDConvertError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+}  // namespace quelmo

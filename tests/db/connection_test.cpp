@@ -7,6 +7,8 @@
 #include "db/cursor.h"
 #include "test_connectivity.h"
 
+namespace quelmo {
+
 namespace {
 
 struct TRecordingListener : IXNR_ConnectionListener {
@@ -64,7 +66,7 @@ TEST_F(ConnectivityFactoryTest, RegisteringTwiceReplacesTheRecord) {
 
   TXNR_ConnectivityRecord incomplete;
   incomplete.ConnectionType = ctFirebird;
-  EXPECT_THROW(XNR_RegisterConnectivity(incomplete), EDatabaseAssertion);
+  EXPECT_THROW(XNR_RegisterConnectivity(incomplete), EAssertionFailed);
 }
 
 TEST_F(ConnectivityFactoryTest, EveryCreatorAttachesToItsConnection) {
@@ -112,7 +114,7 @@ TEST_F(ConnectivityFactoryTest, StoredProcedureNeedsACreator) {
   try {
     XNR_CreateStoredProcedure(*connection);
     FAIL();
-  } catch (const EDatabaseAssertion& error) {
+  } catch (const EAssertionFailed& error) {
     EXPECT_STREQ(error.what(), "Assertion failure");
   }
 }
@@ -307,3 +309,5 @@ TEST_F(ConnectionTest, CursorWithOptionsAndBaseAnswers) {
 }
 
 }  // namespace
+
+}  // namespace quelmo

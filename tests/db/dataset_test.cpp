@@ -7,6 +7,8 @@
 
 #include "test_connectivity.h"
 
+namespace quelmo {
+
 namespace {
 
 struct TRecordingStatementListener : IXNR_StatementListener {
@@ -209,3 +211,5 @@ TEST_F(DatasetTest, NotificationsOfADataset) {
 }
 
 }  // namespace
+
+}  // namespace quelmo

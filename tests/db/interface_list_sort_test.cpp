@@ -9,10 +9,12 @@
 #include "db/schema_exceptions.h"
 #include "schema_test_objects.h"
 
+namespace quelmo {
+
 namespace {
 
-using quelmo_test::TTestColumn;
-using quelmo_test::TTestObject;
+using test::TTestColumn;
+using test::TTestObject;
 using TNames = std::vector<std::string>;
 
 // An owning list of plain objects with the given names, in order.
@@ -165,3 +167,5 @@ TEST(SortAsList, MismatchedListsRaiseAndChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace quelmo

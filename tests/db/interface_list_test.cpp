@@ -8,13 +8,15 @@
 #include "db/schema_exceptions.h"
 #include "schema_test_objects.h"
 
+namespace quelmo {
+
 namespace {
 
-using quelmo_test::TDestroyLog;
-using quelmo_test::TTestColumn;
-using quelmo_test::TTestDatabaseObject;
-using quelmo_test::TTestObject;
-using quelmo_test::TTestSchemaObject;
+using test::TDestroyLog;
+using test::TTestColumn;
+using test::TTestDatabaseObject;
+using test::TTestObject;
+using test::TTestSchemaObject;
 
 std::string KindText(TXNR_ListEventKind kind) {
   return std::to_string(static_cast<int>(kind));
@@ -117,7 +119,7 @@ TEST(InterfaceListEvents, ReassignWithoutAListFailsItsAssertion) {
   try {
     list.ReassignListListeners(nullptr);
     FAIL();
-  } catch (const EDatabaseAssertion& e) {
+  } catch (const EAssertionFailed& e) {
     EXPECT_STREQ(e.what(),
                  "Cannot call TXNR_InterfaceList.ReassignListListeners with a NIL parameter");
   }
@@ -151,13 +153,13 @@ TEST(InterfaceListOwnership, EachKindOfListTakesOnlyItsKindOfItem) {
   TXNR_InterfaceList owner(TXNR_ObjectType::Unknown, TXNR_ListOwnership::Owning);
   TXNR_InterfaceList view(TXNR_ObjectType::Unknown, TXNR_ListOwnership::Viewing);
   TTestObject plain("plain");
-  EXPECT_THROW(owner.Add(&plain), EDatabaseAssertion);
-  EXPECT_THROW(owner.Put(0, &plain), EDatabaseAssertion);
-  EXPECT_THROW(view.Add(XNR_MakeOwned<TTestObject>("handed", &destroyed)), EDatabaseAssertion);
+  EXPECT_THROW(owner.Add(&plain), EAssertionFailed);
+  EXPECT_THROW(owner.Put(0, &plain), EAssertionFailed);
+  EXPECT_THROW(view.Add(XNR_MakeOwned<TTestObject>("handed", &destroyed)), EAssertionFailed);
   EXPECT_EQ(destroyed, TDestroyLog{"handed"});  // refused, so it was not lost
   EXPECT_THROW(view.AddDiscarded(XNR_MakeOwned<TTestObject>("kept", &destroyed)),
-               EDatabaseAssertion);
-  EXPECT_THROW(owner.AddList(view, false), EDatabaseAssertion);
+               EAssertionFailed);
+  EXPECT_THROW(owner.AddList(view, false), EAssertionFailed);
   EXPECT_EQ(owner.Count(), 0);
   EXPECT_EQ(view.Count(), 0);
 }
@@ -379,3 +381,5 @@ TEST(InterfaceSupport, OwnershipMovesBetweenInterfacesOfTheSameObject) {
 }
 
 }  // namespace
+
+}  // namespace quelmo

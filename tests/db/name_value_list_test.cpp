@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quelmo {
+
 namespace {
 
 TEST(NameValueListTest, NamesCompareWithoutCaseAndKeepTheirOrder) {
@@ -72,3 +74,5 @@ TEST(NameValueListTest, TextAndChangeNotification) {
 }
 
 }  // namespace
+
+}  // namespace quelmo

@@ -10,11 +10,13 @@
 #include "db/schema_search_results.h"
 #include "schema_test_objects.h"
 
+namespace quelmo {
+
 namespace {
 
-using quelmo_test::TTestDatabaseObject;
-using quelmo_test::TTestObject;
-using quelmo_test::TTestSchemaObject;
+using test::TTestDatabaseObject;
+using test::TTestObject;
+using test::TTestSchemaObject;
 
 TEST(RemoveQuotes, OnlyTextsOfThreeOrMoreCharactersEnclosedByTheQuote) {
   struct Row {
@@ -70,8 +72,8 @@ TEST(InterfaceVectors, AppendAndCopyListeners) {
   const TXNR_Interfaces source = {&b, &a};
   AppendInterfaceList(&target, &source);
   EXPECT_EQ(target, (TXNR_Interfaces{&a, &b, &a}));
-  EXPECT_THROW(AppendInterfaceList(nullptr, &source), EDatabaseAssertion);
-  EXPECT_THROW(AppendInterfaceList(&target, nullptr), EDatabaseAssertion);
+  EXPECT_THROW(AppendInterfaceList(nullptr, &source), EAssertionFailed);
+  EXPECT_THROW(AppendInterfaceList(&target, nullptr), EAssertionFailed);
 
   class TSilent : public IXNR_ListListener {
     void ListChanged(const IXNR_ListEvent&) override {}
@@ -127,3 +129,5 @@ TEST(SearchResults, CountsDistinctObjectsByTheObjectBehindTheInterface) {
 }
 
 }  // namespace
+
+}  // namespace quelmo

@@ -11,7 +11,7 @@
 #include "db/schema_relation_interfaces.h"
 #include "db/stated_object.h"
 
-namespace quelmo_test {
+namespace quelmo::test {
 
 // Names of destroyed objects, in the order they went.
 using TDestroyLog = std::vector<std::string>;
@@ -194,4 +194,4 @@ class TTestColumn : public TTestObject, public virtual IXNR_Column {
   bool in_primary_key_;
 };
 
-}  // namespace quelmo_test
+}  // namespace quelmo::test

@@ -8,6 +8,8 @@
 #include "db/schema_datatypes.h"
 #include "db/schema_exceptions.h"
 
+namespace quelmo {
+
 namespace {
 
 TEST(ObjectTypeNames, GenericTableRows) {
@@ -185,3 +187,5 @@ TEST(ObjectModelExceptions, AttributeCannotBeModifiedMessage) {
 }
 
 }  // namespace
+
+}  // namespace quelmo

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace quelmo {
+
 namespace {
 
 TEST(SqlValueTest, BigintUnsignedMaxRoundTripsThroughTextAndKeepsItsKind) {
@@ -122,3 +124,5 @@ TEST(SqlValueTest, KindsStayApart) {
 }
 
 }  // namespace
+
+}  // namespace quelmo

@@ -9,9 +9,11 @@
 #include "db/schema_exceptions.h"
 #include "schema_test_objects.h"
 
+namespace quelmo {
+
 namespace {
 
-using quelmo_test::TTestObject;
+using test::TTestObject;
 using S = TXNR_ObjectState;
 
 // Brings a fresh object into each state through the public operations only.
@@ -93,7 +95,7 @@ TEST(StatedInterfaceObject, StateMachine) {
         try {
           operation.run(object);
           ADD_FAILURE() << "no assertion";
-        } catch (const EDatabaseAssertion& e) {
+        } catch (const EAssertionFailed& e) {
           EXPECT_STREQ(e.what(), "Cannot start copying an object unless it's state is \"clean\".");
         }
         EXPECT_EQ(object.GetState(), kAllStates[from]);
@@ -212,3 +214,5 @@ TEST(StatedObject, EnsureIDGivesOneStableRandomGUID) {
 }
 
 }  // namespace
+
+}  // namespace quelmo

@@ -6,6 +6,8 @@
 
 #include "test_connectivity.h"
 
+namespace quelmo {
+
 namespace {
 
 struct TRecordingStatementListener : IXNR_StatementListener {
@@ -145,6 +147,29 @@ TEST_F(StatementTest, SetConnectionMovesTheRegistration) {
   EXPECT_TRUE(other->Statements().empty());
 }
 
+TEST_F(StatementTest, StoredProcedureCallAsTheDebuggerMakesIt) {
+  auto procedure = XNR_CreateStoredProcedure(*connection);
+  auto& test = dynamic_cast<TTestStoredProcedure&>(*procedure);
+  procedure->SetName("shop.add_order");
+  EXPECT_EQ(test.name, "shop.add_order");
+  EXPECT_EQ(procedure->GetName(), "shop.add_order");
+  test.params = {{"qty", ftInteger, ptInput, TSqlValue()},
+                 {"total", ftBCD, ptInputOutput, TSqlValue()},
+                 {"id", ftLargeint, ptOutput, TSqlValue()}};
+  EXPECT_EQ(procedure->GetInputParamCount(), 2);
+  EXPECT_EQ(procedure->GetOutputParamCount(), 2);
+  procedure->SetParamAsInteger(0, 3);
+  procedure->SetParamValue(1, TSqlValue::FromDecimal("9.99"));
+  test.params[2].value = TSqlValue::FromUInt64(18446744073709551615u);
+  EXPECT_EQ(procedure->GetParamAsString(2), "18446744073709551615");
+  EXPECT_THROW(procedure->GetParamAsInt64(2), ESqlValueError);
+  procedure->SetParamNull("TOTAL");
+  procedure->SetParamNull(0);
+  EXPECT_TRUE(procedure->GetParamValue(0).IsNull());
+  EXPECT_TRUE(procedure->GetParamValueByName("total").IsNull());
+  EXPECT_FALSE(procedure->GetActive());
+}
+
 TEST(StatementKindTest, LeadingKeywordGivesTheKind) {
   struct Case {
     const char* sql;
@@ -203,3 +228,5 @@ TEST(StatementKindTest, BlockCommentsAreStrippedOutsideQuotes) {
 }
 
 }  // namespace
+
+}  // namespace quelmo

@@ -3,6 +3,8 @@
 #include "db/cursor.h"
 #include "db/script_monitor.h"
 
+namespace quelmo {
+
 void TTestConnection::ServerCall(const std::string& what) {
   if (failServerCalls) throw EDatabaseError("Lost connection to server", 2013, "HY000");
   serverLog.push_back(what);
@@ -177,3 +179,5 @@ TXNR_ConnectivityRecord TestConnectivityRecord(bool withStoredProcedures) {
 void RegisterTestConnectivity() {
   XNR_RegisterConnectivity(TestConnectivityRecord());
 }
+
+}  // namespace quelmo

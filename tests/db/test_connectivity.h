@@ -4,6 +4,8 @@
 // connectivity id of its own, records every call that would reach a server, and answers
 // queries from result sets the test puts on the connection.
 
+#include <gtest/gtest.h>
+
 #include <iterator>
 #include <map>
 #include <string>
@@ -17,6 +19,8 @@
 #include "db/statement.h"
 #include "db/stored_procedure.h"
 #include "db/transaction.h"
+
+namespace quelmo {
 
 inline constexpr TXNR_ConnectionType kTestConnectionType = ctInterBase;
 
@@ -239,7 +243,6 @@ TXNR_ConnectivityRecord TestConnectivityRecord(bool withStoredProcedures = true)
 // Registers the test product with the factory.
 void RegisterTestConnectivity();
 
-#include <gtest/gtest.h>
 
 // Registers the test product before each test and frees the factory after it, as start-up
 // and shutdown do for the real product.
@@ -253,3 +256,5 @@ class TestProductFixture : public ::testing::Test {
     return std::unique_ptr<TTestConnection>(static_cast<TTestConnection*>(connection.release()));
   }
 };
+
+}  // namespace quelmo

@@ -5,6 +5,8 @@
 
 #include "test_connectivity.h"
 
+namespace quelmo {
+
 namespace {
 
 class TransactionTest : public TestProductFixture {
@@ -152,4 +154,20 @@ TEST_F(TransactionTest, EnsureTransactionStartsBeforeARowChanges) {
   EXPECT_EQ(connection->serverLog.size(), 1u);
 }
 
+TEST_F(TransactionTest, FreedTransactionIsLetGoByItsStatements) {
+  auto transaction = NewTransaction(false);
+  auto statement = connection->CreateStatement();
+  auto dataset = connection->CreateDataset();
+  auto other = NewTransaction(false);
+  statement->SetTransaction(transaction.get());
+  dataset->SetTransaction(other.get());
+  transaction.reset();
+  EXPECT_EQ(statement->GetTransaction(), nullptr);
+  EXPECT_EQ(dataset->GetTransaction(), other.get());
+  statement->SetSQLText("SELECT 1");
+  statement->Execute();  // no transaction to mark: must not touch freed memory
+}
+
 }  // namespace
+
+}  // namespace quelmo

@@ -5,6 +5,8 @@
 #include <regex>
 #include <set>
 
+namespace quelmo {
+
 namespace {
 
 TEST(GUID, NewGUIDsAreRandomVersion4InBracedUpperCaseText) {
@@ -49,3 +51,5 @@ TEST(GUID, MalformedTextIsRejectedWithItsValue) {
 }
 
 }  // namespace
+
+}  // namespace quelmo

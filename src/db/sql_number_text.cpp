@@ -1,0 +1,81 @@
+#include "db/sql_number_text.h"
+
+#include <charconv>
+
+#include "db/text_helpers.h"
+
+namespace quelmo {
+
+namespace {
+
+template <typename T>
+bool TryParseWhole(std::string_view text, T& value) {
+  text = TrimBlanks(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+// An integer from a decimal text whose fraction, if any, is all zeros ("42.000").
+template <typename T>
+bool TryIntegralText(std::string_view text, T& value) {
+  text = TrimBlanks(text);
+  if (!IsDecimalText(text)) return false;
+  const auto point = text.find('.');
+  if (point != std::string_view::npos &&
+      text.find_first_not_of('0', point + 1) != std::string_view::npos) {
+    return false;
+  }
+  return TryParseWhole(text.substr(0, point), value);
+}
+
+}  // namespace
+
+bool TryTextToInt64(std::string_view text, std::int64_t& value) {
+  return TryParseWhole(text, value);
+}
+
+bool TryTextToUInt64(std::string_view text, std::uint64_t& value) {
+  return TryParseWhole(text, value);
+}
+
+bool TryTextToDouble(std::string_view text, double& value) {
+  return TryParseWhole(text, value);
+}
+
+bool IsDecimalText(std::string_view text) {
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  const auto point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const auto allDigits = [](std::string_view part) {
+    return part.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (point != std::string_view::npos && fraction.empty()) return false;
+  return !whole.empty() && allDigits(whole) && allDigits(fraction);
+}
+
+std::string DoubleToFixedText(double value) {
+  char buffer[400];  // the longest fixed form of a finite double has about 330 characters
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return std::string(buffer, end);
+}
+
+std::string DoubleToText(double value) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, end);
+}
+
+bool TryIntegralTextToInt64(std::string_view text, std::int64_t& value) {
+  return TryIntegralText(text, value);
+}
+
+bool TryIntegralTextToUInt64(std::string_view text, std::uint64_t& value) {
+  return TryIntegralText(text, value);
+}
+
+}  // namespace quelmo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quelmo {
+
+// Numbers read from and written to text with std::from_chars/std::to_chars, never through the
+// process locale. Surrounding blanks and a leading "+" are allowed when reading.
+
+// Whole-text number parsing; false when the text is not a number of the kind or out of range.
+bool TryTextToInt64(std::string_view text, std::int64_t& value);
+bool TryTextToUInt64(std::string_view text, std::uint64_t& value);
+bool TryTextToDouble(std::string_view text, double& value);
+bool IsDecimalText(std::string_view text);
+// The shortest text that reads back as the same double ("0.1", "1e+20").
+std::string DoubleToText(double value);
+// The same without an exponent ("100000000000000000000").
+std::string DoubleToFixedText(double value);
+// An integer from a decimal text whose fraction, if any, is all zeros ("42.000").
+bool TryIntegralTextToInt64(std::string_view text, std::int64_t& value);
+bool TryIntegralTextToUInt64(std::string_view text, std::uint64_t& value);
+
+}  // namespace quelmo

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelmo {
+
+// Small text helpers of the database layer; ASCII rules only, never the process locale.
+
+// Surrounding blanks (space, tab, CR, LF) removed.
+std::string_view TrimBlanks(std::string_view text);
+// Equal without regard to ASCII case; names are compared like this wherever case is ignored.
+bool SameTextAscii(std::string_view a, std::string_view b);
+std::string LowerAscii(std::string_view text);
+// The lines of a text, split at CR LF, LF and CR; a final line ending adds no empty line.
+std::vector<std::string> SplitLines(std::string_view text);
+
+}  // namespace quelmo

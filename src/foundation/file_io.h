@@ -1,0 +1,40 @@
+// Whole-file reading and crash-safe replacing of files. Every file the program writes goes
+// through WriteFileAtomically, so a failed or interrupted save never leaves a half-written file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelmo {
+
+// A file could not be opened for reading: "Cannot open file "<path>". <reason>".
+class EFOpenError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A file could not be written: "Cannot create file "<path>". <reason>".
+class EFCreateError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The lines of a text: CR LF, a lone LF and a lone CR each end a line; a line break at the very
+// end adds no empty line.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// The file's bytes as they are. Raises EFOpenError.
+std::string ReadFileBytes(const std::filesystem::path& path);
+
+// Writes the bytes to a temporary file in the same folder, flushes it to disk and renames it
+// over `path`. The new file gets `permissions` when given, else the mode of the file it replaces,
+// else the usual mode for new files (0666 less the umask). On any failure the temporary file is
+// removed, the old file is left as it was, and EFCreateError is raised.
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::optional<std::filesystem::perms> permissions = std::nullopt);
+
+}  // namespace quelmo
