@@ -5,6 +5,8 @@
 #include "db/schema_container_interfaces.h"
 #include "foundation/utf8_text.h"
 
+namespace quelmo {
+
 namespace {
 
 struct TDatatypeName {
@@ -157,7 +159,7 @@ std::string DatatypeToString(TXNR_Datatype datatype, IXNR_Schema* schema, bool c
 }
 
 TXNR_Datatype StringToDatatype(std::string_view name, IXNR_Schema* schema) {
-  const std::string upper = quelmo::Utf8UpperCase(name);
+  const std::string upper = Utf8UpperCase(name);
   IXNR_SchemaOptions* options = OptionsOf(schema);
   if (options) {
     TXNR_Datatype own = options->DatatypeFromName(upper);
@@ -171,3 +173,5 @@ TXNR_Datatype StringToDatatype(std::string_view name, IXNR_Schema* schema) {
   }
   return TXNR_Datatype::Unknown;
 }
+
+}  // namespace quelmo

@@ -5,6 +5,8 @@
 
 #include "db/schema_datatypes.h"
 
+namespace quelmo {
+
 class IXNR_Schema;
 
 // The names of the product-neutral datatypes: a display name ("Double Precision") and an
@@ -19,3 +21,5 @@ std::string DatatypeToString(TXNR_Datatype datatype, IXNR_Schema* schema, bool c
 // first; otherwise the generic names are looked up, and a datatype the product does not
 // support gives Unknown. Unknown names give Unknown; this never fails.
 TXNR_Datatype StringToDatatype(std::string_view name, IXNR_Schema* schema);
+
+}  // namespace quelmo

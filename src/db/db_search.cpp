@@ -4,20 +4,10 @@
 #include "db/schema_container_interfaces.h"
 #include "db/schema_relation_interfaces.h"
 #include "db/schema_routine_interfaces.h"
+#include "foundation/file_io.h"
 #include "foundation/utf8_text.h"
 
-TXNR_StringList SplitSearchLines(std::string_view text) {
-  TXNR_StringList lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.emplace_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
-}
+namespace quelmo {
 
 std::string JoinSearchLines(const TXNR_StringList& lines) {
   std::string text;
@@ -52,7 +42,7 @@ void TXNR_DBSearch::Execute(std::string_view text, std::uint8_t options) {
 
 std::string TXNR_DBSearch::NormalizeCase(std::string_view text) const {
   if (options_ & kSearchCaseSensitive) return std::string(text);
-  return quelmo::Utf8UpperCase(text);
+  return Utf8UpperCase(text);
 }
 
 bool TXNR_DBSearch::Matches(std::string_view text) const {
@@ -138,7 +128,7 @@ void TXNR_DBSearch::SearchText(IXNR_BaseInterface* object, const std::string& te
     SearchTokens(object, text, kind, sub_object, flag);
     return;
   }
-  const TXNR_StringList lines = SplitSearchLines(text);
+  const TXNR_StringList lines = SplitLines(text);
   const int offset = GetLineOffset(object, flag, sub_object);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (NormalizeCase(lines[i]).find(search_text_) != std::string::npos) {
@@ -247,3 +237,5 @@ void TXNR_DBSearch::SearchConstraint(IXNR_Constraint* constraint) {
       break;
   }
 }
+
+}  // namespace quelmo

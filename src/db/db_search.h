@@ -7,6 +7,8 @@
 #include "db/schema_search_results.h"
 #include "db/schema_types.h"
 
+namespace quelmo {
+
 class IXNR_BaseInterface;
 class IXNR_Constraint;
 class IXNR_Domain;
@@ -103,8 +105,7 @@ class TXNR_DBSearch {
   std::string search_text_;
 };
 
-// Lines of a text: CR LF, a lone LF and a lone CR each end one.
-TXNR_StringList SplitSearchLines(std::string_view text);
-
 // Lines joined by line feeds, so that line i of the list is line i + 1 of the text.
 std::string JoinSearchLines(const TXNR_StringList& lines);
+
+}  // namespace quelmo

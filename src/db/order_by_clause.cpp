@@ -3,6 +3,8 @@
 #include "db/interface_list.h"
 #include "db/schema_relation_interfaces.h"
 
+namespace quelmo {
+
 std::string GetOrderByClause(IInterface* object, bool descending) {
   auto* table = Supports<IXNR_Table>(object);
   if (!table) return {};
@@ -18,3 +20,5 @@ std::string GetOrderByClause(IInterface* object, bool descending) {
   }
   return clause;
 }
+
+}  // namespace quelmo

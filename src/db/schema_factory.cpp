@@ -1,12 +1,14 @@
 #include "db/schema_factory.h"
 
-#include "db/db_errors.h"
 #include "db/schema_container_interfaces.h"
+#include "foundation/assertion.h"
+
+namespace quelmo {
 
 namespace {
 
 std::size_t SlotOf(TXNR_DatasourceKind kind) {
-  DatabaseAssert(kind < kDatasourceKindCount);
+  Assert(kind < kDatasourceKindCount);
   return kind;
 }
 
@@ -33,13 +35,13 @@ void TXNR_SchemaFactory::Unregister(TXNR_DatasourceKind kind) {
 
 TXNR_Owned<IXNR_Schema> TXNR_SchemaFactory::CreateSchema(TXNR_DatasourceKind kind) const {
   const auto& creator = schema_creators_[SlotOf(kind)];
-  DatabaseAssert(static_cast<bool>(creator));
+  Assert(static_cast<bool>(creator));
   return creator();
 }
 
 std::shared_ptr<IXNR_Database> TXNR_SchemaFactory::CreateDatabase(TXNR_DatasourceKind kind) const {
   const auto& creator = database_creators_[SlotOf(kind)];
-  DatabaseAssert(static_cast<bool>(creator));
+  Assert(static_cast<bool>(creator));
   return creator();
 }
 
@@ -57,3 +59,5 @@ TXNR_Owned<IXNR_Schema> CreateSchemaForKind(TXNR_DatasourceKind kind) {
 std::shared_ptr<IXNR_Database> CreateDatabaseForKind(TXNR_DatasourceKind kind) {
   return TXNR_SchemaFactory::Instance().CreateDatabase(kind);
 }
+
+}  // namespace quelmo

@@ -7,6 +7,8 @@
 #include "db/schema_interface_support.h"
 #include "db/schema_types.h"
 
+namespace quelmo {
+
 class IXNR_Database;
 class IXNR_Schema;
 
@@ -43,3 +45,5 @@ TXNR_DatasourceKind RegisterSchemaType(TXNR_DatasourceKind kind,
                                        TXNR_SchemaFactory::TDatabaseCreator database_creator);
 TXNR_Owned<IXNR_Schema> CreateSchemaForKind(TXNR_DatasourceKind kind);
 std::shared_ptr<IXNR_Database> CreateDatabaseForKind(TXNR_DatasourceKind kind);
+
+}  // namespace quelmo

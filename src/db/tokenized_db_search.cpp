@@ -1,12 +1,10 @@
 #include "db/tokenized_db_search.h"
 
 #include "foundation/code_points.h"
+#include "foundation/file_io.h"
 #include "foundation/token_string.h"
 
-using quelmo::TokenKind;
-using quelmo::TToken;
-using quelmo::TTokenString;
-using quelmo::TTokenStringOptions;
+namespace quelmo {
 
 namespace {
 
@@ -44,12 +42,11 @@ std::string InsideComment(const std::string& comment) {
 
 TXNR_TokenizedDBSearch::TXNR_TokenizedDBSearch(IXNR_Schema* schema, TXNR_ObjectTypes object_types,
                                                TSearchResults& results)
-    : TXNR_TokenizedDBSearch(schema, object_types, results,
-                             std::make_unique<quelmo::TSQLTokenizer>()) {}
+    : TXNR_TokenizedDBSearch(schema, object_types, results, std::make_unique<TSQLTokenizer>()) {}
 
 TXNR_TokenizedDBSearch::TXNR_TokenizedDBSearch(IXNR_Schema* schema, TXNR_ObjectTypes object_types,
                                                TSearchResults& results,
-                                               std::unique_ptr<quelmo::TSQLTokenizer> tokenizer)
+                                               std::unique_ptr<TSQLTokenizer> tokenizer)
     : TXNR_DBSearch(schema, object_types, results), tokenizer_(std::move(tokenizer)) {
   tokenizer_->SetDotIsDelimiter(true);
 }
@@ -76,7 +73,7 @@ void TXNR_TokenizedDBSearch::FindWholeWords(const TTokenString& tokens, int firs
     } else {
       continue;
     }
-    std::unique_ptr<quelmo::TTokenizer> reader = tokenizer_->CreateLike(inner);
+    std::unique_ptr<TTokenizer> reader = tokenizer_->CreateLike(inner);
     const TTokenString inner_tokens(*reader, tokens.Options());
     FindWholeWords(inner_tokens, first_line + token.Line() - 1, hit);
   }
@@ -90,14 +87,14 @@ void TXNR_TokenizedDBSearch::SearchTokens(IXNR_BaseInterface* object, const std:
   // Comments are always read as comments: read as plain symbols, an apostrophe in a comment
   // ("don't") would open a string literal that swallows the code after it.
   tokenizer_->SetIgnoreComments(false);
-  auto options = quelmo::tsoSkipWhiteSpace;
-  if (whole_words && skip_comments) options = options | quelmo::tsoSkipComments;
+  auto options = tsoSkipWhiteSpace;
+  if (whole_words && skip_comments) options = options | tsoSkipComments;
 
   // Tokens of the normalised text: letters change case one code point for one, so lines and
   // columns are those of the original.
   tokenizer_->SetText(NormalizeCase(text));
   const TTokenString tokens(*tokenizer_, options);
-  const TXNR_StringList lines = SplitSearchLines(text);
+  const TXNR_StringList lines = SplitLines(text);
   const int offset = GetLineOffset(object, flag, sub_object);
   auto line_text = [&](int line) {
     return line >= 1 && line <= static_cast<int>(lines.size()) ? lines[line - 1] : std::string();
@@ -109,12 +106,12 @@ void TXNR_TokenizedDBSearch::SearchTokens(IXNR_BaseInterface* object, const std:
     });
     return;
   }
-  const TXNR_StringList normalized = SplitSearchLines(tokenizer_->GetText());
+  const TXNR_StringList normalized = SplitLines(tokenizer_->GetText());
   for (std::size_t i = 0; i < normalized.size(); ++i) {
     const std::string& line = normalized[i];
     for (auto pos = line.find(SearchText()); pos != std::string::npos;
          pos = line.find(SearchText(), pos + 1)) {
-      const int column = static_cast<int>(quelmo::CountCodePoints(line.substr(0, pos))) + 1;
+      const int column = static_cast<int>(CountCodePoints(line.substr(0, pos))) + 1;
       const TToken* token = tokens.TokenAtPoint(column, static_cast<int>(i) + 1);
       if (token && token->Kind() != TokenKind::Comment) {
         AddResult(object, kind, sub_object, flag, offset + static_cast<int>(i), lines[i]);
@@ -123,3 +120,5 @@ void TXNR_TokenizedDBSearch::SearchTokens(IXNR_BaseInterface* object, const std:
     }
   }
 }
+
+}  // namespace quelmo

@@ -7,8 +7,8 @@
 #include "foundation/sql_tokenizer.h"
 
 namespace quelmo {
+
 class TTokenString;
-}
 
 // The schema text search that reads source texts as SQL tokens, for whole-word matches and
 // for leaving out hits inside SQL comments.
@@ -25,12 +25,12 @@ class TXNR_TokenizedDBSearch : public TXNR_DBSearch {
   ~TXNR_TokenizedDBSearch() override;
 
   // Treats "." as a delimiter between words.
-  quelmo::TSQLTokenizer& Tokenizer() { return *tokenizer_; }
+  TSQLTokenizer& Tokenizer() { return *tokenizer_; }
 
  protected:
   // For a product whose sources need its own dialect of the SQL tokenizer.
   TXNR_TokenizedDBSearch(IXNR_Schema* schema, TXNR_ObjectTypes object_types,
-                         TSearchResults& results, std::unique_ptr<quelmo::TSQLTokenizer> tokenizer);
+                         TSearchResults& results, std::unique_ptr<TSQLTokenizer> tokenizer);
 
   void SearchTokens(IXNR_BaseInterface* object, const std::string& text, TXNR_SearchHitKind kind,
                     IXNR_BaseInterface* sub_object, std::uint8_t flag) override;
@@ -39,7 +39,9 @@ class TXNR_TokenizedDBSearch : public TXNR_DBSearch {
   // Calls `hit` with the 1-based line (counted from `first_line`) of every whole-word find,
   // looking inside string literals and (unless skipped) comments as well.
   template <class Hit>
-  void FindWholeWords(const quelmo::TTokenString& tokens, int first_line, const Hit& hit);
+  void FindWholeWords(const TTokenString& tokens, int first_line, const Hit& hit);
 
-  std::unique_ptr<quelmo::TSQLTokenizer> tokenizer_;
+  std::unique_ptr<TSQLTokenizer> tokenizer_;
 };
+
+}  // namespace quelmo

@@ -2,6 +2,8 @@
 
 #include "foundation/guid.h"
 
+namespace quelmo {
+
 // The all-zero GUID, "{00000000-0000-0000-0000-000000000000}": the identity of an object that
 // has none yet.
 inline TGUID GetEmptyGUID() {
@@ -10,3 +12,5 @@ inline TGUID GetEmptyGUID() {
 inline bool IsEmptyGUID(const TGUID& guid) {
   return guid.IsEmpty();
 }
+
+}  // namespace quelmo

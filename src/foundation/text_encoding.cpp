@@ -7,11 +7,10 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "foundation/assertion.h"
 #include "foundation/code_points.h"
-#include "foundation/safe_file_write.h"
+#include "foundation/file_io.h"
 #include "foundation/utf8_text.h"
 
 namespace quelmo {
@@ -203,23 +202,16 @@ std::string_view ByteOrderMark(TTextEncoding encoding) {
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& file_name, std::streamsize limit = -1) {
+// The first bytes of a file, without reading a large file whole.
+std::string ReadHead(const std::filesystem::path& file_name, std::size_t count) {
   std::ifstream file(file_name, std::ios::binary);
-  if (!file) {
-    throw ETextEncodingError("Cannot open file \"" + file_name.string() + "\". " +
-                             std::strerror(errno));
+  if (!file || std::filesystem::is_directory(file_name)) {
+    return ReadFileBytes(file_name);  // raises the file's own error
   }
-  if (limit >= 0) {
-    std::string head(static_cast<size_t>(limit), '\0');
-    file.read(head.data(), limit);
-    head.resize(static_cast<size_t>(file.gcount()));
-    return head;
-  }
-  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    throw ETextEncodingError("Cannot read file \"" + file_name.string() + "\".");
-  }
-  return content;
+  std::string head(count, '\0');
+  file.read(head.data(), static_cast<std::streamsize>(count));
+  head.resize(static_cast<std::size_t>(file.gcount()));
+  return head;
 }
 
 TTextEncoding EncodingFromBom(std::string_view head) {
@@ -232,7 +224,7 @@ TTextEncoding EncodingFromBom(std::string_view head) {
 }  // namespace
 
 TTextEncoding DetectFileEncoding(const std::filesystem::path& file_name) {
-  return EncodingFromBom(ReadAll(file_name, 5));
+  return EncodingFromBom(ReadHead(file_name, 5));
 }
 
 std::string DecodeText(std::string_view bytes, TTextEncoding encoding) {
@@ -278,7 +270,7 @@ std::string EncodeText(std::string_view text, TTextEncoding encoding) {
 
 TTextFileContent ReadTextFile(const std::filesystem::path& file_name,
                               std::optional<TTextEncoding> encoding) {
-  std::string bytes = ReadAll(file_name);
+  std::string bytes = ReadFileBytes(file_name);
   TTextEncoding used = encoding.value_or(EncodingFromBom(bytes));
   std::string_view body = bytes;
   if (!ByteOrderMark(used).empty() && body.starts_with(ByteOrderMark(used))) {
@@ -291,7 +283,7 @@ void WriteTextFile(const std::filesystem::path& file_name, std::string_view text
                    TTextEncoding encoding, bool with_bom) {
   std::string bytes = with_bom ? std::string(ByteOrderMark(encoding)) : std::string();
   bytes += EncodeText(text, encoding);
-  WriteFileSafely(file_name, bytes);
+  WriteFileAtomically(file_name, bytes);
 }
 
 }  // namespace quelmo

@@ -48,7 +48,7 @@ std::string EncodingToName(TTextEncoding encoding);
 std::string_view ByteOrderMark(TTextEncoding encoding);
 
 // From the byte-order mark at the start of the file (UTF-8, UTF-16 LE or BE); ANSI without
-// one. An unreadable file raises ETextEncodingError with the system's reason.
+// one. An unreadable file raises EFOpenError (file_io.h) with the system's reason.
 TTextEncoding DetectFileEncoding(const std::filesystem::path& file_name);
 
 // Bytes (without a byte-order mark) to UTF-8, and back. UTF-8 passes unchanged. Bytes that are
@@ -63,12 +63,12 @@ struct TTextFileContent {
 };
 
 // Reads a text file in the given encoding, or the detected one when none is given; a leading
-// byte-order mark of that encoding is dropped.
+// byte-order mark of that encoding is dropped. Raises EFOpenError or ETextEncodingError.
 TTextFileContent ReadTextFile(const std::filesystem::path& file_name,
                               std::optional<TTextEncoding> encoding = std::nullopt);
 
 // Writes the text in the encoding, with its byte-order mark when `with_bom` is set, replacing
-// the file only once everything is written.
+// the file atomically (WriteFileAtomically). Raises ETextEncodingError or EFCreateError.
 void WriteTextFile(const std::filesystem::path& file_name, std::string_view text,
                    TTextEncoding encoding, bool with_bom = true);
 

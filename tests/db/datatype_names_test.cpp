@@ -4,7 +4,7 @@
 
 #include "search_test_product.h"
 
-namespace quelmo_test {
+namespace quelmo::test {
 namespace {
 
 // Codes that no generic name leads back to.
@@ -89,4 +89,4 @@ TEST(DatatypeNamesTest, NamesMySQLReports) {
 }
 
 }  // namespace
-}  // namespace quelmo_test
+}  // namespace quelmo::test

@@ -10,9 +10,10 @@
 #include <set>
 
 #include "db/tokenized_db_search.h"
+#include "foundation/file_io.h"
 #include "search_test_product.h"
 
-namespace quelmo_test {
+namespace quelmo::test {
 namespace {
 
 using K = TXNR_SearchHitKind;
@@ -237,12 +238,11 @@ TEST_F(SearchFixture, WholeWordLinesMatchGrep) {
   std::filesystem::remove_all(folder);
 }
 
-TEST(SearchLinesTest, EveryLineBreakEndsALine) {
-  EXPECT_EQ(SplitSearchLines("a\r\nb\nc\rd"), (TXNR_StringList{"a", "b", "c", "d"}));
-  EXPECT_EQ(SplitSearchLines("a\n\nb\n"), (TXNR_StringList{"a", "", "b"}));
-  EXPECT_TRUE(SplitSearchLines("").empty());
-  EXPECT_EQ(JoinSearchLines({"a", "", "b"}), "a\n\nb");
+TEST(SearchLinesTest, JoinedLinesSplitBackTheSame) {
+  const TXNR_StringList lines{"a", "", "b"};
+  EXPECT_EQ(JoinSearchLines(lines), "a\n\nb");
+  EXPECT_EQ(SplitLines(JoinSearchLines(lines)), lines);
 }
 
 }  // namespace
-}  // namespace quelmo_test
+}  // namespace quelmo::test

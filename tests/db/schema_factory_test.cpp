@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "db/db_errors.h"
 #include "db/order_by_clause.h"
+#include "foundation/assertion.h"
 #include "foundation/datasource_keyword_files.h"
 #include "search_test_product.h"
 
-namespace quelmo_test {
+namespace quelmo::test {
 namespace {
 
 class SchemaFactoryTest : public ::testing::Test {
@@ -36,13 +36,13 @@ TEST_F(SchemaFactoryTest, CreatesThroughTheRegisteredKindOnly) {
   CreateDatabaseForKind(kDatasourceKindMySQL);
   EXPECT_EQ(databases_made, 1);
 
-  EXPECT_THROW(CreateSchemaForKind(0), EDatabaseAssertion);
-  EXPECT_THROW(CreateDatabaseForKind(3), EDatabaseAssertion);
-  EXPECT_THROW(CreateSchemaForKind(11), EDatabaseAssertion);
-  EXPECT_THROW(RegisterSchemaType(11, {}, {}), EDatabaseAssertion);
+  EXPECT_THROW(CreateSchemaForKind(0), EAssertionFailed);
+  EXPECT_THROW(CreateDatabaseForKind(3), EAssertionFailed);
+  EXPECT_THROW(CreateSchemaForKind(11), EAssertionFailed);
+  EXPECT_THROW(RegisterSchemaType(11, {}, {}), EAssertionFailed);
 
   TXNR_SchemaFactory::Instance().Unregister(kDatasourceKindMySQL);
-  EXPECT_THROW(CreateSchemaForKind(kDatasourceKindMySQL), EDatabaseAssertion);
+  EXPECT_THROW(CreateSchemaForKind(kDatasourceKindMySQL), EAssertionFailed);
 }
 
 TEST(DatasourceKindTest, KeywordFilesAndConnectivityIds) {
@@ -50,12 +50,11 @@ TEST(DatasourceKindTest, KeywordFilesAndConnectivityIds) {
                          "kw_mssql.txt", "kw_mimer.txt",     "kw_mysql.txt", "kw_oracle.txt",
                          "kw_nexus.txt", "kw_sybasa.txt",    "kw_pgsql.txt"};
   for (int kind = 0; kind < kDatasourceKindCount; ++kind) {
-    EXPECT_EQ(quelmo::DatasourceKindKeywordFile(static_cast<std::uint8_t>(kind)), files[kind]);
+    EXPECT_EQ(DatasourceKindKeywordFile(static_cast<std::uint8_t>(kind)), files[kind]);
   }
-  EXPECT_EQ(quelmo::DatasourceKindKeywordFile(11), "");
+  EXPECT_EQ(DatasourceKindKeywordFile(11), "");
   // The MySQL connectivity id leads to the MySQL kind and its keyword file.
-  EXPECT_EQ(quelmo::DatasourceKindKeywordFile(XNR_ConnectionTypeToSchemaType(ctMySQL)),
-            "kw_mysql.txt");
+  EXPECT_EQ(DatasourceKindKeywordFile(XNR_ConnectionTypeToSchemaType(ctMySQL)), "kw_mysql.txt");
 }
 
 TEST(OrderByClauseTest, PrimaryKeyColumnsInKeyOrder) {
@@ -75,4 +74,4 @@ TEST(OrderByClauseTest, PrimaryKeyColumnsInKeyOrder) {
 }
 
 }  // namespace
-}  // namespace quelmo_test
+}  // namespace quelmo::test

@@ -4,7 +4,7 @@
 #include "db/tokenized_db_search.h"
 #include "foundation/utf8_text.h"
 
-namespace quelmo_test {
+namespace quelmo::test {
 
 bool TProductOptions::SupportsDatatype(TXNR_Datatype datatype) {
   using D = TXNR_Datatype;
@@ -60,7 +60,7 @@ std::string TProductOptions::GetDatatypeName(TXNR_Datatype datatype) {
 }
 
 TXNR_Datatype TProductOptions::DatatypeFromName(const std::string& name) {
-  const std::string upper = quelmo::Utf8UpperCase(name);
+  const std::string upper = Utf8UpperCase(name);
   if (upper == "INT") return TXNR_Datatype::Integer;
   if (upper == "DOUBLE" || upper == "REAL") return TXNR_Datatype::DoublePrecision;
   if (upper == "VARBINARY") return TXNR_Datatype::BinaryVarying;
@@ -102,4 +102,4 @@ std::unique_ptr<TSearchResults> TProductSchema::Search(const std::string& text,
   return results;
 }
 
-}  // namespace quelmo_test
+}  // namespace quelmo::test

@@ -15,7 +15,7 @@
 #include "db/schema_routine_interfaces.h"
 #include "schema_test_objects.h"
 
-namespace quelmo_test {
+namespace quelmo::test {
 
 // Answers the way the MySQL product's options do: its own names for "int", "double", "real"
 // and "varbinary", and only MySQL's datatypes supported.
@@ -419,4 +419,4 @@ class TProductSchema : public TTestObject, public virtual IXNR_Schema {
   std::vector<std::unique_ptr<TXNR_InterfaceList>> owned_lists_;
 };
 
-}  // namespace quelmo_test
+}  // namespace quelmo::test

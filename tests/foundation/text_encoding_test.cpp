@@ -8,6 +8,7 @@
 
 #include "foundation/assertion.h"
 #include "foundation/data_folder.h"
+#include "foundation/file_io.h"
 
 namespace quelmo {
 namespace {
@@ -75,8 +76,9 @@ TEST_F(TextEncodingTest, ShortAndMissingFiles) {
   EXPECT_EQ(DetectFileEncoding(Write("empty", "")), TTextEncoding::teANSI);
   EXPECT_EQ(DetectFileEncoding(Write("one", "\xFF")), TTextEncoding::teANSI);
   EXPECT_EQ(DetectFileEncoding(Write("bom-only", "\xFE\xFF")), TTextEncoding::teBigEndianUnicode);
-  EXPECT_THROW(DetectFileEncoding(folder_ / "missing"), ETextEncodingError);
-  EXPECT_THROW(ReadTextFile(folder_ / "missing"), ETextEncodingError);
+  EXPECT_THROW(DetectFileEncoding(folder_ / "missing"), EFOpenError);
+  EXPECT_THROW(DetectFileEncoding(folder_), EFOpenError);
+  EXPECT_THROW(ReadTextFile(folder_ / "missing"), EFOpenError);
 }
 
 TEST_F(TextEncodingTest, Utf16SurrogatePairsRoundTrip) {
