@@ -3,10 +3,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QWidget>
+
+#include "app/dsa_dialogs.h"
 
 namespace quelmo {
 
@@ -34,8 +35,7 @@ void TkxHelp::Report(const QString& message) {
   if (message_hook_) {
     message_hook_(message);
   } else {
-    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(),
-                             message);
+    ShowMessageDSA(message, mtInformation);
   }
 }
 

@@ -38,7 +38,8 @@ class TkxHelp : public TkxSingleton {
   // was shown.
   bool ShowHelpFile(const QString& file, int context);
 
-  // Where a missing page is reported; by default a message box. Tests catch it here.
+  // Where a missing page is reported; by default the program's message box (ShowMessageDSA).
+  // Tests catch it here.
   void SetMessageHook(TMessageHook hook) { message_hook_ = std::move(hook); }
 
   // The help window, once a page has been shown.

@@ -16,6 +16,7 @@
 #include "app/hour_glass.h"
 #include "app/kx_help.h"
 #include "app/resource_bundle.h"
+#include "modal_answerer.h"
 
 namespace quelmo {
 namespace {
@@ -94,6 +95,15 @@ TEST_F(HelpTest, MissingPageGivesAMessage) {
   help_->SetApplicationHelpFile(QString());
   EXPECT_FALSE(ShowHelp(0));
   EXPECT_EQ(messages_.size(), 2);
+}
+
+TEST_F(HelpTest, WithoutAHookTheMissingPageIsAMessageBox) {
+  help_->SetMessageHook(nullptr);
+  app_test::ModalAnswerer answerer(app_test::ModalAnswerer::Action::kClick, QMessageBox::Ok, false);
+  EXPECT_FALSE(ShowHelp(99));
+  EXPECT_EQ(answerer.times_shown(), 1);
+  EXPECT_TRUE(answerer.seen().text.contains("99"));
+  EXPECT_EQ(answerer.seen().icon, QMessageBox::Information);
 }
 
 TEST_F(HelpTest, ShowsThePageOfTheContextOrOfTheFocusedWidget) {
