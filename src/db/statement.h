@@ -109,8 +109,8 @@ class TXNR_Statement : public TXNR_ParamAccess {
   // Products pick the options they know ("TIMEOUT" for MySQL).
   virtual void SetOption(std::string_view name, std::string_view value);
 
-  // The SQL lines as one text (lines joined by line feeds) and back.
-  std::string GetSQLText() const;
+  // The SQL as one text: exactly as SetSQLText gave it, or the lines joined by line feeds.
+  std::string GetSQLText() const { return sqlText_; }
   void SetSQLText(std::string_view text);
 
   void AddListener(IXNR_StatementListener* listener) { listeners_.Add(listener); }
@@ -133,6 +133,8 @@ class TXNR_Statement : public TXNR_ParamAccess {
   bool destroyingSent_ = false;
   TListenerSet<IXNR_StatementListener> listeners_;
   std::vector<std::string> sql_;
+  std::string sqlText_;
+  const std::string_view* wholeText_ = nullptr;  // set while SetSQLText runs
   TXNR_Connection* connection_ = nullptr;
   TXNR_Transaction* transaction_ = nullptr;
 };
