@@ -31,6 +31,9 @@ void TXNR_Statement::NotifyDestroying() {
 
 void TXNR_Statement::DetachFromConnection() {
   connection_ = nullptr;
+  // The transaction belongs to the gone connection too; once detached it can no longer tell
+  // this statement when it is freed.
+  SetTransaction(nullptr);
   ConnectionDetached();
 }
 

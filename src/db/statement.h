@@ -57,7 +57,8 @@ class IXNR_StatementListener {
 //
 // The statement keeps plain pointers to its connection and transaction. SetConnection registers
 // it with the connection and the destructor unregisters it; a connection destroyed first
-// detaches it (GetConnection then answers null). Changing the SQL text unprepares it.
+// detaches it (GetConnection and GetTransaction then answer null). Changing the SQL text
+// unprepares it.
 class TXNR_Statement : public TXNR_ParamAccess {
  public:
   TXNR_Statement() = default;
