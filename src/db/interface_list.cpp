@@ -1,5 +1,6 @@
 #include "db/interface_list.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "db/interface_list_functions.h"
@@ -239,39 +240,42 @@ void TXNR_InterfaceList::EndLoadAll() {
   for (TStatedInterfaceObject* object : items) object->EndLoad();
 }
 
-int TXNR_InterfaceList::IndexOfPlainName(const std::string& name) const {
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
-    if (XNR_SameText(objects_[i]->GetName(), name)) return static_cast<int>(i);
-  }
-  return -1;
+int TXNR_InterfaceList::CountPlainName(const std::string& name) const {
+  return static_cast<int>(std::count_if(
+      objects_.begin(), objects_.end(),
+      [&name](TStatedInterfaceObject* object) { return XNR_SameText(object->GetName(), name); }));
 }
 
 void TXNR_InterfaceList::SortAsList(const TXNR_InterfaceList& other) {
   if (Count() != other.Count()) {
     throw EXNR("Cannot perform \"SortAsList\", both lists don't have the same number of objects.");
   }
-  for (TStatedInterfaceObject* object : other.objects_) {
-    if (IndexOfPlainName(object->GetName()) < 0) {
-      throw EXNR("Cannot peform \"SortAsList\", item \"" + object->GetName() +
-                 "\" not found in current list.");
-    }
-  }
-  for (TStatedInterfaceObject* object : objects_) {
-    if (other.IndexOfPlainName(object->GetName()) < 0) {
-      throw EXNR("Cannot peform \"SortAsList\", item \"" + object->GetName() +
-                 "\" not found in target list.");
-    }
-  }
-  for (int i = Count() - 1; i >= 0; --i) {
-    const std::string wanted = other.objects_[static_cast<std::size_t>(i)]->GetName();
-    while (!XNR_SameText(objects_[static_cast<std::size_t>(i)]->GetName(), wanted)) {
-      const int found = IndexOfPlainName(wanted);
-      if (found < i) {
-        MoveDown(objects_[static_cast<std::size_t>(found)]);
-      } else {
-        MoveUp(objects_[static_cast<std::size_t>(found)]);
+  // Presence first, then multiplicity: a repeated name must be repeated as often in both
+  // lists, or the reordering below could not finish.
+  for (const bool counted : {false, true}) {
+    for (TStatedInterfaceObject* object : other.objects_) {
+      const int here = CountPlainName(object->GetName());
+      if (here == 0 || (counted && here < other.CountPlainName(object->GetName()))) {
+        throw EXNR("Cannot peform \"SortAsList\", item \"" + object->GetName() +
+                   "\" not found in current list.");
       }
     }
+    for (TStatedInterfaceObject* object : objects_) {
+      const int there = other.CountPlainName(object->GetName());
+      if (there == 0 || (counted && there < CountPlainName(object->GetName()))) {
+        throw EXNR("Cannot peform \"SortAsList\", item \"" + object->GetName() +
+                   "\" not found in target list.");
+      }
+    }
+  }
+  // From the last place to the first; the places after i already hold their names, so the
+  // item for place i is the nearest one before it with the wanted name.
+  for (int i = Count() - 1; i > 0; --i) {
+    const std::string wanted = other.objects_[static_cast<std::size_t>(i)]->GetName();
+    if (XNR_SameText(objects_[static_cast<std::size_t>(i)]->GetName(), wanted)) continue;
+    int found = i - 1;
+    while (!XNR_SameText(objects_[static_cast<std::size_t>(found)]->GetName(), wanted)) --found;
+    for (; found < i; ++found) MoveDown(objects_[static_cast<std::size_t>(found)]);
   }
 }
 

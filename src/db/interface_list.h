@@ -115,7 +115,7 @@ class TXNR_InterfaceList {
   TXNR_Owned<IXNR_BaseInterface> Release(TStatedInterfaceObject* object);
   void FreeObjects(std::vector<TStatedInterfaceObject*> objects);
   bool HasUniqueTwin(IXNR_BaseInterface* item) const;
-  int IndexOfPlainName(const std::string& name) const;
+  int CountPlainName(const std::string& name) const;
 
   TXNR_ObjectType object_type_;
   TXNR_ListOwnership ownership_;

@@ -11,8 +11,15 @@ namespace {
 template <typename T>
 bool TryParseWhole(std::string_view text, T& value) {
   text = TrimBlanks(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
+  // One sign, then a digit or a point: from_chars alone would take "+-5" once the "+" is
+  // gone, and "inf" or "nan" for a double, none of which is a number in SQL.
+  const bool hasSign = text.starts_with('+') || text.starts_with('-');
+  const std::string_view magnitude = hasSign ? text.substr(1) : text;
+  if (magnitude.empty() ||
+      !((magnitude.front() >= '0' && magnitude.front() <= '9') || magnitude.front() == '.')) {
+    return false;
+  }
+  if (text.front() == '+') text.remove_prefix(1);
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   return ec == std::errc() && ptr == end;

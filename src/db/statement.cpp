@@ -6,6 +6,19 @@
 
 namespace quelmo {
 
+namespace {
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += '\n';
+    text += lines[i];
+  }
+  return text;
+}
+
+}  // namespace
+
 TXNR_Statement::~TXNR_Statement() {
   if (connection_ != nullptr) connection_->UnregisterStatement(this);
 }
@@ -18,6 +31,9 @@ void TXNR_Statement::NotifyDestroying() {
 
 void TXNR_Statement::DetachFromConnection() {
   connection_ = nullptr;
+  // The transaction belongs to the gone connection too; once detached it can no longer tell
+  // this statement when it is freed.
+  SetTransaction(nullptr);
   ConnectionDetached();
 }
 
@@ -37,22 +53,32 @@ void TXNR_Statement::SetConnection(TXNR_Connection* connection) {
 }
 
 void TXNR_Statement::SetSQL(const std::vector<std::string>& lines) {
-  if (lines == sql_) return;
+  // Text given whole through SetSQLText keeps its own line breaks.
+  std::string text = wholeText_ != nullptr && SplitLines(*wholeText_) == lines
+                         ? std::string(*wholeText_)
+                         : JoinLines(lines);
+  if (lines == sql_ && text == sqlText_) return;
   sql_ = lines;
+  sqlText_ = std::move(text);
   Unprepare();
 }
 
-std::string TXNR_Statement::GetSQLText() const {
-  std::string text;
-  for (std::size_t i = 0; i < sql_.size(); ++i) {
-    if (i > 0) text += '\n';
-    text += sql_[i];
-  }
-  return text;
-}
-
 void TXNR_Statement::SetSQLText(std::string_view text) {
-  SetSQL(SplitLines(text));
+  // A line break inside a string literal is data, so the text is kept byte for byte; the
+  // lines are only its view for callers that want lines.
+  wholeText_ = &text;
+  try {
+    SetSQL(SplitLines(text));
+  } catch (...) {
+    wholeText_ = nullptr;
+    throw;
+  }
+  wholeText_ = nullptr;
+  // A product's SetSQL that saw the same lines may have stopped before the base.
+  if (sqlText_ != text) {
+    sqlText_ = std::string(text);
+    Unprepare();
+  }
 }
 
 void TXNR_Statement::Log(std::string_view text) {

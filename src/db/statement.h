@@ -57,7 +57,8 @@ class IXNR_StatementListener {
 //
 // The statement keeps plain pointers to its connection and transaction. SetConnection registers
 // it with the connection and the destructor unregisters it; a connection destroyed first
-// detaches it (GetConnection then answers null). Changing the SQL text unprepares it.
+// detaches it (GetConnection and GetTransaction then answer null). Changing the SQL text
+// unprepares it.
 class TXNR_Statement : public TXNR_ParamAccess {
  public:
   TXNR_Statement() = default;
@@ -109,8 +110,8 @@ class TXNR_Statement : public TXNR_ParamAccess {
   // Products pick the options they know ("TIMEOUT" for MySQL).
   virtual void SetOption(std::string_view name, std::string_view value);
 
-  // The SQL lines as one text (lines joined by line feeds) and back.
-  std::string GetSQLText() const;
+  // The SQL as one text: exactly as SetSQLText gave it, or the lines joined by line feeds.
+  std::string GetSQLText() const { return sqlText_; }
   void SetSQLText(std::string_view text);
 
   void AddListener(IXNR_StatementListener* listener) { listeners_.Add(listener); }
@@ -133,6 +134,8 @@ class TXNR_Statement : public TXNR_ParamAccess {
   bool destroyingSent_ = false;
   TListenerSet<IXNR_StatementListener> listeners_;
   std::vector<std::string> sql_;
+  std::string sqlText_;
+  const std::string_view* wholeText_ = nullptr;  // set while SetSQLText runs
   TXNR_Connection* connection_ = nullptr;
   TXNR_Transaction* transaction_ = nullptr;
 };

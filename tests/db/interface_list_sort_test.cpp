@@ -123,6 +123,7 @@ TEST(SortAsList, TakesTheOtherListsOrderWithoutRegardToCase) {
       {{"id", "name", "price"}, {"PRICE", "Id", "Name"}},
       {{"a", "b", "c"}, {"a", "b", "c"}},
       {{"x", "y", "z", "w"}, {"w", "y", "x", "z"}},
+      {{"x", "a", "a", "y"}, {"x", "y", "a", "A"}},  // a repeated name
   };
   for (const Row& row : rows) {
     TNamedList here(row.here);
@@ -152,6 +153,9 @@ TEST(SortAsList, MismatchedListsRaiseAndChangeNothing) {
       {{"a", "b", "c"},
        {"c", "a", "a"},
        "Cannot peform \"SortAsList\", item \"b\" not found in target list."},
+      {{"a", "a", "b"},
+       {"a", "b", "B"},
+       "Cannot peform \"SortAsList\", item \"b\" not found in current list."},
   };
   for (const Row& row : rows) {
     TNamedList here(row.here);

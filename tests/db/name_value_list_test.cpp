@@ -51,8 +51,10 @@ TEST(NameValueListTest, BooleansAndIntegers) {
   list.SetInteger("PORT", -12);
   EXPECT_EQ(list.GetValue("PORT"), "-12");
   EXPECT_EQ(list.GetInteger("PORT"), -12);
-  list.SetValue("PORT", "33o6");
-  EXPECT_EQ(list.GetInteger("PORT", 3306), 3306);
+  for (const char* bad : {"33o6", "+-5"}) {
+    list.SetValue("PORT", bad);
+    EXPECT_EQ(list.GetInteger("PORT", 3306), 3306) << bad;
+  }
 }
 
 TEST(NameValueListTest, TextAndChangeNotification) {

@@ -99,6 +99,12 @@ TEST(SqlValueTest, ConversionsAreExplicitAndLossless) {
   EXPECT_EQ(TSqlValue::FromText(" 12 ").AsInt64(), 12);
   EXPECT_THROW(TSqlValue::FromText("12abc").AsInt64(), ESqlValueError);
   EXPECT_THROW(TSqlValue::FromText("abc").AsDouble(), ESqlValueError);
+  // Texts that from_chars would take but that are no SQL number.
+  for (const char* bad : {"+-1", "-+1", "nan", "inf", "-infinity", "NAN(1)"}) {
+    EXPECT_THROW(TSqlValue::FromText(bad).AsDouble(), ESqlValueError) << bad;
+    EXPECT_THROW(TSqlValue::FromText(bad).AsInt64(), ESqlValueError) << bad;
+  }
+  EXPECT_EQ(TSqlValue::FromText(" +1e3 ").AsDouble(), 1000.0);
   EXPECT_TRUE(TSqlValue::FromText("TRUE").AsBoolean());
   EXPECT_FALSE(TSqlValue::FromText("0").AsBoolean());
   EXPECT_THROW(TSqlValue::FromText("yes").AsBoolean(), ESqlValueError);

@@ -108,6 +108,14 @@ TEST_F(StatementTest, ChangingTheTextUnprepares) {
   statement->SetSQL({"SELECT 1", "FROM dual"});  // the same text: nothing changes
   EXPECT_TRUE(statement->GetPrepared());
   EXPECT_EQ(statement->unprepareCount, 1);
+  // A line break inside a string literal is data: the text comes back byte for byte, and a
+  // text that differs only in its line breaks is a new text.
+  for (const char* text : {"SELECT 'a\nb'", "SELECT 'a\r\nb'", "SELECT 'a\rb'", "SELECT 1\r\n"}) {
+    statement->Prepare();
+    statement->SetSQLText(text);
+    EXPECT_EQ(statement->GetSQLText(), text);
+    EXPECT_FALSE(statement->GetPrepared()) << text;
+  }
 }
 
 TEST_F(StatementTest, ListenersAndSuspendedNotifications) {

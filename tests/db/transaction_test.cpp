@@ -168,6 +168,17 @@ TEST_F(TransactionTest, FreedTransactionIsLetGoByItsStatements) {
   statement->Execute();  // no transaction to mark: must not touch freed memory
 }
 
+TEST_F(TransactionTest, TransactionFreedAfterItsConnectionIsLetGoToo) {
+  auto gone = NewConnection();
+  auto dataset = gone->CreateDataset();
+  auto transaction = XNR_CreateTransaction(*gone, false);
+  dataset->SetTransaction(transaction.get());
+  gone.reset();
+  transaction.reset();
+  EXPECT_EQ(dataset->GetTransaction(), nullptr);
+  dataset->EnsureTransaction();  // must not touch freed memory
+}
+
 }  // namespace
 
 }  // namespace quelmo
