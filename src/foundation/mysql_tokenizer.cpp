@@ -9,6 +9,9 @@ TMyWordFactory::TMyWordFactory(TTokenizer* tokenizer) : TWordFactory(tokenizer) 
   SetQuoteChars('`', '`');
   SetQuoteChars('"', '"');
   SetWordStartChars('@', '@', true, false);
+  // To the server '%' is the modulo operator, and '$' may begin a name.
+  SetWordChars('%', '%', false);
+  SetWordStartChars('$', '$', true, true);
 }
 
 std::size_t TMyWordFactory::ReadVariable(std::size_t pos) const {

@@ -8,9 +8,10 @@
 
 namespace quelmo {
 
-// MySQL words: backquoted identifiers, and variables: '@' or "@@" followed by a name (letters,
-// digits, '_', '$', '.', so @@session.x is one word) or, after a single '@', a quoted name.
-// A variable is one WORD; an '@' that starts none is the SYMBOL "@".
+// MySQL words: backquoted identifiers, names that may begin with '$' (a '%' ends them), and
+// variables: '@' or "@@" followed by a name (letters, digits, '_', '$', '.', so @@session.x is
+// one word) or, after a single '@', a quoted name. A variable is one WORD; an '@' that starts
+// none is the SYMBOL "@".
 class TMyWordFactory : public TWordFactory {
  public:
   explicit TMyWordFactory(TTokenizer* tokenizer);

@@ -31,6 +31,9 @@ TEST(MySQLTokenizerTest, OperatorsAndNames) {
       {"SELECT 名前",
        {{"WORD", "SELECT", 0, 1, 1}, {"WHITE", " ", 6, 1, 7}, {"WORD", "名前", 7, 1, 8}}},
       {"1.2.3", {{"IDENT", "1.2.3", 0, 1, 1}}},
+      // '%' is the modulo operator to the server, never part of a name.
+      {"a%2", {{"WORD", "a", 0, 1, 1}, {"SYMBOL", "%", 1, 1, 2}, {"INT", "2", 2, 1, 3}}},
+      {"$a$", {{"WORD", "$a$", 0, 1, 1}}},
   });
 }
 
