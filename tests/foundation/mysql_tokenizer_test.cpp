@@ -50,10 +50,30 @@ TEST(MySQLTokenizerTest, DoubleQuotedTextIsAStringUnlessAnsiQuotes) {
       [](TMySQLTokenizer& t) { t.SetAnsiQuotes(true); });
 }
 
+TEST(MySQLTokenizerTest, PrefixedLiteralsAreOneToken) {
+  // A blank after the letter makes a name and a string of them, to the server as well.
+  ExpectCases<TMySQLTokenizer>({
+      {"x'41' y", {{"HEX", "x'41'", 0, 1, 1}, {"WHITE", " ", 5, 1, 6}, {"WORD", "y", 6, 1, 7}}},
+      {"X'4142'", {{"HEX", "X'4142'", 0, 1, 1}}},
+      {"b'01'+B'1'",
+       {{"HEX", "b'01'", 0, 1, 1}, {"SYMBOL", "+", 5, 1, 6}, {"HEX", "B'1'", 6, 1, 7}}},
+      {"x'4", {{"HEX", "x'4", 0, 1, 1}}},
+      {"N'a''b' n'c'",
+       {{"QUOTED", "N'a''b'", 0, 1, 1}, {"WHITE", " ", 7, 1, 8}, {"QUOTED", "n'c'", 8, 1, 9}}},
+      {"x '41'", {{"WORD", "x", 0, 1, 1}, {"WHITE", " ", 1, 1, 2}, {"QUOTED", "'41'", 2, 1, 3}}},
+      {"ex'4'", {{"WORD", "ex", 0, 1, 1}, {"QUOTED", "'4'", 2, 1, 3}}},
+      {"_utf8mb4'a'", {{"WORD", "_utf8mb4", 0, 1, 1}, {"QUOTED", "'a'", 8, 1, 9}}},
+  });
+  ExpectCases<TMySQLTokenizer>(
+      {{"N'a\\'b' x",
+        {{"QUOTED", "N'a\\'b'", 0, 1, 1}, {"WHITE", " ", 7, 1, 8}, {"WORD", "x", 8, 1, 9}}}},
+      [](TMySQLTokenizer& t) { t.SetBackslashEscapes(true); });
+}
+
 TEST(MySQLTokenizerTest, BackslashEscapesSwitch) {
   // Off: a backslash is an ordinary character, as in routine bodies read from the server.
   ExpectCases<TMySQLTokenizer>({
-      {"'a\\'b'", {{"QUOTED", "'a\\'", 0, 1, 1}, {"WORD", "b", 4, 1, 5}, {"QUOTED", "'", 5, 1, 6}}},
+      {"'a\\'c'", {{"QUOTED", "'a\\'", 0, 1, 1}, {"WORD", "c", 4, 1, 5}, {"QUOTED", "'", 5, 1, 6}}},
   });
   ExpectCases<TMySQLTokenizer>(
       {
