@@ -94,7 +94,7 @@ TMySQLTokenizer::TMySQLTokenizer(std::string text)
   MapFactory('#', GetCommentFactory());
   MapFactory('.', GetNumberFactory());
   for (const char* symbol : {"<=>", "&&", ">>", "<<"}) GetSymbolFactory().AddSymbol(symbol);
-  NumberFactory().SetReadsExponents(true);
+  NumberFactory().SetMySQLNumbers(true);
   MapWordStartChars();
 }
 
