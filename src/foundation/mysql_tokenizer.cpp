@@ -93,7 +93,9 @@ TMySQLTokenizer::TMySQLTokenizer(std::string text)
   MapFactory('"', GetQuotedFactory());
   MapFactory('#', GetCommentFactory());
   MapFactory('.', GetNumberFactory());
-  for (const char* symbol : {"<=>", "&&", ">>", "<<"}) GetSymbolFactory().AddSymbol(symbol);
+  for (const char* symbol : {"<=>", "&&", ">>", "<<", "->", "->>"}) {
+    GetSymbolFactory().AddSymbol(symbol);
+  }
   NumberFactory().SetMySQLNumbers(true);
   MapWordStartChars();
 }

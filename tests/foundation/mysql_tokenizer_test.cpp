@@ -23,6 +23,10 @@ TEST(MySQLTokenizerTest, OperatorsAndNames) {
         {"SYMBOL", ">>", 10, 1, 11},
         {"WORD", "e", 12, 1, 13}}},
       {"a&b", {{"WORD", "a", 0, 1, 1}, {"SYMBOL", "&", 1, 1, 2}, {"WORD", "b", 2, 1, 3}}},
+      // MySQL's JSON path operators.
+      {"c->'$.a'",
+       {{"WORD", "c", 0, 1, 1}, {"SYMBOL", "->", 1, 1, 2}, {"QUOTED", "'$.a'", 3, 1, 4}}},
+      {"c->>'$'", {{"WORD", "c", 0, 1, 1}, {"SYMBOL", "->>", 1, 1, 2}, {"QUOTED", "'$'", 4, 1, 5}}},
       {"x:=1", {{"WORD", "x", 0, 1, 1}, {"SYMBOL", ":=", 1, 1, 2}, {"INT", "1", 3, 1, 4}}},
       {"`a b`.c", {{"IDENT", "`a b`", 0, 1, 1}, {"SYMBOL", ".", 5, 1, 6}, {"WORD", "c", 6, 1, 7}}},
       // A doubled backquote stands for one inside the name, as the server reads it.
