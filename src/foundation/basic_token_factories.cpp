@@ -109,16 +109,35 @@ TToken TSymbolFactory::GetNextToken(char32_t, int& column, int& line) {
 
 TNumberFactory::TNumberFactory(TTokenizer* tokenizer) : TTokenFactory(tokenizer) {}
 
+TToken TNumberFactory::HandOver(ITokenFactory& factory, char32_t first, int& column, int& line) {
+  Tokenizer().SetCharPosition(Tokenizer().TokenStart() + 1);
+  return factory.GetNextToken(first, column, line);
+}
+
 TToken TNumberFactory::GetNextToken(char32_t first, int& column, int& line) {
   TTokenizer& tokenizer = Tokenizer();
   const std::string& text = tokenizer.GetText();
   const std::size_t end = text.size();
   std::size_t pos = tokenizer.GetCharPosition();
   const auto at = [&](std::size_t p) { return p < end ? text[p] : '\0'; };
+  // In MySQL a name may begin with digits: the server reads on while the characters continue
+  // a name.
+  const auto continues_name = [&](std::size_t p) {
+    std::size_t length;
+    const char32_t c = tokenizer.PeekCharAt(p, length);
+    return mysql_numbers_ && length > 0 && c != '.' && GetWordFactory().IsWordChar(c);
+  };
 
-  if (first == '0' && (at(pos) == 'x' || at(pos) == 'X')) {
-    ++pos;
-    while (IsHexDigit(at(pos))) ++pos;
+  const char radix = first == '0' ? at(pos) : '\0';
+  if (radix == 'x' || (radix == 'X' && !mysql_numbers_) || (radix == 'b' && mysql_numbers_)) {
+    const auto is_digit = [radix](char c) {
+      return radix == 'b' ? c == '0' || c == '1' : IsHexDigit(c);
+    };
+    const std::size_t digits_start = ++pos;
+    while (is_digit(at(pos))) ++pos;
+    if (mysql_numbers_ && (pos == digits_start || continues_name(pos))) {
+      return HandOver(GetWordFactory(), first, column, line);
+    }
     tokenizer.SetCharPosition(pos);
     return tokenizer.MakeToken(TokenKind::Hex, column, line);
   }
@@ -143,20 +162,17 @@ TToken TNumberFactory::GetNextToken(char32_t first, int& column, int& line) {
 
   if (dot && at(pos) == '.') {
     // A number with two dots (a version, an address) is read as one dotted name.
-    tokenizer.SetCharPosition(tokenizer.TokenStart() + 1);
-    IWordTokenFactory& words = GetWordFactory();
-    DottedNamesOn dotted(words);
-    return words.GetNextToken(first, column, line);
+    DottedNamesOn dotted(GetWordFactory());
+    return HandOver(GetWordFactory(), first, column, line);
   }
 
   if (!digits && !dot) {
     // A minus that starts no number is a symbol.
-    tokenizer.SetCharPosition(tokenizer.TokenStart() + 1);
-    return GetSymbolFactory().GetNextToken(first, column, line);
+    return HandOver(GetSymbolFactory(), first, column, line);
   }
 
   bool exponent = false;
-  if (reads_exponents_ && digits && (at(pos) == 'e' || at(pos) == 'E')) {
+  if (mysql_numbers_ && digits && (at(pos) == 'e' || at(pos) == 'E')) {
     std::size_t p = pos + 1;
     if (at(p) == '+' || at(p) == '-') ++p;
     if (IsDigit(at(p))) {
@@ -164,6 +180,11 @@ TToken TNumberFactory::GetNextToken(char32_t first, int& column, int& line) {
       pos = p;
       while (IsDigit(at(pos))) ++pos;
     }
+  }
+  if (!dot && !exponent && continues_name(pos)) {
+    // "-1a" is a minus and the name 1a.
+    if (first == '-') return HandOver(GetSymbolFactory(), first, column, line);
+    return HandOver(GetWordFactory(), first, column, line);
   }
   tokenizer.SetCharPosition(pos);
   return tokenizer.MakeToken(dot || exponent ? TokenKind::Float : TokenKind::Int, column, line);

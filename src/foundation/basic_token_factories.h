@@ -40,18 +40,23 @@ class TSymbolFactory : public TTokenFactory, public ISymbolTokenFactory {
   std::size_t max_symbol_length_ = 1;
 };
 
-// Numbers: INT, FLOAT (a dot, or an exponent when enabled), HEX (0x...), a negative number after
+// Numbers: INT, FLOAT (a dot, or an exponent in MySQL), HEX (0x...), a negative number after
 // '-', and a number with two dots as one IDENT (read by the word factory).
 class TNumberFactory : public TTokenFactory {
  public:
   explicit TNumberFactory(TTokenizer* tokenizer);
   TToken GetNextToken(char32_t first, int& column, int& line) override;
 
-  // Reads 1e3 and 1.5e-3 as FLOAT (MySQL); off in the base dialect.
-  void SetReadsExponents(bool value) { reads_exponents_ = value; }
+  // MySQL's numbers, off in the base dialect: 1e3 and 1.5e-3 are FLOAT, 0b101 is HEX (as 0x1F),
+  // 0x takes a lower-case x only, and digits that run on into a name are that name (WORD), as
+  // in 1st_col, 0x4g or 1e.
+  void SetMySQLNumbers(bool value) { mysql_numbers_ = value; }
 
  private:
-  bool reads_exponents_ = false;
+  // Gives back all but the first character and lets `factory` read the token.
+  TToken HandOver(ITokenFactory& factory, char32_t first, int& column, int& line);
+
+  bool mysql_numbers_ = false;
 };
 
 // Quoted strings: from the quote to the matching one; a doubled quote stays inside. A backslash

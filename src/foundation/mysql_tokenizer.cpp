@@ -9,6 +9,9 @@ TMyWordFactory::TMyWordFactory(TTokenizer* tokenizer) : TWordFactory(tokenizer) 
   SetQuoteChars('`', '`');
   SetQuoteChars('"', '"');
   SetWordStartChars('@', '@', true, false);
+  // To the server '%' is the modulo operator, and '$' may begin a name.
+  SetWordChars('%', '%', false);
+  SetWordStartChars('$', '$', true, true);
 }
 
 std::size_t TMyWordFactory::ReadVariable(std::size_t pos) const {
@@ -33,14 +36,43 @@ std::size_t TMyWordFactory::ReadVariable(std::size_t pos) const {
   return name;
 }
 
+TokenKind TMyWordFactory::ReadPrefixedLiteral(char32_t first, std::size_t pos,
+                                              std::size_t& end) const {
+  const std::string& text = Tokenizer().GetText();
+  if (pos >= text.size() || text[pos] != '\'') return TokenKind::None;
+  switch (first) {
+    case 'x':
+    case 'X':
+    case 'b':
+    case 'B': {
+      // Hex and bit literals hold digits only: the server ends them at the next quote.
+      const std::size_t close = text.find('\'', pos + 1);
+      end = close == std::string::npos ? text.size() : close + 1;
+      return TokenKind::Hex;
+    }
+    case 'n':
+    case 'N':
+      end = TQuotedFactory::ScanToClosingQuote(text, pos + 1, '\'', backslash_escapes_);
+      return TokenKind::Quoted;
+    default:
+      return TokenKind::None;
+  }
+}
+
 TToken TMyWordFactory::GetNextToken(char32_t first, int& column, int& line) {
-  if (first != '@') return TWordFactory::GetNextToken(first, column, line);
   TTokenizer& tokenizer = Tokenizer();
   const std::size_t pos = tokenizer.GetCharPosition();
-  const std::size_t end = ReadVariable(pos);
-  if (end == pos) return GetSymbolFactory().GetNextToken(first, column, line);
+  std::size_t end = pos;
+  TokenKind kind = TokenKind::Word;
+  if (first == '@') {
+    end = ReadVariable(pos);
+    if (end == pos) return GetSymbolFactory().GetNextToken(first, column, line);
+  } else {
+    kind = ReadPrefixedLiteral(first, pos, end);
+    if (kind == TokenKind::None) return TWordFactory::GetNextToken(first, column, line);
+  }
   tokenizer.SetCharPosition(end);
-  return tokenizer.MakeToken(TokenKind::Word, column, line);
+  return tokenizer.MakeToken(kind, column, line);
 }
 
 bool TMySQLCommentFactory::StartsLineComment(char32_t first) const {
@@ -61,8 +93,10 @@ TMySQLTokenizer::TMySQLTokenizer(std::string text)
   MapFactory('"', GetQuotedFactory());
   MapFactory('#', GetCommentFactory());
   MapFactory('.', GetNumberFactory());
-  for (const char* symbol : {"<=>", "&&", ">>", "<<"}) GetSymbolFactory().AddSymbol(symbol);
-  NumberFactory().SetReadsExponents(true);
+  for (const char* symbol : {"<=>", "&&", ">>", "<<", "->", "->>"}) {
+    GetSymbolFactory().AddSymbol(symbol);
+  }
+  NumberFactory().SetMySQLNumbers(true);
   MapWordStartChars();
 }
 

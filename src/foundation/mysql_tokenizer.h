@@ -8,9 +8,10 @@
 
 namespace quelmo {
 
-// MySQL words: backquoted identifiers, and variables: '@' or "@@" followed by a name (letters,
-// digits, '_', '$', '.', so @@session.x is one word) or, after a single '@', a quoted name.
-// A variable is one WORD; an '@' that starts none is the SYMBOL "@".
+// MySQL words: backquoted identifiers, names that may begin with '$' (a '%' ends them), and
+// variables: '@' or "@@" followed by a name (letters, digits, '_', '$', '.', so @@session.x is
+// one word) or, after a single '@', a quoted name. A variable is one WORD; an '@' that starts
+// none is the SYMBOL "@". Also the literals x'..', b'..' and N'..'.
 class TMyWordFactory : public TWordFactory {
  public:
   explicit TMyWordFactory(TTokenizer* tokenizer);
@@ -21,6 +22,10 @@ class TMyWordFactory : public TWordFactory {
  private:
   // The end of the variable whose '@' ends before `pos`, or `pos` itself when there is none.
   std::size_t ReadVariable(std::size_t pos) const;
+  // x'..' and b'..' (HEX) and N'..' (QUOTED) are one token each, as a blank between the letter
+  // and the quote would make a name and a string of them. The kind, and in `end` the end of
+  // the literal whose letter `first` ends before `pos`; TokenKind::None when there is none.
+  TokenKind ReadPrefixedLiteral(char32_t first, std::size_t pos, std::size_t& end) const;
 
   bool backslash_escapes_ = false;
 };

@@ -31,6 +31,8 @@ class ISymbolTokenFactory : public virtual ITokenFactory {
 class IWordTokenFactory : public virtual ITokenFactory {
  public:
   virtual bool IsWordStartChar(char32_t c) const = 0;
+  // The character continues a plain word.
+  virtual bool IsWordChar(char32_t c) const = 0;
   virtual bool GetNoDottedNames() const = 0;
   virtual void SetNoDottedNames(bool value) = 0;
   // Ranges are inclusive and taken through `CharTableIndex`; `to` below `from` changes nothing.

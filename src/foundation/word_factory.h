@@ -33,8 +33,7 @@ class TWordFactory : public TTokenFactory, public IWordTokenFactory {
 
   void SetQuoteChars(char32_t open, char32_t close);
   bool IsOpeningQuote(char32_t c) const;
-  // The character continues a plain word.
-  bool IsWordChar(char32_t c) const;
+  bool IsWordChar(char32_t c) const final;
 
  protected:
   // The end of a body whose first character `first` ends just before `pos`.

@@ -23,6 +23,10 @@ TEST(MySQLTokenizerTest, OperatorsAndNames) {
         {"SYMBOL", ">>", 10, 1, 11},
         {"WORD", "e", 12, 1, 13}}},
       {"a&b", {{"WORD", "a", 0, 1, 1}, {"SYMBOL", "&", 1, 1, 2}, {"WORD", "b", 2, 1, 3}}},
+      // MySQL's JSON path operators.
+      {"c->'$.a'",
+       {{"WORD", "c", 0, 1, 1}, {"SYMBOL", "->", 1, 1, 2}, {"QUOTED", "'$.a'", 3, 1, 4}}},
+      {"c->>'$'", {{"WORD", "c", 0, 1, 1}, {"SYMBOL", "->>", 1, 1, 2}, {"QUOTED", "'$'", 4, 1, 5}}},
       {"x:=1", {{"WORD", "x", 0, 1, 1}, {"SYMBOL", ":=", 1, 1, 2}, {"INT", "1", 3, 1, 4}}},
       {"`a b`.c", {{"IDENT", "`a b`", 0, 1, 1}, {"SYMBOL", ".", 5, 1, 6}, {"WORD", "c", 6, 1, 7}}},
       // A doubled backquote stands for one inside the name, as the server reads it.
@@ -31,6 +35,9 @@ TEST(MySQLTokenizerTest, OperatorsAndNames) {
       {"SELECT 名前",
        {{"WORD", "SELECT", 0, 1, 1}, {"WHITE", " ", 6, 1, 7}, {"WORD", "名前", 7, 1, 8}}},
       {"1.2.3", {{"IDENT", "1.2.3", 0, 1, 1}}},
+      // '%' is the modulo operator to the server, never part of a name.
+      {"a%2", {{"WORD", "a", 0, 1, 1}, {"SYMBOL", "%", 1, 1, 2}, {"INT", "2", 2, 1, 3}}},
+      {"$a$", {{"WORD", "$a$", 0, 1, 1}}},
   });
 }
 
@@ -47,10 +54,30 @@ TEST(MySQLTokenizerTest, DoubleQuotedTextIsAStringUnlessAnsiQuotes) {
       [](TMySQLTokenizer& t) { t.SetAnsiQuotes(true); });
 }
 
+TEST(MySQLTokenizerTest, PrefixedLiteralsAreOneToken) {
+  // A blank after the letter makes a name and a string of them, to the server as well.
+  ExpectCases<TMySQLTokenizer>({
+      {"x'41' y", {{"HEX", "x'41'", 0, 1, 1}, {"WHITE", " ", 5, 1, 6}, {"WORD", "y", 6, 1, 7}}},
+      {"X'4142'", {{"HEX", "X'4142'", 0, 1, 1}}},
+      {"b'01'+B'1'",
+       {{"HEX", "b'01'", 0, 1, 1}, {"SYMBOL", "+", 5, 1, 6}, {"HEX", "B'1'", 6, 1, 7}}},
+      {"x'4", {{"HEX", "x'4", 0, 1, 1}}},
+      {"N'a''b' n'c'",
+       {{"QUOTED", "N'a''b'", 0, 1, 1}, {"WHITE", " ", 7, 1, 8}, {"QUOTED", "n'c'", 8, 1, 9}}},
+      {"x '41'", {{"WORD", "x", 0, 1, 1}, {"WHITE", " ", 1, 1, 2}, {"QUOTED", "'41'", 2, 1, 3}}},
+      {"ex'4'", {{"WORD", "ex", 0, 1, 1}, {"QUOTED", "'4'", 2, 1, 3}}},
+      {"_utf8mb4'a'", {{"WORD", "_utf8mb4", 0, 1, 1}, {"QUOTED", "'a'", 8, 1, 9}}},
+  });
+  ExpectCases<TMySQLTokenizer>(
+      {{"N'a\\'b' x",
+        {{"QUOTED", "N'a\\'b'", 0, 1, 1}, {"WHITE", " ", 7, 1, 8}, {"WORD", "x", 8, 1, 9}}}},
+      [](TMySQLTokenizer& t) { t.SetBackslashEscapes(true); });
+}
+
 TEST(MySQLTokenizerTest, BackslashEscapesSwitch) {
   // Off: a backslash is an ordinary character, as in routine bodies read from the server.
   ExpectCases<TMySQLTokenizer>({
-      {"'a\\'b'", {{"QUOTED", "'a\\'", 0, 1, 1}, {"WORD", "b", 4, 1, 5}, {"QUOTED", "'", 5, 1, 6}}},
+      {"'a\\'c'", {{"QUOTED", "'a\\'", 0, 1, 1}, {"WORD", "c", 4, 1, 5}, {"QUOTED", "'", 5, 1, 6}}},
   });
   ExpectCases<TMySQLTokenizer>(
       {
@@ -115,9 +142,20 @@ TEST(MySQLTokenizerTest, Numbers) {
       {"2E+10", {{"FLOAT", "2E+10", 0, 1, 1}}},
       {".5", {{"FLOAT", ".5", 0, 1, 1}}},
       {"-.5e1", {{"FLOAT", "-.5e1", 0, 1, 1}}},
-      {"1e", {{"INT", "1", 0, 1, 1}, {"WORD", "e", 1, 1, 2}}},
-      {"1e+", {{"INT", "1", 0, 1, 1}, {"WORD", "e", 1, 1, 2}, {"SYMBOL", "+", 2, 1, 3}}},
+      {"1e3e", {{"FLOAT", "1e3", 0, 1, 1}, {"WORD", "e", 3, 1, 4}}},
       {"0x1F", {{"HEX", "0x1F", 0, 1, 1}}},
+      {"0b101+1", {{"HEX", "0b101", 0, 1, 1}, {"SYMBOL", "+", 5, 1, 6}, {"INT", "1", 6, 1, 7}}},
+      // A name may begin with digits: what runs on into letters is a name to the server.
+      {"1e", {{"WORD", "1e", 0, 1, 1}}},
+      {"1e+", {{"WORD", "1e", 0, 1, 1}, {"SYMBOL", "+", 2, 1, 3}}},
+      {"1st_col", {{"WORD", "1st_col", 0, 1, 1}}},
+      {"2é", {{"WORD", "2é", 0, 1, 1}}},
+      {"0x", {{"WORD", "0x", 0, 1, 1}}},
+      {"0X41", {{"WORD", "0X41", 0, 1, 1}}},
+      {"0x4g", {{"WORD", "0x4g", 0, 1, 1}}},
+      {"0b2", {{"WORD", "0b2", 0, 1, 1}}},
+      {"-1a", {{"SYMBOL", "-", 0, 1, 1}, {"WORD", "1a", 1, 1, 2}}},
+      {"1.5a", {{"FLOAT", "1.5", 0, 1, 1}, {"WORD", "a", 3, 1, 4}}},
       {"a.b", {{"WORD", "a", 0, 1, 1}, {"SYMBOL", ".", 1, 1, 2}, {"WORD", "b", 2, 1, 3}}},
       {"x-1", {{"WORD", "x", 0, 1, 1}, {"INT", "-1", 1, 1, 2}}},
   });

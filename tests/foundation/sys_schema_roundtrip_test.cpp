@@ -82,7 +82,7 @@ TEST_F(SysSchemaTest, EveryRoutineRoundTripsAndNoTokenRunsPastItsStatement) {
     EXPECT_EQ(Joined(tokens), routine.text);
 
     for (const TToken& t : tokens) {
-      if (t.IsKindOneOf({"QUOTED", "IDENT", "COMMENT"})) {
+      if (t.IsKindOneOf({"QUOTED", "IDENT", "COMMENT", "HEX"})) {
         EXPECT_LE(t.Position() + t.GetValue().size(), routine.end)
             << t.GetKind() << " at line " << routine.first_line + t.Line() - 1 << ": "
             << t.GetValue().substr(0, 80);
