@@ -217,7 +217,8 @@ TEST_F(MySQLConnectivityTest, ConnectionParametersOfTheTable) {
   params.SetValue("USE_SSL", "");
   connection->Connect();
   EXPECT_EQ(Scalar(*connection, "SELECT @@character_set_client"), "utf8mb4");
-  EXPECT_EQ(mysql_connection->ValueLiteral(TSqlValue::FromText("O'Neil")), "'O\\'Neil'");
+  // Reached through the base class, as later layers do.
+  EXPECT_EQ(connection->ValueLiteral(TSqlValue::FromText("O'Neil")), "'O\\'Neil'");
 }
 
 }  // namespace
