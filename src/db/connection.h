@@ -164,6 +164,9 @@ class TXNR_Connection {
   // for its character set and sql_mode). Every value that goes into SQL text goes through here;
   // a product without a literal writer raises EDatabaseError.
   virtual std::string ValueLiteral(const TSqlValue& value) const;
+  // Set while a debugging execution runs on this connection, so the product keeps its own
+  // background traffic (keep-alive pings) off it; nothing by default.
+  virtual void SetExecutionActive(bool) {}
 
   std::unique_ptr<TXNR_Statement> CreateStatement();
   std::unique_ptr<TXNR_Cursor> CreateCursor();

@@ -59,7 +59,7 @@ class TXNR_MySQLConnection : public TXNR_Connection {
   void NotifyTransactionsChanged();
   // Set by the debugger while it executes, so the keep-alive ping does not disturb ROW_COUNT()
   // and the diagnostics area of the routine being stepped.
-  void SetExecutionActive(bool active) { execution_active_ = active; }
+  void SetExecutionActive(bool active) override { execution_active_ = active; }
   bool GetExecutionActive() const { return execution_active_; }
   quelmo::mysql::TMySQLKeepAliveThread* KeepAliveThread() const { return keep_alive_.get(); }
 
