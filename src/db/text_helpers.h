@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/file_io.h"
+
 namespace quelmo {
 
 // Small text helpers of the database layer; ASCII rules only, never the process locale.
@@ -13,7 +15,6 @@ std::string_view TrimBlanks(std::string_view text);
 // Equal without regard to ASCII case; names are compared like this wherever case is ignored.
 bool SameTextAscii(std::string_view a, std::string_view b);
 std::string LowerAscii(std::string_view text);
-// The lines of a text, split at CR LF, LF and CR; a final line ending adds no empty line.
-std::vector<std::string> SplitLines(std::string_view text);
+// SplitLines (CR LF, LF and CR each end a line) is the foundation's, from file_io.h.
 
 }  // namespace quelmo

@@ -1,0 +1,75 @@
+// Text encodings of files: byte-order-mark detection, the encoding choice list of file
+// dialogs, and reading and writing text files. Text in memory is UTF-8; UTF-8 and UTF-16 are
+// converted here, the other encodings through iconv. "ANSI" is Windows-1252.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelmo {
+
+class ETextEncodingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class TTextEncoding {
+  teANSI,
+  teASCII,
+  teUnicode,  // UTF-16 little-endian
+  teBigEndianUnicode,
+  teUTF7,
+  teUTF8,
+};
+
+// One entry of an encoding choice list; "[autodetect]" carries no encoding.
+struct TEncodingListItem {
+  std::string name;
+  std::optional<TTextEncoding> encoding;
+};
+using TEncodingList = std::vector<TEncodingListItem>;
+
+// Clears the list, then "[autodetect]" when asked, "ANSI", "Unicode", "Big Endian Unicode",
+// "UTF-8".
+void FillEncodingList(TEncodingList& list, bool with_autodetect);
+
+// The index of the entry carrying `encoding`, -1 when none. A missing list or encoding fails
+// an assertion.
+int GetEncodingIndex(const TEncodingList* list, std::optional<TTextEncoding> encoding);
+
+// "ANSI", "ASCII", "Unicode", "Big Endian Unicode", "UTF-7" or "UTF-8".
+std::string EncodingToName(TTextEncoding encoding);
+
+// The byte-order mark written before text of this encoding; empty for the 8-bit encodings.
+std::string_view ByteOrderMark(TTextEncoding encoding);
+
+// From the byte-order mark at the start of the file (UTF-8, UTF-16 LE or BE); ANSI without
+// one. An unreadable file raises EFOpenError (file_io.h) with the system's reason.
+TTextEncoding DetectFileEncoding(const std::filesystem::path& file_name);
+
+// Bytes (without a byte-order mark) to UTF-8, and back. UTF-8 passes unchanged. Bytes that are
+// not valid in the encoding, or characters the encoding cannot hold, raise ETextEncodingError:
+// nothing is silently replaced.
+std::string DecodeText(std::string_view bytes, TTextEncoding encoding);
+std::string EncodeText(std::string_view text, TTextEncoding encoding);
+
+struct TTextFileContent {
+  std::string text;  // UTF-8, without the byte-order mark
+  TTextEncoding encoding;
+};
+
+// Reads a text file in the given encoding, or the detected one when none is given; a leading
+// byte-order mark of that encoding is dropped. Raises EFOpenError or ETextEncodingError.
+TTextFileContent ReadTextFile(const std::filesystem::path& file_name,
+                              std::optional<TTextEncoding> encoding = std::nullopt);
+
+// Writes the text in the encoding, with its byte-order mark when `with_bom` is set, replacing
+// the file atomically (WriteFileAtomically). Raises ETextEncodingError or EFCreateError.
+void WriteTextFile(const std::filesystem::path& file_name, std::string_view text,
+                   TTextEncoding encoding, bool with_bom = true);
+
+}  // namespace quelmo
