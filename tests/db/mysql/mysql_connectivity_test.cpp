@@ -118,6 +118,27 @@ TEST_F(MySQLConnectivityTest, AKilledConnectionFailsLoudlyAndNeverRunsAnythingTw
   EXPECT_EQ(Scalar(*killer, "SELECT COUNT(*) FROM t"), "0");
 }
 
+TEST_F(MySQLConnectivityTest, ARepeatedParameterNameTakesItsValueAtEveryPlace) {
+  auto cursor = connection_->CreateCursor();
+  cursor->SetSQLText("SELECT :a + :A, :b, ?, :a");
+  ASSERT_EQ(cursor->GetParamCount(), 3);
+  cursor->SetParamValueByName("a", TSqlValue::FromInt64(20));
+  cursor->SetParamValueByName("b", TSqlValue::FromText("x"));
+  cursor->SetParamValue(2, TSqlValue::FromInt64(7));
+  cursor->Open();
+  EXPECT_EQ(cursor->FieldAsString(0), "40");
+  EXPECT_EQ(cursor->FieldAsString(1), "x");
+  EXPECT_EQ(cursor->FieldAsString(2), "7");
+  EXPECT_EQ(cursor->FieldAsString(3), "20");
+
+  Exec(*connection_, "CREATE TABLE t (a INT, b INT)");
+  auto insert = connection_->CreateStatement();
+  insert->SetSQLText("INSERT INTO t VALUES (:v, :v + 1)");
+  insert->SetParamValueByName("v", TSqlValue::FromInt64(5));
+  insert->Execute();
+  EXPECT_EQ(Scalar(*connection_, "SELECT CONCAT(a, ',', b) FROM t"), "5,6");
+}
+
 TEST_F(MySQLConnectivityTest, DisconnectReturnsPromptlyAndEndsTheKeepAlive) {
   auto* mysql_connection = dynamic_cast<TXNR_MySQLConnection*>(connection_.get());
   ASSERT_NE(mysql_connection, nullptr);
