@@ -5,6 +5,7 @@
 #include "db/mysql/mysql_field_types.h"
 #include "db/mysql/mysql_plan.h"
 #include "db/mysql/mysql_statement.h"
+#include "db/mysql/mysql_transaction.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "db/text_helpers.h"
 
@@ -90,6 +91,7 @@ void TXNR_MySQLDataset::TakeResult(quelmo::mysql::TMySQLOutcome outcome) {
 
 void TXNR_MySQLDataset::Open(bool flag) {
   if (active_) return;  // as a dataset does: opening an open one changes nothing
+  XNR_CheckTransactionSession(GetTransaction());
   TakeResult(command_.Execute());
   // A statement without a result still counts as open, with no fields and no rows.
   active_ = true;
@@ -105,6 +107,7 @@ void TXNR_MySQLDataset::Close() {
 }
 
 void TXNR_MySQLDataset::Execute() {
+  XNR_CheckTransactionSession(GetTransaction());
   TXNR_Dataset::Execute();
   if (active_) Close();
   TakeResult(command_.Execute());

@@ -1,6 +1,7 @@
 // The MySQL product classes against the private server.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "db/connectivity_factory.h"
@@ -116,6 +117,37 @@ TEST_F(MySQLConnectivityTest, AKilledConnectionFailsLoudlyAndNeverRunsAnythingTw
   EXPECT_THROW(insert->Execute(), EMyError);
   EXPECT_THROW(Exec(*connection_, "INSERT INTO t VALUES (3)"), EMyError);
   EXPECT_EQ(Scalar(*killer, "SELECT COUNT(*) FROM t"), "0");
+}
+
+// A transaction lives in one server session. Once that session has gone (killed, or the
+// connection closed) and the connection is opened again, the transaction's work is lost: commit
+// must not report success, and its statements must not run in the new session's autocommit.
+TEST_F(MySQLConnectivityTest, ATransactionDoesNotCarryOverIntoANewSession) {
+  Exec(*connection_, "CREATE TABLE t (id INT PRIMARY KEY) ENGINE=InnoDB");
+  auto other = NewConnection();
+  const std::function<void()> lose_session[] = {
+      [&] {
+        Exec(*other, "KILL " + Scalar(*connection_, "SELECT CONNECTION_ID()"));
+        EXPECT_THROW(Exec(*connection_, "SELECT 1"), EMyError);
+      },
+      [&] { connection_->Disconnect(); },
+  };
+  for (const auto& lose : lose_session) {
+    auto transaction = connection_->CreateTransaction();
+    transaction->Start();
+    Exec(*connection_, "INSERT INTO t VALUES (1)", transaction.get());
+    lose();
+    connection_->Connect();
+    EXPECT_THROW(Exec(*connection_, "INSERT INTO t VALUES (2)", transaction.get()), EMyError);
+    EXPECT_THROW(transaction->Commit(), EMyError);
+    EXPECT_EQ(Scalar(*other, "SELECT COUNT(*) FROM t"), "0");
+    // Rolling back ends it; a new start begins a transaction in the new session.
+    transaction->Rollback();
+    transaction->Start();
+    Exec(*connection_, "INSERT INTO t VALUES (3)", transaction.get());
+    transaction->Rollback();
+    EXPECT_EQ(Scalar(*other, "SELECT COUNT(*) FROM t"), "0");
+  }
 }
 
 TEST_F(MySQLConnectivityTest, ARepeatedParameterNameTakesItsValueAtEveryPlace) {
