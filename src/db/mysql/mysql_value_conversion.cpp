@@ -142,7 +142,9 @@ TMySQLBindValue ValueToBind(const TSqlValue& value) {
       const TSqlTime time = value.AsTime();
       bind.kind = Kind::Time;
       bind.time.neg = time.negative;
-      bind.time.hour = time.hours;
+      // The binary protocol carries the hours of a day in one byte; whole days go apart.
+      bind.time.day = time.hours / 24;
+      bind.time.hour = time.hours % 24;
       bind.time.minute = time.minutes;
       bind.time.second = time.seconds;
       bind.time.second_part = time.microseconds;

@@ -105,6 +105,24 @@ TEST_F(MySQLClientTest, ValuesReadTheSameThroughTextAndPreparedProtocol) {
   }
 }
 
+// The binary protocol sends a TIME's hours in one byte, so longer times need their days apart.
+TEST_F(MySQLConnectivityTest, BoundTimesKeepTheirWholeRange) {
+  Exec(*connection_, "CREATE TABLE t (id INT, v TIME(1))");
+  auto insert = connection_->CreateStatement();
+  insert->SetSQLText("INSERT INTO t VALUES (:id, :v)");
+  TSqlTime half = Time(false, 100, 0, 0);
+  half.microseconds = 500000;
+  half.decimals = 1;
+  const TSqlTime times[] = {Time(true, 838, 59, 59), half, Time(false, 23, 59, 59)};
+  for (int id = 0; id < 3; ++id) {
+    insert->SetParamValueByName("id", TSqlValue::FromInt64(id));
+    insert->SetParamValueByName("v", TSqlValue::FromTime(times[id]));
+    insert->Execute();
+  }
+  EXPECT_EQ(Scalar(*connection_, "SELECT GROUP_CONCAT(v ORDER BY id) FROM t"),
+            "-838:59:59.0,100:00:00.5,23:59:59.0");
+}
+
 TEST_F(MySQLConnectivityTest, DatasetFieldsReadTheSameUnpreparedAndPrepared) {
   CreateValueTables(*client_);
   const auto cases = Cases();
