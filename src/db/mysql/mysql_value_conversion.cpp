@@ -183,9 +183,11 @@ std::string ValueToLiteral(const TMySQLLiteralWriter& writer, const TSqlValue& v
     case TSqlValueKind::Bytes:
       return TMySQLLiteralWriter::Bytes(value.AsBytes());
     case TSqlValueKind::Date:
+      return writer.Temporal("DATE", value.ToText());
     case TSqlValueKind::Time:
+      return writer.Temporal("TIME", value.ToText());
     case TSqlValueKind::DateTime:
-      return writer.Temporal(value.ToText());
+      return writer.Temporal("TIMESTAMP", value.ToText());
     case TSqlValueKind::Text:
       break;
   }

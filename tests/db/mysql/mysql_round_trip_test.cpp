@@ -2,6 +2,7 @@
 // under the sql_modes that change how the server reads quotes and backslashes.
 #include <gtest/gtest.h>
 
+#include "db/cursor.h"
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_literal_writer.h"
 #include "db/mysql/mysql_prepared.h"
@@ -79,6 +80,48 @@ TEST_P(MySQLRoundTrip, HostileStringsSurviveLiteralsAndBinding) {
     // A written literal also finds the stored value in a WHERE clause.
     EXPECT_EQ(Scalar(*connection_, "SELECT COUNT(*) FROM t WHERE txt = " + writer.Text(value)),
               "4");
+  }
+}
+
+// A value written as a literal means to the server what the same value bound as a parameter
+// means, also where the type matters (a date in arithmetic is a number, not a string).
+TEST_F(MySQLConnectivityTest, LiteralsAndBoundValuesMeanTheSame) {
+  // Positive: the server reads a bound negative TIME as positive in arithmetic (its own quirk).
+  TSqlTime time;
+  time.hours = 838;
+  time.minutes = 59;
+  time.seconds = 59;
+  TSqlDateTime stamp;
+  stamp.date = {2024, 2, 29};
+  stamp.hour = 23;
+  stamp.minute = 59;
+  stamp.second = 58;
+  stamp.microsecond = 123456;
+  stamp.decimals = 6;
+  const TSqlValue values[] = {
+      TSqlValue::FromDate({2024, 1, 2}),
+      TSqlValue::FromTime(time),
+      TSqlValue::FromDateTime(stamp),
+      TSqlValue::FromInt64(-5),
+      TSqlValue::FromUInt64(18446744073709551615u),
+      TSqlValue::FromDecimal("-12.50"),
+      TSqlValue::FromDouble(0.1),
+      TSqlValue::FromBoolean(true),
+      TSqlValue::FromText("12abc"),
+  };
+  auto bound = connection_->CreateCursor();
+  bound->SetSQLText("SELECT :v + 0, CONCAT(:v)");
+  for (const TSqlValue& value : values) {
+    SCOPED_TRACE(value.ToText());
+    const std::string literal = connection_->ValueLiteral(value);
+    auto written = connection_->CreateCursor();
+    written->SetSQLText("SELECT " + literal + " + 0, CONCAT(" + literal + ")");
+    written->Open();
+    bound->Close();
+    bound->SetParamValueByName("v", value);
+    bound->Open();
+    EXPECT_EQ(written->FieldAsString(0), bound->FieldAsString(0)) << literal;
+    EXPECT_EQ(written->FieldAsString(1), bound->FieldAsString(1)) << literal;
   }
 }
 
