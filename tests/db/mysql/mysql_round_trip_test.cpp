@@ -86,22 +86,11 @@ TEST_P(MySQLRoundTrip, HostileStringsSurviveLiteralsAndBinding) {
 // A value written as a literal means to the server what the same value bound as a parameter
 // means, also where the type matters (a date in arithmetic is a number, not a string).
 TEST_F(MySQLConnectivityTest, LiteralsAndBoundValuesMeanTheSame) {
-  // Positive: the server reads a bound negative TIME as positive in arithmetic (its own quirk).
-  TSqlTime time;
-  time.hours = 838;
-  time.minutes = 59;
-  time.seconds = 59;
-  TSqlDateTime stamp;
-  stamp.date = {2024, 2, 29};
-  stamp.hour = 23;
-  stamp.minute = 59;
-  stamp.second = 58;
-  stamp.microsecond = 123456;
-  stamp.decimals = 6;
   const TSqlValue values[] = {
       TSqlValue::FromDate({2024, 1, 2}),
-      TSqlValue::FromTime(time),
-      TSqlValue::FromDateTime(stamp),
+      // Positive: the server reads a bound negative TIME as positive in arithmetic (its quirk).
+      TSqlValue::FromTime(MakeTime(false, 838, 59, 59)),
+      TSqlValue::FromDateTime(LeapDayStamp()),
       TSqlValue::FromInt64(-5),
       TSqlValue::FromUInt64(18446744073709551615u),
       TSqlValue::FromDecimal("-12.50"),
