@@ -60,16 +60,10 @@ MYSQL_TIME ToMySQLTime(const TSqlDate& date) {
 TSqlValue CellToValue(const TMySQLColumn& column, const TMySQLCell& cell) {
   if (!cell) return TSqlValue::Null();
   const std::string& text = *cell;
+  if (IsIntegerType(column.type)) return ParseInteger(column, text);
   switch (column.type) {
     case MYSQL_TYPE_NULL:
       return TSqlValue::Null();
-    case MYSQL_TYPE_TINY:
-    case MYSQL_TYPE_SHORT:
-    case MYSQL_TYPE_INT24:
-    case MYSQL_TYPE_LONG:
-    case MYSQL_TYPE_LONGLONG:
-    case MYSQL_TYPE_YEAR:
-      return ParseInteger(column, text);
     case MYSQL_TYPE_BIT:
       return TSqlValue::FromUInt64(BigEndianNumber(text));
     case MYSQL_TYPE_DECIMAL:
