@@ -55,6 +55,14 @@ MYSQL_TIME ToMySQLTime(const TSqlDate& date) {
   return time;
 }
 
+// A date with a zero month or day (kept from older tables) goes in as a string: under
+// NO_ZERO_DATE or NO_ZERO_IN_DATE the server refuses it as a typed literal.
+std::string DateLiteral(const TMySQLLiteralWriter& writer, std::string_view keyword,
+                        const TSqlDate& date, const std::string& text) {
+  if (date.month == 0 || date.day == 0) return writer.Text(text);
+  return writer.Temporal(keyword, text);
+}
+
 }  // namespace
 
 TSqlValue CellToValue(const TMySQLColumn& column, const TMySQLCell& cell) {
@@ -177,11 +185,11 @@ std::string ValueToLiteral(const TMySQLLiteralWriter& writer, const TSqlValue& v
     case TSqlValueKind::Bytes:
       return TMySQLLiteralWriter::Bytes(value.AsBytes());
     case TSqlValueKind::Date:
-      return writer.Temporal("DATE", value.ToText());
+      return DateLiteral(writer, "DATE", value.AsDate(), value.ToText());
     case TSqlValueKind::Time:
       return writer.Temporal("TIME", value.ToText());
     case TSqlValueKind::DateTime:
-      return writer.Temporal("TIMESTAMP", value.ToText());
+      return DateLiteral(writer, "TIMESTAMP", value.AsDateTime().date, value.ToText());
     case TSqlValueKind::Text:
       break;
   }

@@ -114,6 +114,30 @@ TEST_F(MySQLConnectivityTest, LiteralsAndBoundValuesMeanTheSame) {
   }
 }
 
+// Zero dates stored in an older table stay usable as literals in a session whose sql_mode
+// refuses typed literals with a zero part.
+TEST_F(MySQLConnectivityTest, ZeroDatesStayUsableAsLiterals) {
+  Exec(*connection_, "SET SESSION sql_mode = ''");
+  Exec(*connection_, "CREATE TABLE z (id INT, d DATE, dt DATETIME)");
+  Exec(*connection_,
+       "INSERT INTO z VALUES (1, '0000-00-00', '0000-00-00 00:00:00'), "
+       "(2, '2024-00-05', '2024-01-00 10:00:00')");
+  Exec(*connection_, "SET SESSION sql_mode = 'STRICT_ALL_TABLES,NO_ZERO_DATE,NO_ZERO_IN_DATE'");
+  auto rows = connection_->CreateCursor();
+  rows->SetSQLText("SELECT id, d, dt FROM z ORDER BY id");
+  rows->Open();
+  for (; !rows->GetEof(); rows->Next()) {
+    const std::string id = rows->FieldAsString(0);
+    SCOPED_TRACE(id);
+    for (int field = 1; field <= 2; ++field) {
+      const std::string column = field == 1 ? "d" : "dt";
+      const std::string literal = connection_->ValueLiteral(rows->FieldAsVariant(field));
+      EXPECT_EQ(Scalar(*connection_, "SELECT id FROM z WHERE " + column + " = " + literal), id)
+          << literal;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(SqlModes, MySQLRoundTrip,
                          ::testing::Values("", "NO_BACKSLASH_ESCAPES", "ANSI_QUOTES"),
                          [](const auto& info) {
