@@ -272,6 +272,11 @@ TEST_F(MySQLConnectivityTest, ConnectionParametersOfTheTable) {
   EXPECT_EQ(Scalar(*connection, "SELECT @@character_set_client"), "utf8mb4");
   // Reached through the base class, as later layers do.
   EXPECT_EQ(connection->ValueLiteral(TSqlValue::FromText("O'Neil")), "'O\\'Neil'");
+  connection->Disconnect();
+
+  // A port beyond 65535 is no port: it must not wrap around to the server's port.
+  params.SetValue("PORT", std::to_string(server_.port + 65536));
+  EXPECT_THROW(connection->Connect(), EMyError);
 }
 
 }  // namespace
