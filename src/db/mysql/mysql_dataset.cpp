@@ -140,9 +140,11 @@ std::string TXNR_MySQLDataset::GetPlan() {
   TMySQLCommand explain;
   explain.SetClient(command_.Client());
   explain.SetSQL("EXPLAIN " + std::string(TrimBlanks(GetSQLText())));
-  for (auto& param : explain.Params()) {
-    const int index = command_.ParamIndex(param.name);
-    if (index >= 0) param = command_.Param(index);
+  // The prefix adds no parameter, so they stand in the same order; by name, every unnamed ?
+  // would take the first one's value.
+  auto& params = explain.Params();
+  for (size_t i = 0; i < params.size() && i < command_.Params().size(); ++i) {
+    params[i] = command_.Params()[i];
   }
   const auto outcome = explain.Execute();
   return quelmo::mysql::PlanItemsXml(outcome.results.empty() ? quelmo::mysql::TMySQLResultSet{}

@@ -220,6 +220,11 @@ TEST_F(MySQLConnectivityTest, ErrorInfoPlanServerInfoAndDatabaseOperations) {
     EXPECT_EQ(std::count(line.begin(), line.end(), '='), 10) << line;
   }
   EXPECT_EQ(items, 2u) << plan;
+  // Unnamed parameters keep their own values in the plan's statement.
+  dataset->SetSQLText("SELECT * FROM a WHERE ? = 1 AND ? = 2");
+  dataset->SetParamValue(0, TSqlValue::FromInt64(1));
+  dataset->SetParamValue(1, TSqlValue::FromInt64(2));
+  EXPECT_EQ(dataset->GetPlan().find("Impossible WHERE"), std::string::npos) << dataset->GetPlan();
   dataset->SetSQLText("UPDATE a SET id = 1");
   EXPECT_EQ(dataset->GetPlan(), "");
 
