@@ -5,6 +5,7 @@
 #include "db/connectivity_factory.h"
 #include "db/cursor.h"
 #include "db/dataset.h"
+#include "db/db_errors.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 
@@ -86,6 +87,10 @@ std::unique_ptr<TXNR_Cursor> TXNR_Connection::CreateCursorWithOptions(const TNam
 
 std::string TXNR_Connection::GetErrorInfo(const std::exception&, std::string_view) const {
   return {};
+}
+
+std::string TXNR_Connection::ValueLiteral(const TSqlValue&) const {
+  throw EDatabaseError("This connection cannot write values into SQL.");
 }
 
 void TXNR_Connection::ExecuteImmediate(std::string_view sql, bool ownTransaction) {

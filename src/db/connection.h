@@ -21,6 +21,7 @@ class TXNR_Dataset;
 class TXNR_Statement;
 class TXNR_Transaction;
 class TXNR_ConnectionOwner;
+class TSqlValue;
 
 enum TXNR_ConnectionEventKind : std::uint8_t {
   cekDestroying = 0,  // sent once, first thing in the destructor
@@ -159,6 +160,13 @@ class TXNR_Connection {
   virtual void ExecuteImmediate(std::string_view sql, bool ownTransaction);
   virtual std::string GetStringHook(std::string_view) const { return {}; }
   virtual void StringHookB(std::string_view, std::string_view) {}
+  // The SQL literal of a value, written as this connection's session reads it (strings escaped
+  // for its character set and sql_mode). Every value that goes into SQL text goes through here;
+  // a product without a literal writer raises EDatabaseError.
+  virtual std::string ValueLiteral(const TSqlValue& value) const;
+  // Set while a debugging execution runs on this connection, so the product keeps its own
+  // background traffic (keep-alive pings) off it; nothing by default.
+  virtual void SetExecutionActive(bool) {}
 
   std::unique_ptr<TXNR_Statement> CreateStatement();
   std::unique_ptr<TXNR_Cursor> CreateCursor();

@@ -186,9 +186,12 @@ TMySQLOutcome TMySQLCommand::Execute() {
       }
       outcome = client.Query(SubstituteLiterals(parsed, literals));
     } else {
+      // One value per placeholder: a repeated name is bound at each of its places.
       std::vector<TMySQLBindValue> binds;
-      for (const TMySQLParam* param : by_index)
+      for (size_t index : parsed.placeholder_params) {
+        const TMySQLParam* param = by_index[index];
         binds.push_back(param ? BindOf(*param) : TMySQLBindValue{});
+      }
       outcome = statement_->Execute(binds);
     }
   }

@@ -1,6 +1,7 @@
 #include "db/mysql/mysql_connection.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "db/db_errors.h"
 #include "db/mysql/mysql_command.h"
@@ -31,8 +32,10 @@ bool IsPlainCharsetName(const std::string& name) {
   return true;
 }
 
+// Text that is no port number (also one beyond 65535, which the client library would wrap
+// around) gives the default port.
 unsigned PortFromParam(const std::string& text) {
-  unsigned port = 0;
+  std::uint16_t port = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
   if (ec != std::errc() || end != text.data() + text.size()) return 3306;
   return port;

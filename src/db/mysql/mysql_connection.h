@@ -48,18 +48,18 @@ class TXNR_MySQLConnection : public TXNR_Connection {
   bool SupportsStatementKind(TXNR_StatementKind kind) const override;
   // "SQLCODE", "MYSQLCODE" and "MESSAGE" of a MySQL error; only "MESSAGE" of any other.
   std::string GetErrorInfo(const std::exception& error, std::string_view key) const override;
+  // Through LiteralWriter: escaped for the session's character set and sql_mode.
+  std::string ValueLiteral(const TSqlValue& value) const override;
 
   quelmo::mysql::TMySQLClient& Client() const { return *client_; }
   // Writes values into SQL as this connection's session needs them.
   const quelmo::mysql::TMySQLLiteralWriter& LiteralWriter() const { return literal_writer_; }
   // Servers before 4.1 cannot prepare statements.
   bool SupportsPrepare() const;
-  // The SQL literal of a value for this connection's session (see LiteralWriter).
-  std::string ValueLiteral(const TSqlValue& value) const;
   void NotifyTransactionsChanged();
   // Set by the debugger while it executes, so the keep-alive ping does not disturb ROW_COUNT()
   // and the diagnostics area of the routine being stepped.
-  void SetExecutionActive(bool active) { execution_active_ = active; }
+  void SetExecutionActive(bool active) override { execution_active_ = active; }
   bool GetExecutionActive() const { return execution_active_; }
   quelmo::mysql::TMySQLKeepAliveThread* KeepAliveThread() const { return keep_alive_.get(); }
 

@@ -5,6 +5,7 @@
 #include "db/mysql/mysql_field_types.h"
 #include "db/mysql/mysql_plan.h"
 #include "db/mysql/mysql_statement.h"
+#include "db/mysql/mysql_transaction.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "db/text_helpers.h"
 
@@ -90,6 +91,7 @@ void TXNR_MySQLDataset::TakeResult(quelmo::mysql::TMySQLOutcome outcome) {
 
 void TXNR_MySQLDataset::Open(bool flag) {
   if (active_) return;  // as a dataset does: opening an open one changes nothing
+  XNR_CheckTransactionSession(GetTransaction());
   TakeResult(command_.Execute());
   // A statement without a result still counts as open, with no fields and no rows.
   active_ = true;
@@ -105,6 +107,7 @@ void TXNR_MySQLDataset::Close() {
 }
 
 void TXNR_MySQLDataset::Execute() {
+  XNR_CheckTransactionSession(GetTransaction());
   TXNR_Dataset::Execute();
   if (active_) Close();
   TakeResult(command_.Execute());
@@ -137,9 +140,11 @@ std::string TXNR_MySQLDataset::GetPlan() {
   TMySQLCommand explain;
   explain.SetClient(command_.Client());
   explain.SetSQL("EXPLAIN " + std::string(TrimBlanks(GetSQLText())));
-  for (auto& param : explain.Params()) {
-    const int index = command_.ParamIndex(param.name);
-    if (index >= 0) param = command_.Param(index);
+  // The prefix adds no parameter, so they stand in the same order; by name, every unnamed ?
+  // would take the first one's value.
+  auto& params = explain.Params();
+  for (size_t i = 0; i < params.size() && i < command_.Params().size(); ++i) {
+    params[i] = command_.Params()[i];
   }
   const auto outcome = explain.Execute();
   return quelmo::mysql::PlanItemsXml(outcome.results.empty() ? quelmo::mysql::TMySQLResultSet{}

@@ -5,13 +5,8 @@
 namespace quelmo::mysql {
 
 TFieldType FieldTypeOfColumn(const TMySQLColumn& column) {
+  if (IsIntegerType(column.type)) return ftLargeint;
   switch (column.type) {
-    case MYSQL_TYPE_TINY:
-    case MYSQL_TYPE_SHORT:
-    case MYSQL_TYPE_INT24:
-    case MYSQL_TYPE_LONG:
-    case MYSQL_TYPE_LONGLONG:
-    case MYSQL_TYPE_YEAR:
     case MYSQL_TYPE_BIT:
       return ftLargeint;
     case MYSQL_TYPE_DECIMAL:

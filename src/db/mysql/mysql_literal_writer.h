@@ -26,8 +26,12 @@ class TMySQLLiteralWriter {
   static std::string Double(double value);
   // Exact decimal text such as "-12.5"; anything else raises.
   static std::string Decimal(std::string_view text);
-  // A temporal text in ISO form goes in as a string literal the server converts on use.
-  std::string Temporal(std::string_view iso_text) const { return Text(iso_text); }
+  // A typed literal such as DATE'2024-01-02' (keyword DATE, TIME or TIMESTAMP, text in ISO
+  // form): the server reads it as a value of that type, as it reads a bound one, and not as a
+  // string that arithmetic would cut at its first dash.
+  std::string Temporal(std::string_view keyword, std::string_view iso_text) const {
+    return std::string(keyword) + Text(iso_text);
+  }
 
  private:
   TMySQLClient& client_;

@@ -1,42 +1,9 @@
 #include "db/mysql/mysql_plan.h"
 
 #include "db/text_helpers.h"
+#include "foundation/xml_file.h"
 
 namespace quelmo::mysql {
-
-namespace {
-
-// Attribute values escaped as the system's XML files escape them.
-std::string EncodeAttribute(const std::string& text) {
-  std::string encoded;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        encoded += "&amp;";
-        break;
-      case '"':
-        encoded += "&quot;";
-        break;
-      case '\n':
-        encoded += "&#010;";
-        break;
-      case '\r':
-        encoded += "&#013;";
-        break;
-      case '<':
-        encoded += "&lt;";
-        break;
-      case '>':
-        encoded += "&gt;";
-        break;
-      default:
-        encoded += c;
-    }
-  }
-  return encoded;
-}
-
-}  // namespace
 
 std::string PlanItemsXml(const TMySQLResultSet& explain) {
   static const std::pair<const char*, const char*> kAttributes[] = {
@@ -59,18 +26,19 @@ std::string PlanItemsXml(const TMySQLResultSet& explain) {
     }
     columns.push_back(found);
   }
-  const char* kLineEnd = "\r\n";
-  std::string xml = std::string("<PLAN_ITEMS>") + kLineEnd;
+  TkxXMLFile file;
+  TkxXMLNode* items = file.AddNode("PLAN_ITEMS");
   for (const TMySQLRow& row : explain.rows) {
-    xml += "    <PLAN_ITEM";
+    TkxXMLNode* item = items->AddNode("PLAN_ITEM");
     for (size_t a = 0; a < columns.size(); ++a) {
       const int column = columns[a];
-      const std::string value = column >= 0 && row[column] ? *row[column] : "";
-      xml += std::string(" ") + kAttributes[a].first + "=\"" + EncodeAttribute(value) + "\"";
+      item->AddAttribute(kAttributes[a].first,
+                         column >= 0 && row[column] ? *row[column] : std::string());
     }
-    xml += std::string(">") + kLineEnd + "    </PLAN_ITEM>" + kLineEnd;
   }
-  return xml + "</PLAN_ITEMS>" + kLineEnd;
+  std::string text;
+  for (const std::string& line : file.GetLines()) text += line + "\r\n";
+  return text;
 }
 
 }  // namespace quelmo::mysql

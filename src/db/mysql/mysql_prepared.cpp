@@ -22,20 +22,6 @@ std::string NumberText(T value) {
   return std::string(buffer, end);
 }
 
-bool IsIntegerType(enum_field_types type) {
-  switch (type) {
-    case MYSQL_TYPE_TINY:
-    case MYSQL_TYPE_SHORT:
-    case MYSQL_TYPE_INT24:
-    case MYSQL_TYPE_LONG:
-    case MYSQL_TYPE_LONGLONG:
-    case MYSQL_TYPE_YEAR:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsTemporalType(enum_field_types type) {
   switch (type) {
     case MYSQL_TYPE_DATE:

@@ -2,6 +2,20 @@
 
 namespace quelmo::mysql {
 
+bool IsIntegerType(enum_field_types type) {
+  switch (type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR:
+      return true;
+    default:
+      return false;
+  }
+}
+
 TMySQLColumn ColumnFromField(const MYSQL_FIELD& field) {
   TMySQLColumn column;
   column.name.assign(field.name, field.name_length);

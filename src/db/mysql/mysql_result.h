@@ -46,6 +46,9 @@ struct TMySQLOutcome {
   std::optional<TMySQLResultSet> out_params;
 };
 
+// TINYINT to BIGINT and YEAR; every one of them is read as a 64-bit integer.
+bool IsIntegerType(enum_field_types type);
+
 TMySQLColumn ColumnFromField(const MYSQL_FIELD& field);
 TMySQLResultSet ReadTextResult(MYSQL_RES* result);
 

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "db/mysql/mysql_connection.h"
+#include "db/mysql/mysql_transaction.h"
 #include "db/text_helpers.h"
 
 namespace quelmo {
@@ -59,6 +60,7 @@ void TXNR_MySQLStatement::LoadParamFromStream(std::string_view name, std::istrea
 }
 
 void TXNR_MySQLStatement::Execute() {
+  XNR_CheckTransactionSession(GetTransaction());
   command_.Execute();
   TXNR_Statement::Execute();
 }

@@ -2,6 +2,7 @@
 
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_procedure_description.h"
+#include "db/mysql/mysql_transaction.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "db/transaction.h"
 
@@ -106,6 +107,7 @@ void TXNR_MySQLStoredProcedure::SetParamValueByName(std::string_view name, const
 
 void TXNR_MySQLStoredProcedure::Execute() {
   XNR_AsMySQLConnection(connection_);
+  XNR_CheckTransactionSession(transaction_);
   DescribeIfNeeded();
   outcome_ = command_.Execute();
   if (outcome_.out_params && !outcome_.out_params->rows.empty()) {

@@ -44,8 +44,18 @@ void TXNR_MySQLTransaction::StartTransaction() {
         break;
     }
     client.Query("START TRANSACTION");
+    session_ = client.Generation();
   }
   connection.NotifyTransactionsChanged();
+}
+
+void TXNR_MySQLTransaction::CheckSession() const {
+  if (session_ == 0) return;
+  TXNR_MySQLConnection* connection = MySQLConnection();
+  if (!connection || connection->Client().Generation() == session_) return;
+  throw EMyError(CR_SERVER_GONE_ERROR, "HY000",
+                 "The connection to the MySQL server was lost or reopened since the transaction "
+                 "started; the server rolled its work back.");
 }
 
 void TXNR_MySQLTransaction::ServerCommit() {
@@ -56,18 +66,31 @@ void TXNR_MySQLTransaction::ServerCommit() {
       throw EMyError(CR_SERVER_GONE_ERROR, "HY000",
                      "Cannot commit: the connection to the MySQL server is closed.");
     }
+    session_ = 0;
     return;
   }
+  CheckSession();
   connection->Client().Commit();
+  session_ = 0;
   connection->NotifyTransactionsChanged();
 }
 
 void TXNR_MySQLTransaction::ServerRollback() {
   if (GetPassive()) return;
   TXNR_MySQLConnection* connection = MySQLConnection();
-  if (!connection || !connection->GetConnected()) return;
+  if (!connection || !connection->GetConnected()) {
+    session_ = 0;  // the server rolled back when the session ended
+    return;
+  }
   connection->Client().Rollback();
+  session_ = 0;
   connection->NotifyTransactionsChanged();
+}
+
+void XNR_CheckTransactionSession(const TXNR_Transaction* transaction) {
+  if (const auto* mysql = dynamic_cast<const TXNR_MySQLTransaction*>(transaction)) {
+    mysql->CheckSession();
+  }
 }
 
 }  // namespace quelmo

@@ -26,10 +26,20 @@ class TXNR_MySQLTransaction : public TXNR_Transaction {
     return (1u << ikReadCommitted) | (1u << ikRepeatableRead);
   }
 
+  // Raises when the server session this transaction was started in has gone since (the
+  // connection was closed or opened anew): the server rolled its work back, and a statement run
+  // now would autocommit in the new session. Rollback or a new Start ends that state.
+  void CheckSession() const;
+
  private:
   TXNR_MySQLConnection* MySQLConnection() const;
 
   bool auto_commit_ = false;
+  // The client's connect generation the server transaction was started in; 0 for none.
+  unsigned session_ = 0;
 };
+
+// CheckSession of the transaction a statement runs in, when it is a MySQL one.
+void XNR_CheckTransactionSession(const TXNR_Transaction* transaction);
 
 }  // namespace quelmo

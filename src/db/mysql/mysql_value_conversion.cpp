@@ -55,21 +55,23 @@ MYSQL_TIME ToMySQLTime(const TSqlDate& date) {
   return time;
 }
 
+// A date with a zero month or day (kept from older tables) goes in as a string: under
+// NO_ZERO_DATE or NO_ZERO_IN_DATE the server refuses it as a typed literal.
+std::string DateLiteral(const TMySQLLiteralWriter& writer, std::string_view keyword,
+                        const TSqlDate& date, const std::string& text) {
+  if (date.month == 0 || date.day == 0) return writer.Text(text);
+  return writer.Temporal(keyword, text);
+}
+
 }  // namespace
 
 TSqlValue CellToValue(const TMySQLColumn& column, const TMySQLCell& cell) {
   if (!cell) return TSqlValue::Null();
   const std::string& text = *cell;
+  if (IsIntegerType(column.type)) return ParseInteger(column, text);
   switch (column.type) {
     case MYSQL_TYPE_NULL:
       return TSqlValue::Null();
-    case MYSQL_TYPE_TINY:
-    case MYSQL_TYPE_SHORT:
-    case MYSQL_TYPE_INT24:
-    case MYSQL_TYPE_LONG:
-    case MYSQL_TYPE_LONGLONG:
-    case MYSQL_TYPE_YEAR:
-      return ParseInteger(column, text);
     case MYSQL_TYPE_BIT:
       return TSqlValue::FromUInt64(BigEndianNumber(text));
     case MYSQL_TYPE_DECIMAL:
@@ -142,7 +144,9 @@ TMySQLBindValue ValueToBind(const TSqlValue& value) {
       const TSqlTime time = value.AsTime();
       bind.kind = Kind::Time;
       bind.time.neg = time.negative;
-      bind.time.hour = time.hours;
+      // The binary protocol carries the hours of a day in one byte; whole days go apart.
+      bind.time.day = time.hours / 24;
+      bind.time.hour = time.hours % 24;
       bind.time.minute = time.minutes;
       bind.time.second = time.seconds;
       bind.time.second_part = time.microseconds;
@@ -181,9 +185,11 @@ std::string ValueToLiteral(const TMySQLLiteralWriter& writer, const TSqlValue& v
     case TSqlValueKind::Bytes:
       return TMySQLLiteralWriter::Bytes(value.AsBytes());
     case TSqlValueKind::Date:
+      return DateLiteral(writer, "DATE", value.AsDate(), value.ToText());
     case TSqlValueKind::Time:
+      return writer.Temporal("TIME", value.ToText());
     case TSqlValueKind::DateTime:
-      return writer.Temporal(value.ToText());
+      return DateLiteral(writer, "TIMESTAMP", value.AsDateTime().date, value.ToText());
     case TSqlValueKind::Text:
       break;
   }

@@ -1,6 +1,7 @@
 // The MySQL product classes against the private server.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "db/connectivity_factory.h"
@@ -118,6 +119,58 @@ TEST_F(MySQLConnectivityTest, AKilledConnectionFailsLoudlyAndNeverRunsAnythingTw
   EXPECT_EQ(Scalar(*killer, "SELECT COUNT(*) FROM t"), "0");
 }
 
+// A transaction lives in one server session. Once that session has gone (killed, or the
+// connection closed) and the connection is opened again, the transaction's work is lost: commit
+// must not report success, and its statements must not run in the new session's autocommit.
+TEST_F(MySQLConnectivityTest, ATransactionDoesNotCarryOverIntoANewSession) {
+  Exec(*connection_, "CREATE TABLE t (id INT PRIMARY KEY) ENGINE=InnoDB");
+  auto other = NewConnection();
+  const std::function<void()> lose_session[] = {
+      [&] {
+        Exec(*other, "KILL " + Scalar(*connection_, "SELECT CONNECTION_ID()"));
+        EXPECT_THROW(Exec(*connection_, "SELECT 1"), EMyError);
+      },
+      [&] { connection_->Disconnect(); },
+  };
+  for (const auto& lose : lose_session) {
+    auto transaction = connection_->CreateTransaction();
+    transaction->Start();
+    Exec(*connection_, "INSERT INTO t VALUES (1)", transaction.get());
+    lose();
+    connection_->Connect();
+    EXPECT_THROW(Exec(*connection_, "INSERT INTO t VALUES (2)", transaction.get()), EMyError);
+    EXPECT_THROW(transaction->Commit(), EMyError);
+    EXPECT_EQ(Scalar(*other, "SELECT COUNT(*) FROM t"), "0");
+    // Rolling back ends it; a new start begins a transaction in the new session.
+    transaction->Rollback();
+    transaction->Start();
+    Exec(*connection_, "INSERT INTO t VALUES (3)", transaction.get());
+    transaction->Rollback();
+    EXPECT_EQ(Scalar(*other, "SELECT COUNT(*) FROM t"), "0");
+  }
+}
+
+TEST_F(MySQLConnectivityTest, ARepeatedParameterNameTakesItsValueAtEveryPlace) {
+  auto cursor = connection_->CreateCursor();
+  cursor->SetSQLText("SELECT :a + :A, :b, ?, :a");
+  ASSERT_EQ(cursor->GetParamCount(), 3);
+  cursor->SetParamValueByName("a", TSqlValue::FromInt64(20));
+  cursor->SetParamValueByName("b", TSqlValue::FromText("x"));
+  cursor->SetParamValue(2, TSqlValue::FromInt64(7));
+  cursor->Open();
+  EXPECT_EQ(cursor->FieldAsString(0), "40");
+  EXPECT_EQ(cursor->FieldAsString(1), "x");
+  EXPECT_EQ(cursor->FieldAsString(2), "7");
+  EXPECT_EQ(cursor->FieldAsString(3), "20");
+
+  Exec(*connection_, "CREATE TABLE t (a INT, b INT)");
+  auto insert = connection_->CreateStatement();
+  insert->SetSQLText("INSERT INTO t VALUES (:v, :v + 1)");
+  insert->SetParamValueByName("v", TSqlValue::FromInt64(5));
+  insert->Execute();
+  EXPECT_EQ(Scalar(*connection_, "SELECT CONCAT(a, ',', b) FROM t"), "5,6");
+}
+
 TEST_F(MySQLConnectivityTest, DisconnectReturnsPromptlyAndEndsTheKeepAlive) {
   auto* mysql_connection = dynamic_cast<TXNR_MySQLConnection*>(connection_.get());
   ASSERT_NE(mysql_connection, nullptr);
@@ -167,6 +220,11 @@ TEST_F(MySQLConnectivityTest, ErrorInfoPlanServerInfoAndDatabaseOperations) {
     EXPECT_EQ(std::count(line.begin(), line.end(), '='), 10) << line;
   }
   EXPECT_EQ(items, 2u) << plan;
+  // Unnamed parameters keep their own values in the plan's statement.
+  dataset->SetSQLText("SELECT * FROM a WHERE ? = 1 AND ? = 2");
+  dataset->SetParamValue(0, TSqlValue::FromInt64(1));
+  dataset->SetParamValue(1, TSqlValue::FromInt64(2));
+  EXPECT_EQ(dataset->GetPlan().find("Impossible WHERE"), std::string::npos) << dataset->GetPlan();
   dataset->SetSQLText("UPDATE a SET id = 1");
   EXPECT_EQ(dataset->GetPlan(), "");
 
@@ -217,7 +275,13 @@ TEST_F(MySQLConnectivityTest, ConnectionParametersOfTheTable) {
   params.SetValue("USE_SSL", "");
   connection->Connect();
   EXPECT_EQ(Scalar(*connection, "SELECT @@character_set_client"), "utf8mb4");
-  EXPECT_EQ(mysql_connection->ValueLiteral(TSqlValue::FromText("O'Neil")), "'O\\'Neil'");
+  // Reached through the base class, as later layers do.
+  EXPECT_EQ(connection->ValueLiteral(TSqlValue::FromText("O'Neil")), "'O\\'Neil'");
+  connection->Disconnect();
+
+  // A port beyond 65535 is no port: it must not wrap around to the server's port.
+  params.SetValue("PORT", std::to_string(server_.port + 65536));
+  EXPECT_THROW(connection->Connect(), EMyError);
 }
 
 }  // namespace

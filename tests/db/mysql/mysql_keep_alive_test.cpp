@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_keep_alive_thread.h"
 #include "mysql_test_support.h"
@@ -83,6 +84,22 @@ TEST_F(MySQLKeepAlive, TerminatesPromptlyEvenWhenTheGuiNeverRunsThePing) {
   // A call that arrives after the thread has gone does nothing.
   for (auto& call : never_run) call();
   EXPECT_EQ(QueryCell("SELECT 1"), "1");
+}
+
+// The debugger reaches the flag through the base class, without naming the product.
+TEST_F(MySQLConnectivityTest, AnActiveExecutionKeepsTheConnectionsPingsOff) {
+  TMySQLKeepAliveThread::SetIntervalForTesting(300ms);
+  std::unique_ptr<TXNR_Connection> connection = NewConnection();
+  TMySQLKeepAliveThread::SetIntervalForTesting(0ms);
+  const TMySQLKeepAliveThread& keep_alive =
+      *XNR_AsMySQLConnection(connection.get()).KeepAliveThread();
+  connection->SetExecutionActive(true);
+  std::this_thread::sleep_for(800ms);
+  EXPECT_EQ(keep_alive.PingCount(), 0u);
+  EXPECT_GT(keep_alive.SkipCount(), 0u);
+  connection->SetExecutionActive(false);
+  std::this_thread::sleep_for(800ms);
+  EXPECT_GT(keep_alive.PingCount(), 0u);
 }
 
 }  // namespace

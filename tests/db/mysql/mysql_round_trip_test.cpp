@@ -2,6 +2,7 @@
 // under the sql_modes that change how the server reads quotes and backslashes.
 #include <gtest/gtest.h>
 
+#include "db/cursor.h"
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_literal_writer.h"
 #include "db/mysql/mysql_prepared.h"
@@ -79,6 +80,61 @@ TEST_P(MySQLRoundTrip, HostileStringsSurviveLiteralsAndBinding) {
     // A written literal also finds the stored value in a WHERE clause.
     EXPECT_EQ(Scalar(*connection_, "SELECT COUNT(*) FROM t WHERE txt = " + writer.Text(value)),
               "4");
+  }
+}
+
+// A value written as a literal means to the server what the same value bound as a parameter
+// means, also where the type matters (a date in arithmetic is a number, not a string).
+TEST_F(MySQLConnectivityTest, LiteralsAndBoundValuesMeanTheSame) {
+  const TSqlValue values[] = {
+      TSqlValue::FromDate({2024, 1, 2}),
+      // Positive: the server reads a bound negative TIME as positive in arithmetic (its quirk).
+      TSqlValue::FromTime(MakeTime(false, 838, 59, 59)),
+      TSqlValue::FromDateTime(LeapDayStamp()),
+      TSqlValue::FromInt64(-5),
+      TSqlValue::FromUInt64(18446744073709551615u),
+      TSqlValue::FromDecimal("-12.50"),
+      TSqlValue::FromDouble(0.1),
+      TSqlValue::FromBoolean(true),
+      TSqlValue::FromText("12abc"),
+  };
+  auto bound = connection_->CreateCursor();
+  bound->SetSQLText("SELECT :v + 0, CONCAT(:v)");
+  for (const TSqlValue& value : values) {
+    SCOPED_TRACE(value.ToText());
+    const std::string literal = connection_->ValueLiteral(value);
+    auto written = connection_->CreateCursor();
+    written->SetSQLText("SELECT " + literal + " + 0, CONCAT(" + literal + ")");
+    written->Open();
+    bound->Close();
+    bound->SetParamValueByName("v", value);
+    bound->Open();
+    EXPECT_EQ(written->FieldAsString(0), bound->FieldAsString(0)) << literal;
+    EXPECT_EQ(written->FieldAsString(1), bound->FieldAsString(1)) << literal;
+  }
+}
+
+// Zero dates stored in an older table stay usable as literals in a session whose sql_mode
+// refuses typed literals with a zero part.
+TEST_F(MySQLConnectivityTest, ZeroDatesStayUsableAsLiterals) {
+  Exec(*connection_, "SET SESSION sql_mode = ''");
+  Exec(*connection_, "CREATE TABLE z (id INT, d DATE, dt DATETIME)");
+  Exec(*connection_,
+       "INSERT INTO z VALUES (1, '0000-00-00', '0000-00-00 00:00:00'), "
+       "(2, '2024-00-05', '2024-01-00 10:00:00')");
+  Exec(*connection_, "SET SESSION sql_mode = 'STRICT_ALL_TABLES,NO_ZERO_DATE,NO_ZERO_IN_DATE'");
+  auto rows = connection_->CreateCursor();
+  rows->SetSQLText("SELECT id, d, dt FROM z ORDER BY id");
+  rows->Open();
+  for (; !rows->GetEof(); rows->Next()) {
+    const std::string id = rows->FieldAsString(0);
+    SCOPED_TRACE(id);
+    for (int field = 1; field <= 2; ++field) {
+      const std::string column = field == 1 ? "d" : "dt";
+      const std::string literal = connection_->ValueLiteral(rows->FieldAsVariant(field));
+      EXPECT_EQ(Scalar(*connection_, "SELECT id FROM z WHERE " + column + " = " + literal), id)
+          << literal;
+    }
   }
 }
 

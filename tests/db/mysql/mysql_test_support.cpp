@@ -34,6 +34,26 @@ std::string TestDatabaseName() {
   return name.substr(0, 47) + "_" + hash;
 }
 
+TSqlTime MakeTime(bool negative, unsigned hours, unsigned minutes, unsigned seconds) {
+  TSqlTime time;
+  time.negative = negative;
+  time.hours = hours;
+  time.minutes = minutes;
+  time.seconds = seconds;
+  return time;
+}
+
+TSqlDateTime LeapDayStamp() {
+  TSqlDateTime stamp;
+  stamp.date = {2024, 2, 29};
+  stamp.hour = 23;
+  stamp.minute = 59;
+  stamp.second = 58;
+  stamp.microsecond = 123456;
+  stamp.decimals = 6;
+  return stamp;
+}
+
 void MySQLClientTest::SetUp() {
   QUELMO_REQUIRE_TEST_SERVER(server);
   server_ = server;

@@ -8,6 +8,7 @@
 
 #include "db/connection.h"
 #include "db/mysql/mysql_client.h"
+#include "db/sql_date_time.h"
 #include "db/transaction.h"
 #include "test_server.h"
 
@@ -18,6 +19,10 @@ mysql::TMySQLConnectOptions TestConnectOptions(const TestServer& server);
 
 // A database name of the running test's own, so tests never share tables.
 std::string TestDatabaseName();
+
+TSqlTime MakeTime(bool negative, unsigned hours, unsigned minutes, unsigned seconds);
+// 2024-02-29 23:59:58.123456, with 6 fraction digits.
+TSqlDateTime LeapDayStamp();
 
 // Each test gets a client connected to a fresh database named after the test (dropped again in
 // TearDown), so tests never depend on each other.

@@ -20,23 +20,8 @@ struct ColumnCase {
   TSqlValue expected;
 };
 
-TSqlTime Time(bool negative, unsigned h, unsigned m, unsigned s) {
-  TSqlTime time;
-  time.negative = negative;
-  time.hours = h;
-  time.minutes = m;
-  time.seconds = s;
-  return time;
-}
-
 std::vector<ColumnCase> Cases() {
-  TSqlDateTime stamp;
-  stamp.date = {2024, 2, 29};
-  stamp.hour = 23;
-  stamp.minute = 59;
-  stamp.second = 58;
-  stamp.microsecond = 123456;
-  stamp.decimals = 6;
+  const TSqlDateTime stamp = LeapDayStamp();
   return {
       {"BIT(10)", "b'1000000001'", TSqlValue::FromUInt64(513)},
       {"TINYINT(1)", "1", TSqlValue::FromInt64(1)},
@@ -49,8 +34,8 @@ std::vector<ColumnCase> Cases() {
       {"DOUBLE", "0.1", TSqlValue::FromDouble(0.1)},
       {"FLOAT", "1.1", TSqlValue::FromDouble(1.1f)},
       {"DATE", "'2024-02-29'", TSqlValue::FromDate({2024, 2, 29})},
-      {"TIME", "'-838:59:59'", TSqlValue::FromTime(Time(true, 838, 59, 59))},
-      {"TIME", "'100:00:00'", TSqlValue::FromTime(Time(false, 100, 0, 0))},
+      {"TIME", "'-838:59:59'", TSqlValue::FromTime(MakeTime(true, 838, 59, 59))},
+      {"TIME", "'100:00:00'", TSqlValue::FromTime(MakeTime(false, 100, 0, 0))},
       {"DATETIME(6)", "'2024-02-29 23:59:58.123456'", TSqlValue::FromDateTime(stamp)},
       {"VARCHAR(10)", "'ab  '", TSqlValue::FromText("ab  ")},
       {"VARCHAR(20) CHARACTER SET utf8mb4", "'\xC3\xA4\xF0\x9F\x90\xAC'",
@@ -103,6 +88,24 @@ TEST_F(MySQLClientTest, ValuesReadTheSameThroughTextAndPreparedProtocol) {
       }
     }
   }
+}
+
+// The binary protocol sends a TIME's hours in one byte, so longer times need their days apart.
+TEST_F(MySQLConnectivityTest, BoundTimesKeepTheirWholeRange) {
+  Exec(*connection_, "CREATE TABLE t (id INT, v TIME(1))");
+  auto insert = connection_->CreateStatement();
+  insert->SetSQLText("INSERT INTO t VALUES (:id, :v)");
+  TSqlTime half = MakeTime(false, 100, 0, 0);
+  half.microseconds = 500000;
+  half.decimals = 1;
+  const TSqlTime times[] = {MakeTime(true, 838, 59, 59), half, MakeTime(false, 23, 59, 59)};
+  for (int id = 0; id < 3; ++id) {
+    insert->SetParamValueByName("id", TSqlValue::FromInt64(id));
+    insert->SetParamValueByName("v", TSqlValue::FromTime(times[id]));
+    insert->Execute();
+  }
+  EXPECT_EQ(Scalar(*connection_, "SELECT GROUP_CONCAT(v ORDER BY id) FROM t"),
+            "-838:59:59.0,100:00:00.5,23:59:59.0");
 }
 
 TEST_F(MySQLConnectivityTest, DatasetFieldsReadTheSameUnpreparedAndPrepared) {
