@@ -30,9 +30,10 @@ void TXNR_MySQLDataset::SetConnection(TXNR_Connection* connection) {
 }
 
 void TXNR_MySQLDataset::SetSQL(const std::vector<std::string>& lines) {
-  if (lines == GetSQL()) return;
+  // Compare the whole text: lines that differ only in their line breaks are another statement.
+  std::string before = GetSQLText();
   TXNR_Dataset::SetSQL(lines);
-  command_.SetSQL(GetSQLText());
+  if (GetSQLText() != before) command_.SetSQL(GetSQLText());
 }
 
 TXNR_StatementKind TXNR_MySQLDataset::GetStatementKind() const {

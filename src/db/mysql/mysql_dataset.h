@@ -88,7 +88,10 @@ class TXNR_MySQLDataset : public TXNR_Dataset, public quelmo::mysql::TMySQLComma
   quelmo::mysql::TMySQLCommand& Command() override { return command_; }
 
  protected:
-  void ConnectionDetached() override { command_.SetClient(nullptr); }
+  void ConnectionDetached() override {
+    connection_ = nullptr;
+    command_.SetClient(nullptr);
+  }
 
  private:
   const std::vector<quelmo::mysql::TMySQLColumn>& Columns() const;

@@ -17,9 +17,10 @@ void TXNR_MySQLStatement::SetConnection(TXNR_Connection* connection) {
 }
 
 void TXNR_MySQLStatement::SetSQL(const std::vector<std::string>& lines) {
-  if (lines == GetSQL()) return;
+  // Compare the whole text: lines that differ only in their line breaks are another statement.
+  std::string before = GetSQLText();
   TXNR_Statement::SetSQL(lines);
-  command_.SetSQL(GetSQLText());
+  if (GetSQLText() != before) command_.SetSQL(GetSQLText());
 }
 
 TXNR_StatementKind TXNR_MySQLStatement::GetStatementKind() const {

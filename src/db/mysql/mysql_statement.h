@@ -46,7 +46,10 @@ class TXNR_MySQLStatement : public TXNR_Statement, public quelmo::mysql::TMySQLC
   quelmo::mysql::TMySQLCommand& Command() override { return command_; }
 
  protected:
-  void ConnectionDetached() override { command_.SetClient(nullptr); }
+  void ConnectionDetached() override {
+    connection_ = nullptr;
+    command_.SetClient(nullptr);
+  }
 
  private:
   TXNR_MySQLConnection* connection_ = nullptr;

@@ -171,6 +171,35 @@ TEST_F(MySQLConnectivityTest, ARepeatedParameterNameTakesItsValueAtEveryPlace) {
   EXPECT_EQ(Scalar(*connection_, "SELECT CONCAT(a, ',', b) FROM t"), "5,6");
 }
 
+TEST_F(MySQLConnectivityTest, ALineBreakInsideALiteralReachesTheServer) {
+  // Texts that differ only in their line breaks are different statements.
+  auto dataset = connection_->CreateDataset();
+  dataset->SetSQLText("SELECT HEX('a\r\nb')");
+  dataset->Open();
+  EXPECT_EQ(dataset->FieldAsString(0), "610D0A62");
+  dataset->Close();
+  dataset->SetSQLText("SELECT HEX('a\nb')");
+  dataset->Open();
+  EXPECT_EQ(dataset->FieldAsString(0), "610A62");
+}
+
+TEST_F(MySQLConnectivityTest, StatementsOutlivingTheirConnectionFailCleanly) {
+  auto other = NewConnection();
+  auto statement = other->CreateStatement();
+  auto dataset = other->CreateDataset();
+  statement->SetSQLText("SELECT 1");
+  dataset->SetSQLText("SELECT 1");
+  other.reset();
+  EXPECT_EQ(statement->GetConnection(), nullptr);
+  // Preparing without a server may or may not raise, but never touches the freed connection.
+  try {
+    statement->Prepare();
+  } catch (const std::exception&) {
+  }
+  EXPECT_ANY_THROW(statement->Execute());
+  EXPECT_ANY_THROW(dataset->Open());
+}
+
 TEST_F(MySQLConnectivityTest, DisconnectReturnsPromptlyAndEndsTheKeepAlive) {
   auto* mysql_connection = dynamic_cast<TXNR_MySQLConnection*>(connection_.get());
   ASSERT_NE(mysql_connection, nullptr);
