@@ -1,4 +1,5 @@
 #include "db/connection.h"
+#include "foundation/file_io.h"
 
 #include <algorithm>
 

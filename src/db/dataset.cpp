@@ -1,6 +1,6 @@
 #include "db/dataset.h"
 
-#include "db/text_helpers.h"
+#include "foundation/ascii_text.h"
 #include "db/transaction.h"
 
 namespace quelmo {

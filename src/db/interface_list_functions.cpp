@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/interface_list.h"
+#include "foundation/ascii_text.h"
 #include "db/schema_exceptions.h"
 #include "db/schema_interfaces.h"
 #include "db/schema_relation_interfaces.h"
@@ -10,10 +11,6 @@
 namespace quelmo {
 
 namespace {
-
-char UpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 std::string StripIdentifierQuotes(std::string_view name) {
   std::string stripped;
@@ -33,8 +30,8 @@ bool XNR_SameText(std::string_view a, std::string_view b) {
 int XNR_CompareText(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {
-    const auto ca = static_cast<unsigned char>(UpperAscii(a[i]));
-    const auto cb = static_cast<unsigned char>(UpperAscii(b[i]));
+    const auto ca = static_cast<unsigned char>(AsciiUpper(a[i]));
+    const auto cb = static_cast<unsigned char>(AsciiUpper(b[i]));
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;

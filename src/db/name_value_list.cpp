@@ -1,4 +1,5 @@
 #include "db/name_value_list.h"
+#include "foundation/file_io.h"
 
 #include <charconv>
 

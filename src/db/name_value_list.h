@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/text_helpers.h"
+#include "foundation/ascii_text.h"
 
 namespace quelmo {
 

@@ -5,7 +5,7 @@
 
 #include "db/db_errors.h"
 #include "db/sql_number_text.h"
-#include "db/text_helpers.h"
+#include "foundation/ascii_text.h"
 
 namespace quelmo {
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "db/text_helpers.h"
+#include "foundation/ascii_text.h"
 
 namespace quelmo {
 

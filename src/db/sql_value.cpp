@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "db/name_value_list.h"
-#include "db/text_helpers.h"
+#include "foundation/ascii_text.h"
 
 namespace quelmo {
 

@@ -1,4 +1,5 @@
 #include "db/statement.h"
+#include "foundation/file_io.h"
 
 #include "db/connection.h"
 #include "db/name_value_list.h"

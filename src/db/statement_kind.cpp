@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "db/text_helpers.h"
+#include "foundation/ascii_text.h"
 
 namespace quelmo {
 

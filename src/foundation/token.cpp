@@ -1,4 +1,5 @@
 #include "foundation/token.h"
+#include "foundation/ascii_text.h"
 
 #include <algorithm>
 #include <array>
@@ -9,10 +10,6 @@ namespace {
 
 constexpr std::array<std::string_view, 11> kKindTexts = {
     "", "WHITE", "WORD", "IDENT", "QUOTED", "COMMENT", "SYMBOL", "INT", "FLOAT", "HEX", "EOF"};
-
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
 
 }  // namespace
 

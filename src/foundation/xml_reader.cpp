@@ -1,4 +1,5 @@
 #include "foundation/xml_reader.h"
+#include "foundation/ascii_text.h"
 
 #include <algorithm>
 
@@ -18,16 +19,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char a = text[i], b = prefix[i];
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-    if (a != b) return false;
-  }
-  return true;
 }
 
 std::string Quoted(std::string_view text) {
@@ -71,7 +62,7 @@ size_t TkxXMLReader::ReadOutside(std::string_view line, size_t i) {
     state_ = State::kClosingName;
     return 2;
   }
-  if (StartsWithNoCase(rest, "<![CDATA[")) {
+  if (StartsWithAscii(rest, "<![CDATA[")) {
     state_ = State::kCData;
     return 9;
   }

@@ -10,7 +10,7 @@
 #include "db/mysql/mysql_literal_writer.h"
 #include "db/mysql/mysql_param_scanner.h"
 #include "db/mysql/mysql_value_conversion.h"
-#include "db/text_helpers.h"
+#include "foundation/ascii_text.h"
 
 namespace quelmo::mysql {
 

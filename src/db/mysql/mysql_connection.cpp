@@ -9,7 +9,7 @@
 #include "db/mysql/mysql_procedure_description.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "db/statement.h"
-#include "db/text_helpers.h"
+#include "foundation/ascii_text.h"
 #include "db/transaction.h"
 
 namespace quelmo {

@@ -7,7 +7,7 @@
 #include "db/mysql/mysql_statement.h"
 #include "db/mysql/mysql_transaction.h"
 #include "db/mysql/mysql_value_conversion.h"
-#include "db/text_helpers.h"
+#include "foundation/ascii_text.h"
 
 namespace quelmo {
 

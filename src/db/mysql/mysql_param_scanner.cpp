@@ -1,6 +1,6 @@
 #include "db/mysql/mysql_param_scanner.h"
 
-#include "db/text_helpers.h"
+#include "foundation/ascii_text.h"
 
 namespace quelmo::mysql {
 

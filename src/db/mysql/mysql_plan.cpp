@@ -1,6 +1,6 @@
 #include "db/mysql/mysql_plan.h"
 
-#include "db/text_helpers.h"
+#include "foundation/ascii_text.h"
 #include "foundation/xml_file.h"
 
 namespace quelmo::mysql {

@@ -4,7 +4,7 @@
 
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_transaction.h"
-#include "db/text_helpers.h"
+#include "foundation/ascii_text.h"
 
 namespace quelmo {
 

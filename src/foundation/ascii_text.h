@@ -1,0 +1,28 @@
+// Case and blank handling by ASCII rules alone. Names, keywords and tags are compared this way,
+// so no result depends on the process locale; bytes of UTF-8 sequences pass unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quelmo {
+
+constexpr char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+constexpr char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string UpperAscii(std::string_view text);
+std::string LowerAscii(std::string_view text);
+
+// Equal without regard to ASCII case.
+bool SameTextAscii(std::string_view a, std::string_view b);
+// `text` begins with `prefix`, without regard to ASCII case.
+bool StartsWithAscii(std::string_view text, std::string_view prefix);
+
+// Without surrounding blanks (space, tab, CR, LF).
+std::string_view TrimBlanks(std::string_view text);
+
+}  // namespace quelmo
