@@ -1,5 +1,4 @@
 #include "db/connection.h"
-#include "foundation/file_io.h"
 
 #include <algorithm>
 
@@ -9,6 +8,7 @@
 #include "db/db_errors.h"
 #include "db/statement.h"
 #include "db/transaction.h"
+#include "foundation/file_io.h"
 
 namespace quelmo {
 

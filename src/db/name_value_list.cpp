@@ -1,9 +1,9 @@
 #include "db/name_value_list.h"
-#include "foundation/file_io.h"
 
 #include <charconv>
 
 #include "db/sql_number_text.h"
+#include "foundation/file_io.h"
 
 namespace quelmo {
 

@@ -1,9 +1,9 @@
 #include "db/statement.h"
-#include "foundation/file_io.h"
 
 #include "db/connection.h"
 #include "db/name_value_list.h"
 #include "db/transaction.h"
+#include "foundation/file_io.h"
 
 namespace quelmo {
 

@@ -5,6 +5,7 @@
 
 #include "foundation/code_points.h"
 #include "foundation/tokenizer.h"
+#include "foundation/utf8_text.h"
 #include "foundation/word_factory.h"
 
 namespace quelmo {
@@ -17,26 +18,6 @@ bool IsDigit(char c) {
 
 bool IsHexDigit(char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-std::string EncodeUtf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-  return out;
 }
 
 // Restores the word factory's dotted-name flag however the read ends.
@@ -194,7 +175,8 @@ TQuotedFactory::TQuotedFactory(TTokenizer* tokenizer) : TTokenFactory(tokenizer)
 
 std::size_t TQuotedFactory::ScanToClosingQuote(std::string_view text, std::size_t pos,
                                                char32_t close, bool backslash_escapes) {
-  const std::string closing = EncodeUtf8(close);
+  std::string closing;
+  AppendUtf8(close, closing);
   const char first = closing[0];
   const char* const begin = text.data();
   const char* const end = begin + text.size();

@@ -1,8 +1,9 @@
 #include "foundation/token.h"
-#include "foundation/ascii_text.h"
 
 #include <algorithm>
 #include <array>
+
+#include "foundation/ascii_text.h"
 
 namespace quelmo {
 

@@ -1,9 +1,9 @@
 #include "foundation/xml_node.h"
-#include "foundation/ascii_text.h"
 
 #include <algorithm>
 #include <charconv>
 
+#include "foundation/ascii_text.h"
 #include "foundation/file_io.h"
 #include "foundation/xml_escape.h"
 

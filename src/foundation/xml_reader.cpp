@@ -1,8 +1,8 @@
 #include "foundation/xml_reader.h"
-#include "foundation/ascii_text.h"
 
 #include <algorithm>
 
+#include "foundation/ascii_text.h"
 #include "foundation/xml_escape.h"
 #include "foundation/xml_node.h"
 

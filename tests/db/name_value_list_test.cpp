@@ -1,7 +1,8 @@
 #include "db/name_value_list.h"
-#include "foundation/file_io.h"
 
 #include <gtest/gtest.h>
+
+#include "foundation/file_io.h"
 
 namespace quelmo {
 
