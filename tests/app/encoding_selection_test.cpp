@@ -15,21 +15,32 @@
 namespace quelmo {
 namespace {
 
-TEST(EncodingSelectionTest, DetectedEncodingIsSelectedInTheDialog) {
+// An open dialog with its encoding choice, and a folder for the files it is shown.
+class EncodingSelectionTest : public ::testing::Test {
+ protected:
+  EncodingSelectionTest() : combo(new QComboBox(&dialog)) {
+    combo->setObjectName(kEncodingComboName);
+    FillEncodingCombo(combo, true);
+  }
+
+  QString Write(const QString& name, const QByteArray& bytes) {
+    const QString file = dir.filePath(name);
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return file;
+  }
+
   QDialog dialog;
-  auto* combo = new QComboBox(&dialog);
-  combo->setObjectName(kEncodingComboName);
-  FillEncodingCombo(combo, true);
+  QComboBox* combo;
+  QTemporaryDir dir;
+};
+
+TEST_F(EncodingSelectionTest, DetectedEncodingIsSelectedInTheDialog) {
   ASSERT_EQ(combo->count(), 5);
   EXPECT_EQ(SelectedEncoding(combo), std::nullopt);  // "[autodetect]"
 
-  QTemporaryDir dir;
-  const QString file = dir.filePath("script.sql");
-  QFile out(file);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(QByteArray("\xFE\xFF\0s", 4));
-  out.close();
-
+  const QString file = Write("script.sql", QByteArray("\xFE\xFF\0s", 4));
   SelectDetectedEncoding(&dialog, file);
   EXPECT_EQ(combo->currentText(), "Big Endian Unicode");
   EXPECT_EQ(SelectedEncoding(combo), TTextEncoding::teBigEndianUnicode);
@@ -60,17 +71,8 @@ void WithoutFreeDescriptors(const Action& action) {
 
 // The selection handler runs inside the file dialog: a file it cannot open is left to the
 // dialog, never thrown into Qt's event loop.
-TEST(EncodingSelectionTest, AFileThatCannotBeOpenedChangesNothing) {
-  QDialog dialog;
-  auto* combo = new QComboBox(&dialog);
-  combo->setObjectName(kEncodingComboName);
-  FillEncodingCombo(combo, true);
-  QTemporaryDir dir;
-  const QString file = dir.filePath("script.sql");
-  QFile out(file);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(QByteArray("\xFF\xFEs\0", 4));
-  out.close();
+TEST_F(EncodingSelectionTest, AFileThatCannotBeOpenedChangesNothing) {
+  const QString file = Write("script.sql", QByteArray("\xFF\xFEs\0", 4));
 
   WithoutFreeDescriptors([&] { EXPECT_NO_THROW(SelectDetectedEncoding(&dialog, file)); });
   EXPECT_EQ(combo->currentIndex(), 0);
