@@ -34,14 +34,16 @@ class TextEncodingTest : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
+// A file's name, its bytes, and the encoding they are in.
+struct EncodedFile {
+  const char* name;
+  std::string bytes;
+  TTextEncoding encoding;
+};
+
 TEST_F(TextEncodingTest, DetectsAndReadsEachByteOrderMark) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    TTextEncoding encoding;
-  };
   // "Grüße\r\n€" in each encoding.
-  const Case cases[] = {
+  const EncodedFile cases[] = {
       {"utf8",
        "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
        "e\r\n\xE2\x82\xAC",
@@ -83,12 +85,7 @@ TEST_F(TextEncodingTest, ShortAndMissingFiles) {
 
 TEST_F(TextEncodingTest, UTF8WithoutAMarkIsToldFromANSI) {
   const std::string filler(kEncodingDetectionBytes, 'x');
-  struct Case {
-    const char* name;
-    std::string bytes;
-    TTextEncoding encoding;
-  };
-  const Case cases[] = {
+  const EncodedFile cases[] = {
       {"utf8",
        "-- Gr\xC3\xBC\xC3\x9F"
        "e\r\nselect '\xE2\x82\xAC';",
