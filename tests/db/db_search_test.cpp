@@ -11,6 +11,7 @@
 
 #include "db/tokenized_db_search.h"
 #include "foundation/file_io.h"
+#include "foundation/mysql_tokenizer.h"
 #include "search_test_product.h"
 
 namespace quelmo::test {
@@ -206,6 +207,41 @@ TEST_F(SearchFixture, CaseSensitiveAndTypeSelection) {
   schema.Add(XNR_MakeOwned<TProductObject>("orders_seq", TXNR_ObjectType::Sequence));
   EXPECT_EQ(Search("orders_seq", 0)->Count(), 0);
   EXPECT_EQ(Search("", 0)->Count(), 0);
+}
+
+// The search with the MySQL dialect's tokenizer, where backquotes quote names.
+class TMySQLDialectSearch : public TXNR_TokenizedDBSearch {
+ public:
+  TMySQLDialectSearch(IXNR_Schema* schema, TXNR_ObjectTypes types, TSearchResults& results)
+      : TXNR_TokenizedDBSearch(schema, types, results, std::make_unique<TMySQLTokenizer>()) {}
+};
+
+// Names are often quoted: a whole word inside quotes is found in either dialect, as grep -w
+// finds it.
+TEST_F(SearchFixture, WholeWordsFindQuotedNames) {
+  const TXNR_StringList source = {
+      "BEGIN",
+      "  SELECT `cust` FROM `my cust`;",
+      "  SELECT \"cust\" FROM t;",
+      "  SELECT `a``cust` FROM \"b\"\"cust\";",
+      "  SELECT customer FROM `customer`;",
+      "END",
+  };
+  auto* quoted =
+      schema.Add(XNR_MakeOwned<TProductRoutine>("quoted", TXNR_ObjectType::Procedure, source));
+  // A hit per find: two on line 2 and two on line 4.
+  const std::multiset<int> expected{2, 2, 3, 4, 4};
+  const auto procedures = ObjectTypeBit(TXNR_ObjectType::Procedure);
+  auto lines = [&](const TSearchResults& results) {
+    std::multiset<int> found;
+    for (auto& [line, text] : Hits(results, quoted, K::Source)) found.insert(line);
+    return found;
+  };
+
+  EXPECT_EQ(lines(*Search("cust", kSearchWholeWords, procedures)), expected);
+  TSearchResults results;
+  TMySQLDialectSearch(&schema, procedures, results).Execute("cust", kSearchWholeWords);
+  EXPECT_EQ(lines(results), expected);
 }
 
 // Whole-word hits match what grep -w finds in the same text (grep's words are letters, digits
