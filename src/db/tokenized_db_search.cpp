@@ -76,6 +76,11 @@ void TXNR_TokenizedDBSearch::FindWholeWords(const TTokenString& tokens, int firs
       continue;
     }
     std::unique_ptr<TTokenizer> reader = tokenizer_->CreateLike(inner);
+    if (token.Kind() == TokenKind::Comment) {
+      // Markers inside a comment are plain symbols: read as comments, each would nest one
+      // level deeper, and a long run of dashes would exhaust the stack.
+      if (auto* sql = dynamic_cast<TSQLTokenizer*>(reader.get())) sql->SetIgnoreComments(true);
+    }
     const TTokenString inner_tokens(*reader, tokens.Options());
     FindWholeWords(inner_tokens, first_line + token.Line() - 1, hit);
   }

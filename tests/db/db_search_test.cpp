@@ -91,6 +91,13 @@ struct SearchFixture : ::testing::Test {
     return hits;
   }
 
+  // The lines of an object's source hits, one entry per hit.
+  static std::multiset<int> SourceLines(const TSearchResults& results, IXNR_BaseInterface* object) {
+    std::multiset<int> lines;
+    for (auto& [line, text] : Hits(results, object, K::Source)) lines.insert(line);
+    return lines;
+  }
+
   TProductSchema schema;
   TProductRelation* table;
   TProductRelation* view;
@@ -232,16 +239,32 @@ TEST_F(SearchFixture, WholeWordsFindQuotedNames) {
   // A hit per find: two on line 2 and two on line 4.
   const std::multiset<int> expected{2, 2, 3, 4, 4};
   const auto procedures = ObjectTypeBit(TXNR_ObjectType::Procedure);
-  auto lines = [&](const TSearchResults& results) {
-    std::multiset<int> found;
-    for (auto& [line, text] : Hits(results, quoted, K::Source)) found.insert(line);
-    return found;
-  };
 
-  EXPECT_EQ(lines(*Search("cust", kSearchWholeWords, procedures)), expected);
+  EXPECT_EQ(SourceLines(*Search("cust", kSearchWholeWords, procedures), quoted), expected);
   TSearchResults results;
   TMySQLDialectSearch(&schema, procedures, results).Execute("cust", kSearchWholeWords);
-  EXPECT_EQ(lines(results), expected);
+  EXPECT_EQ(SourceLines(results, quoted), expected);
+}
+
+std::string Repeated(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+// Comment markers inside a comment open no comment of their own: a long run of them is read
+// in one pass, not one nested comment per marker.
+TEST_F(SearchFixture, LongRunsOfCommentMarkersAreSearchedFlat) {
+  const TXNR_StringList source = {
+      "BEGIN",
+      std::string(200000, '-') + " cust",
+      "  SET x = 1; " + Repeated("/*", 100000) + " cust */",
+      "END",
+  };
+  auto* ruled =
+      schema.Add(XNR_MakeOwned<TProductRoutine>("ruled", TXNR_ObjectType::Procedure, source));
+  auto results = Search("cust", kSearchWholeWords, ObjectTypeBit(TXNR_ObjectType::Procedure));
+  EXPECT_EQ(SourceLines(*results, ruled), (std::multiset<int>{2, 3}));
 }
 
 // Whole-word hits match what grep -w finds in the same text (grep's words are letters, digits
