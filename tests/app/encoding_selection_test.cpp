@@ -45,9 +45,15 @@ TEST_F(EncodingSelectionTest, DetectedEncodingIsSelectedInTheDialog) {
   EXPECT_EQ(combo->currentText(), "Big Endian Unicode");
   EXPECT_EQ(SelectedEncoding(combo), TTextEncoding::teBigEndianUnicode);
 
+  // A file without a mark in UTF-8, as most are on Linux.
+  SelectDetectedEncoding(&dialog, Write("plain.sql",
+                                        "select 'Gr\xC3\xBC\xC3\x9F"
+                                        "e';"));
+  EXPECT_EQ(SelectedEncoding(combo), TTextEncoding::teUTF8);
+
   // A missing file changes nothing; a missing dialog is a programming error.
   SelectDetectedEncoding(&dialog, dir.filePath("missing.sql"));
-  EXPECT_EQ(combo->currentText(), "Big Endian Unicode");
+  EXPECT_EQ(combo->currentText(), "UTF-8");
   EXPECT_THROW(SelectDetectedEncoding(nullptr, file), EAssertionFailed);
 }
 
