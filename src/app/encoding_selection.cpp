@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "foundation/assertion.h"
+#include "foundation/file_io.h"
 
 namespace quelmo {
 
@@ -31,7 +32,7 @@ void SelectDetectedEncoding(QWidget* dialog, const QString& file_name) {
   QString name;
   try {
     name = QString::fromStdString(EncodingToName(DetectFileEncoding(file_name.toStdString())));
-  } catch (const ETextEncodingError&) {
+  } catch (const EFOpenError&) {
     return;  // the dialog reports an unreadable file when it is opened
   }
   int index = combo->findText(name);

@@ -8,18 +8,19 @@ namespace quelmo {
 
 namespace {
 
-// The text between a string literal's quotes (the closing one may be missing), with doubled
-// quotes made single.
-std::string InsideQuotes(const std::string& literal) {
-  if (literal.empty()) return {};
-  const char quote = literal.front();
-  std::string_view inner(literal);
-  inner.remove_prefix(1);
-  if (!inner.empty() && inner.back() == quote) inner.remove_suffix(1);
+// The text between the quotes of a string literal or a quoted name (the closing quote may be
+// missing), with doubled closing quotes made single. A prefix before the opening quote (the '@'
+// of a quoted variable name) is dropped; without a quote there is no inner text.
+std::string InsideQuotes(std::string_view quoted) {
+  const std::size_t open = quoted.find_first_of("'\"`[");
+  if (open == std::string_view::npos) return {};
+  const char close = quoted[open] == '[' ? ']' : quoted[open];
+  std::string_view inner = quoted.substr(open + 1);
+  if (!inner.empty() && inner.back() == close) inner.remove_suffix(1);
   std::string result;
   for (std::size_t i = 0; i < inner.size(); ++i) {
     result += inner[i];
-    if (inner[i] == quote && i + 1 < inner.size() && inner[i + 1] == quote) ++i;
+    if (inner[i] == close && i + 1 < inner.size() && inner[i + 1] == close) ++i;
   }
   return result;
 }
@@ -63,10 +64,11 @@ void TXNR_TokenizedDBSearch::FindWholeWords(const TTokenString& tokens, int firs
        start = found + 1) {
     hit(first_line + tokens[found].Line() - 1);
   }
-  // Literals and comments are single tokens: their words are searched in their own text.
+  // Literals, quoted names and comments are single tokens: their words are searched in their
+  // own text.
   for (const TToken& token : tokens) {
     std::string inner;
-    if (token.Kind() == TokenKind::Quoted) {
+    if (token.Kind() == TokenKind::Quoted || token.Kind() == TokenKind::Ident) {
       inner = InsideQuotes(token.GetValue());
     } else if (token.Kind() == TokenKind::Comment) {
       inner = InsideComment(token.GetValue());
@@ -74,6 +76,11 @@ void TXNR_TokenizedDBSearch::FindWholeWords(const TTokenString& tokens, int firs
       continue;
     }
     std::unique_ptr<TTokenizer> reader = tokenizer_->CreateLike(inner);
+    if (token.Kind() == TokenKind::Comment) {
+      // Markers inside a comment are plain symbols: read as comments, each would nest one
+      // level deeper, and a long run of dashes would exhaust the stack.
+      if (auto* sql = dynamic_cast<TSQLTokenizer*>(reader.get())) sql->SetIgnoreComments(true);
+    }
     const TTokenString inner_tokens(*reader, tokens.Options());
     FindWholeWords(inner_tokens, first_line + token.Line() - 1, hit);
   }

@@ -14,10 +14,9 @@ class TTokenString;
 // for leaving out hits inside SQL comments.
 //
 // Whole words: the search text must match a run of whole tokens. Words inside string literals
-// count too, and so do words inside comments unless comments are skipped; such a hit reports
-// the line the word itself stands on.
-// Substrings without hits in comments: a line counts when the search text occurs in it at a
-// place that is not inside a comment.
+// and quoted names count too, and so do words inside comments unless comments are skipped; such a
+// hit reports the line the word itself stands on. Substrings without hits in comments: a line
+// counts when the search text occurs in it at a place that is not inside a comment.
 class TXNR_TokenizedDBSearch : public TXNR_DBSearch {
  public:
   TXNR_TokenizedDBSearch(IXNR_Schema* schema, TXNR_ObjectTypes object_types,
@@ -37,7 +36,7 @@ class TXNR_TokenizedDBSearch : public TXNR_DBSearch {
 
  private:
   // Calls `hit` with the 1-based line (counted from `first_line`) of every whole-word find,
-  // looking inside string literals and (unless skipped) comments as well.
+  // looking inside string literals, quoted names and (unless skipped) comments as well.
   template <class Hit>
   void FindWholeWords(const TTokenString& tokens, int first_line, const Hit& hit);
 

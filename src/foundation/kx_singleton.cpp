@@ -6,11 +6,12 @@ namespace quelmo {
 
 namespace {
 
-// In registration order. Instances left here when the process ends were never shut down;
-// the explicit FreeAllInstances() step is what frees them normally.
+// In registration order. Never destroyed: only the explicit FreeAllInstances() step frees
+// instances, while the application they may hold objects of still exists; one left here at
+// process exit was never shut down and is not freed by a static destructor either.
 std::vector<std::unique_ptr<TkxSingleton>>& Registry() {
-  static std::vector<std::unique_ptr<TkxSingleton>> registry;
-  return registry;
+  static auto* registry = new std::vector<std::unique_ptr<TkxSingleton>>();
+  return *registry;
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "foundation/kx_string_list.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "foundation/utf8_text.h"
 
 namespace quelmo {
@@ -36,6 +39,13 @@ int TkxStringList::AddObject(std::string_view text, void* object) {
   }
   items_.insert(items_.begin() + present, {std::string(text), object});
   return present;
+}
+
+void TkxStringList::Delete(int index) {
+  if (index < 0 || index >= Count()) {
+    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+  }
+  items_.erase(items_.begin() + index);
 }
 
 }  // namespace quelmo

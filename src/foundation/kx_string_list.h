@@ -42,7 +42,8 @@ class TkxStringList {
   int Count() const { return static_cast<int>(items_.size()); }
   const std::string& operator[](int index) const { return items_.at(index).text; }
   void* Object(int index) const { return items_.at(index).object; }
-  void Delete(int index) { items_.erase(items_.begin() + index); }
+  // Raises std::out_of_range for an index outside the list, as the accessors do.
+  void Delete(int index);
   void Clear() { items_.clear(); }
   const std::vector<TItem>& Items() const { return items_; }
 

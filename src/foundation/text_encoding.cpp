@@ -214,17 +214,48 @@ std::string ReadHead(const std::filesystem::path& file_name, std::size_t count) 
   return head;
 }
 
-TTextEncoding EncodingFromBom(std::string_view head) {
+// Drops a multi-byte sequence that the end of a partial read cut short.
+std::string_view WithoutCutSequence(std::string_view head) {
+  for (std::size_t back = 1; back <= 3 && back <= head.size(); ++back) {
+    const auto byte = static_cast<std::uint8_t>(head[head.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    if (length > back) head.remove_suffix(back);
+    break;
+  }
+  return head;
+}
+
+// Non-ASCII text that is well-formed UTF-8 throughout.
+bool LooksLikeUTF8(std::string_view bytes) {
+  bool non_ascii = false;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    std::size_t length = 0;
+    const char32_t c = DecodeCodePoint(bytes, pos, length);
+    if (c == kInvalidCodePoint && length == 1) return false;
+    non_ascii = non_ascii || c >= 0x80;
+    pos += length;
+  }
+  return non_ascii;
+}
+
+// `cut` says that `head` is only the start of the file.
+TTextEncoding DetectEncoding(std::string_view head, bool cut) {
   if (head.starts_with(kUTF8Bom)) return TTextEncoding::teUTF8;
   if (head.starts_with(kUTF16LEBom)) return TTextEncoding::teUnicode;
   if (head.starts_with(kUTF16BEBom)) return TTextEncoding::teBigEndianUnicode;
+  if (LooksLikeUTF8(cut ? WithoutCutSequence(head) : head)) return TTextEncoding::teUTF8;
   return TTextEncoding::teANSI;
 }
 
 }  // namespace
 
 TTextEncoding DetectFileEncoding(const std::filesystem::path& file_name) {
-  return EncodingFromBom(ReadHead(file_name, 5));
+  // One byte more than is looked at tells whether the file goes on.
+  std::string head = ReadHead(file_name, kEncodingDetectionBytes + 1);
+  const bool cut = head.size() > kEncodingDetectionBytes;
+  if (cut) head.resize(kEncodingDetectionBytes);
+  return DetectEncoding(head, cut);
 }
 
 std::string DecodeText(std::string_view bytes, TTextEncoding encoding) {
@@ -271,7 +302,7 @@ std::string EncodeText(std::string_view text, TTextEncoding encoding) {
 TTextFileContent ReadTextFile(const std::filesystem::path& file_name,
                               std::optional<TTextEncoding> encoding) {
   std::string bytes = ReadFileBytes(file_name);
-  TTextEncoding used = encoding.value_or(EncodingFromBom(bytes));
+  TTextEncoding used = encoding ? *encoding : DetectEncoding(bytes, false);
   std::string_view body = bytes;
   if (!ByteOrderMark(used).empty() && body.starts_with(ByteOrderMark(used))) {
     body.remove_prefix(ByteOrderMark(used).size());

@@ -3,6 +3,7 @@
 // converted here, the other encodings through iconv. "ANSI" is Windows-1252.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -47,8 +48,14 @@ std::string EncodingToName(TTextEncoding encoding);
 // The byte-order mark written before text of this encoding; empty for the 8-bit encodings.
 std::string_view ByteOrderMark(TTextEncoding encoding);
 
-// From the byte-order mark at the start of the file (UTF-8, UTF-16 LE or BE); ANSI without
-// one. An unreadable file raises EFOpenError (file_io.h) with the system's reason.
+// How much of a file DetectFileEncoding reads.
+inline constexpr std::size_t kEncodingDetectionBytes = 64 * 1024;
+
+// From the byte-order mark at the start of the file (UTF-8, UTF-16 LE or BE). Without one,
+// UTF-8 when the first kEncodingDetectionBytes hold non-ASCII bytes that are all well-formed
+// UTF-8 (most files on Linux have no mark, and reading them as ANSI would garble every such
+// character); else ANSI. An unreadable file raises EFOpenError (file_io.h) with the system's
+// reason.
 TTextEncoding DetectFileEncoding(const std::filesystem::path& file_name);
 
 // Bytes (without a byte-order mark) to UTF-8, and back. UTF-8 passes unchanged. Bytes that are
@@ -62,8 +69,9 @@ struct TTextFileContent {
   TTextEncoding encoding;
 };
 
-// Reads a text file in the given encoding, or the detected one when none is given; a leading
-// byte-order mark of that encoding is dropped. Raises EFOpenError or ETextEncodingError.
+// Reads a text file in the given encoding, or the one detected from the whole file (as
+// DetectFileEncoding) when none is given; a leading byte-order mark of that encoding is dropped.
+// Raises EFOpenError or ETextEncodingError.
 TTextFileContent ReadTextFile(const std::filesystem::path& file_name,
                               std::optional<TTextEncoding> encoding = std::nullopt);
 

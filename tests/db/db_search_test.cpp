@@ -11,6 +11,7 @@
 
 #include "db/tokenized_db_search.h"
 #include "foundation/file_io.h"
+#include "foundation/mysql_tokenizer.h"
 #include "search_test_product.h"
 
 namespace quelmo::test {
@@ -88,6 +89,13 @@ struct SearchFixture : ::testing::Test {
       }
     }
     return hits;
+  }
+
+  // The lines of an object's source hits, one entry per hit.
+  static std::multiset<int> SourceLines(const TSearchResults& results, IXNR_BaseInterface* object) {
+    std::multiset<int> lines;
+    for (auto& [line, text] : Hits(results, object, K::Source)) lines.insert(line);
+    return lines;
   }
 
   TProductSchema schema;
@@ -206,6 +214,57 @@ TEST_F(SearchFixture, CaseSensitiveAndTypeSelection) {
   schema.Add(XNR_MakeOwned<TProductObject>("orders_seq", TXNR_ObjectType::Sequence));
   EXPECT_EQ(Search("orders_seq", 0)->Count(), 0);
   EXPECT_EQ(Search("", 0)->Count(), 0);
+}
+
+// The search with the MySQL dialect's tokenizer, where backquotes quote names.
+class TMySQLDialectSearch : public TXNR_TokenizedDBSearch {
+ public:
+  TMySQLDialectSearch(IXNR_Schema* schema, TXNR_ObjectTypes types, TSearchResults& results)
+      : TXNR_TokenizedDBSearch(schema, types, results, std::make_unique<TMySQLTokenizer>()) {}
+};
+
+// Names are often quoted: a whole word inside quotes is found in either dialect, as grep -w
+// finds it.
+TEST_F(SearchFixture, WholeWordsFindQuotedNames) {
+  const TXNR_StringList source = {
+      "BEGIN",
+      "  SELECT `cust` FROM `my cust`;",
+      "  SELECT \"cust\" FROM t;",
+      "  SELECT `a``cust` FROM \"b\"\"cust\";",
+      "  SELECT customer FROM `customer`;",
+      "END",
+  };
+  auto* quoted =
+      schema.Add(XNR_MakeOwned<TProductRoutine>("quoted", TXNR_ObjectType::Procedure, source));
+  // A hit per find: two on line 2 and two on line 4.
+  const std::multiset<int> expected{2, 2, 3, 4, 4};
+  const auto procedures = ObjectTypeBit(TXNR_ObjectType::Procedure);
+
+  EXPECT_EQ(SourceLines(*Search("cust", kSearchWholeWords, procedures), quoted), expected);
+  TSearchResults results;
+  TMySQLDialectSearch(&schema, procedures, results).Execute("cust", kSearchWholeWords);
+  EXPECT_EQ(SourceLines(results, quoted), expected);
+}
+
+std::string Repeated(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+// Comment markers inside a comment open no comment of their own: a long run of them is read
+// in one pass, not one nested comment per marker.
+TEST_F(SearchFixture, LongRunsOfCommentMarkersAreSearchedFlat) {
+  const TXNR_StringList source = {
+      "BEGIN",
+      std::string(200000, '-') + " cust",
+      "  SET x = 1; " + Repeated("/*", 100000) + " cust */",
+      "END",
+  };
+  auto* ruled =
+      schema.Add(XNR_MakeOwned<TProductRoutine>("ruled", TXNR_ObjectType::Procedure, source));
+  auto results = Search("cust", kSearchWholeWords, ObjectTypeBit(TXNR_ObjectType::Procedure));
+  EXPECT_EQ(SourceLines(*results, ruled), (std::multiset<int>{2, 3}));
 }
 
 // Whole-word hits match what grep -w finds in the same text (grep's words are letters, digits

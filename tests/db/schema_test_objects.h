@@ -84,12 +84,13 @@ class TTestObject : public TStatedInterfaceObject {
   TXNR_ListenerSet<IXNR_ObjectListener> listeners_;
 };
 
-// A schema object whose unique name may differ from its name (as an index's does).
+// A schema object whose unique name may differ from its name (as an index's does); without a
+// unique name of its own it answers its name.
 class TTestSchemaObject : public TTestObject, public virtual IXNR_SchemaObject {
  public:
-  TTestSchemaObject(std::string name, std::string unique_name, TDestroyLog* log = nullptr)
-      : TTestObject(std::move(name), log, TXNR_ObjectType::Index),
-        unique_name_(std::move(unique_name)) {}
+  TTestSchemaObject(std::string name, std::string unique_name, TDestroyLog* log = nullptr,
+                    TXNR_ObjectType type = TXNR_ObjectType::Index)
+      : TTestObject(std::move(name), log, type), unique_name_(std::move(unique_name)) {}
 
   void SetSchema(IXNR_Schema*) override {}
   bool GetFlagA() const override { return true; }
@@ -98,7 +99,7 @@ class TTestSchemaObject : public TTestObject, public virtual IXNR_SchemaObject {
   void SetFlagB(bool) override {}
   std::string GetQualifiedName() override { return GetQuotedName(); }
   std::string GetFullName() override { return GetName(); }
-  std::string GetUniqueName() override { return unique_name_; }
+  std::string GetUniqueName() override { return unique_name_.empty() ? GetName() : unique_name_; }
   std::string GetScopedName() override { return GetName(); }
   const TXNR_ValidationMessages& Validate() override { return messages_; }
   void SchemaObjectHook() override {}

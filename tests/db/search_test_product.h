@@ -42,54 +42,39 @@ class TProductOptions : public virtual IXNR_SchemaOptions {
   int GetMaxIdentifierLength() override { return 64; }
 };
 
-// A schema object of any type, with an optional comment.
-class TProductObject : public TTestObject,
-                       public virtual IXNR_SchemaObject,
-                       public virtual IXNR_CommentedObject {
+// The comment of a test object.
+class TTestComment : public virtual IXNR_CommentedObject {
  public:
-  TProductObject(std::string name, TXNR_ObjectType type, std::string comment = {})
-      : TTestObject(std::move(name), nullptr, type), comment_(std::move(comment)) {}
-
-  void SetSchema(IXNR_Schema*) override {}
-  bool GetFlagA() const override { return true; }
-  void SetFlagA(bool) override {}
-  bool GetFlagB() const override { return false; }
-  void SetFlagB(bool) override {}
-  std::string GetQualifiedName() override { return GetQuotedName(); }
-  std::string GetFullName() override { return GetName(); }
-  std::string GetUniqueName() override { return GetName(); }
-  std::string GetScopedName() override { return GetName(); }
-  const TXNR_ValidationMessages& Validate() override { return messages_; }
-  void SchemaObjectHook() override {}
-  void NotifyChanged() override {}
-  void SaveToXMLFile(const std::string&) override {}
-  void LoadFromXMLFile(const std::string&) override {}
+  explicit TTestComment(std::string comment) : comment_(std::move(comment)) {}
   std::string GetComment() override { return comment_; }
   void SetComment(const std::string& comment) override { comment_ = comment; }
   std::string GetAlterStatement() override { return {}; }
 
  private:
   std::string comment_;
-  TXNR_ValidationMessages messages_;
+};
+
+// A schema object of any type, with an optional comment.
+class TProductObject : public TTestSchemaObject, public TTestComment {
+ public:
+  TProductObject(std::string name, TXNR_ObjectType type, std::string comment = {})
+      : TTestSchemaObject(std::move(name), {}, nullptr, type), TTestComment(std::move(comment)) {}
 };
 
 // A column with a comment, a computed source and a first reserved text.
-class TProductColumn : public TTestColumn, public virtual IXNR_CommentedObject {
+class TProductColumn : public TTestColumn, public TTestComment {
  public:
   TProductColumn(std::string name, std::int16_t position, std::string comment = {},
                  std::string computed = {}, std::string reserved = {})
       : TTestColumn(std::move(name), position),
-        comment_(std::move(comment)),
+        TTestComment(std::move(comment)),
         computed_(std::move(computed)),
         reserved_(std::move(reserved)) {}
   std::string GetComputedSource() override { return computed_; }
   std::string GetReservedColumnText1() override { return reserved_; }
-  std::string GetComment() override { return comment_; }
-  void SetComment(const std::string& comment) override { comment_ = comment; }
-  std::string GetAlterStatement() override { return {}; }
 
  private:
-  std::string comment_, computed_, reserved_;
+  std::string computed_, reserved_;
 };
 
 // A unique key or primary key over columns of a table (viewed, not owned).

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,33 @@ TEST_F(KxSingletonTest, InstanceCreatedDuringShutdownIsFreedToo) {
   TkxSingleton::FreeAllInstances();
   EXPECT_EQ(g_freed, (std::vector<std::string>{"TCreator", "TLate"}));
   EXPECT_EQ(TkxSingleton::InstanceCount(), 0);
+}
+
+// Leaves a mark when it is destroyed.
+constexpr char kForgotten[] = "TForgotten";
+std::filesystem::path g_forgotten_mark;
+
+class TForgotten : public TkxSingleton {
+ public:
+  static std::string_view SingletonClassName() { return kForgotten; }
+  TForgotten() : TkxSingleton(kForgotten) {}
+  ~TForgotten() override { std::ofstream(g_forgotten_mark) << "freed"; }
+};
+
+// Only the explicit shutdown frees singletons: at process exit the application's objects they
+// hold may be gone already, so an instance never shut down is left alone.
+TEST(KxSingletonDeathTest, StaticDestructorsLeaveInstancesAlone) {
+  // In the working folder, which a re-executed death-test child shares.
+  g_forgotten_mark = std::filesystem::current_path() / "quelmo-singleton-freed-at-exit";
+  std::filesystem::remove(g_forgotten_mark);
+  EXPECT_EXIT(
+      {
+        TkxSingleton::GetInstance<TForgotten>();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(std::filesystem::exists(g_forgotten_mark));
+  std::filesystem::remove(g_forgotten_mark);
 }
 
 }  // namespace

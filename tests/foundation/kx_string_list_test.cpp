@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace quelmo {
 namespace {
 
@@ -46,6 +48,16 @@ TEST(KxStringListTest, FindHonoursCaseSensitivity) {
   EXPECT_FALSE(list.Find("A", index));
   EXPECT_EQ(index, -1);
   EXPECT_EQ(list.Add("A"), 2);  // keeps insertion order
+}
+
+TEST(KxStringListTest, IndexesOutsideTheListRaise) {
+  TkxStringList list;
+  list.Add("a");
+  EXPECT_THROW(list.Delete(1), std::out_of_range);
+  EXPECT_THROW(list.Delete(-1), std::out_of_range);
+  EXPECT_THROW(list.Object(1), std::out_of_range);
+  list.Delete(0);
+  EXPECT_EQ(list.Count(), 0);
 }
 
 }  // namespace

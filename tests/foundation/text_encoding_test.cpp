@@ -34,14 +34,16 @@ class TextEncodingTest : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
+// A file's name, its bytes, and the encoding they are in.
+struct EncodedFile {
+  const char* name;
+  std::string bytes;
+  TTextEncoding encoding;
+};
+
 TEST_F(TextEncodingTest, DetectsAndReadsEachByteOrderMark) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    TTextEncoding encoding;
-  };
   // "Grüße\r\n€" in each encoding.
-  const Case cases[] = {
+  const EncodedFile cases[] = {
       {"utf8",
        "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
        "e\r\n\xE2\x82\xAC",
@@ -79,6 +81,44 @@ TEST_F(TextEncodingTest, ShortAndMissingFiles) {
   EXPECT_THROW(DetectFileEncoding(folder_ / "missing"), EFOpenError);
   EXPECT_THROW(DetectFileEncoding(folder_), EFOpenError);
   EXPECT_THROW(ReadTextFile(folder_ / "missing"), EFOpenError);
+}
+
+TEST_F(TextEncodingTest, UTF8WithoutAMarkIsToldFromANSI) {
+  const std::string filler(kEncodingDetectionBytes, 'x');
+  const EncodedFile cases[] = {
+      {"utf8",
+       "-- Gr\xC3\xBC\xC3\x9F"
+       "e\r\nselect '\xE2\x82\xAC';",
+       TTextEncoding::teUTF8},
+      // Plain ASCII stays ANSI: it reads the same either way.
+      {"ascii", "select 1;\r\n", TTextEncoding::teANSI},
+      {"cp1252",
+       "-- Gr\xFC\xDF"
+       "e",
+       TTextEncoding::teANSI},
+      // Valid at first, then a byte that UTF-8 cannot have.
+      {"mixed", "\xC3\xBC then \xFC", TTextEncoding::teANSI},
+      // A character cut by the end of what detection reads does not count against UTF-8.
+      {"cut", "\xC3\xA9" + filler.substr(3) + "\xE2\x82\xAC", TTextEncoding::teUTF8},
+      // Only the start of a long file is read.
+      {"late", filler + "\xC3\xA9", TTextEncoding::teANSI},
+  };
+  for (const auto& c : cases) {
+    auto path = Write(c.name, c.bytes);
+    EXPECT_EQ(DetectFileEncoding(path), c.encoding) << c.name;
+  }
+
+  // Read as detected, a file without a mark keeps every character and writes back the same.
+  TTextFileContent content = ReadTextFile(folder_ / "utf8");
+  EXPECT_EQ(content.encoding, TTextEncoding::teUTF8);
+  EXPECT_EQ(content.text, cases[0].bytes);
+  WriteTextFile(folder_ / "utf8.copy", content.text, content.encoding, false);
+  EXPECT_EQ(Bytes(folder_ / "utf8.copy"), cases[0].bytes);
+  EXPECT_EQ(ReadTextFile(folder_ / "cp1252").text,
+            "-- Gr\xC3\xBC\xC3\x9F"
+            "e");
+  // Reading sees the whole file.
+  EXPECT_EQ(ReadTextFile(folder_ / "late").encoding, TTextEncoding::teUTF8);
 }
 
 TEST_F(TextEncodingTest, Utf16SurrogatePairsRoundTrip) {
