@@ -258,6 +258,10 @@ TTextEncoding DetectFileEncoding(const std::filesystem::path& file_name) {
   return DetectEncoding(head, cut);
 }
 
+TTextEncoding DetectTextEncoding(std::string_view bytes) {
+  return DetectEncoding(bytes, false);
+}
+
 std::string DecodeText(std::string_view bytes, TTextEncoding encoding) {
   switch (encoding) {
     case TTextEncoding::teUTF8:

@@ -57,6 +57,8 @@ inline constexpr std::size_t kEncodingDetectionBytes = 64 * 1024;
 // character); else ANSI. An unreadable file raises EFOpenError (file_io.h) with the system's
 // reason.
 TTextEncoding DetectFileEncoding(const std::filesystem::path& file_name);
+// The same rule over text already in memory, all of it looked at.
+TTextEncoding DetectTextEncoding(std::string_view bytes);
 
 // Bytes (without a byte-order mark) to UTF-8, and back. UTF-8 passes unchanged. Bytes that are
 // not valid in the encoding, or characters the encoding cannot hold, raise ETextEncodingError:
