@@ -29,6 +29,15 @@ class TGUID {
   std::array<std::uint8_t, 16> bytes_{};
 };
 
+// The all-zero GUID, "{00000000-0000-0000-0000-000000000000}": the identity of an object that
+// has none yet.
+inline TGUID GetEmptyGUID() {
+  return TGUID();
+}
+inline bool IsEmptyGUID(const TGUID& guid) {
+  return guid.IsEmpty();
+}
+
 class EGUIDConvertError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

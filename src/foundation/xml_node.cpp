@@ -88,10 +88,8 @@ TkxXMLAttribute* TkxXMLNode::AddIntegerAttribute(std::string name, long long val
   return AddAttribute(std::move(name), std::to_string(value));
 }
 
-TkxXMLAttribute* TkxXMLNode::AddGUIDAttribute(std::string name, const uuid_t guid) {
-  char text[37];
-  uuid_unparse_upper(guid, text);
-  return AddAttribute(std::move(name), "{" + std::string(text) + "}");
+TkxXMLAttribute* TkxXMLNode::AddGUIDAttribute(std::string name, const TGUID& guid) {
+  return AddAttribute(std::move(name), guid.ToString());
 }
 
 TkxXMLNode* TkxXMLNode::FindNode(std::string_view name, const TkxXMLNode* after) const {

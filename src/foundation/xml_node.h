@@ -2,13 +2,13 @@
 // ordered attributes (a name may repeat) and optional character data.
 #pragma once
 
-#include <uuid/uuid.h>
-
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "foundation/guid.h"
 
 namespace quelmo {
 
@@ -73,7 +73,7 @@ class TkxXMLNode {
   TkxXMLAttribute* AddAttribute(std::string name, std::string value);
   TkxXMLAttribute* AddIntegerAttribute(std::string name, long long value);
   // Stores the GUID in its braced upper-case text form, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
-  TkxXMLAttribute* AddGUIDAttribute(std::string name, const uuid_t guid);
+  TkxXMLAttribute* AddGUIDAttribute(std::string name, const TGUID& guid);
 
   // The first child after `after` (from the first child when nullptr) whose name equals `name`
   // without regard to ASCII case; nullptr when none. Passing the previous result iterates.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/empty_guid.h"
+#include "foundation/guid.h"
 #include "foundation/utf8_text.h"
 
 namespace quelmo {

@@ -208,8 +208,7 @@ TEST(XmlNode, ReadsIntegersAndWritesGuids) {
   for (const auto& [text, value] : integers)
     EXPECT_EQ(TkxXMLAttribute("N", text).GetAsInteger(), value) << text;
 
-  uuid_t guid;
-  ASSERT_EQ(uuid_parse("1b4e28ba-2fa1-11d2-883f-0016d3cca427", guid), 0);
+  const TGUID guid = TGUID::FromString("{1b4e28ba-2fa1-11d2-883f-0016d3cca427}");
   TkxXMLNode node("N");
   EXPECT_EQ(node.AddGUIDAttribute("GID", guid)->GetValue(),
             "{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}");
