@@ -19,15 +19,11 @@ std::string_view KindText(TokenKind kind) {
 }
 
 bool EqualText(std::string_view a, std::string_view b, bool case_sensitive) {
-  if (a.size() != b.size()) return false;
-  if (case_sensitive) return a == b;
-  return std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+  return case_sensitive ? a == b : SameTextAscii(a, b);
 }
 
 bool StartsWithText(std::string_view text, std::string_view prefix, bool case_sensitive) {
-  return text.size() >= prefix.size() &&
-         EqualText(text.substr(0, prefix.size()), prefix, case_sensitive);
+  return case_sensitive ? text.starts_with(prefix) : StartsWithAscii(text, prefix);
 }
 
 bool TToken::IsValue(std::string_view text, bool case_sensitive) const {
@@ -47,9 +43,7 @@ bool TToken::IsKindOneOf(TTextList kinds) const {
 }
 
 std::string TToken::GetUpperValue() const {
-  std::string upper = value_;
-  std::transform(upper.begin(), upper.end(), upper.begin(), AsciiUpper);
-  return upper;
+  return UpperAscii(value_);
 }
 
 const TToken& EOFToken() {
