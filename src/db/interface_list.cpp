@@ -7,6 +7,7 @@
 #include "db/schema_exceptions.h"
 #include "db/schema_relation_interfaces.h"
 #include "db/stated_object.h"
+#include "foundation/ascii_text.h"
 
 namespace quelmo {
 
@@ -243,7 +244,7 @@ void TXNR_InterfaceList::EndLoadAll() {
 int TXNR_InterfaceList::CountPlainName(const std::string& name) const {
   return static_cast<int>(std::count_if(
       objects_.begin(), objects_.end(),
-      [&name](TStatedInterfaceObject* object) { return XNR_SameText(object->GetName(), name); }));
+      [&name](TStatedInterfaceObject* object) { return SameTextAscii(object->GetName(), name); }));
 }
 
 void TXNR_InterfaceList::SortAsList(const TXNR_InterfaceList& other) {
@@ -272,9 +273,9 @@ void TXNR_InterfaceList::SortAsList(const TXNR_InterfaceList& other) {
   // item for place i is the nearest one before it with the wanted name.
   for (int i = Count() - 1; i > 0; --i) {
     const std::string wanted = other.objects_[static_cast<std::size_t>(i)]->GetName();
-    if (XNR_SameText(objects_[static_cast<std::size_t>(i)]->GetName(), wanted)) continue;
+    if (SameTextAscii(objects_[static_cast<std::size_t>(i)]->GetName(), wanted)) continue;
     int found = i - 1;
-    while (!XNR_SameText(objects_[static_cast<std::size_t>(found)]->GetName(), wanted)) --found;
+    while (!SameTextAscii(objects_[static_cast<std::size_t>(found)]->GetName(), wanted)) --found;
     for (; found < i; ++found) MoveDown(objects_[static_cast<std::size_t>(found)]);
   }
 }

@@ -23,10 +23,6 @@ std::string StripIdentifierQuotes(std::string_view name) {
 
 }  // namespace
 
-bool XNR_SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && XNR_CompareText(a, b) == 0;
-}
-
 int XNR_CompareText(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {
@@ -39,7 +35,7 @@ int XNR_CompareText(std::string_view a, std::string_view b) {
 }
 
 bool XNR_SameName(std::string_view a, std::string_view b, bool case_insensitive) {
-  return case_insensitive ? XNR_SameText(a, b) : a == b;
+  return case_insensitive ? SameTextAscii(a, b) : a == b;
 }
 
 std::string XNR_ListUniqueName(IXNR_BaseInterface* item) {

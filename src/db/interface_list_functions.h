@@ -24,9 +24,8 @@ using TXNR_ListSortCompare = std::function<int(IInterface* item1, IInterface* it
 
 // Names compared without regard to case fold ASCII letters only, so the order never depends
 // on the process locale; other bytes compare by value.
-bool XNR_SameText(std::string_view a, std::string_view b);
 int XNR_CompareText(std::string_view a, std::string_view b);
-// Exact, or XNR_SameText when case_insensitive.
+// Exact, or SameTextAscii (foundation/ascii_text.h) when case_insensitive.
 bool XNR_SameName(std::string_view a, std::string_view b, bool case_insensitive);
 
 // The name by which a list identifies an item: the unique name of a schema object, else the

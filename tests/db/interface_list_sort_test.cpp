@@ -7,6 +7,7 @@
 #include "db/interface_list.h"
 #include "db/interface_list_functions.h"
 #include "db/schema_exceptions.h"
+#include "foundation/ascii_text.h"
 #include "schema_test_objects.h"
 
 namespace quelmo {
@@ -132,7 +133,7 @@ TEST(SortAsList, TakesTheOtherListsOrderWithoutRegardToCase) {
     TNames names = here.Names();
     ASSERT_EQ(names.size(), row.other.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-      EXPECT_TRUE(XNR_SameText(names[i], row.other[i])) << names[i] << " vs " << row.other[i];
+      EXPECT_TRUE(SameTextAscii(names[i], row.other[i])) << names[i] << " vs " << row.other[i];
     }
   }
 }
