@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "foundation/ascii_text.h"
+
 namespace quelmo {
 
 char32_t DecodeCodePoint(std::string_view text, std::size_t pos, std::size_t& length) {
@@ -37,8 +39,8 @@ char32_t DecodeCodePoint(std::string_view text, std::size_t pos, std::size_t& le
 
 namespace {
 
-// glibc's built-in C.UTF-8 locale classifies every script; it is used as an explicit object,
-// so the process locale never changes what is a letter.
+// glibc's built-in C.UTF-8 locale classifies and case-maps every script; it is used as an
+// explicit object, so the process locale never changes what is a letter or a capital.
 locale_t Utf8Locale() {
   static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
   return locale;
@@ -65,6 +67,13 @@ bool IsWordLetter(char32_t c) {
     return table;
   }();
   return c < 256 ? low[c] : ClassifyWordLetter(c);
+}
+
+char32_t UpperCaseCodePoint(char32_t c) {
+  if (c < 0x80) return static_cast<unsigned char>(AsciiUpper(static_cast<char>(c)));
+  const locale_t locale = Utf8Locale();
+  if (locale == locale_t(nullptr)) return c;
+  return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), locale));
 }
 
 std::size_t CountCodePoints(std::string_view text) {

@@ -25,6 +25,10 @@ inline constexpr unsigned CharTableIndex(char32_t c) {
 // A Unicode letter or digit of any script (decided without the process locale).
 bool IsWordLetter(char32_t c);
 
+// The capital of a letter by the Unicode simple case mapping (one code point for one, decided
+// without the process locale); any other code point unchanged.
+char32_t UpperCaseCodePoint(char32_t c);
+
 // Number of code points in a UTF-8 text: the bytes that are not continuation bytes (exact for
 // well-formed text; a stray continuation byte counts as none).
 std::size_t CountCodePoints(std::string_view text);

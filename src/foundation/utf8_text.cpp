@@ -1,22 +1,8 @@
 #include "foundation/utf8_text.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include "foundation/code_points.h"
 
 namespace quelmo {
-
-namespace {
-
-// Case mapping comes from glibc's built-in C.UTF-8 locale, used as an explicit object so the
-// process locale never changes it.
-locale_t CaseLocale() {
-  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
-  return locale;
-}
-
-}  // namespace
 
 void AppendUtf8(char32_t c, std::string& out) {
   if (c < 0x80) {
@@ -41,13 +27,9 @@ std::string Utf8UpperCase(std::string_view text) {
   result.reserve(text.size());
   for (size_t pos = 0; pos < text.size();) {
     size_t length = 0;
-    char32_t c = DecodeCodePoint(text, pos, length);
-    char32_t upper = c;
-    if (c < 0x80) {
-      if (c >= 'a' && c <= 'z') upper = c - 0x20;
-    } else if (length > 1 && CaseLocale()) {
-      upper = static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), CaseLocale()));
-    }
+    const char32_t c = DecodeCodePoint(text, pos, length);
+    // A malformed byte reads as kInvalidCodePoint, which maps to itself: the byte is kept.
+    const char32_t upper = UpperCaseCodePoint(c);
     if (upper == c) {
       result.append(text.substr(pos, length));
     } else {
