@@ -9,15 +9,6 @@
 
 namespace quelmo {
 
-std::string JoinSearchLines(const TXNR_StringList& lines) {
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) text += '\n';
-    text += lines[i];
-  }
-  return text;
-}
-
 TXNR_DBSearch::TXNR_DBSearch(IXNR_Schema* schema, TXNR_ObjectTypes object_types,
                              TSearchResults& results)
     : schema_(schema), object_types_(object_types), results_(results) {}
@@ -166,7 +157,7 @@ void TXNR_DBSearch::SearchTable(IXNR_Table* table) {
 
 void TXNR_DBSearch::SearchView(IXNR_View* view) {
   SearchRelation(view);
-  SearchText(view, JoinSearchLines(view->GetSQL()), TXNR_SearchHitKind::Source, nullptr, 0);
+  SearchText(view, JoinLines(view->GetSQL()), TXNR_SearchHitKind::Source, nullptr, 0);
 }
 
 // No interface of this system gives a materialized view's SELECT text.
@@ -193,13 +184,11 @@ void TXNR_DBSearch::SearchProcedure(IXNR_StoredProcedure* procedure) {
   for (int i = 0; i < procedure->GetParameterCount(); ++i) {
     SearchObject(procedure, procedure->GetParameter(i), TXNR_SearchHitKind::ParameterName);
   }
-  SearchText(procedure, JoinSearchLines(procedure->GetSource()), TXNR_SearchHitKind::Source,
-             nullptr, 0);
+  SearchText(procedure, JoinLines(procedure->GetSource()), TXNR_SearchHitKind::Source, nullptr, 0);
 }
 
 void TXNR_DBSearch::SearchFunction(IXNR_StoredFunction* function) {
-  SearchText(function, JoinSearchLines(function->GetSource()), TXNR_SearchHitKind::Source, nullptr,
-             0);
+  SearchText(function, JoinLines(function->GetSource()), TXNR_SearchHitKind::Source, nullptr, 0);
 }
 
 // Domains, exceptions, modules, types and check constraints: no class of this system produces

@@ -105,7 +105,4 @@ class TXNR_DBSearch {
   std::string search_text_;
 };
 
-// Lines joined by line feeds, so that line i of the list is line i + 1 of the text.
-std::string JoinSearchLines(const TXNR_StringList& lines);
-
 }  // namespace quelmo

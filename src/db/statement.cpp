@@ -7,19 +7,6 @@
 
 namespace quelmo {
 
-namespace {
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) text += '\n';
-    text += lines[i];
-  }
-  return text;
-}
-
-}  // namespace
-
 TXNR_Statement::~TXNR_Statement() {
   if (connection_ != nullptr) connection_->UnregisterStatement(this);
 }

@@ -26,6 +26,9 @@ class EFCreateError : public std::runtime_error {
 // The lines of a text: CR LF, a lone LF and a lone CR each end a line; a line break at the very
 // end adds no empty line.
 std::vector<std::string> SplitLines(std::string_view text);
+// The lines joined by line feeds (none after the last): line i of the list is line i + 1 of
+// the text.
+std::string JoinLines(const std::vector<std::string>& lines);
 
 // The file's bytes as they are. Raises EFOpenError.
 std::string ReadFileBytes(const std::filesystem::path& path);

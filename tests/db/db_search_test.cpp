@@ -299,8 +299,8 @@ TEST_F(SearchFixture, WholeWordLinesMatchGrep) {
 
 TEST(SearchLinesTest, JoinedLinesSplitBackTheSame) {
   const TXNR_StringList lines{"a", "", "b"};
-  EXPECT_EQ(JoinSearchLines(lines), "a\n\nb");
-  EXPECT_EQ(SplitLines(JoinSearchLines(lines)), lines);
+  EXPECT_EQ(JoinLines(lines), "a\n\nb");
+  EXPECT_EQ(SplitLines(JoinLines(lines)), lines);
 }
 
 }  // namespace

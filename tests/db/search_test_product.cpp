@@ -2,6 +2,7 @@
 
 #include "db/db_search.h"
 #include "db/tokenized_db_search.h"
+#include "foundation/file_io.h"
 #include "foundation/utf8_text.h"
 
 namespace quelmo::test {
@@ -90,7 +91,7 @@ TProductRoutine::TProductRoutine(std::string name, TXNR_ObjectType type, TXNR_St
 }
 
 std::string TProductRoutine::GetSourceText() {
-  return JoinSearchLines(source_);
+  return JoinLines(source_);
 }
 
 std::unique_ptr<TSearchResults> TProductSchema::Search(const std::string& text,
