@@ -200,6 +200,12 @@ std::string_view ByteOrderMark(TTextEncoding encoding) {
   }
 }
 
+std::string_view WithoutByteOrderMark(std::string_view bytes, TTextEncoding encoding) {
+  const std::string_view mark = ByteOrderMark(encoding);
+  if (!mark.empty() && bytes.starts_with(mark)) bytes.remove_prefix(mark.size());
+  return bytes;
+}
+
 namespace {
 
 // The first bytes of a file, without reading a large file whole.
@@ -307,11 +313,7 @@ TTextFileContent ReadTextFile(const std::filesystem::path& file_name,
                               std::optional<TTextEncoding> encoding) {
   std::string bytes = ReadFileBytes(file_name);
   TTextEncoding used = encoding ? *encoding : DetectEncoding(bytes, false);
-  std::string_view body = bytes;
-  if (!ByteOrderMark(used).empty() && body.starts_with(ByteOrderMark(used))) {
-    body.remove_prefix(ByteOrderMark(used).size());
-  }
-  return {DecodeText(body, used), used};
+  return {DecodeText(WithoutByteOrderMark(bytes, used), used), used};
 }
 
 void WriteTextFile(const std::filesystem::path& file_name, std::string_view text,

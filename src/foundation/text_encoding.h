@@ -47,6 +47,8 @@ std::string EncodingToName(TTextEncoding encoding);
 
 // The byte-order mark written before text of this encoding; empty for the 8-bit encodings.
 std::string_view ByteOrderMark(TTextEncoding encoding);
+// The bytes without the encoding's byte-order mark when they begin with it.
+std::string_view WithoutByteOrderMark(std::string_view bytes, TTextEncoding encoding);
 
 // How much of a file DetectFileEncoding reads.
 inline constexpr std::size_t kEncodingDetectionBytes = 64 * 1024;

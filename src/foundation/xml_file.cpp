@@ -8,20 +8,15 @@ namespace quelmo {
 
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-std::string DecodeFileText(std::string bytes) {
-  switch (DetectTextEncoding(bytes)) {
-    case TTextEncoding::teUTF8:
-      return bytes.starts_with(kUtf8Bom) ? bytes.substr(kUtf8Bom.size()) : bytes;
-    case TTextEncoding::teUnicode:
-    case TTextEncoding::teBigEndianUnicode:
-      throw EkxXMLException(
-          "Error in line 1: the file is in UTF-16, which is not supported; save it as UTF-8.", 1);
-    default:
-      // Without a mark and not UTF-8: Windows-1252, as such files were written originally.
-      return DecodeText(bytes, TTextEncoding::teANSI);
+std::string DecodeFileText(std::string_view bytes) {
+  const TTextEncoding encoding = DetectTextEncoding(bytes);
+  if (encoding == TTextEncoding::teUnicode || encoding == TTextEncoding::teBigEndianUnicode) {
+    throw EkxXMLException(
+        "Error in line 1: the file is in UTF-16, which is not supported; save it as UTF-8.", 1);
   }
+  // Without a mark and not UTF-8 the encoding is ANSI (Windows-1252), as such files were
+  // written originally.
+  return DecodeText(WithoutByteOrderMark(bytes, encoding), encoding);
 }
 
 }  // namespace
@@ -46,7 +41,7 @@ void TkxXMLFile::Parse() {
 }
 
 std::string TkxXMLFile::SaveToString() const {
-  std::string text(kUtf8Bom);
+  std::string text(ByteOrderMark(TTextEncoding::teUTF8));
   text += kDeclaration;
   text += "\r\n";
   for (const std::string& line : GetLines()) text += line + "\r\n";
