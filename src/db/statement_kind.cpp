@@ -8,14 +8,10 @@ namespace quelmo {
 
 namespace {
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // Keywords that need a blank after them ("set " and not "setx"); any blank counts, so a SET
 // followed by a line break is still a session statement.
 bool StartsWithWord(std::string_view text, std::string_view word) {
-  return text.size() > word.size() && text.starts_with(word) && IsBlank(text[word.size()]);
+  return text.size() > word.size() && text.starts_with(word) && IsBlankChar(text[word.size()]);
 }
 
 }  // namespace

@@ -22,7 +22,12 @@ bool SameTextAscii(std::string_view a, std::string_view b);
 // `text` begins with `prefix`, without regard to ASCII case.
 bool StartsWithAscii(std::string_view text, std::string_view prefix);
 
-// Without surrounding blanks (space, tab, CR, LF).
+// A blank: space, tab, CR or LF.
+constexpr bool IsBlankChar(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Without surrounding blanks.
 std::string_view TrimBlanks(std::string_view text);
 
 }  // namespace quelmo
