@@ -26,10 +26,23 @@ bool StartsWithAscii(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameTextAscii(text.substr(0, prefix.size()), prefix);
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlankChar(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlankChar(text.back())) text.remove_suffix(1);
+namespace {
+
+template <class Trimmed>
+std::string_view TrimIf(std::string_view text, Trimmed trimmed) {
+  while (!text.empty() && trimmed(text.front())) text.remove_prefix(1);
+  while (!text.empty() && trimmed(text.back())) text.remove_suffix(1);
   return text;
+}
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+  return TrimIf(text, IsBlankChar);
+}
+
+std::string_view TrimBlanksAndControls(std::string_view text) {
+  return TrimIf(text, IsBlankOrControl);
 }
 
 }  // namespace quelmo

@@ -27,7 +27,14 @@ constexpr bool IsBlankChar(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// A blank or any other control character: every code up to the space.
+constexpr bool IsBlankOrControl(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
+
 // Without surrounding blanks.
 std::string_view TrimBlanks(std::string_view text);
+// Without surrounding blanks and control characters.
+std::string_view TrimBlanksAndControls(std::string_view text);
 
 }  // namespace quelmo

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "foundation/ascii_text.h"
+
 namespace quelmo {
 
 bool IsEmptyStr(std::string_view text, bool trim) {
-  if (!trim) return text.empty();
-  // Trimming drops every character up to the blank, as the program's trim does everywhere.
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+  return (trim ? TrimBlanksAndControls(text) : text).empty();
 }
 
 bool IsAnsiChar(char32_t c) {

@@ -10,17 +10,6 @@ namespace quelmo {
 
 namespace {
 
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
-}
-
-// Trims blanks and control characters at both ends.
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
@@ -34,7 +23,7 @@ void TkxXMLReader::ReadLine(std::string_view raw_line) {
   ++line_number_;
   if (raw_line.find('\0') != std::string_view::npos)
     Fail("the line holds a NUL character, so the file is not a text file");
-  std::string_view line = Trim(raw_line);
+  std::string_view line = TrimBlanksAndControls(raw_line);
   if (line.empty()) return;
   // "#" lines are comments only in files that start with an element instead of a declaration.
   if (declaration_state_ == 1 && line.front() == '#') return;
@@ -44,7 +33,8 @@ void TkxXMLReader::ReadLine(std::string_view raw_line) {
   if (line_number_ == 1) {
     constexpr std::string_view kMarker = "<?xml version=";
     if (size_t marker = line.find(kMarker); marker != std::string_view::npos) {
-      if (Trim(line.substr(marker + kMarker.size())).starts_with("\"1.0\"")) declaration_state_ = 2;
+      const std::string_view version = TrimBlanksAndControls(line.substr(marker + kMarker.size()));
+      if (version.starts_with("\"1.0\"")) declaration_state_ = 2;
     } else if (declaration_state_ == 0) {
       declaration_state_ = 1;
     }
@@ -97,7 +87,7 @@ size_t TkxXMLReader::ReadCharacter(std::string_view line, size_t i) {
     case State::kOutside:
       return ReadOutside(line, i);
     case State::kTagName:
-      if (IsBlank(c)) {
+      if (IsBlankOrControl(c)) {
         OpenElement();
         state_ = State::kAttributes;
       } else if (c == '>') {
@@ -119,12 +109,12 @@ size_t TkxXMLReader::ReadCharacter(std::string_view line, size_t i) {
         state_ = State::kOutside;
       } else if (c == '<') {
         Fail("the closing tag " + Quoted("</" + token_) + " is not closed");
-      } else if (!IsBlank(c)) {
+      } else if (!IsBlankOrControl(c)) {
         token_ += c;
       }
       return 1;
     case State::kAttributes:
-      if (IsBlank(c)) return 1;
+      if (IsBlankOrControl(c)) return 1;
       if (c == '>') {
         state_ = State::kOutside;
       } else if (c == '/') {
@@ -139,7 +129,7 @@ size_t TkxXMLReader::ReadCharacter(std::string_view line, size_t i) {
       }
       return 1;
     case State::kAttributeName:
-      if (IsBlank(c)) {
+      if (IsBlankOrControl(c)) {
         state_ = State::kAfterAttributeName;
       } else if (c == '=') {
         state_ = State::kBeforeValue;
@@ -152,7 +142,7 @@ size_t TkxXMLReader::ReadCharacter(std::string_view line, size_t i) {
     case State::kAfterAttributeName:
       if (c == '=') {
         state_ = State::kBeforeValue;
-      } else if (!IsBlank(c)) {
+      } else if (!IsBlankOrControl(c)) {
         Fail("attribute " + Quoted(attribute_name_) + " has no value");
       }
       return 1;
@@ -161,7 +151,7 @@ size_t TkxXMLReader::ReadCharacter(std::string_view line, size_t i) {
         token_.clear();
         construct_line_ = line_number_;
         state_ = State::kAttributeValue;
-      } else if (!IsBlank(c)) {
+      } else if (!IsBlankOrControl(c)) {
         Fail("the value of attribute " + Quoted(attribute_name_) + " is not in double quotes");
       }
       return 1;
