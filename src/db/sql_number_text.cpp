@@ -28,14 +28,14 @@ bool TryParseWhole(std::string_view text, T& value) {
 // An integer from a decimal text whose fraction, if any, is all zeros ("42.000").
 template <typename T>
 bool TryIntegralText(std::string_view text, T& value) {
-  text = TrimBlanks(text);
-  if (!IsDecimalText(text)) return false;
-  const auto point = text.find('.');
+  std::string_view decimal;
+  if (!TryDecimalText(text, decimal)) return false;
+  const auto point = decimal.find('.');
   if (point != std::string_view::npos &&
-      text.find_first_not_of('0', point + 1) != std::string_view::npos) {
+      decimal.find_first_not_of('0', point + 1) != std::string_view::npos) {
     return false;
   }
-  return TryParseWhole(text.substr(0, point), value);
+  return TryParseWhole(decimal.substr(0, point), value);
 }
 
 }  // namespace
@@ -63,6 +63,14 @@ bool IsDecimalText(std::string_view text) {
   };
   if (point != std::string_view::npos && fraction.empty()) return false;
   return !whole.empty() && allDigits(whole) && allDigits(fraction);
+}
+
+bool TryDecimalText(std::string_view text, std::string_view& decimal) {
+  text = TrimBlanks(text);
+  if (!IsDecimalText(text)) return false;
+  if (text.front() == '+') text.remove_prefix(1);
+  decimal = text;
+  return true;
 }
 
 std::string DoubleToFixedText(double value) {

@@ -13,7 +13,11 @@ namespace quelmo {
 bool TryTextToInt64(std::string_view text, std::int64_t& value);
 bool TryTextToUInt64(std::string_view text, std::uint64_t& value);
 bool TryTextToDouble(std::string_view text, double& value);
+// [+-]digits[.digits], without blanks.
 bool IsDecimalText(std::string_view text);
+// The decimal number of the text without the blanks around it and without a leading "+";
+// false when the text is no such number.
+bool TryDecimalText(std::string_view text, std::string_view& decimal);
 // The shortest text that reads back as the same double ("0.1", "1e+20").
 std::string DoubleToText(double value);
 // The same without an exponent ("100000000000000000000").

@@ -38,12 +38,11 @@ TSqlValue TSqlValue::FromBytes(std::string bytes) {
 }
 
 TSqlValue TSqlValue::FromDecimal(std::string_view text) {
-  std::string_view trimmed = TrimBlanks(text);
-  if (!IsDecimalText(trimmed)) {
+  std::string_view decimal;
+  if (!TryDecimalText(text, decimal)) {
     throw ESqlValueError("\"" + std::string(text) + "\" is not a valid decimal number.");
   }
-  if (trimmed.front() == '+') trimmed.remove_prefix(1);
-  return TSqlValue(Storage(TSqlDecimal{std::string(trimmed)}));
+  return TSqlValue(Storage(TSqlDecimal{std::string(decimal)}));
 }
 
 TSqlValue TSqlValue::FromDate(const TSqlDate& date) {
@@ -146,8 +145,9 @@ std::string TSqlValue::AsDecimalText() const {
     case TSqlValueKind::Boolean:
       return std::get<bool>(value_) ? "1" : "0";
     case TSqlValueKind::Text: {
-      const std::string_view text = TrimBlanks(std::get<std::string>(value_));
-      if (IsDecimalText(text)) return std::string(text.front() == '+' ? text.substr(1) : text);
+      const std::string_view text = std::get<std::string>(value_);
+      std::string_view decimal;
+      if (TryDecimalText(text, decimal)) return std::string(decimal);
       double value = 0;
       if (TryTextToDouble(text, value) && std::isfinite(value)) return DoubleToFixedText(value);
       break;
