@@ -1,7 +1,5 @@
 #include "db/name_value_list.h"
 
-#include <charconv>
-
 #include "db/sql_number_text.h"
 #include "foundation/file_io.h"
 
@@ -126,9 +124,7 @@ std::int64_t TNameValueList::GetInteger(std::string_view name, std::int64_t defa
 }
 
 void TNameValueList::SetInteger(std::string_view name, std::int64_t value) {
-  char buffer[24];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  SetValue(name, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+  SetValue(name, IntegerToText(value));
 }
 
 }  // namespace quelmo

@@ -38,6 +38,13 @@ bool TryIntegralText(std::string_view text, T& value) {
   return TryParseWhole(decimal.substr(0, point), value);
 }
 
+template <typename T>
+std::string IntegerText(T value) {
+  char buffer[24];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, end);
+}
+
 }  // namespace
 
 bool TryTextToInt64(std::string_view text, std::int64_t& value) {
@@ -71,6 +78,14 @@ bool TryDecimalText(std::string_view text, std::string_view& decimal) {
   if (text.front() == '+') text.remove_prefix(1);
   decimal = text;
   return true;
+}
+
+std::string IntegerToText(std::int64_t value) {
+  return IntegerText(value);
+}
+
+std::string IntegerToText(std::uint64_t value) {
+  return IntegerText(value);
 }
 
 std::string DoubleToFixedText(double value) {

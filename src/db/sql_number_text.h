@@ -18,6 +18,9 @@ bool IsDecimalText(std::string_view text);
 // The decimal number of the text without the blanks around it and without a leading "+";
 // false when the text is no such number.
 bool TryDecimalText(std::string_view text, std::string_view& decimal);
+// The decimal text of an integer.
+std::string IntegerToText(std::int64_t value);
+std::string IntegerToText(std::uint64_t value);
 // The shortest text that reads back as the same double ("0.1", "1e+20").
 std::string DoubleToText(double value);
 // The same without an exponent ("100000000000000000000").

@@ -1,6 +1,5 @@
 #include "db/sql_value.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "db/name_value_list.h"
@@ -123,18 +122,10 @@ std::string TSqlValue::AsBytes() const {
 
 std::string TSqlValue::AsDecimalText() const {
   switch (Kind()) {
-    case TSqlValueKind::Int64: {
-      char buffer[24];
-      auto [end, ec] =
-          std::to_chars(buffer, buffer + sizeof buffer, std::get<std::int64_t>(value_));
-      return std::string(buffer, end);
-    }
-    case TSqlValueKind::UInt64: {
-      char buffer[24];
-      auto [end, ec] =
-          std::to_chars(buffer, buffer + sizeof buffer, std::get<std::uint64_t>(value_));
-      return std::string(buffer, end);
-    }
+    case TSqlValueKind::Int64:
+      return IntegerToText(std::get<std::int64_t>(value_));
+    case TSqlValueKind::UInt64:
+      return IntegerToText(std::get<std::uint64_t>(value_));
     case TSqlValueKind::Decimal:
       return std::get<TSqlDecimal>(value_).text;
     case TSqlValueKind::Double: {
