@@ -1,5 +1,6 @@
 #include "foundation/xml_escape.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -7,8 +8,9 @@ namespace quelmo {
 
 namespace {
 
-// One pass over the text. None of the replacements produces an "&", so this gives the same
-// result as replacing the entities one after the other with "&amp;" last.
+// The escapes of both directions. Decoding is one pass over the text: none of the replacements
+// produces an "&", so this gives the same result as replacing the entities one after the other
+// with "&amp;" last.
 constexpr std::array<std::pair<std::string_view, char>, 6> kEntities{{
     {"&amp;", '&'},
     {"&quot;", '"'},
@@ -24,27 +26,12 @@ std::string XMLEncode(std::string_view text) {
   std::string encoded;
   encoded.reserve(text.size());
   for (char c : text) {
-    switch (c) {
-      case '&':
-        encoded += "&amp;";
-        break;
-      case '"':
-        encoded += "&quot;";
-        break;
-      case '\n':
-        encoded += "&#010;";
-        break;
-      case '\r':
-        encoded += "&#013;";
-        break;
-      case '<':
-        encoded += "&lt;";
-        break;
-      case '>':
-        encoded += "&gt;";
-        break;
-      default:
-        encoded += c;
+    const auto entity = std::find_if(kEntities.begin(), kEntities.end(),
+                                     [c](const auto& entry) { return entry.second == c; });
+    if (entity != kEntities.end()) {
+      encoded += entity->first;
+    } else {
+      encoded += c;
     }
   }
   return encoded;
