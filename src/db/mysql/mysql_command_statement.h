@@ -18,7 +18,7 @@ namespace quelmo::mysql {
 // the statement's connection and SQL text, and the parameter calls that behave alike in both
 // go straight to it.
 template <typename Base>
-class TMySQLCommandStatement : public Base, public TMySQLCommandHolder {
+class TMySQLCommandStatement : public Base {
  public:
   void SetConnection(TXNR_Connection* connection) override;
   void SetSQL(const std::vector<std::string>& lines) override;
@@ -41,8 +41,6 @@ class TMySQLCommandStatement : public Base, public TMySQLCommandHolder {
   TSqlValue GetParamValueByName(std::string_view name) const override {
     return command_.ParamByName(name).value;
   }
-
-  TMySQLCommand& Command() override { return command_; }
 
  protected:
   void ConnectionDetached() override {

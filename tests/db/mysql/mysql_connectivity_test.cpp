@@ -189,7 +189,14 @@ TEST_F(MySQLConnectivityTest, StatementsOutlivingTheirConnectionFailCleanly) {
   auto dataset = other->CreateDataset();
   statement->SetSQLText("SELECT 1");
   dataset->SetSQLText("SELECT 1");
+  // Prepared on the server, they hold handles of the connection's client: they must let go of
+  // them when it goes, and freeing them afterwards touches nothing of it (the sanitizer build
+  // catches that).
+  statement->Prepare();
+  dataset->Prepare();
+  ASSERT_TRUE(statement->GetPrepared() && dataset->GetPrepared());
   other.reset();
+  EXPECT_FALSE(statement->GetPrepared() || dataset->GetPrepared());
   EXPECT_EQ(statement->GetConnection(), nullptr);
   // Preparing without a server may or may not raise, but never touches the freed connection.
   try {
