@@ -94,7 +94,6 @@ void TXNR_MySQLDataset::Execute() {
 }
 
 void TXNR_MySQLDataset::Prepare() {
-  command_.SetSQL(GetSQLText());
   prepared_columns_.clear();
   const TXNR_StatementKind kind = GetStatementKind();
   const bool session_kind = kind >= skDDL && kind <= skRollback;

@@ -43,7 +43,6 @@ void TXNR_MySQLStatement::Execute() {
 }
 
 void TXNR_MySQLStatement::Prepare() {
-  command_.SetSQL(GetSQLText());
   command_.Prepare(connection_ && connection_->SupportsPrepare());
 }
 
