@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/dsa_storage.h"
+#include "app/kx_help.h"
 
 namespace quelmo {
 
@@ -150,7 +151,7 @@ TModalResult MessageDlgDSAEx(const QString& message, TMsgDlgType type, TMsgDlgBu
   box.setWindowTitle(CaptionOf(type));
   box.setText(message);
   box.setIcon(IconOf(type));
-  box.setProperty("helpContext", help_context);
+  box.setProperty(kHelpContextProperty, help_context);
   if (IconHook()) IconHook()(box, type);
   const auto results = AddButtons(box, buttons);
   ChooseDefaultAndEscape(box, results, focus_result);

@@ -20,9 +20,7 @@ TXNR_Connection::~TXNR_Connection() {
     owner->ForgetConnection(*this);
   }
   // Whatever is still attached is detached, not freed: its creator frees it.
-  const std::vector<TXNR_Statement*> statements = std::move(statements_);
-  statements_.clear();
-  for (TXNR_Statement* statement : statements) statement->DetachFromConnection();
+  DetachStatements();
   const std::vector<TXNR_Transaction*> transactions = transactions_;
   for (TXNR_Transaction* transaction : transactions) transaction->SetConnection(nullptr);
   transactions_.clear();
@@ -33,6 +31,12 @@ void TXNR_Connection::NotifyDestroying() {
   if (destroyingSent_) return;
   destroyingSent_ = true;
   NotifyListeners(cekDestroying);
+}
+
+void TXNR_Connection::DetachStatements() {
+  const std::vector<TXNR_Statement*> statements = std::move(statements_);
+  statements_.clear();
+  for (TXNR_Statement* statement : statements) statement->DetachFromConnection();
 }
 
 void TXNR_Connection::DoAfterConnect() {

@@ -186,6 +186,10 @@ class TXNR_Connection {
   // Sends kind 0 once. A product calls it first in its own destructor, so listeners still see
   // the whole object; the base destructor calls it for products that do not.
   void NotifyDestroying();
+  // Detaches every statement still attached (their creators free them). The base destructor
+  // does it; a product whose statements use parts of it calls it in its own destructor, before
+  // those parts go.
+  void DetachStatements();
 
  private:
   TNameValueList params_;

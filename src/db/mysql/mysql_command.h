@@ -84,14 +84,4 @@ class TMySQLCommand {
   int64_t rows_affected_ = 0;
 };
 
-// Implemented by the statement classes that run through a command, so a connection that goes
-// away first can take its client back from them.
-class TMySQLCommandHolder {
- public:
-  virtual TMySQLCommand& Command() = 0;
-
- protected:
-  ~TMySQLCommandHolder() = default;
-};
-
 }  // namespace quelmo::mysql

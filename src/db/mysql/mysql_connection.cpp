@@ -4,13 +4,11 @@
 #include <cstdint>
 
 #include "db/db_errors.h"
-#include "db/mysql/mysql_command.h"
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_procedure_description.h"
 #include "db/mysql/mysql_value_conversion.h"
-#include "db/statement.h"
-#include "foundation/ascii_text.h"
 #include "db/transaction.h"
+#include "foundation/ascii_text.h"
 
 namespace quelmo {
 
@@ -49,13 +47,9 @@ TXNR_MySQLConnection::TXNR_MySQLConnection()
 TXNR_MySQLConnection::~TXNR_MySQLConnection() {
   NotifyDestroying();
   EndKeepAliveThread();
-  // Statements still attached are detached only by the base destructor, after the client is
+  // The base destructor would detach the statements still attached only after the client is
   // gone; they must let go of it first.
-  for (TXNR_Statement* statement : Statements()) {
-    if (auto* holder = dynamic_cast<quelmo::mysql::TMySQLCommandHolder*>(statement)) {
-      holder->Command().SetClient(nullptr);
-    }
-  }
+  DetachStatements();
   try {
     client_->Close();
   } catch (...) {

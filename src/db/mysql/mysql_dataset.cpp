@@ -4,7 +4,6 @@
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_field_types.h"
 #include "db/mysql/mysql_plan.h"
-#include "db/mysql/mysql_statement.h"
 #include "db/mysql/mysql_transaction.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "foundation/ascii_text.h"
@@ -23,29 +22,8 @@ void TXNR_MySQLDataset::SetCursorMode(bool value) {
   if (value) read_only_ = true;
 }
 
-void TXNR_MySQLDataset::SetConnection(TXNR_Connection* connection) {
-  connection_ = connection ? &XNR_AsMySQLConnection(connection) : nullptr;
-  command_.SetClient(connection_ ? &connection_->Client() : nullptr);
-  TXNR_Dataset::SetConnection(connection);
-}
-
-void TXNR_MySQLDataset::SetSQL(const std::vector<std::string>& lines) {
-  // Compare the whole text: lines that differ only in their line breaks are another statement.
-  std::string before = GetSQLText();
-  TXNR_Dataset::SetSQL(lines);
-  if (GetSQLText() != before) command_.SetSQL(GetSQLText());
-}
-
 TXNR_StatementKind TXNR_MySQLDataset::GetStatementKind() const {
   return XNR_StatementKindFromText(GetSQLText(), true);
-}
-
-void TXNR_MySQLDataset::SetParamDataType(int index, TFieldType type) {
-  command_.Param(index).data_type = type;
-}
-
-void TXNR_MySQLDataset::SetParamDirection(int index, TParamType direction) {
-  command_.Param(index).direction = direction;
 }
 
 TFieldType TXNR_MySQLDataset::GetParamDataType(int index) const {
@@ -116,7 +94,6 @@ void TXNR_MySQLDataset::Execute() {
 }
 
 void TXNR_MySQLDataset::Prepare() {
-  command_.SetSQL(GetSQLText());
   prepared_columns_.clear();
   const TXNR_StatementKind kind = GetStatementKind();
   const bool session_kind = kind >= skDDL && kind <= skRollback;
@@ -154,10 +131,6 @@ std::string TXNR_MySQLDataset::GetPlan() {
 
 std::int64_t TXNR_MySQLDataset::GetRowsAffected() const {
   return active_ ? static_cast<std::int64_t>(result_.rows.size()) : command_.RowsAffected();
-}
-
-void TXNR_MySQLDataset::SetOption(std::string_view name, std::string_view value) {
-  if (SameTextAscii(name, "TIMEOUT")) command_.timeout_seconds = XNR_MySQLTimeoutOption(value);
 }
 
 const std::vector<TMySQLColumn>& TXNR_MySQLDataset::Columns() const {

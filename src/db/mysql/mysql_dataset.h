@@ -4,17 +4,15 @@
 #include <vector>
 
 #include "db/dataset.h"
-#include "db/mysql/mysql_command.h"
+#include "db/mysql/mysql_command_statement.h"
 #include "db/mysql/mysql_result.h"
 
 namespace quelmo {
 
-class TXNR_MySQLConnection;
-
 // Every result is buffered when the dataset opens, so other statements may run on the same
 // connection between fetches. Cursor mode makes it forward-only and read-only, without the
 // scroll notifications.
-class TXNR_MySQLDataset : public TXNR_Dataset, public quelmo::mysql::TMySQLCommandHolder {
+class TXNR_MySQLDataset : public quelmo::mysql::TMySQLCommandStatement<TXNR_Dataset> {
  public:
   ~TXNR_MySQLDataset() override;
 
@@ -22,14 +20,7 @@ class TXNR_MySQLDataset : public TXNR_Dataset, public quelmo::mysql::TMySQLComma
   void SetCursorMode(bool value);
 
   // Statement
-  void SetConnection(TXNR_Connection* connection) override;
-  void SetSQL(const std::vector<std::string>& lines) override;
-  bool GetPrepared() const override { return command_.Prepared(); }
   TXNR_StatementKind GetStatementKind() const override;
-  bool GetParamCheck() const override { return command_.ParamCheck(); }
-  void SetParamCheck(bool value) override { command_.SetParamCheck(value); }
-  void SetParamDataType(int index, TFieldType type) override;
-  void SetParamDirection(int index, TParamType direction) override;
   void SetParamSize(int, int) override {}
   void SetParamSizeByName(std::string_view, int) override {}
   void Execute() override;
@@ -39,18 +30,10 @@ class TXNR_MySQLDataset : public TXNR_Dataset, public quelmo::mysql::TMySQLComma
   // The EXPLAIN rows of a SELECT as PLAN_ITEMS XML; empty for other statements.
   std::string GetPlan() override;
   std::int64_t GetRowsAffected() const override;
-  void SetOption(std::string_view name, std::string_view value) override;
 
   // Parameters; setting a value closes an open dataset (except SetParamAsInt64).
-  int GetParamCount() const override { return static_cast<int>(command_.Params().size()); }
-  std::string GetParamName(int index) const override { return command_.Param(index).name; }
   TFieldType GetParamDataType(int index) const override;
-  TParamType GetParamDirection(int index) const override { return command_.Param(index).direction; }
-  TSqlValue GetParamValue(int index) const override { return command_.Param(index).value; }
   void SetParamValue(int index, const TSqlValue& value) override;
-  TSqlValue GetParamValueByName(std::string_view name) const override {
-    return command_.ParamByName(name).value;
-  }
   void SetParamValueByName(std::string_view name, const TSqlValue& value) override;
   void SetParamAsInt64(int index, std::int64_t value) override;
 
@@ -85,14 +68,6 @@ class TXNR_MySQLDataset : public TXNR_Dataset, public quelmo::mysql::TMySQLComma
   void Delete() override;
   void Last() override;
 
-  quelmo::mysql::TMySQLCommand& Command() override { return command_; }
-
- protected:
-  void ConnectionDetached() override {
-    connection_ = nullptr;
-    command_.SetClient(nullptr);
-  }
-
  private:
   const std::vector<quelmo::mysql::TMySQLColumn>& Columns() const;
   const quelmo::mysql::TMySQLColumn& Column(int index) const;
@@ -102,8 +77,6 @@ class TXNR_MySQLDataset : public TXNR_Dataset, public quelmo::mysql::TMySQLComma
   void MoveTo(size_t row, bool eof);
   void RequireBidirectional() const;
 
-  TXNR_MySQLConnection* connection_ = nullptr;
-  quelmo::mysql::TMySQLCommand command_;
   bool cursor_mode_ = false;
   bool read_only_ = false;
   bool active_ = false;

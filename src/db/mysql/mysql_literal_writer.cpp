@@ -7,6 +7,7 @@
 
 #include "db/mysql/mysql_client.h"
 #include "db/mysql/mysql_error.h"
+#include "db/sql_number_text.h"
 
 namespace quelmo::mysql {
 
@@ -14,17 +15,6 @@ namespace {
 
 [[noreturn]] void RaiseBadValue(const std::string& what) {
   throw EMyError(CR_UNKNOWN_ERROR, "HY000", what);
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-template <typename T>
-std::string ToText(T value) {
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, end);
 }
 
 }  // namespace
@@ -47,11 +37,11 @@ std::string TMySQLLiteralWriter::Bytes(std::string_view bytes) {
 }
 
 std::string TMySQLLiteralWriter::Integer(int64_t value) {
-  return ToText(value);
+  return std::to_string(value);
 }
 
 std::string TMySQLLiteralWriter::Unsigned(uint64_t value) {
-  return ToText(value);
+  return std::to_string(value);
 }
 
 std::string TMySQLLiteralWriter::Double(double value) {
@@ -63,17 +53,7 @@ std::string TMySQLLiteralWriter::Double(double value) {
 }
 
 std::string TMySQLLiteralWriter::Decimal(std::string_view text) {
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  size_t digits = 0;
-  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-  }
-  if (digits == 0 || i != text.size()) {
-    RaiseBadValue("\"" + std::string(text) + "\" is not a decimal number.");
-  }
+  if (!IsDecimalText(text)) RaiseBadValue("\"" + std::string(text) + "\" is not a decimal number.");
   return std::string(text);
 }
 

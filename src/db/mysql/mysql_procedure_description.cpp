@@ -4,14 +4,14 @@
 
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_prepared.h"
+#include "foundation/ascii_text.h"
 
 namespace quelmo::mysql {
 
 namespace {
 
 std::string Unquote(std::string_view part) {
-  while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-  while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+  part = TrimBlanks(part);
   if (part.size() < 2 || part.front() != '`' || part.back() != '`') return std::string(part);
   std::string name;
   for (size_t i = 1; i + 1 < part.size(); ++i) {

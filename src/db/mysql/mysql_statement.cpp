@@ -1,38 +1,14 @@
 #include "db/mysql/mysql_statement.h"
 
-#include <charconv>
-
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_transaction.h"
-#include "foundation/ascii_text.h"
 
 namespace quelmo {
 
 TXNR_MySQLStatement::~TXNR_MySQLStatement() = default;
 
-void TXNR_MySQLStatement::SetConnection(TXNR_Connection* connection) {
-  TXNR_Statement::SetConnection(connection);
-  connection_ = connection ? &XNR_AsMySQLConnection(connection) : nullptr;
-  command_.SetClient(connection_ ? &connection_->Client() : nullptr);
-}
-
-void TXNR_MySQLStatement::SetSQL(const std::vector<std::string>& lines) {
-  // Compare the whole text: lines that differ only in their line breaks are another statement.
-  std::string before = GetSQLText();
-  TXNR_Statement::SetSQL(lines);
-  if (GetSQLText() != before) command_.SetSQL(GetSQLText());
-}
-
 TXNR_StatementKind TXNR_MySQLStatement::GetStatementKind() const {
   return XNR_StatementKindFromText(GetSQLText(), false);
-}
-
-void TXNR_MySQLStatement::SetParamDataType(int index, TFieldType type) {
-  command_.Param(index).data_type = type;
-}
-
-void TXNR_MySQLStatement::SetParamDirection(int index, TParamType direction) {
-  command_.Param(index).direction = direction;
 }
 
 void TXNR_MySQLStatement::SetParamSize(int index, int size) {
@@ -67,19 +43,7 @@ void TXNR_MySQLStatement::Execute() {
 }
 
 void TXNR_MySQLStatement::Prepare() {
-  command_.SetSQL(GetSQLText());
   command_.Prepare(connection_ && connection_->SupportsPrepare());
-}
-
-void TXNR_MySQLStatement::SetOption(std::string_view name, std::string_view value) {
-  if (SameTextAscii(name, "TIMEOUT")) command_.timeout_seconds = XNR_MySQLTimeoutOption(value);
-}
-
-int XNR_MySQLTimeoutOption(std::string_view value) {
-  int seconds = 0;
-  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-  if (ec != std::errc() || end != value.data() + value.size() || seconds == -1) return 0;
-  return seconds;
 }
 
 }  // namespace quelmo

@@ -171,6 +171,25 @@ TEST_F(MySQLConnectivityTest, ARepeatedParameterNameTakesItsValueAtEveryPlace) {
   EXPECT_EQ(Scalar(*connection_, "SELECT CONCAT(a, ',', b) FROM t"), "5,6");
 }
 
+TEST_F(MySQLConnectivityTest, PreparingKeepsTheValuesAlreadySet) {
+  Exec(*connection_, "CREATE TABLE t (a INT, b INT)");
+  auto insert = connection_->CreateStatement();
+  insert->SetSQLText("INSERT INTO t VALUES (?, :b)");
+  insert->SetParamValue(0, TSqlValue::FromInt64(1));
+  insert->SetParamValue(1, TSqlValue::FromInt64(2));
+  insert->Prepare();
+  insert->Execute();
+  EXPECT_EQ(Scalar(*connection_, "SELECT CONCAT(a, ',', b) FROM t"), "1,2");
+
+  auto cursor = connection_->CreateCursor();
+  cursor->SetSQLText("SELECT ?, :b");
+  cursor->SetParamValue(0, TSqlValue::FromInt64(3));
+  cursor->SetParamValue(1, TSqlValue::FromInt64(4));
+  cursor->Prepare();
+  cursor->Open();
+  EXPECT_EQ(cursor->FieldAsString(0) + "," + cursor->FieldAsString(1), "3,4");
+}
+
 TEST_F(MySQLConnectivityTest, ALineBreakInsideALiteralReachesTheServer) {
   // Texts that differ only in their line breaks are different statements.
   auto dataset = connection_->CreateDataset();
@@ -189,7 +208,14 @@ TEST_F(MySQLConnectivityTest, StatementsOutlivingTheirConnectionFailCleanly) {
   auto dataset = other->CreateDataset();
   statement->SetSQLText("SELECT 1");
   dataset->SetSQLText("SELECT 1");
+  // Prepared on the server, they hold handles of the connection's client: they must let go of
+  // them when it goes, and freeing them afterwards touches nothing of it (the sanitizer build
+  // catches that).
+  statement->Prepare();
+  dataset->Prepare();
+  ASSERT_TRUE(statement->GetPrepared() && dataset->GetPrepared());
   other.reset();
+  EXPECT_FALSE(statement->GetPrepared() || dataset->GetPrepared());
   EXPECT_EQ(statement->GetConnection(), nullptr);
   // Preparing without a server may or may not raise, but never touches the freed connection.
   try {
