@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "db/cursor.h"
-#include "test_connectivity.h"
+#include "db/support/test_connectivity.h"
 
 namespace quelmo {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "test_connectivity.h"
+#include "db/support/test_connectivity.h"
 
 namespace quelmo {
 

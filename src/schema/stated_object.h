@@ -1,0 +1,119 @@
+#pragma once
+
+#include <functional>
+
+#include "schema/schema_interfaces.h"
+#include "schema/schema_types.h"
+#include "foundation/guid.h"
+
+namespace quelmo {
+
+// The life-cycle state shared by schema objects (TStatedInterfaceObject) and registered
+// databases (TStatedObject):
+//   creation -> Initial; MarkNew -> New; BeginLoad -> Loading; EndLoad -> Clean;
+//   BeginCopy (only from Initial or Clean) -> Copying; EndCopy -> Clean (as EndLoad);
+//   MarkModified -> Modified, except while New, Loading or Deleted; MarkDeleted -> Deleted.
+// The Modified flag, once set, is never cleared by these operations.
+
+// The state fields and the transitions both stated classes share.
+class TXNR_LifeCycle {
+ public:
+  TXNR_ObjectState state = TXNR_ObjectState::Initial;
+  bool was_new = false;
+  bool modified = false;
+
+  // Modified, unless new, loading or deleted; answers whether the state changed.
+  bool MarkModified();
+  void MarkNew() {
+    state = TXNR_ObjectState::New;
+    was_new = false;
+  }
+  void MarkDeleted() { state = TXNR_ObjectState::Deleted; }
+};
+
+// The base class of every schema object. It implements the state operations of
+// IXNR_BaseInterface; the rest is left to the classes below it. Owners free it through
+// TXNR_ObjectDeleter, which calls BeforeDestruction first.
+class TStatedInterfaceObject : public virtual IXNR_BaseInterface {
+ public:
+  using TNotifyEvent = std::function<void(TStatedInterfaceObject* sender)>;
+
+  ~TStatedInterfaceObject() override = default;
+
+  // Fired by DoChange when the object becomes modified.
+  TNotifyEvent OnChange;
+
+  virtual void DoChange();
+  void MarkModified() override;
+  void EndLoad() override;
+  void BeginLoad() override;
+  void BeginCopy() override;
+  void EndCopy() override;
+  void MarkNew() override;
+  void ResetToNew() override;
+  void MarkDeleted() override;
+  bool IsModified() const override;
+
+  bool IsNew() const override;
+  bool IsClean() const override;
+  bool IsLoading() const override;
+  bool IsDeleted() const override;
+  bool IsCopying() const override;
+  bool IsClone() const override { return is_clone_; }
+  bool GetWasNew() const override { return life_.was_new; }
+
+  TStatedInterfaceObject* GetObject() override { return this; }
+
+  TXNR_ObjectState GetState() const { return life_.state; }
+  // Whether the object was ever marked modified.
+  bool GetModifiedFlag() const { return life_.modified; }
+  void SetIsClone(bool value) { is_clone_ = value; }
+
+  // Called by the owner just before the object is deleted, while the whole object still
+  // exists (a base destructor no longer sees the derived parts). Classes with object
+  // listeners tell them here that the object is going away.
+  virtual void BeforeDestruction() {}
+
+ protected:
+  TStatedInterfaceObject() = default;
+
+ private:
+  TXNR_LifeCycle life_;
+  bool is_clone_ = false;
+};
+
+// The same life-cycle state for plain objects, with a GUID identity.
+class TStatedObject {
+ public:
+  using TNotifyEvent = std::function<void(TStatedObject* sender)>;
+
+  TStatedObject() = default;
+  virtual ~TStatedObject() = default;
+
+  TNotifyEvent OnChange;
+
+  virtual void DoChange();
+  virtual void MarkModified();
+  virtual void MarkClean();
+  virtual void EndLoad();
+  virtual void MarkNew();
+  virtual void MarkDeleted();
+
+  bool IsNew() const { return life_.state == TXNR_ObjectState::New; }
+  TXNR_ObjectState GetState() const { return life_.state; }
+  bool GetWasNew() const { return life_.was_new; }
+  bool GetModifiedFlag() const { return life_.modified; }
+
+  // Gives the object a new random GUID unless it has one.
+  void EnsureID();
+  const TGUID& GetID() const { return id_; }
+  // The braced text form; raises EGUIDConvertError on anything else.
+  std::string GetIDAsString() const;
+  void SetIDFromString(const std::string& text);
+
+ private:
+  TXNR_LifeCycle life_;
+  TGUID id_;
+};
+
+}  // namespace quelmo
