@@ -1,5 +1,6 @@
 #include "xml_test_support.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -32,6 +33,18 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+int RunAsNobody(const std::function<int()>& action) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+      ::_exit(kCannotBecomeNobody);
+    ::_exit(action());
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return kChildFailed;
+  return WEXITSTATUS(status);
 }
 
 const std::vector<SaveFailure>& AllSaveFailures() {
@@ -72,14 +85,7 @@ int RunSave(const std::function<void(const fs::path&)>& save, const fs::path& ta
 }
 
 int RunSaveAsNobody(const std::function<void(const fs::path&)>& save, const fs::path& target) {
-  pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-    ::_exit(RunSave(save, target));
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 4;
-  return WEXITSTATUS(status);
+  return RunAsNobody([&] { return RunSave(save, target); });
 }
 
 int RunWithFileSizeLimit(const std::function<void(const fs::path&)>& save, const fs::path& target) {
