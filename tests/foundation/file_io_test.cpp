@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/run_as_nobody.h"
 #include "xml_test_support.h"
 
 namespace quelmo {
@@ -73,8 +74,8 @@ TEST(WriteFileAtomically, AReadOnlyFileIsRefused) {
       return std::string(e.what()).ends_with("Permission denied") ? 0 : 2;
     }
   };
-  const int result = ::geteuid() == 0 ? RunAsNobody(save) : save();
-  if (result == kCannotBecomeNobody)
+  const int result = test::RunAsUserNotRoot(save);
+  if (result == test::kCannotBecomeNobody)
     GTEST_SKIP() << "cannot run the save as a user who is not root";
   EXPECT_EQ(result, 0) << "1: the save succeeded, 2: another error";
   EXPECT_EQ(ReadFileBytes(file), "old");
@@ -88,13 +89,13 @@ TEST(WriteFileAtomically, TheSavedFileKeepsOwnerGroupAndMode) {
   TempFolder folder;
   const fs::path file = folder.path() / "shared.xml";
   WriteFileAtomically(file, "old");
-  ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chown(file.c_str(), test::kNobody, test::kNobody), 0);
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
   WriteFileAtomically(file, "new");
   struct stat saved {};
   ASSERT_EQ(::stat(file.c_str(), &saved), 0);
-  EXPECT_EQ(saved.st_uid, kNobody);
-  EXPECT_EQ(saved.st_gid, kNobody);
+  EXPECT_EQ(saved.st_uid, test::kNobody);
+  EXPECT_EQ(saved.st_gid, test::kNobody);
   EXPECT_EQ(saved.st_mode & 07777, 0640u);
   EXPECT_EQ(ReadFileBytes(file), "new");
 }

@@ -1,9 +1,7 @@
 #include "xml_test_support.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <cstdlib>
 
 #include "foundation/file_io.h"
+#include "support/run_as_nobody.h"
 
 namespace quelmo::xml_test {
 
@@ -33,18 +32,6 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-int RunAsNobody(const std::function<int()>& action) {
-  pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-      ::_exit(kCannotBecomeNobody);
-    ::_exit(action());
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return kChildFailed;
-  return WEXITSTATUS(status);
 }
 
 const std::vector<SaveFailure>& AllSaveFailures() {
@@ -84,10 +71,6 @@ int RunSave(const std::function<void(const fs::path&)>& save, const fs::path& ta
   }
 }
 
-int RunSaveAsNobody(const std::function<void(const fs::path&)>& save, const fs::path& target) {
-  return RunAsNobody([&] { return RunSave(save, target); });
-}
-
 int RunWithFileSizeLimit(const std::function<void(const fs::path&)>& save, const fs::path& target) {
   rlimit old_limit{};
   ::getrlimit(RLIMIT_FSIZE, &old_limit);
@@ -116,7 +99,7 @@ void ExpectSaveFailsAndKeepsOldFile(SaveFailure failure,
       fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec |
                                   fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
-      result = ::geteuid() == 0 ? RunSaveAsNobody(save, target) : RunSave(save, target);
+      result = test::RunAsUserNotRoot([&] { return RunSave(save, target); });
       fs::permissions(folder, fs::perms::owner_all);
       break;
     case SaveFailure::kFileSizeLimit:
@@ -134,8 +117,9 @@ void ExpectSaveFailsAndKeepsOldFile(SaveFailure failure,
       result = RunSave(save, target);
       break;
   }
-  EXPECT_EQ(result, 0) << "1: the save succeeded, 2: another exception, 3: could not become "
-                          "nobody, 4: the child process failed";
+  EXPECT_EQ(result, 0) << "1: the save succeeded, 2: another exception, "
+                       << test::kCannotBecomeNobody << ": could not become nobody, "
+                       << test::kChildFailed << ": the child process failed";
   EXPECT_EQ(ReadFileBytes(kept), kOldContent);
   std::vector<std::string> expected{"kept.xml"};
   if (failure == SaveFailure::kTargetIsFolder) expected.push_back("sub");

@@ -25,14 +25,6 @@ class TempFolder {
 // The names in the folder, sorted.
 std::vector<std::string> FolderEntries(const std::filesystem::path& folder);
 
-// Runs `action` in a child process that has become the user and group "nobody" (65534), with
-// no other groups, and answers the child's exit code: action's result (0 to 2),
-// kCannotBecomeNobody, or kChildFailed when the child did not end normally.
-inline constexpr int kCannotBecomeNobody = 3;
-inline constexpr int kChildFailed = 4;
-inline constexpr unsigned kNobody = 65534;
-int RunAsNobody(const std::function<int()>& action);
-
 enum class SaveFailure { kReadOnlyFolder, kFileSizeLimit, kTargetIsFolder, kMissingFolder };
 const std::vector<SaveFailure>& AllSaveFailures();
 const char* SaveFailureName(SaveFailure failure);
