@@ -165,20 +165,12 @@ void BM_SortByName(benchmark::State& state, StartOrder start) {
   }
   state.SetComplexityN(count);
 }
-BENCHMARK_CAPTURE(BM_SortByName, OrganPipe, StartOrder::OrganPipe)
-    ->Arg(12500)
-    ->Arg(25000)
-    ->Arg(50000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oNLogN);
-BENCHMARK_CAPTURE(BM_SortByName, Random, StartOrder::Random)
-    ->Arg(12500)
-    ->Arg(25000)
-    ->Arg(50000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oNLogN);
+void SortSizes(benchmark::internal::Benchmark* benchmark) {
+  for (int count : {12500, 25000, 50000, 100000}) benchmark->Arg(count);
+  benchmark->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+}
+BENCHMARK_CAPTURE(BM_SortByName, OrganPipe, StartOrder::OrganPipe)->Apply(SortSizes);
+BENCHMARK_CAPTURE(BM_SortByName, Random, StartOrder::Random)->Apply(SortSizes);
 
 }  // namespace
 
