@@ -5,11 +5,11 @@
 #include <unordered_set>
 #include <utility>
 
-#include "foundation/ascii_text.h"
 #include "schema/interface_list_functions.h"
 #include "schema/schema_exceptions.h"
 #include "schema/schema_relation_interfaces.h"
 #include "schema/stated_object.h"
+#include "foundation/ascii_text.h"
 
 namespace quelmo {
 
@@ -305,7 +305,7 @@ void TXNR_InterfaceList::RemoveListener(IXNR_ListListener* listener) {
 
 void TXNR_InterfaceList::ReassignListListeners(const std::vector<IXNR_ListListener*>* listeners) {
   Assert(listeners != nullptr,
-         "Cannot call TXNR_InterfaceList.ReassignListListeners with a NIL parameter");
+                 "Cannot call TXNR_InterfaceList.ReassignListListeners with a NIL parameter");
   for (IXNR_ListListener* listener : *listeners) AddListener(listener);
   NotifyListeners(TXNR_ListEventKind::ListenersReassigned, nullptr, "", nullptr);
 }

@@ -48,7 +48,7 @@ void TStatedInterfaceObject::BeginLoad() {
 
 void TStatedInterfaceObject::BeginCopy() {
   Assert(life_.state == TXNR_ObjectState::Initial || life_.state == TXNR_ObjectState::Clean,
-         "Cannot start copying an object unless it's state is \"clean\".");
+                 "Cannot start copying an object unless it's state is \"clean\".");
   life_.state = TXNR_ObjectState::Copying;
 }
 
