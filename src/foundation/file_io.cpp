@@ -29,13 +29,30 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-mode_t ModeForReplacement(const std::filesystem::path& path,
-                          std::optional<std::filesystem::perms> permissions) {
-  if (permissions) return static_cast<mode_t>(*permissions) & 07777;
-  struct stat old_file {};
-  if (::stat(path.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode))
-    return old_file.st_mode & 07777;
-  return 0666 & ~CurrentUmask();
+// The file a save replaces: the final target of a symbolic link (a relative target counts from
+// the link's folder), so the link stays a link and the file it points to gets the save.
+std::filesystem::path FollowLinks(const std::filesystem::path& path) {
+  std::filesystem::path target = path;
+  for (int hops = 0;; ++hops) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+    if (hops == 40) ThrowCreateError(path, ELOOP);
+    std::error_code error;
+    const std::filesystem::path link = std::filesystem::read_symlink(target, error);
+    if (error) ThrowCreateError(path, error.value());
+    target = link.is_absolute() ? link : target.parent_path() / link;
+  }
+}
+
+// Gives the new file the owner and group of the file it replaces where the system allows; a
+// group it cannot keep gets no rights, since another group's members would hold them.
+mode_t KeepOwnership(int fd, const struct stat& old_file, mode_t mode) {
+  if (old_file.st_uid == ::geteuid() && old_file.st_gid == ::getegid()) return mode;
+  if (::fchown(fd, old_file.st_uid, old_file.st_gid) == 0) return mode;
+  if (::fchown(fd, static_cast<uid_t>(-1), old_file.st_gid) == 0) return mode;
+  struct stat new_file {};
+  if (::fstat(fd, &new_file) == 0 && new_file.st_gid == old_file.st_gid) return mode;
+  return mode & ~static_cast<mode_t>(S_IRWXG);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -96,25 +113,36 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
 
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::optional<std::filesystem::perms> permissions) {
-  std::filesystem::path folder = path.parent_path();
+  const std::filesystem::path target = FollowLinks(path);
+  std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
+  struct stat old_file {};
+  const bool replacing = ::stat(target.c_str(), &old_file) == 0;
   // Renaming over a folder would fail only after the work is done, or, for an empty folder,
   // succeed and lose it: refuse up front.
-  struct stat target {};
-  if (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) ThrowCreateError(path, EISDIR);
+  if (replacing && S_ISDIR(old_file.st_mode)) ThrowCreateError(path, EISDIR);
+  // The rename needs only the folder's permission: refuse what writing the file in place would.
+  if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    ThrowCreateError(path, errno);
 
-  std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  // A short name, so a file name near the longest the folder allows still gets one.
+  std::string pattern = (folder / ".quelmo-save-XXXXXX").string();
   std::vector<char> temp_name(pattern.begin(), pattern.end());
   temp_name.push_back('\0');
   int fd = ::mkostemp(temp_name.data(), O_CLOEXEC);
   if (fd < 0) ThrowCreateError(path, errno);
 
+  mode_t mode = 0666 & ~CurrentUmask();
+  if (replacing && S_ISREG(old_file.st_mode)) mode = old_file.st_mode & 07777;
+  if (permissions) mode = static_cast<mode_t>(*permissions) & 07777;
+  if (replacing) mode = KeepOwnership(fd, old_file, mode);
+
   int error = 0;
   if (!WriteAll(fd, bytes)) error = errno;
-  if (!error && ::fchmod(fd, ModeForReplacement(path, permissions)) != 0) error = errno;
+  if (!error && ::fchmod(fd, mode) != 0) error = errno;
   if (!error && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && !error) error = errno;
-  if (!error && ::rename(temp_name.data(), path.c_str()) != 0) error = errno;
+  if (!error && ::rename(temp_name.data(), target.c_str()) != 0) error = errno;
   if (error) {
     ::unlink(temp_name.data());
     ThrowCreateError(path, error);

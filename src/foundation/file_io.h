@@ -35,8 +35,11 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 
 // Writes the bytes to a temporary file in the same folder, flushes it to disk and renames it
 // over `path`. The new file gets `permissions` when given, else the mode of the file it replaces,
-// else the usual mode for new files (0666 less the umask). On any failure the temporary file is
-// removed, the old file is left as it was, and EFCreateError is raised.
+// else the usual mode for new files (0666 less the umask); it keeps the owner and group of the
+// file it replaces where the system allows. A symbolic link stays: the file it points to is
+// replaced, in that file's folder. A file the user may not write is refused, as writing it in
+// place would be. On any failure the temporary file is removed, the old file is left as it was,
+// and EFCreateError is raised.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::optional<std::filesystem::perms> permissions = std::nullopt);
 

@@ -19,13 +19,6 @@ bool IsNameChar(unsigned char c) {
   return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
-// Names of XML 1.0; bytes of multi-byte UTF-8 characters are accepted as name characters.
-bool IsXMLName(std::string_view name) {
-  if (name.empty() || !IsNameStart(static_cast<unsigned char>(name.front()))) return false;
-  return std::all_of(name.begin(), name.end(),
-                     [](char c) { return IsNameChar(static_cast<unsigned char>(c)); });
-}
-
 void CheckNoNul(std::string_view text, const std::string& what) {
   if (text.find('\0') != std::string_view::npos)
     throw EkxXMLException(what + " holds a NUL character, which an XML file cannot hold.");
@@ -48,8 +41,14 @@ void AppendCDataLines(std::string_view data, std::vector<std::string>& lines) {
 
 }  // namespace
 
-int TkxXMLAttribute::GetAsInteger() const {
-  int result = 0;
+bool IsXMLName(std::string_view name) {
+  if (name.empty() || !IsNameStart(static_cast<unsigned char>(name.front()))) return false;
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return IsNameChar(static_cast<unsigned char>(c)); });
+}
+
+std::int64_t TkxXMLAttribute::GetAsInteger() const {
+  std::int64_t result = 0;
   const char* first = value_.data();
   const char* last = value_.data() + value_.size();
   if (first != last && *first == '+') ++first;
@@ -76,6 +75,7 @@ void TkxXMLNode::AppendCData(std::string_view text) {
 
 TkxXMLNode* TkxXMLNode::AddNode(std::string name) {
   nodes_.push_back(std::make_unique<TkxXMLNode>(std::move(name), this));
+  nodes_.back()->index_in_parent_ = nodes_.size() - 1;
   return nodes_.back().get();
 }
 
@@ -84,7 +84,7 @@ TkxXMLAttribute* TkxXMLNode::AddAttribute(std::string name, std::string value) {
   return attributes_.back().get();
 }
 
-TkxXMLAttribute* TkxXMLNode::AddIntegerAttribute(std::string name, long long value) {
+TkxXMLAttribute* TkxXMLNode::AddIntegerAttribute(std::string name, std::int64_t value) {
   return AddAttribute(std::move(name), std::to_string(value));
 }
 
@@ -95,9 +95,10 @@ TkxXMLAttribute* TkxXMLNode::AddGUIDAttribute(std::string name, const TGUID& gui
 TkxXMLNode* TkxXMLNode::FindNode(std::string_view name, const TkxXMLNode* after) const {
   auto it = nodes_.begin();
   if (after) {
-    it = std::find_if(nodes_.begin(), nodes_.end(),
-                      [after](const auto& n) { return n.get() == after; });
-    if (it != nodes_.end()) ++it;
+    // A node that is not a child of this one has nothing after it here.
+    const std::size_t index = after->index_in_parent_;
+    if (index >= nodes_.size() || nodes_[index].get() != after) return nullptr;
+    it = nodes_.begin() + static_cast<std::ptrdiff_t>(index) + 1;
   }
   it = std::find_if(it, nodes_.end(),
                     [name](const auto& n) { return SameTextAscii(n->name_, name); });

@@ -2,6 +2,7 @@
 // ordered attributes (a name may repeat) and optional character data.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,10 @@ class EkxXMLAttributeNotFoundException : public EkxXMLException {
   using EkxXMLException::EkxXMLException;
 };
 
+// A name of XML 1.0 (bytes of multi-byte UTF-8 characters count as name characters): the only
+// element and attribute names the reader takes and the writer writes.
+bool IsXMLName(std::string_view name);
+
 class TkxXMLAttribute {
  public:
   TkxXMLAttribute(std::string name, std::string value)
@@ -37,8 +42,9 @@ class TkxXMLAttribute {
   void SetName(std::string name) { name_ = std::move(name); }
   const std::string& GetValue() const { return value_; }
   void SetValue(std::string value) { value_ = std::move(value); }
-  // The value as a decimal integer; 0 when it is not one (or does not fit).
-  int GetAsInteger() const;
+  // The value as a decimal integer, as wide as AddIntegerAttribute writes; 0 when it is not
+  // one (or does not fit in 64 bits).
+  std::int64_t GetAsInteger() const;
 
  private:
   std::string name_;
@@ -71,7 +77,7 @@ class TkxXMLNode {
   TkxXMLNode* AddNode(std::string name);
   // Appends an attribute, also when one of that name exists, and returns it.
   TkxXMLAttribute* AddAttribute(std::string name, std::string value);
-  TkxXMLAttribute* AddIntegerAttribute(std::string name, long long value);
+  TkxXMLAttribute* AddIntegerAttribute(std::string name, std::int64_t value);
   // Stores the GUID in its braced upper-case text form, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
   TkxXMLAttribute* AddGUIDAttribute(std::string name, const TGUID& guid);
 
@@ -112,6 +118,8 @@ class TkxXMLNode {
   std::string cdata_;
   bool has_cdata_ = false;
   int level_ = 0;
+  // The place among the parent's children, so FindNode goes on after a child without a search.
+  std::size_t index_in_parent_ = 0;
 };
 
 }  // namespace quelmo

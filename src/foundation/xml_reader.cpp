@@ -148,6 +148,9 @@ size_t TkxXMLReader::ReadCharacter(std::string_view line, size_t i) {
       return 1;
     case State::kBeforeValue:
       if (c == '"') {
+        // Only what the writer can write back, so every file read can be saved again.
+        if (!IsXMLName(attribute_name_))
+          Fail("attribute name " + Quoted(attribute_name_) + " is not a valid XML name");
         token_.clear();
         construct_line_ = line_number_;
         state_ = State::kAttributeValue;
@@ -202,6 +205,7 @@ void TkxXMLReader::EndOfLine() {
 
 void TkxXMLReader::OpenElement() {
   if (token_.empty()) Fail("a tag has no element name");
+  if (!IsXMLName(token_)) Fail("element name " + Quoted(token_) + " is not a valid XML name");
   if (static_cast<int>(open_lines_.size()) >= kMaxDepth)
     Fail("elements are nested more than " + std::to_string(kMaxDepth) + " levels deep");
   current_ = current_->AddNode(token_);

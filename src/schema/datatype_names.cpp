@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "schema/schema_container_interfaces.h"
-#include "foundation/utf8_text.h"
+#include "foundation/ascii_text.h"
 
 namespace quelmo {
 
@@ -159,7 +159,8 @@ std::string DatatypeToString(TXNR_Datatype datatype, IXNR_Schema* schema, bool c
 }
 
 TXNR_Datatype StringToDatatype(std::string_view name, IXNR_Schema* schema) {
-  const std::string upper = Utf8UpperCase(name);
+  // ASCII case only: by Unicode rules "ınteger" (dotless i) would read as INTEGER.
+  const std::string upper = UpperAscii(name);
   IXNR_SchemaOptions* options = OptionsOf(schema);
   if (options) {
     TXNR_Datatype own = options->DatatypeFromName(upper);

@@ -1,6 +1,8 @@
 #include "schema/interface_list.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "schema/interface_list_functions.h"
@@ -18,16 +20,101 @@ constexpr const char* kViewingListCannotOwn =
 constexpr const char* kOwningListNeedsOwnership =
     "Cannot add an object to an owning list without handing over its ownership.";
 
+// Frees every object in order, also past one whose listeners fail on hearing it goes (each
+// object is freed all the same); answers the first failure.
+std::exception_ptr FreeEach(const std::vector<IXNR_BaseInterface*>& objects) noexcept {
+  std::exception_ptr first_failure;
+  for (IXNR_BaseInterface* object : objects) {
+    try {
+      TXNR_ObjectDeleter()(object);
+    } catch (...) {
+      if (!first_failure) first_failure = std::current_exception();
+    }
+  }
+  return first_failure;
+}
+
+// The items of an owning list, last first, as they are freed.
+std::vector<IXNR_BaseInterface*> LastFirst(const std::vector<TStatedInterfaceObject*>& objects) {
+  return {objects.rbegin(), objects.rend()};
+}
+
+using TObjectCompare = std::function<int(TStatedInterfaceObject*, TStatedInterfaceObject*)>;
+
+// Quicksort with the middle item as pivot; the pivot is held by value, so it stays the same
+// item even when an exchange moves it. Equal items may change places. A range that still
+// needs splitting after `depth` splits is heap-sorted instead, so organ-pipe and similar
+// orders that defeat the middle pivot still take n log n.
+void IntroSortRange(std::vector<TStatedInterfaceObject*>& items, int low, const int high, int depth,
+                    const TObjectCompare& compare) {
+  auto at = [&items](int index) -> TStatedInterfaceObject*& {
+    return items[static_cast<std::size_t>(index)];
+  };
+  while (low < high) {
+    if (depth-- == 0) {
+      // Heap operations stay inside the range whatever the compare function answers.
+      auto less = [&compare](TStatedInterfaceObject* a, TStatedInterfaceObject* b) {
+        return compare(a, b) < 0;
+      };
+      std::make_heap(items.begin() + low, items.begin() + high + 1, less);
+      std::sort_heap(items.begin() + low, items.begin() + high + 1, less);
+      return;
+    }
+    int i = low;
+    int j = high;
+    TStatedInterfaceObject* pivot = at((low + high) / 2);
+    do {
+      // The bounds only matter for a compare function that is not consistent.
+      while (i < high && compare(at(i), pivot) < 0) ++i;
+      while (j > low && compare(at(j), pivot) > 0) --j;
+      if (i <= j) {
+        std::swap(at(i), at(j));
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (low < j) IntroSortRange(items, low, j, depth, compare);
+    low = i;
+  }
+}
+
+void SortObjects(std::vector<TStatedInterfaceObject*>& items, const TObjectCompare& compare) {
+  int depth = 0;
+  for (std::size_t n = items.size(); n > 1; n /= 2) depth += 2;
+  IntroSortRange(items, 0, static_cast<int>(items.size()) - 1, depth, compare);
+}
+
 }  // namespace
 
 TXNR_InterfaceList::TXNR_InterfaceList(TXNR_ObjectType object_type, TXNR_ListOwnership ownership)
     : object_type_(object_type), ownership_(ownership) {}
 
 TXNR_InterfaceList::~TXNR_InterfaceList() {
-  NotifyListeners(TXNR_ListEventKind::Cleared, nullptr, "", nullptr);
+  // A failure here cannot leave a destructor; FreeInterfaceList dismantles first and passes it
+  // on, and then nothing is left to do here.
+  Dismantle();
+}
+
+std::exception_ptr TXNR_InterfaceList::Dismantle() noexcept {
+  std::exception_ptr first_failure;
+  const TXNR_ListEvent event(TXNR_ListEventKind::Cleared, nullptr, nullptr, this, "");
+  listeners_.NotifyNewestFirst([&](IXNR_ListListener* listener) {
+    try {
+      listener->ListChanged(event);
+    } catch (...) {
+      if (!first_failure) first_failure = std::current_exception();
+    }
+  });
   listeners_.Clear();
-  if (IsOwning()) FreeObjects(std::exchange(objects_, {}));
-  discarded_.clear();
+  // The list no longer holds them, so a listener that looks at it while an object says
+  // goodbye sees no freed object.
+  std::vector<IXNR_BaseInterface*> freed;
+  if (IsOwning()) freed = LastFirst(std::exchange(objects_, {}));
+  for (TXNR_Owned<IXNR_BaseInterface>& object : std::exchange(discarded_, {})) {
+    freed.push_back(object.release());
+  }
+  if (std::exception_ptr failure = FreeEach(freed); !first_failure) first_failure = failure;
+  return first_failure;
 }
 
 int TXNR_InterfaceList::AppendObject(TStatedInterfaceObject* object) {
@@ -56,19 +143,15 @@ void TXNR_InterfaceList::AddList(const TXNR_InterfaceList& other, bool unique) {
   objects_.reserve(objects_.size() + other.objects_.size());
   // A snapshot, so adding a list to itself ends.
   const std::vector<TStatedInterfaceObject*> items = other.objects_;
+  std::unordered_set<std::string> names;
+  if (unique) {
+    for (TStatedInterfaceObject* own : objects_) names.insert(XNR_ListLookupName(own));
+  }
+  const std::weak_ptr<const void> alive = listeners_.Watch();
   for (TStatedInterfaceObject* object : items) {
-    if (unique) {
-      const std::string name = XNR_ListLookupName(object);
-      bool present = false;
-      for (TStatedInterfaceObject* own : objects_) {
-        if (XNR_ListLookupName(own) == name) {
-          present = true;
-          break;
-        }
-      }
-      if (present) continue;
-    }
+    if (unique && !names.insert(XNR_ListLookupName(object)).second) continue;
     AppendObject(object);
+    if (alive.expired()) return;  // a listener freed the list
   }
 }
 
@@ -141,9 +224,12 @@ TXNR_Owned<IXNR_BaseInterface> TXNR_InterfaceList::RemoveByPlainName(const std::
 void TXNR_InterfaceList::DiscardByName(const std::string& name) {
   IXNR_BaseInterface* item = FindByName(name, false);
   if (item == nullptr) return;
+  // A listener may free the list; then the object goes with the list it would have waited in.
+  const std::weak_ptr<const void> alive = listeners_.Watch();
   item->NotifyRemoved();
+  if (alive.expired()) return;
   TXNR_Owned<IXNR_BaseInterface> owned = Remove(item);
-  if (owned) discarded_.emplace_back(std::move(owned));
+  if (owned && !alive.expired()) discarded_.emplace_back(std::move(owned));
 }
 
 void TXNR_InterfaceList::AddDiscarded(TXNR_Owned<IXNR_BaseInterface> object) {
@@ -241,43 +327,56 @@ void TXNR_InterfaceList::EndLoadAll() {
   for (TStatedInterfaceObject* object : items) object->EndLoad();
 }
 
-int TXNR_InterfaceList::CountPlainName(const std::string& name) const {
-  return static_cast<int>(std::count_if(
-      objects_.begin(), objects_.end(),
-      [&name](TStatedInterfaceObject* object) { return SameTextAscii(object->GetName(), name); }));
-}
-
 void TXNR_InterfaceList::SortAsList(const TXNR_InterfaceList& other) {
   if (Count() != other.Count()) {
     throw EXNR("Cannot perform \"SortAsList\", both lists don't have the same number of objects.");
   }
-  // Presence first, then multiplicity: a repeated name must be repeated as often in both
-  // lists, or the reordering below could not finish.
+  // Names match without regard to ASCII case: keyed by their capitals.
+  auto keys_of = [](const std::vector<TStatedInterfaceObject*>& objects) {
+    std::vector<std::string> keys;
+    keys.reserve(objects.size());
+    for (TStatedInterfaceObject* object : objects) keys.push_back(UpperAscii(object->GetName()));
+    return keys;
+  };
+  const std::vector<std::string> here_keys = keys_of(objects_);
+  const std::vector<std::string> there_keys = keys_of(other.objects_);
+  std::unordered_map<std::string, std::vector<TStatedInterfaceObject*>> here_by_key;
+  for (std::size_t i = 0; i < objects_.size(); ++i)
+    here_by_key[here_keys[i]].push_back(objects_[i]);
+  std::unordered_map<std::string, std::size_t> there_count;
+  for (const std::string& key : there_keys) ++there_count[key];
+  auto count_here = [&](const std::string& key) -> std::size_t {
+    const auto found = here_by_key.find(key);
+    return found == here_by_key.end() ? 0 : found->second.size();
+  };
+  auto count_there = [&](const std::string& key) -> std::size_t {
+    const auto found = there_count.find(key);
+    return found == there_count.end() ? 0 : found->second;
+  };
+  // Presence first, then multiplicity: a repeated name must be repeated as often in both.
   for (const bool counted : {false, true}) {
-    for (TStatedInterfaceObject* object : other.objects_) {
-      const int here = CountPlainName(object->GetName());
-      if (here == 0 || (counted && here < other.CountPlainName(object->GetName()))) {
-        throw EXNR("Cannot peform \"SortAsList\", item \"" + object->GetName() +
+    for (std::size_t i = 0; i < there_keys.size(); ++i) {
+      const std::size_t here = count_here(there_keys[i]);
+      if (here == 0 || (counted && here < count_there(there_keys[i]))) {
+        throw EXNR("Cannot peform \"SortAsList\", item \"" + other.objects_[i]->GetName() +
                    "\" not found in current list.");
       }
     }
-    for (TStatedInterfaceObject* object : objects_) {
-      const int there = other.CountPlainName(object->GetName());
-      if (there == 0 || (counted && there < CountPlainName(object->GetName()))) {
-        throw EXNR("Cannot peform \"SortAsList\", item \"" + object->GetName() +
+    for (std::size_t i = 0; i < here_keys.size(); ++i) {
+      const std::size_t there = count_there(here_keys[i]);
+      if (there == 0 || (counted && there < count_here(here_keys[i]))) {
+        throw EXNR("Cannot peform \"SortAsList\", item \"" + objects_[i]->GetName() +
                    "\" not found in target list.");
       }
     }
   }
-  // From the last place to the first; the places after i already hold their names, so the
-  // item for place i is the nearest one before it with the wanted name.
-  for (int i = Count() - 1; i > 0; --i) {
-    const std::string wanted = other.objects_[static_cast<std::size_t>(i)]->GetName();
-    if (SameTextAscii(objects_[static_cast<std::size_t>(i)]->GetName(), wanted)) continue;
-    int found = i - 1;
-    while (!SameTextAscii(objects_[static_cast<std::size_t>(found)]->GetName(), wanted)) --found;
-    for (; found < i; ++found) MoveDown(objects_[static_cast<std::size_t>(found)]);
-  }
+  // The k-th item here of a name takes the place of the k-th item of that name there: where
+  // moving each wanted item into place, from the last place to the first, leaves it.
+  std::unordered_map<std::string, std::size_t> used;
+  std::vector<TStatedInterfaceObject*> sorted;
+  sorted.reserve(objects_.size());
+  for (const std::string& key : there_keys) sorted.push_back(here_by_key[key][used[key]++]);
+  objects_ = std::move(sorted);
 }
 
 bool TXNR_InterfaceList::HasPrimaryKeyColumn() const {
@@ -290,47 +389,27 @@ bool TXNR_InterfaceList::HasPrimaryKeyColumn() const {
 
 void TXNR_InterfaceList::Clear() {
   std::vector<TStatedInterfaceObject*> taken = std::exchange(objects_, {});
-  if (IsOwning()) FreeObjects(std::move(taken));
-}
-
-void TXNR_InterfaceList::FreeObjects(std::vector<TStatedInterfaceObject*> objects) {
-  // The list no longer holds them, so a listener that looks at it while an object says
-  // goodbye sees no freed object.
-  for (auto it = objects.rbegin(); it != objects.rend(); ++it) TXNR_ObjectDeleter()(*it);
+  if (!IsOwning()) return;
+  if (std::exception_ptr failure = FreeEach(LastFirst(taken))) std::rethrow_exception(failure);
 }
 
 void TXNR_InterfaceList::Sort(const std::function<int(IInterface*, IInterface*)>& compare) {
   if (objects_.empty()) return;
-  // Quicksort with the middle item as pivot; the pivot is held by value, so it stays the same
-  // item even when an exchange moves it. Equal items may change places.
-  auto at = [this](int index) -> TStatedInterfaceObject*& {
-    return objects_[static_cast<std::size_t>(index)];
-  };
-  std::function<void(int, int)> quick_sort = [&](int low, const int high) {
-    int i = 0;
-    do {
-      i = low;
-      int j = high;
-      TStatedInterfaceObject* pivot = at((low + high) / 2);
-      do {
-        // The bounds only matter for a compare function that is not consistent.
-        while (i < high && compare(at(i), pivot) < 0) ++i;
-        while (j > low && compare(at(j), pivot) > 0) --j;
-        if (i <= j) {
-          std::swap(at(i), at(j));
-          ++i;
-          --j;
-        }
-      } while (i <= j);
-      if (low < j) quick_sort(low, j);
-      low = i;
-    } while (i < high);
-  };
-  quick_sort(0, Count() - 1);
+  // Sorted aside: a compare function that raises midway leaves the list as it was.
+  std::vector<TStatedInterfaceObject*> sorted = objects_;
+  SortObjects(sorted, [&compare](TStatedInterfaceObject* a, TStatedInterfaceObject* b) {
+    return compare(a, b);
+  });
+  objects_ = std::move(sorted);
 }
 
 void FreeInterfaceList(std::unique_ptr<TXNR_InterfaceList>& list) {
-  list.reset();
+  // Out of the variable before any listener hears of it, so none can free it twice.
+  std::unique_ptr<TXNR_InterfaceList> freed = std::move(list);
+  if (!freed) return;
+  const std::exception_ptr failure = freed->Dismantle();
+  freed.reset();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace quelmo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,7 +28,11 @@ enum class TXNR_ListOwnership { Owning, Viewing };
 // itself. Each freed object hears BeforeDestruction first (TXNR_ObjectDeleter).
 //
 // List listeners are told of every change, the one added last first; a listener may remove
-// itself or another one while it is being told.
+// itself or another one while it is being told, and may free the list: the listeners not yet
+// told then hear nothing more of the change, and the operation touches the list no further.
+// A listener or object that fails while the list is freed stops neither the others from
+// hearing it nor any object from being freed; FreeInterfaceList and Clear pass the first
+// failure on afterwards (a destructor cannot).
 class TXNR_InterfaceList {
  public:
   using TItemPtr = IXNR_BaseInterface*;
@@ -109,13 +114,16 @@ class TXNR_InterfaceList {
   void Sort(const std::function<int(IInterface*, IInterface*)>& compare);
 
  private:
+  friend void FreeInterfaceList(std::unique_ptr<TXNR_InterfaceList>& list);
+
+  // Sends list event Cleared and frees what the list owns: the items, last first, then the
+  // discarded objects. Goes on past failing listeners; answers the first failure.
+  std::exception_ptr Dismantle() noexcept;
   int AppendObject(TStatedInterfaceObject* object);
   int IndexOfObject(const TStatedInterfaceObject* object) const;
   TStatedInterfaceObject* TakeAt(int index);
   TXNR_Owned<IXNR_BaseInterface> Release(TStatedInterfaceObject* object);
-  void FreeObjects(std::vector<TStatedInterfaceObject*> objects);
   bool HasUniqueTwin(IXNR_BaseInterface* item) const;
-  int CountPlainName(const std::string& name) const;
 
   TXNR_ObjectType object_type_;
   TXNR_ListOwnership ownership_;

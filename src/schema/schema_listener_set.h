@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "db/listener_set.h"
+#include "foundation/liveness_token.h"
 
 namespace quelmo {
 
 // The listeners of a schema object or an interface list: the database layer's listener set,
 // with the index a registration answers and notification from the one registered last, as
-// the object model tells its listeners. A listener removed during the walk is skipped.
+// the object model tells its listeners. A listener removed during the walk is skipped, and a
+// listener that frees the set (with the object that holds it) ends the walk.
 template <class TListener>
 class TXNR_ListenerSet : public TListenerSet<TListener> {
  public:
@@ -26,10 +28,18 @@ class TXNR_ListenerSet : public TListenerSet<TListener> {
   template <class TNotify>
   void NotifyNewestFirst(TNotify&& notify) const {
     const std::vector<TListener*> snapshot = this->Items();
+    const std::weak_ptr<const void> alive = liveness_.Watch();
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+      if (alive.expired()) return;
       if (this->Contains(*it)) notify(*it);
     }
   }
+
+  // Expires when the set is freed, and so when the object that holds it is.
+  std::weak_ptr<const void> Watch() const { return liveness_.Watch(); }
+
+ private:
+  TLivenessToken liveness_;
 };
 
 }  // namespace quelmo

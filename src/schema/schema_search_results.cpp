@@ -16,15 +16,7 @@ const void* IdentityOf(IXNR_BaseInterface* object) {
 TSearchResult& TSearchResults::Add(IXNR_BaseInterface* object, TXNR_SearchHitKind kind,
                                    IXNR_BaseInterface* sub_object, std::uint8_t flag,
                                    std::int32_t number, const std::string& text) {
-  const void* identity = IdentityOf(object);
-  bool seen = false;
-  for (const auto& result : results_) {
-    if (IdentityOf(result->object) == identity) {
-      seen = true;
-      break;
-    }
-  }
-  if (!seen) ++object_count_;
+  if (hits_per_object_[IdentityOf(object)]++ == 0) ++object_count_;
   auto result = std::make_unique<TSearchResult>();
   result->number = number;
   result->text = text;
@@ -43,11 +35,15 @@ const TSearchResult& TSearchResults::operator[](int index) const {
 
 void TSearchResults::Delete(int index) {
   XNR_CheckListIndex(index, results_.size());
+  const auto hits =
+      hits_per_object_.find(IdentityOf(results_[static_cast<std::size_t>(index)]->object));
+  if (--hits->second == 0) hits_per_object_.erase(hits);
   results_.erase(results_.begin() + index);
 }
 
 void TSearchResults::Clear() {
   results_.clear();
+  hits_per_object_.clear();
   object_count_ = 0;
 }
 

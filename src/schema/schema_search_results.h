@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace quelmo {
@@ -45,6 +46,8 @@ class TSearchResults {
 
  private:
   std::vector<std::unique_ptr<TSearchResult>> results_;
+  // The hits each object has in results_, so Add finds an earlier hit without a search.
+  std::unordered_map<const void*, int> hits_per_object_;
   int object_count_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "schema/stated_object.h"
 
+#include <memory>
+
 #include "schema/schema_exceptions.h"
 
 namespace quelmo {
@@ -7,8 +9,9 @@ namespace quelmo {
 void TXNR_ObjectDeleter::operator()(IXNR_BaseInterface* object) const {
   if (object == nullptr) return;
   if (auto* stated = dynamic_cast<TStatedInterfaceObject*>(object)) {
+    // Freed also when a listener fails on hearing that it goes.
+    const std::unique_ptr<TStatedInterfaceObject> freed(stated);
     stated->BeforeDestruction();
-    delete stated;
     return;
   }
   delete object;

@@ -115,10 +115,14 @@ void TXNR_TokenizedDBSearch::SearchTokens(IXNR_BaseInterface* object, const std:
   }
   const TXNR_StringList normalized = SplitLines(tokenizer_->GetText());
   for (std::size_t i = 0; i < normalized.size(); ++i) {
-    const std::string& line = normalized[i];
+    const std::string_view line = normalized[i];
+    // The column goes on from the previous hit, so a long line is counted through once.
+    std::size_t counted = 0;
+    int column = 1;
     for (auto pos = line.find(SearchText()); pos != std::string::npos;
          pos = line.find(SearchText(), pos + 1)) {
-      const int column = static_cast<int>(CountCodePoints(line.substr(0, pos))) + 1;
+      column += static_cast<int>(CountCodePoints(line.substr(counted, pos - counted)));
+      counted = pos;
       const TToken* token = tokens.TokenAtPoint(column, static_cast<int>(i) + 1);
       if (token && token->Kind() != TokenKind::Comment) {
         AddResult(object, kind, sub_object, flag, offset + static_cast<int>(i), lines[i]);

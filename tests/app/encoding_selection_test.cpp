@@ -1,16 +1,15 @@
 #include "app/encoding_selection.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "foundation/assertion.h"
+#include "support/run_as_nobody.h"
 
 namespace quelmo {
 namespace {
@@ -57,31 +56,29 @@ TEST_F(EncodingSelectionTest, DetectedEncodingIsSelectedInTheDialog) {
   EXPECT_THROW(SelectDetectedEncoding(nullptr, file), EAssertionFailed);
 }
 
-// Runs `action` with no file descriptor left, so any file it opens fails to open.
-template <class Action>
-void WithoutFreeDescriptors(const Action& action) {
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
-  const int next = ::open("/dev/null", O_RDONLY);
-  ASSERT_GE(next, 0);
-  ::close(next);
-  rlimit low = old;
-  low.rlim_cur = static_cast<rlim_t>(next);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-  struct Restore {
-    rlimit limit;
-    ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
-  } restore{old};
-  action();
-}
-
 // The selection handler runs inside the file dialog: a file it cannot open is left to the
-// dialog, never thrown into Qt's event loop.
+// dialog, never thrown into Qt's event loop. Permissions do not bind root, so as root the
+// selection runs in a child process that has become "nobody".
 TEST_F(EncodingSelectionTest, AFileThatCannotBeOpenedChangesNothing) {
   const QString file = Write("script.sql", QByteArray("\xFF\xFEs\0", 4));
-
-  WithoutFreeDescriptors([&] { EXPECT_NO_THROW(SelectDetectedEncoding(&dialog, file)); });
-  EXPECT_EQ(combo->currentIndex(), 0);
+  ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::Permissions()));
+  // Others may look into the folder, so the file is found and only opening it fails.
+  ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                                    QFileDevice::ExeOther));
+  const int result = test::RunAsUserNotRoot([&] {
+    if (!QFileInfo(file).isFile()) return 3;
+    try {
+      SelectDetectedEncoding(&dialog, file);
+    } catch (const std::exception&) {
+      return 1;
+    }
+    return combo->currentIndex() == 0 ? 0 : 2;
+  });
+  if (result == test::kCannotBecomeNobody)
+    GTEST_SKIP() << "cannot run the selection as a user who is not root";
+  EXPECT_EQ(result, 0) << "1: an exception escaped, 2: the choice changed, 3: the file was not "
+                          "found";
 }
 
 }  // namespace

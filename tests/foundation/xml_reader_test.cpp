@@ -99,6 +99,13 @@ TEST_F(XmlReader, DamagedFilesRaiseAnErrorNamingTheLine) {
       {"attribute without value", "<A>\n<B C>\n</B></A>", 2, nullptr},
       {"attribute value in single quotes", "<A B='1'/>", 1, nullptr},
       {"tag without a name", "<A>\n<>\n</A>", 2, nullptr},
+      // Names the writer would refuse: a file read must save back.
+      {"element name starting with a digit", "<A>\n<1ITEM/>\n</A>", 2,
+       "Error in line 2: element name \"1ITEM\" is not a valid XML name."},
+      {"element name with =", "<A=B>\n</A=B>", 1, nullptr},
+      {"attribute name starting with a digit", "<A>\n<B 1C=\"x\"/>\n</A>", 2,
+       "Error in line 2: attribute name \"1C\" is not a valid XML name."},
+      {"attribute name with &", "<A B&C=\"x\"/>", 1, nullptr},
       {"slash not followed by >", "<A>\n<B/C>\n</A>", 2, nullptr},
       {"tag broken by another tag", "<A>\n<B <C>\n</A>", 2, nullptr},
       {"runaway nesting", deep, 1001, nullptr},
@@ -147,7 +154,7 @@ TEST_F(XmlReader, EveryCutOfAFileBeforeItsEndIsAnError) {
   EXPECT_EQ(document_.FindNode("ROOT")->GetNodeCount(), 3);
 }
 
-TEST_F(XmlReader, RandomBytesNeverCrashTheReader) {
+TEST_F(XmlReader, RandomBytesNeverCrashTheReaderAndWhatLoadsSavesBack) {
   std::mt19937 random(20261216);
   const std::string alphabet = "<>/=\"'!?[]-# \r\n\tAB\x80\xC3\xFF\0"s;
   for (int round = 0; round < 3000; ++round) {
@@ -157,7 +164,9 @@ TEST_F(XmlReader, RandomBytesNeverCrashTheReader) {
     try {
       Load(bytes);
     } catch (const EkxXMLException&) {
+      continue;
     }
+    EXPECT_NO_THROW(document_.SaveToString()) << bytes;  // what was read can be written
   }
 }
 

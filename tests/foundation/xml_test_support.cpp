@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <cstdlib>
 
 #include "foundation/file_io.h"
+#include "support/run_as_nobody.h"
 
 namespace quelmo::xml_test {
 
@@ -71,17 +71,6 @@ int RunSave(const std::function<void(const fs::path&)>& save, const fs::path& ta
   }
 }
 
-int RunSaveAsNobody(const std::function<void(const fs::path&)>& save, const fs::path& target) {
-  pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-    ::_exit(RunSave(save, target));
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 4;
-  return WEXITSTATUS(status);
-}
-
 int RunWithFileSizeLimit(const std::function<void(const fs::path&)>& save, const fs::path& target) {
   rlimit old_limit{};
   ::getrlimit(RLIMIT_FSIZE, &old_limit);
@@ -110,7 +99,7 @@ void ExpectSaveFailsAndKeepsOldFile(SaveFailure failure,
       fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec |
                                   fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
-      result = ::geteuid() == 0 ? RunSaveAsNobody(save, target) : RunSave(save, target);
+      result = test::RunAsUserNotRoot([&] { return RunSave(save, target); });
       fs::permissions(folder, fs::perms::owner_all);
       break;
     case SaveFailure::kFileSizeLimit:
@@ -128,8 +117,9 @@ void ExpectSaveFailsAndKeepsOldFile(SaveFailure failure,
       result = RunSave(save, target);
       break;
   }
-  EXPECT_EQ(result, 0) << "1: the save succeeded, 2: another exception, 3: could not become "
-                          "nobody, 4: the child process failed";
+  EXPECT_EQ(result, 0) << "1: the save succeeded, 2: another exception, "
+                       << test::kCannotBecomeNobody << ": could not become nobody, "
+                       << test::kChildFailed << ": the child process failed";
   EXPECT_EQ(ReadFileBytes(kept), kOldContent);
   std::vector<std::string> expected{"kept.xml"};
   if (failure == SaveFailure::kTargetIsFolder) expected.push_back("sub");

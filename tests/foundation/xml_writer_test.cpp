@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -180,6 +181,8 @@ TEST(XmlNode, FindsNodesAndAttributesWithoutRegardToCase) {
   EXPECT_EQ(root->FindNode("item", first), second);
   EXPECT_EQ(root->FindNode("item", second), nullptr);
   EXPECT_EQ(root->FindNode("missing"), nullptr);
+  // After a node of another parent, even one at a place this node has, nothing is found.
+  EXPECT_EQ(root->FindNode("item", first->AddNode("Item")), nullptr);
 
   first->AddAttribute("Name", "a");
   first->AddAttribute("NAME", "b");
@@ -200,16 +203,28 @@ TEST(XmlNode, FindsNodesAndAttributesWithoutRegardToCase) {
 }
 
 TEST(XmlNode, ReadsIntegersAndWritesGuids) {
-  const std::pair<const char*, int> integers[] = {
-      {"42", 42},        {"-7", -7}, {"+3", 3},  {"", 0},
-      {"12a", 0},        {" 1", 0},  {"1.5", 0}, {"2147483647", 2147483647},
-      {"2147483648", 0}, {"abc", 0},
+  const std::pair<const char*, std::int64_t> integers[] = {
+      {"42", 42},
+      {"-7", -7},
+      {"+3", 3},
+      {"", 0},
+      {"12a", 0},
+      {" 1", 0},
+      {"1.5", 0},
+      {"abc", 0},
+      {"2147483648", 2147483648},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"9223372036854775808", 0},  // beyond 64 bits
   };
   for (const auto& [text, value] : integers)
     EXPECT_EQ(TkxXMLAttribute("N", text).GetAsInteger(), value) << text;
+  // What the writer stores reads back.
+  TkxXMLNode node("N");
+  for (const std::int64_t value : {std::int64_t{5000000000}, INT64_MIN, INT64_MAX})
+    EXPECT_EQ(node.AddIntegerAttribute("V", value)->GetAsInteger(), value) << value;
 
   const TGUID guid = TGUID::FromString("{1b4e28ba-2fa1-11d2-883f-0016d3cca427}");
-  TkxXMLNode node("N");
   EXPECT_EQ(node.AddGUIDAttribute("GID", guid)->GetValue(),
             "{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}");
 }

@@ -78,6 +78,12 @@ TEST(DatatypeNamesTest, NamesMySQLReports) {
       {"nvarchar", D::NVarChar, D::NVarChar},
       {"uniqueidentifier", D::Uniqueidentifier, D::Unknown},
       {"", D::Unknown, D::Unknown},
+      // Only ASCII letters change case: a dotless i or a long s is no I or S.
+      {"\xC4\xB1nteger", D::Unknown, D::Unknown},
+      {"\xC4\xB1nt", D::Unknown, D::Unknown},
+      {"\xC5\xBF"
+       "et",
+       D::Unknown, D::Unknown},
   };
   TProductSchema schema;
   TProductSchema bare(false);

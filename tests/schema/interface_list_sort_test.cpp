@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "foundation/ascii_text.h"
 #include "schema/interface_list.h"
 #include "schema/interface_list_functions.h"
 #include "schema/schema_exceptions.h"
-#include "foundation/ascii_text.h"
 #include "schema_test_objects.h"
 
 namespace quelmo {
@@ -68,6 +69,48 @@ TEST(SortInterfaceList, InconsistentCompareKeepsEveryItem) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (TNames{"a", "b", "c", "d", "e"}));
   }
+}
+
+// Orders that drive the middle pivot to its worst case: the result is still every item, in
+// name order.
+TEST(SortInterfaceList, OrdersThatDefeatTheMiddlePivotStillSort) {
+  constexpr int kCount = 2000;
+  auto name = [](int n) {
+    std::string digits = std::to_string(n);
+    return std::string(6 - digits.size(), '0') + digits;
+  };
+  struct Row {
+    const char* what;
+    std::function<int(int)> key;
+  };
+  const Row rows[] = {
+      {"organ pipe", [](int i) { return i < kCount / 2 ? i : kCount - i; }},
+      {"saw tooth", [](int i) { return i % 37; }},
+      {"all equal", [](int) { return 7; }},
+      {"reversed", [](int i) { return kCount - i; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TNames input;
+    for (int i = 0; i < kCount; ++i) input.push_back(name(row.key(i)));
+    TNamedList named(input);
+    SortInterfaceList(&named.list);
+    std::sort(input.begin(), input.end());
+    EXPECT_EQ(named.Names(), input);
+  }
+}
+
+TEST(SortInterfaceList, ACompareThatRaisesLeavesTheListAsItWas) {
+  const TNames input = {"e", "d", "c", "b", "a", "f"};
+  TNamedList named(input);
+  int calls = 0;
+  EXPECT_THROW(SortInterfaceList(&named.list,
+                                 [&calls](IInterface* a, IInterface* b) {
+                                   if (++calls == 6) throw EXNR("compare failed");
+                                   return NameCompare(a, b);
+                                 }),
+               EXNR);
+  EXPECT_EQ(named.Names(), input);
 }
 
 TEST(SortInterfaceList, ColumnsByPosition) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,8 +158,7 @@ TEST(InterfaceListOwnership, EachKindOfListTakesOnlyItsKindOfItem) {
   EXPECT_THROW(owner.Put(0, &plain), EAssertionFailed);
   EXPECT_THROW(view.Add(XNR_MakeOwned<TTestObject>("handed", &destroyed)), EAssertionFailed);
   EXPECT_EQ(destroyed, TDestroyLog{"handed"});  // refused, so it was not lost
-  EXPECT_THROW(view.AddDiscarded(XNR_MakeOwned<TTestObject>("kept", &destroyed)),
-               EAssertionFailed);
+  EXPECT_THROW(view.AddDiscarded(XNR_MakeOwned<TTestObject>("kept", &destroyed)), EAssertionFailed);
   EXPECT_THROW(owner.AddList(view, false), EAssertionFailed);
   EXPECT_EQ(owner.Count(), 0);
   EXPECT_EQ(view.Count(), 0);
@@ -245,6 +245,118 @@ TEST(InterfaceListOwnership, ClearFreesOnlyInAnOwningList) {
   owner->Clear();
   EXPECT_EQ(destroyed, (TDestroyLog{"b", "a"}));
   EXPECT_FALSE(owner->HasItems());
+}
+
+// A listener may free the list while it is told of a change: the listeners not yet told hear
+// nothing more of it, and the operation touches the freed list no further.
+TEST(InterfaceListLifetime, AListenerMayFreeTheListItIsToldAbout) {
+  struct Row {
+    const char* what;
+    TXNR_ListOwnership ownership;
+    TXNR_ListEventKind freeing_event;
+    std::function<void(TXNR_InterfaceList& list, TXNR_InterfaceList& source)> operation;
+    std::vector<std::string> told;
+    TDestroyLog destroyed;
+  };
+  const Row rows[] = {
+      {"Remove",
+       TXNR_ListOwnership::Owning,
+       TXNR_ListEventKind::Removed,
+       [](TXNR_InterfaceList& list, TXNR_InterfaceList&) {
+         TXNR_Owned<IXNR_BaseInterface> taken = list.Remove(list.GetItem(0));
+         EXPECT_EQ(taken->GetName(), "a");  // handed back alive
+       },
+       {"new:1:a", "new:3:", "old:3:"},
+       {"b", "a"}},
+      {"DiscardByName",
+       TXNR_ListOwnership::Owning,
+       TXNR_ListEventKind::Removed,
+       [](TXNR_InterfaceList& list, TXNR_InterfaceList&) { list.DiscardByName("a"); },
+       {"new:1:a", "new:3:", "old:3:"},
+       {"b", "a"}},
+      {"AddList",
+       TXNR_ListOwnership::Viewing,
+       TXNR_ListEventKind::Added,
+       [](TXNR_InterfaceList& list, TXNR_InterfaceList& source) { list.AddList(source, true); },
+       {"new:0:a", "new:3:", "old:3:"},
+       {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TDestroyLog destroyed;
+    std::unique_ptr<TXNR_InterfaceList> source = OwningList({"a", "b"}, &destroyed);
+    std::unique_ptr<TXNR_InterfaceList> holder;
+    if (row.ownership == TXNR_ListOwnership::Owning) {
+      holder = std::move(source);
+      source = OwningList({}, nullptr);
+    } else {
+      holder = std::make_unique<TXNR_InterfaceList>(TXNR_ObjectType::Unknown, row.ownership);
+    }
+    TXNR_InterfaceList* list = holder.get();
+    std::vector<std::string> log;
+    TRecordingListener older("old", &log);
+    TRecordingListener newer("new", &log);
+    newer.on_event = [&](const IXNR_ListEvent& event) {
+      if (event.GetKind() == row.freeing_event) FreeInterfaceList(holder);
+    };
+    list->AddListener(&older);
+    list->AddListener(&newer);
+    row.operation(*list, *source);
+    EXPECT_EQ(holder, nullptr);
+    EXPECT_EQ(log, row.told);
+    EXPECT_EQ(destroyed, row.destroyed);
+  }
+}
+
+// Fails an assertion, as a faulty listener would, when it hears the event it watches for.
+class TAssertingListener : public IXNR_ListListener, public IXNR_ObjectListener {
+ public:
+  void ListChanged(const IXNR_ListEvent& event) override {
+    Assert(event.GetKind() != TXNR_ListEventKind::Cleared, "list listener");
+  }
+  void ObjectNotify(const IXNR_ObjectEvent& event) override {
+    Assert(event.GetKind() != TXNR_ObjectEventKind::Destroying, "object listener");
+  }
+};
+
+// A failure while a list is freed reaches the caller as the exception it is, after every
+// other listener has heard and every object has been freed; a destructor keeps it to itself.
+TEST(InterfaceListLifetime, AFailingListenerStopsNeitherTheOthersNorTheFreeing) {
+  TAssertingListener asserting;
+  std::vector<std::string> log;
+  TRecordingListener older("old", &log);
+  TDestroyLog destroyed;
+  std::unique_ptr<TXNR_InterfaceList> list = OwningList({"a", "b", "c"}, &destroyed);
+  list->DiscardByName("c");
+  list->AddDiscarded(XNR_MakeOwned<TTestObject>("d", &destroyed));
+  list->AddListener(&older);
+  list->AddListener(&asserting);
+  list->GetItem(1)->AddObjectListener(&asserting);
+  try {
+    FreeInterfaceList(list);
+    FAIL() << "no exception";
+  } catch (const EAssertionFailed& e) {
+    EXPECT_STREQ(e.what(), "list listener");  // the first failure
+  }
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(log, std::vector<std::string>{"old:3:"});
+  EXPECT_EQ(destroyed, (TDestroyLog{"b", "a", "c", "d"}));
+
+  destroyed.clear();
+  list = OwningList({"a", "b"}, &destroyed);
+  list->GetItem(0)->AddObjectListener(&asserting);
+  EXPECT_THROW(list->Clear(), EAssertionFailed);
+  EXPECT_EQ(destroyed, (TDestroyLog{"b", "a"}));
+
+  log.clear();
+  {
+    TXNR_InterfaceList scoped(TXNR_ObjectType::Unknown, TXNR_ListOwnership::Owning);
+    scoped.Add(XNR_MakeOwned<TTestObject>("e", &destroyed));
+    scoped.AddListener(&older);
+    scoped.AddListener(&asserting);
+  }
+  EXPECT_EQ(log, std::vector<std::string>{"old:3:"});
+  EXPECT_EQ(destroyed, (TDestroyLog{"b", "a", "e"}));
 }
 
 TEST(InterfaceListLookup, FindByNameExactOrWithoutRegardToCase) {

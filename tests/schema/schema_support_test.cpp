@@ -122,6 +122,11 @@ TEST(SearchResults, CountsDistinctObjectsByTheObjectBehindTheInterface) {
   results.Delete(3);  // the objects are untouched
   EXPECT_EQ(other.GetName(), "p_lines");
   EXPECT_EQ(results.Count(), 3);
+  // An object counts again when it is added after its earlier hits are gone.
+  results.Add(&routine, TXNR_SearchHitKind::Comment, nullptr, 0, -1, "x");
+  EXPECT_EQ(results.ObjectCount(), 2);
+  results.Add(&other, TXNR_SearchHitKind::Comment, nullptr, 0, -1, "x");
+  EXPECT_EQ(results.ObjectCount(), 3);
   results.Clear();
   EXPECT_EQ(results.ObjectCount(), 0);
   results.Add(&other, TXNR_SearchHitKind::Comment, nullptr, 0, -1, "x");

@@ -3,7 +3,7 @@
 #include "schema/db_search.h"
 #include "schema/tokenized_db_search.h"
 #include "foundation/file_io.h"
-#include "foundation/utf8_text.h"
+#include "foundation/ascii_text.h"
 
 namespace quelmo::test {
 
@@ -61,7 +61,7 @@ std::string TProductOptions::GetDatatypeName(TXNR_Datatype datatype) {
 }
 
 TXNR_Datatype TProductOptions::DatatypeFromName(const std::string& name) {
-  const std::string upper = Utf8UpperCase(name);
+  const std::string upper = UpperAscii(name);
   if (upper == "INT") return TXNR_Datatype::Integer;
   if (upper == "DOUBLE" || upper == "REAL") return TXNR_Datatype::DoublePrecision;
   if (upper == "VARBINARY") return TXNR_Datatype::BinaryVarying;
