@@ -18,8 +18,12 @@ void TMySQLCommand::SetClient(TMySQLClient* client) {
   if (client == client_) return;
   Unprepare();
   client_ = client;
-  // Another session may read the text under another sql_mode.
-  if (param_check_) SetSQL(std::string(sql_));
+  if (!param_check_) return;
+  // Another session may read the text under another sql_mode; values of parameters that stay
+  // are kept, also those of bare placeholders.
+  std::vector<std::string> names;
+  for (const TMySQLParam& param : params_) names.push_back(param.name);
+  if (ScanNamedParameters(sql_, BackslashEscapes()).names != names) SetSQL(std::string(sql_));
 }
 
 bool TMySQLCommand::BackslashEscapes() const {

@@ -143,6 +143,19 @@ TEST_F(MySQLConnectivityTest, AFloatReadAndWrittenBackLeavesTheRowUnchanged) {
   }
 }
 
+// Statements go over the binary protocol; preparing them must not reset what the server keeps
+// of the statement before (the debugger reads ROW_COUNT() and the warnings after it).
+TEST_F(MySQLConnectivityTest, RowCountAndWarningsSurviveTheNextStatement) {
+  Exec(*connection_, "CREATE TABLE t (id INT PRIMARY KEY, v INT)");
+  Exec(*connection_, "INSERT INTO t VALUES (1, 0), (2, 0), (3, 0)");
+  Exec(*connection_, "UPDATE t SET v = 1 WHERE id < 3");
+  EXPECT_EQ(Scalar(*connection_, "SELECT ROW_COUNT()"), "2");
+  Scalar(*connection_, "SELECT 1 / 0");
+  EXPECT_EQ(Scalar(*connection_, "SELECT @@warning_count"), "1");
+  Scalar(*connection_, "SELECT 1 / 0");
+  EXPECT_EQ(Scalar(*connection_, "SHOW WARNINGS"), "Warning");
+}
+
 TEST_F(MySQLConnectivityTest, AFieldIsTrueWhenItsValueIsOne) {
   const std::pair<const char*, bool> cases[] = {
       {"1", true},
