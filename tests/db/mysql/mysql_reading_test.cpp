@@ -154,6 +154,10 @@ TEST_F(MySQLConnectivityTest, RowCountAndWarningsSurviveTheNextStatement) {
   EXPECT_EQ(Scalar(*connection_, "SELECT @@warning_count"), "1");
   Scalar(*connection_, "SELECT 1 / 0");
   EXPECT_EQ(Scalar(*connection_, "SHOW WARNINGS"), "Warning");
+  // What the server cannot prepare runs as text, once.
+  Exec(*connection_, "PREPARE s FROM 'INSERT INTO t VALUES (4, 0)'");
+  Exec(*connection_, "EXECUTE s");
+  EXPECT_EQ(Scalar(*connection_, "SELECT COUNT(*) FROM t"), "4");
 }
 
 TEST_F(MySQLConnectivityTest, AFieldIsTrueWhenItsValueIsOne) {
