@@ -6,7 +6,9 @@
 #include "db/cursor.h"
 #include "db/dataset.h"
 #include "db/db_errors.h"
+#include "db/listener_errors.h"
 #include "db/statement.h"
+#include "db/stored_procedure.h"
 #include "db/transaction.h"
 #include "foundation/file_io.h"
 
@@ -17,7 +19,7 @@ TXNR_Connection::~TXNR_Connection() {
   if (owner_ != nullptr) {
     TXNR_ConnectionOwner* owner = owner_;
     owner_ = nullptr;
-    owner->ForgetConnection(*this);
+    XNR_NotifyContained("a connection being destroyed", [&] { owner->ForgetConnection(*this); });
   }
   // Whatever is still attached is detached, not freed: its creator frees it.
   DetachStatements();
@@ -30,13 +32,16 @@ TXNR_Connection::~TXNR_Connection() {
 void TXNR_Connection::NotifyDestroying() {
   if (destroyingSent_) return;
   destroyingSent_ = true;
-  NotifyListeners(cekDestroying);
+  XNR_NotifyContained("a connection being destroyed", [this] { NotifyListeners(cekDestroying); });
 }
 
 void TXNR_Connection::DetachStatements() {
   const std::vector<TXNR_Statement*> statements = std::move(statements_);
   statements_.clear();
   for (TXNR_Statement* statement : statements) statement->DetachFromConnection();
+  const std::vector<TXNR_StoredProcedure*> procedures = std::move(procedures_);
+  procedures_.clear();
+  for (TXNR_StoredProcedure* procedure : procedures) procedure->DetachFromConnection();
 }
 
 void TXNR_Connection::DoAfterConnect() {
@@ -156,6 +161,25 @@ void TXNR_Connection::AddTransaction(TXNR_Transaction* transaction) {
 
 void TXNR_Connection::RemoveTransaction(TXNR_Transaction* transaction) {
   std::erase(transactions_, transaction);
+  // Snapshots: a product's SetTransaction may attach or detach others.
+  const std::vector<TXNR_Statement*> statements = statements_;
+  for (TXNR_Statement* statement : statements) {
+    if (statement->GetTransaction() == transaction) statement->SetTransaction(nullptr);
+  }
+  const std::vector<TXNR_StoredProcedure*> procedures = procedures_;
+  for (TXNR_StoredProcedure* procedure : procedures) {
+    if (procedure->GetTransaction() == transaction) procedure->SetTransaction(nullptr);
+  }
+}
+
+void TXNR_Connection::AddProcedure(TXNR_StoredProcedure* procedure) {
+  if (std::find(procedures_.begin(), procedures_.end(), procedure) == procedures_.end()) {
+    procedures_.push_back(procedure);
+  }
+}
+
+void TXNR_Connection::RemoveProcedure(TXNR_StoredProcedure* procedure) {
+  std::erase(procedures_, procedure);
 }
 
 }  // namespace quelmo

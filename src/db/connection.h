@@ -19,6 +19,7 @@ class TXNR_Connection;
 class TXNR_Cursor;
 class TXNR_Dataset;
 class TXNR_Statement;
+class TXNR_StoredProcedure;
 class TXNR_Transaction;
 class TXNR_ConnectionOwner;
 class TSqlValue;
@@ -78,10 +79,11 @@ class TXNR_ConnectionOwner {
 
 // One connection to one database server; a product supplies the concrete class.
 //
-// The connection does not own the statements and transactions attached to it: it keeps plain
-// pointers to them, and each detaches itself in its destructor. A connection destroyed first
-// detaches whatever is still attached (their connection becomes empty) instead of leaving
-// them pointing at it.
+// The connection does not own the statements, stored procedures and transactions attached to
+// it: it keeps plain pointers to them, and each detaches itself in its destructor. A connection
+// destroyed first detaches whatever is still attached (their connection becomes empty) instead
+// of leaving them pointing at it, and a transaction destroyed first is replaced by none in the
+// statements and procedures that use it.
 class TXNR_Connection {
  public:
   using NotifyHook = std::function<void(TXNR_Connection& connection,
@@ -180,15 +182,18 @@ class TXNR_Connection {
   // Sends kind 4 whether or not the statement was registered.
   void UnregisterStatement(TXNR_Statement* statement);
   void AddTransaction(TXNR_Transaction* transaction);
+  // Also gives the statements and procedures still using the transaction none.
   void RemoveTransaction(TXNR_Transaction* transaction);
+  void AddProcedure(TXNR_StoredProcedure* procedure);
+  void RemoveProcedure(TXNR_StoredProcedure* procedure);
 
  protected:
   // Sends kind 0 once. A product calls it first in its own destructor, so listeners still see
   // the whole object; the base destructor calls it for products that do not.
   void NotifyDestroying();
-  // Detaches every statement still attached (their creators free them). The base destructor
-  // does it; a product whose statements use parts of it calls it in its own destructor, before
-  // those parts go.
+  // Detaches every statement and stored procedure still attached (their creators free them).
+  // The base destructor does it; a product whose statements use parts of it calls it in its own
+  // destructor, before those parts go.
   void DetachStatements();
 
  private:
@@ -199,6 +204,7 @@ class TXNR_Connection {
   bool destroyingSent_ = false;
   TXNR_ConnectionOwner* owner_ = nullptr;
   std::vector<TXNR_Statement*> statements_;
+  std::vector<TXNR_StoredProcedure*> procedures_;
   std::vector<TXNR_Transaction*> transactions_;
 };
 

@@ -115,11 +115,9 @@ void CheckSqlDate(const TSqlDate& date) {
 }
 
 void CheckSqlTime(const TSqlTime& time) {
-  const bool overMax =
-      time.hours > kMaxTimeHours || (time.hours == kMaxTimeHours && time.minutes == 59 &&
-                                     time.seconds == 59 && time.microseconds > 0);
-  if (overMax || time.minutes > 59 || time.seconds > 59 || time.microseconds > 999999 ||
-      time.decimals > 6) {
+  // 838:59:59 takes any fraction: the server gives 838:59:59.999999 for a TIME(6) at its limit.
+  if (time.hours > kMaxTimeHours || time.minutes > 59 || time.seconds > 59 ||
+      time.microseconds > 999999 || time.decimals > 6) {
     throw ESqlValueError("Time out of range");
   }
 }

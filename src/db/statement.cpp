@@ -1,6 +1,7 @@
 #include "db/statement.h"
 
 #include "db/connection.h"
+#include "db/listener_errors.h"
 #include "db/name_value_list.h"
 #include "db/transaction.h"
 #include "foundation/file_io.h"
@@ -8,13 +9,15 @@
 namespace quelmo {
 
 TXNR_Statement::~TXNR_Statement() {
-  if (connection_ != nullptr) connection_->UnregisterStatement(this);
+  if (connection_ == nullptr) return;
+  XNR_NotifyContained("a statement being removed",
+                      [this] { connection_->UnregisterStatement(this); });
 }
 
 void TXNR_Statement::NotifyDestroying() {
   if (destroyingSent_) return;
   destroyingSent_ = true;
-  NotifyListeners(sekDestroying);
+  XNR_NotifyContained("a statement being destroyed", [this] { NotifyListeners(sekDestroying); });
 }
 
 void TXNR_Statement::DetachFromConnection() {

@@ -14,13 +14,15 @@ class TXNR_Transaction;
 // the product describe its parameters; the caller sets the input values by index, executes
 // and reads the output values.
 //
-// It is not a statement and does not register with its connection, so the connection must
-// outlive it.
+// Like a statement it keeps plain pointers to its connection and transaction, and is told when
+// either goes: the product's SetConnection calls AttachToConnection, a transaction freed first
+// is replaced by none, and a connection freed first detaches it (ConnectionDetached).
 class TXNR_StoredProcedure : public TXNR_ParamAccess {
  public:
   TXNR_StoredProcedure() = default;
   TXNR_StoredProcedure(const TXNR_StoredProcedure&) = delete;
   TXNR_StoredProcedure& operator=(const TXNR_StoredProcedure&) = delete;
+  ~TXNR_StoredProcedure() override;
 
   virtual TXNR_Transaction* GetTransaction() const = 0;
   virtual void SetTransaction(TXNR_Transaction* transaction) = 0;
@@ -42,6 +44,18 @@ class TXNR_StoredProcedure : public TXNR_ParamAccess {
   virtual void SetParamNull(std::string_view name) { SetParamValueByName(name, TSqlValue()); }
   virtual void ProcedureHookB(std::string_view, std::string_view) {}
   virtual void ProcedureHookC(std::string_view, std::string_view) {}
+
+ protected:
+  // Moves the registration from the connection attached so far to this one (or none).
+  void AttachToConnection(TXNR_Connection* connection);
+  // Tells the product that its connection is gone; the transaction is already none.
+  virtual void ConnectionDetached() = 0;
+
+ private:
+  friend class TXNR_Connection;
+  void DetachFromConnection();
+
+  TXNR_Connection* attached_ = nullptr;
 };
 
 }  // namespace quelmo

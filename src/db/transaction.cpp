@@ -1,19 +1,13 @@
 #include "db/transaction.h"
 
 #include "db/connection.h"
-#include "db/statement.h"
 
 namespace quelmo {
 
 TXNR_Transaction::~TXNR_Transaction() {
-  if (connection_ == nullptr) return;
-  // Statements of the connection still using this transaction let go of it instead of keeping
-  // a pointer to a freed object.
-  const std::vector<TXNR_Statement*> statements = connection_->Statements();
-  for (TXNR_Statement* statement : statements) {
-    if (statement->GetTransaction() == this) statement->SetTransaction(nullptr);
-  }
-  connection_->RemoveTransaction(this);
+  // Statements and procedures still using this transaction let go of it instead of keeping a
+  // pointer to a freed object.
+  if (connection_ != nullptr) connection_->RemoveTransaction(this);
 }
 
 void TXNR_Transaction::DoChange() {
@@ -31,6 +25,7 @@ void TXNR_Transaction::MarkWorkDone() {
 }
 
 void TXNR_Transaction::SetConnection(TXNR_Connection* connection) {
+  if (connection == connection_) return;
   if (connection_ != nullptr) connection_->RemoveTransaction(this);
   connection_ = connection;
   if (connection_ != nullptr) connection_->AddTransaction(this);

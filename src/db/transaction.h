@@ -45,7 +45,13 @@ class TXNR_Transaction {
   virtual bool GetAutoCommit() const = 0;
   virtual void SetAutoCommit(bool flag) = 0;
   virtual TXNR_Isolation GetIsolation() const { return isolation_; }
-  virtual void SetIsolation(const TXNR_Isolation& isolation) { isolation_ = isolation; }
+  virtual void SetIsolation(const TXNR_Isolation& isolation) {
+    isolation_ = isolation;
+    isolationChosen_ = true;
+  }
+  // False until SetIsolation: the server's session level then holds, as it does for a routine
+  // the server runs itself.
+  bool GetIsolationChosen() const { return isolationChosen_; }
   virtual void StartTransaction() = 0;
   virtual void ServerRollback() = 0;
   virtual void ServerCommit() = 0;
@@ -63,6 +69,7 @@ class TXNR_Transaction {
  private:
   TXNR_Connection* connection_ = nullptr;
   TXNR_Isolation isolation_;
+  bool isolationChosen_ = false;
   bool passive_ = false;
   bool started_ = false;
   bool workDone_ = false;

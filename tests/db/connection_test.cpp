@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "db/cursor.h"
+#include "db/listener_errors.h"
+#include "db/stored_procedure.h"
 #include "db/support/test_connectivity.h"
 
 namespace quelmo {
@@ -259,6 +261,52 @@ TEST_F(ConnectionTest, DestroyedConnectionDetachesWhatIsStillAttached) {
   statement.reset();
   dataset.reset();
   transaction.reset();
+}
+
+// An exception from a notification sent by a destructor would end the process: it is kept
+// from leaving and reported, and the object goes as it would have.
+TEST_F(ConnectionTest, ListenersThrowingWhileThingsAreDestroyedAreContained) {
+  std::vector<std::string> reported;
+  XNR_SetListenerErrorReporter([&](std::string_view line) { reported.emplace_back(line); });
+  struct TThrowingOwner : TRecordingOwner {
+    using TRecordingOwner::TRecordingOwner;
+    void ForgetConnection(TXNR_Connection&) override { throw EDatabaseError("owner refuses"); }
+  };
+  struct TThrowingStatementListener : IXNR_StatementListener {
+    void StatementNotify(const TXNR_StatementEvent&) override {
+      throw EDatabaseError("statement listener refuses");
+    }
+  } statement_listener;
+  std::vector<std::string> journal;
+  TRecordingListener listener("A", &journal);
+  listener.also = [](const TXNR_ConnectionEvent& event) {
+    if (event.GetKind() == cekStatementRemoved || event.GetKind() == cekDestroying) {
+      throw EDatabaseError("kind " + std::to_string(event.GetKind()));
+    }
+  };
+  TThrowingOwner owner(&journal);
+  auto connection = NewConnection();
+  connection->AddListener(&listener);
+  connection->SetOwner(&owner);
+  auto statement = connection->CreateStatement();
+  auto cursor = connection->CreateCursor();
+  cursor->AddListener(&statement_listener);
+  auto procedure = XNR_CreateStoredProcedure(*connection);
+
+  statement.reset();
+  cursor.reset();
+  EXPECT_TRUE(connection->Statements().empty());
+  connection.reset();
+  EXPECT_EQ(procedure->GetConnection(), nullptr);
+  EXPECT_EQ(reported, (std::vector<std::string>{
+                          "A listener failed on a statement being removed: kind 4",
+                          "A listener failed on a statement being destroyed: statement listener "
+                          "refuses",
+                          "A listener failed on a statement being removed: kind 4",
+                          "A listener failed on a connection being destroyed: kind 0",
+                          "A listener failed on a connection being destroyed: owner refuses",
+                      }));
+  XNR_SetListenerErrorReporter(nullptr);
 }
 
 TEST_F(ConnectionTest, ExecuteImmediate) {

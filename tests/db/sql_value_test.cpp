@@ -51,8 +51,12 @@ TEST(SqlValueTest, TimeKeepsMySqlsRange) {
   EXPECT_EQ(TimeToText(TextToTime("838:59:59")), "838:59:59");
   EXPECT_EQ(TimeToText(TextToTime("1:02:03.5")), "01:02:03.5");
   EXPECT_EQ(TimeToText(TextToTime("-00:00:00")), "00:00:00");
-  for (const char* bad : {"839:00:00", "838:59:59.000001", "-839:00:00", "10:60:00", "10:00",
-                          "1000:00:00", "10:00:00.1234567", "x"}) {
+  // The server rounds nothing away at the limit: TIME(6) gives 838:59:59.999999.
+  for (const char* limit : {"838:59:59.999999", "-838:59:59.000001"}) {
+    EXPECT_EQ(TimeToText(TextToTime(limit)), limit);
+  }
+  for (const char* bad :
+       {"839:00:00", "-839:00:00", "10:60:00", "10:00", "1000:00:00", "10:00:00.1234567", "x"}) {
     EXPECT_THROW(TextToTime(bad), ESqlValueError) << bad;
   }
 }

@@ -158,11 +158,14 @@ TEST_F(TransactionTest, FreedTransactionIsLetGoByItsStatements) {
   auto transaction = NewTransaction(false);
   auto statement = connection->CreateStatement();
   auto dataset = connection->CreateDataset();
+  auto procedure = XNR_CreateStoredProcedure(*connection);
   auto other = NewTransaction(false);
   statement->SetTransaction(transaction.get());
+  procedure->SetTransaction(transaction.get());
   dataset->SetTransaction(other.get());
   transaction.reset();
   EXPECT_EQ(statement->GetTransaction(), nullptr);
+  EXPECT_EQ(procedure->GetTransaction(), nullptr);
   EXPECT_EQ(dataset->GetTransaction(), other.get());
   statement->SetSQLText("SELECT 1");
   statement->Execute();  // no transaction to mark: must not touch freed memory
@@ -171,11 +174,15 @@ TEST_F(TransactionTest, FreedTransactionIsLetGoByItsStatements) {
 TEST_F(TransactionTest, TransactionFreedAfterItsConnectionIsLetGoToo) {
   auto gone = NewConnection();
   auto dataset = gone->CreateDataset();
+  auto procedure = XNR_CreateStoredProcedure(*gone);
   auto transaction = XNR_CreateTransaction(*gone, false);
   dataset->SetTransaction(transaction.get());
+  procedure->SetTransaction(transaction.get());
   gone.reset();
   transaction.reset();
   EXPECT_EQ(dataset->GetTransaction(), nullptr);
+  EXPECT_EQ(procedure->GetTransaction(), nullptr);
+  EXPECT_EQ(procedure->GetConnection(), nullptr);
   dataset->EnsureTransaction();  // must not touch freed memory
 }
 

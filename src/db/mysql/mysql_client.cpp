@@ -104,7 +104,7 @@ void TMySQLClient::Close() {
 }
 
 MYSQL* TMySQLClient::Handle() {
-  if (!handle_) throw EMyError(CR_SERVER_GONE_ERROR, "HY000", "Not connected to a MySQL server.");
+  if (!handle_) throw NotConnectedError();
   return handle_;
 }
 
@@ -114,7 +114,11 @@ TMySQLOutcome TMySQLClient::Query(std::string_view sql) {
   if (mysql_real_query(handle, sql.data(), sql.size()) != 0) RaiseError();
   TMySQLOutcome outcome;
   for (;;) {
-    if (MYSQL_RES* result = mysql_store_result(handle)) {
+    MYSQL_RES* result = mysql_store_result(handle);
+    // No result is also what a connection lost while the rows arrive looks like (the field
+    // count then reads 0, and mysql_next_result would clear the error): the error decides.
+    if (!result && (mysql_errno(handle) != 0 || mysql_field_count(handle) != 0)) RaiseError();
+    if (result) {
       try {
         outcome.results.push_back(ReadTextResult(result));
       } catch (...) {
@@ -122,8 +126,6 @@ TMySQLOutcome TMySQLClient::Query(std::string_view sql) {
         throw;
       }
       mysql_free_result(result);
-    } else if (mysql_field_count(handle) != 0) {
-      RaiseError();
     } else {
       outcome.affected_rows = mysql_affected_rows(handle);
       outcome.insert_id = mysql_insert_id(handle);

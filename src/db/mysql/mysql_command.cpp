@@ -18,6 +18,16 @@ void TMySQLCommand::SetClient(TMySQLClient* client) {
   if (client == client_) return;
   Unprepare();
   client_ = client;
+  if (!param_check_) return;
+  // Another session may read the text under another sql_mode; values of parameters that stay
+  // are kept, also those of bare placeholders.
+  std::vector<std::string> names;
+  for (const TMySQLParam& param : params_) names.push_back(param.name);
+  if (ScanNamedParameters(sql_, BackslashEscapes()).names != names) SetSQL(std::string(sql_));
+}
+
+bool TMySQLCommand::BackslashEscapes() const {
+  return !(client_ && client_->NoBackslashEscapes());
 }
 
 void TMySQLCommand::SetSQL(std::string_view sql) {
@@ -26,7 +36,7 @@ void TMySQLCommand::SetSQL(std::string_view sql) {
   if (!param_check_) return;
   std::vector<TMySQLParam> old = std::move(params_);
   params_.clear();
-  for (const std::string& name : ScanNamedParameters(sql_).names) {
+  for (const std::string& name : ScanNamedParameters(sql_, BackslashEscapes()).names) {
     TMySQLParam param;
     param.name = name;
     for (const TMySQLParam& kept : old) {
@@ -113,15 +123,15 @@ const TMySQLParam& TMySQLCommand::Param(int index) const {
   return params_[index];
 }
 
-TMySQLParsedSQL TMySQLCommand::Parse(TMySQLClient& client) const {
-  if (param_check_) return ScanNamedParameters(sql_, !client.NoBackslashEscapes());
+TMySQLParsedSQL TMySQLCommand::Parse() const {
+  if (param_check_) return ScanNamedParameters(sql_, BackslashEscapes());
   TMySQLParsedSQL parsed;
   parsed.sql = sql_;
   return parsed;
 }
 
 TMySQLClient& TMySQLCommand::RequireClient() const {
-  if (!client_) throw EMyError(CR_SERVER_GONE_ERROR, "HY000", "Not connected to a MySQL server.");
+  if (!client_) throw NotConnectedError();
   return *client_;
 }
 
@@ -131,7 +141,7 @@ void TMySQLCommand::Prepare(bool on_server) {
   if (!on_server) return;
   TMySQLClient& client = RequireClient();
   std::lock_guard lock(client.Mutex());
-  const TMySQLParsedSQL parsed = Parse(client);
+  const TMySQLParsedSQL parsed = Parse();
   statement_ = std::make_unique<TMySQLPreparedStatement>(client);
   server_refused_ = !statement_->Prepare(parsed.sql);
   statement_sql_ = parsed.sql;
@@ -158,18 +168,28 @@ TMySQLBindValue TMySQLCommand::BindOf(const TMySQLParam& param) const {
 TMySQLOutcome TMySQLCommand::Execute() {
   TMySQLClient& client = RequireClient();
   std::lock_guard lock(client.Mutex());
-  const TMySQLParsedSQL parsed = Parse(client);
-  // The parameters by the scan's index: by name, or by position for the unnamed ones.
+  const TMySQLParsedSQL parsed = Parse();
+  // The parameters by the scan's index: by name, or by position for the unnamed ones. The
+  // session's sql_mode may have changed since the text was set, so a placeholder can be one the
+  // caller never saw; it must not run as NULL.
   std::vector<const TMySQLParam*> by_index;
   for (size_t k = 0; k < parsed.names.size(); ++k) {
-    const int index = parsed.names[k].empty() ? static_cast<int>(k) : ParamIndex(parsed.names[k]);
-    by_index.push_back(index >= 0 && static_cast<size_t>(index) < params_.size() ? &params_[index]
-                                                                                 : nullptr);
+    const std::string& name = parsed.names[k];
+    const int index = name.empty() ? static_cast<int>(k) : ParamIndex(name);
+    if (index < 0 || static_cast<size_t>(index) >= params_.size()) {
+      throw EDatabaseError(name.empty() ? "No value for parameter " + std::to_string(k + 1) + "."
+                                        : "Parameter \"" + name + "\" not found.");
+    }
+    by_index.push_back(&params_[index]);
   }
   TMySQLOutcome outcome;
-  // Without parameters only a statement prepared on the server goes the prepared way.
+  // Without parameters and unprepared the text still goes the binary way (the text protocol
+  // sends FLOAT with 6 digits), in one round trip; only what the server cannot prepare goes
+  // as text.
   if (parsed.names.empty() && !(prepared_ && statement_)) {
-    outcome = client.Query(parsed.sql);
+    TMySQLPreparedStatement direct(client);
+    std::optional<TMySQLOutcome> result = direct.ExecuteDirect(parsed.sql);
+    outcome = result ? std::move(*result) : client.Query(parsed.sql);
   } else {
     const bool usable =
         statement_ && statement_sql_ == parsed.sql && (server_refused_ || statement_->IsPrepared());
@@ -182,15 +202,14 @@ TMySQLOutcome TMySQLCommand::Execute() {
       const TMySQLLiteralWriter writer(client);
       std::vector<std::string> literals;
       for (const TMySQLParam* param : by_index) {
-        literals.push_back(param ? ValueToLiteral(writer, param->value) : "NULL");
+        literals.push_back(ValueToLiteral(writer, param->value));
       }
       outcome = client.Query(SubstituteLiterals(parsed, literals));
     } else {
       // One value per placeholder: a repeated name is bound at each of its places.
       std::vector<TMySQLBindValue> binds;
       for (size_t index : parsed.placeholder_params) {
-        const TMySQLParam* param = by_index[index];
-        binds.push_back(param ? BindOf(*param) : TMySQLBindValue{});
+        binds.push_back(BindOf(*by_index[index]));
       }
       outcome = statement_->Execute(binds);
     }

@@ -27,9 +27,11 @@ struct TMySQLParam {
 };
 
 // What the statement and the dataset share: the text, its :name parameters and how it is sent.
-// Without parameters an unprepared text goes over the text protocol; with parameters, or once
-// prepared, it is a server-side prepared statement with the values bound by type. A statement
-// the server cannot prepare (1295) is sent as text with the values written as literals.
+// Every text runs as a server-side prepared statement, so results come over the binary
+// protocol and read the same whichever way they were sent: with parameters, or once prepared,
+// one kept with the values bound by type; otherwise a one-shot one, prepared and run in one
+// round trip. A statement the server cannot prepare (1295) is sent as text with the values
+// written as literals.
 class TMySQLCommand {
  public:
   void SetClient(TMySQLClient* client);
@@ -71,7 +73,10 @@ class TMySQLCommand {
  private:
   TMySQLBindValue BindOf(const TMySQLParam& param) const;
   TMySQLClient& RequireClient() const;
-  TMySQLParsedSQL Parse(TMySQLClient& client) const;
+  // The text is read as the session reads it: without backslash escapes under
+  // NO_BACKSLASH_ESCAPES.
+  bool BackslashEscapes() const;
+  TMySQLParsedSQL Parse() const;
 
   TMySQLClient* client_ = nullptr;
   std::string sql_;

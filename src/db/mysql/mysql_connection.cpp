@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "db/db_errors.h"
+#include "db/listener_errors.h"
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_procedure_description.h"
 #include "db/mysql/mysql_value_conversion.h"
@@ -76,7 +77,15 @@ void TXNR_MySQLConnection::Connect() {
   }
   client_->Connect(options);
   ApplyCharacterSetParams();
-  DoAfterConnect();
+  try {
+    DoAfterConnect();
+  } catch (...) {
+    // A connection its own listeners refused is no connection: Connect fails as a whole, and
+    // those that heard of the connect hear of the disconnect.
+    client_->Close();
+    XNR_NotifyContained("a refused connect", [this] { DoAfterDisconnect(); });
+    throw;
+  }
   if (!keep_alive_) {
     keep_alive_ = std::make_unique<TMySQLKeepAliveThread>(
         *client_, [this] { return execution_active_.load(); });
@@ -86,22 +95,21 @@ void TXNR_MySQLConnection::Connect() {
 
 void TXNR_MySQLConnection::ApplyCharacterSetParams() {
   const TNameValueList& params = Params();
-  // Character sets go through the client library so its escaping knows them; failures leave the
-  // connection as it is.
-  const std::string charset = params.GetValue("CHARSET");
-  const std::string server_charset = params.GetValue("SERVER_CHARSET");
+  // The wire stays utf8mb4, so every string the engine holds is UTF-8 and round-trips: of
+  // "SET CHARACTER SET" only its session part is kept (literals take the database's collation),
+  // and "NAMES" (always latin1) would change nothing but the wire, so it is left out. Failures
+  // leave the connection as it is.
   try {
-    if (IsPlainCharsetName(charset)) client_->SetCharacterSet(charset);
+    if (IsPlainCharsetName(params.GetValue("CHARSET"))) {
+      client_->Query("SET collation_connection = @@collation_database");
+    }
   } catch (const EMyError&) {
   }
+  const std::string server_charset = params.GetValue("SERVER_CHARSET");
   try {
     if (IsPlainCharsetName(server_charset)) {
       client_->Query("set character_set_connection = " + server_charset);
     }
-  } catch (const EMyError&) {
-  }
-  try {
-    if (!params.GetValue("NAMES").empty()) client_->SetCharacterSet("latin1");
   } catch (const EMyError&) {
   }
 }

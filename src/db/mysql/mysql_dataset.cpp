@@ -6,6 +6,7 @@
 #include "db/mysql/mysql_plan.h"
 #include "db/mysql/mysql_transaction.h"
 #include "db/mysql/mysql_value_conversion.h"
+#include "db/sql_number_text.h"
 #include "foundation/ascii_text.h"
 
 namespace quelmo {
@@ -193,8 +194,12 @@ bool TXNR_MySQLDataset::FieldAsBooleanRule(int index, bool trim) const {
       const std::string text = value.IsNull() ? std::string() : value.AsText();
       return (trim ? TrimBlanks(text) : text) == "Y";
     }
-    default:
-      return !value.IsNull() && value.IsNumeric() && value.AsDecimalText() == "1";
+    default: {
+      // By value: DECIMAL 1.00 is 1 as much as INT 1.
+      std::int64_t number = 0;
+      return !value.IsNull() && value.IsNumeric() &&
+             TryIntegralTextToInt64(value.AsDecimalText(), number) && number == 1;
+    }
   }
 }
 

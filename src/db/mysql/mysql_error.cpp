@@ -14,7 +14,11 @@ std::string BuildMessage(unsigned number, const std::string& sql_state, const st
 }  // namespace
 
 bool IsClientErrorNumber(unsigned number) {
-  return number >= 2000 && number < 3000;
+  return (number >= 2000 && number < 3000) || (number >= 5000 && number < 6000);
+}
+
+EMyError NotConnectedError() {
+  return EMyError(CR_SERVER_GONE_ERROR, "HY000", "Not connected to a MySQL server.");
 }
 
 EMyError::EMyError(unsigned number, std::string sql_state, std::string text)

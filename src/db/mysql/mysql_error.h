@@ -23,7 +23,11 @@ class EMyError : public EDatabaseError {
   std::string text_;
 };
 
-// Client library error numbers live in 2000..2999; everything else comes from the server.
+// Client library error numbers live in 2000..2999 and, for Connector/C's own, 5000..5999;
+// everything else comes from the server.
 bool IsClientErrorNumber(unsigned number);
+
+// 2006 "Not connected to a MySQL server.", for an object without an open connection.
+EMyError NotConnectedError();
 
 }  // namespace quelmo::mysql

@@ -11,6 +11,14 @@ bool IsNameByte(unsigned char c) {
          c == '$' || c >= 0x80;
 }
 
+// A colon written against a name or quoted name ends a label ("l1:LOOP"); it starts no
+// parameter.
+bool FollowsName(std::string_view sql, size_t i) {
+  if (i == 0) return false;
+  const unsigned char before = static_cast<unsigned char>(sql[i - 1]);
+  return IsNameByte(before) || before == '`';
+}
+
 // MySQL only takes "--" as a comment when a blank or control character follows.
 bool StartsDashComment(std::string_view sql, size_t i) {
   if (sql.compare(i, 2, "--") != 0) return false;
@@ -64,7 +72,7 @@ TMySQLParsedSQL ScanNamedParameters(std::string_view sql, bool backslash_escapes
       next = SkipBlockComment(sql, i);
     } else if (c == ':' && i + 1 < sql.size() && sql[i + 1] == '=') {
       next = i + 2;
-    } else if (c == '?' || (c == ':' && i + 1 < sql.size() &&
+    } else if (c == '?' || (c == ':' && !FollowsName(sql, i) && i + 1 < sql.size() &&
                             IsNameByte(static_cast<unsigned char>(sql[i + 1])))) {
       if (c == ':') {
         while (next < sql.size() && IsNameByte(static_cast<unsigned char>(sql[next]))) ++next;

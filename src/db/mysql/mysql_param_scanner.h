@@ -17,7 +17,8 @@ struct TMySQLParsedSQL {
   std::vector<size_t> placeholder_params;
 };
 
-// String literals, quoted identifiers, comments ("-- ", "#", "/* */") and ":=" are left alone.
+// String literals, quoted identifiers, comments ("-- ", "#", "/* */"), ":=" and the colon of a
+// label ("l1:LOOP") are left alone.
 // backslash_escapes says whether a backslash escapes the next character inside quotes (false
 // under NO_BACKSLASH_ESCAPES).
 TMySQLParsedSQL ScanNamedParameters(std::string_view sql, bool backslash_escapes = true);

@@ -3,11 +3,13 @@
 #include <errmsg.h>
 #include <mysqld_error.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
 
 #include "db/mysql/mysql_error.h"
+#include "db/sql_number_text.h"
 
 namespace quelmo::mysql {
 
@@ -46,6 +48,28 @@ struct OutputColumn {
   my_bool is_null = 0;
   my_bool error = 0;
 };
+
+// The server sends the BIT values of a CALL's OUT parameters as decimal text ("513"), while a
+// BIT cell holds the value's bytes everywhere else; they are turned into those bytes here.
+void OutParamBitsToBytes(TMySQLResultSet& set) {
+  for (size_t i = 0; i < set.columns.size(); ++i) {
+    const TMySQLColumn& column = set.columns[i];
+    if (column.type != MYSQL_TYPE_BIT) continue;
+    for (TMySQLRow& row : set.rows) {
+      if (!row[i]) continue;
+      uint64_t number = 0;
+      if (!TryTextToUInt64(*row[i], number)) {
+        throw EMyError(CR_UNKNOWN_ERROR, "HY000",
+                       "The server sent \"" + *row[i] + "\" for a BIT parameter.");
+      }
+      size_t width = std::clamp<size_t>((column.length + 7) / 8, 1, 8);
+      while (width < 8 && (number >> (8 * width)) != 0) ++width;
+      std::string bytes(width, '\0');
+      for (size_t k = width; k-- > 0; number >>= 8) bytes[k] = static_cast<char>(number & 0xff);
+      row[i] = std::move(bytes);
+    }
+  }
+}
 
 }  // namespace
 
@@ -191,7 +215,29 @@ TMySQLOutcome TMySQLPreparedStatement::Execute(const std::vector<TMySQLBindValue
     client_.RaiseStatementError(statement_);
   }
   if (mysql_stmt_execute(statement_) != 0) client_.RaiseStatementError(statement_);
+  return ReadOutcome();
+}
 
+std::optional<TMySQLOutcome> TMySQLPreparedStatement::ExecuteDirect(std::string_view sql) {
+  Lock lock(client_.Mutex());
+  Close();
+  statement_ = mysql_stmt_init(client_.Handle());
+  if (!statement_) client_.RaiseError();
+  generation_ = client_.Generation();
+  const my_bool update_max_length = 1;
+  mysql_stmt_attr_set(statement_, STMT_ATTR_UPDATE_MAX_LENGTH, &update_max_length);
+  if (mariadb_stmt_execute_direct(statement_, sql.data(), sql.size()) != 0) {
+    // Refused at the prepare step: nothing ran.
+    if (mysql_stmt_errno(statement_) == ER_UNSUPPORTED_PS) {
+      Close();
+      return std::nullopt;
+    }
+    client_.RaiseStatementError(statement_);
+  }
+  return ReadOutcome();
+}
+
+TMySQLOutcome TMySQLPreparedStatement::ReadOutcome() {
   TMySQLOutcome outcome;
   MYSQL* handle = client_.Handle();
   try {
@@ -201,6 +247,7 @@ TMySQLOutcome TMySQLPreparedStatement::Execute(const std::vector<TMySQLBindValue
         mariadb_get_infov(handle, MARIADB_CONNECTION_SERVER_STATUS, &status);
         TMySQLResultSet set = ReadResult();
         if (status & SERVER_PS_OUT_PARAMS) {
+          OutParamBitsToBytes(set);
           outcome.out_params = std::move(set);
         } else {
           outcome.results.push_back(std::move(set));

@@ -4,6 +4,7 @@
 #include <mysql.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +43,14 @@ class TMySQLPreparedStatement {
   // Binds, executes and buffers every result set; the set flagged as OUT parameters of a CALL
   // goes to out_params.
   TMySQLOutcome Execute(const std::vector<TMySQLBindValue>& params);
+  // Prepares and runs a text without parameters in one round trip, so its result comes over
+  // the binary protocol (exact FLOAT values); the statement is left prepared. Empty when the
+  // server cannot prepare this kind of statement (1295): then nothing ran.
+  std::optional<TMySQLOutcome> ExecuteDirect(std::string_view sql);
   void Close();
 
  private:
+  TMySQLOutcome ReadOutcome();
   TMySQLResultSet ReadResult();
 
   TMySQLClient& client_;

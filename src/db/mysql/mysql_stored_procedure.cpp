@@ -1,6 +1,7 @@
 #include "db/mysql/mysql_stored_procedure.h"
 
 #include "db/mysql/mysql_connection.h"
+#include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_procedure_description.h"
 #include "db/mysql/mysql_transaction.h"
 #include "db/mysql/mysql_value_conversion.h"
@@ -50,7 +51,15 @@ TXNR_Connection* TXNR_MySQLStoredProcedure::GetConnection() const {
 
 void TXNR_MySQLStoredProcedure::SetConnection(TXNR_Connection* connection) {
   connection_ = connection ? &XNR_AsMySQLConnection(connection) : nullptr;
+  AttachToConnection(connection_);
   command_.SetClient(connection_ ? &connection_->Client() : nullptr);
+  described_ = false;
+}
+
+void TXNR_MySQLStoredProcedure::ConnectionDetached() {
+  // The prepared CALL goes while the client it belongs to still exists.
+  connection_ = nullptr;
+  command_.SetClient(nullptr);
   described_ = false;
 }
 
@@ -106,7 +115,7 @@ void TXNR_MySQLStoredProcedure::SetParamValueByName(std::string_view name, const
 }
 
 void TXNR_MySQLStoredProcedure::Execute() {
-  XNR_AsMySQLConnection(connection_);
+  if (!connection_) throw quelmo::mysql::NotConnectedError();
   XNR_CheckTransactionSession(transaction_);
   DescribeIfNeeded();
   outcome_ = command_.Execute();

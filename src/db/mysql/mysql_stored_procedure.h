@@ -36,6 +36,9 @@ class TXNR_MySQLStoredProcedure : public TXNR_StoredProcedure {
   TSqlValue GetParamValueByName(std::string_view name) const override;
   void SetParamValueByName(std::string_view name, const TSqlValue& value) override;
 
+ protected:
+  void ConnectionDetached() override;
+
  private:
   void DescribeIfNeeded() const;
   const quelmo::mysql::TMySQLParam& Param(int index) const;

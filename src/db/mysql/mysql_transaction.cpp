@@ -32,16 +32,14 @@ void TXNR_MySQLTransaction::StartTransaction() {
   auto& client = connection.Client();
   {
     std::lock_guard lock(client.Mutex());
-    // Without SESSION the level holds for the next transaction only.
-    switch (GetIsolation().Kind) {
-      case ikReadCommitted:
+    // Without SESSION the level holds for the next transaction only. Without a chosen level
+    // the session's own holds, the one a routine run by the server would see.
+    if (GetIsolationChosen()) {
+      if (GetIsolation().Kind == ikReadCommitted) {
         client.Query("SET TRANSACTION ISOLATION LEVEL READ COMMITTED");
-        break;
-      case ikRepeatableRead:
+      } else if (GetIsolation().Kind == ikRepeatableRead) {
         client.Query("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
-        break;
-      default:
-        break;
+      }
     }
     client.Query("START TRANSACTION");
     session_ = client.Generation();

@@ -8,7 +8,9 @@
 namespace quelmo::mysql {
 
 // The value of a cell read as its column's type. Integers are always 64-bit; BIT gives its
-// number; FLOAT is read as a float and widened, so both protocols give the same double.
+// number; FLOAT is read as a float and widened. A FLOAT cell of the text protocol holds only
+// the server's 6-digit rendering, which is why statements and datasets read over the binary
+// protocol.
 TSqlValue CellToValue(const TMySQLColumn& column, const TMySQLCell& cell);
 
 TMySQLBindValue ValueToBind(const TSqlValue& value);

@@ -295,7 +295,8 @@ TEST_F(MySQLConnectivityTest, ErrorInfoPlanServerInfoAndDatabaseOperations) {
 namespace quelmo::test {
 namespace {
 
-// Only "1" switches SSL on; character-set parameters take plain names only; NAMES means latin1.
+// Only "1" switches SSL on; character-set parameters take plain names only and never change
+// the wire's utf8mb4.
 TEST_F(MySQLConnectivityTest, ConnectionParametersOfTheTable) {
   auto connection = XNR_CreateConnection(ctMySQL);
   connection->SetServer(server_.host);
@@ -307,17 +308,18 @@ TEST_F(MySQLConnectivityTest, ConnectionParametersOfTheTable) {
   params.SetValue("USE_SSL", "true");
   params.SetValue("CHARSET", "latin1");
   params.SetValue("SERVER_CHARSET", "utf8mb3; DROP DATABASE x");
+  const std::string wire = "SELECT CONCAT_WS(',', @@character_set_client, @@character_set_results)";
   connection->Connect();
-  EXPECT_EQ(Scalar(*connection, "SELECT @@character_set_client"), "latin1");
-  EXPECT_EQ(Scalar(*connection, "SELECT @@character_set_connection"), "latin1");
+  EXPECT_EQ(Scalar(*connection, wire), "utf8mb4,utf8mb4");
+  EXPECT_EQ(Scalar(*connection, "SELECT @@collation_connection = @@collation_database"), "1");
   connection->Disconnect();
 
   params.SetValue("CHARSET", "");
   params.SetValue("SERVER_CHARSET", "ascii");
   params.SetValue("NAMES", "utf8mb4");
   connection->Connect();
-  EXPECT_EQ(Scalar(*connection, "SELECT @@character_set_client"), "latin1");
-  EXPECT_EQ(Scalar(*connection, "SELECT @@character_set_connection"), "latin1");
+  EXPECT_EQ(Scalar(*connection, wire), "utf8mb4,utf8mb4");
+  EXPECT_EQ(Scalar(*connection, "SELECT @@character_set_connection"), "ascii");
   connection->Disconnect();
 
   params.SetValue("NAMES", "");

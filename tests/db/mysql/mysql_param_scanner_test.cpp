@@ -35,6 +35,10 @@ TEST(MySQLParamScanner, TableOfCases) {
       {"SELECT a: b, 'x' :", "SELECT a: b, 'x' :", {}, {}},
       {"SELECT :na\xC3\xAFve", "SELECT ?", {"na\xC3\xAFve"}, {0}},
       {"SELECT 'unclosed :a", "SELECT 'unclosed :a", {}, {}},
+      // A label written against its keyword is no parameter; one after a blank or "(" is.
+      {"l1:LOOP LEAVE l1; END LOOP", "l1:LOOP LEAVE l1; END LOOP", {}, {}},
+      {"`my label`:WHILE x DO", "`my label`:WHILE x DO", {}, {}},
+      {"SELECT x :p, (:q)", "SELECT x ?, (?)", {"p", "q"}, {0, 1}},
   };
   for (const ScannerCase& c : cases) {
     SCOPED_TRACE(c.sql);

@@ -228,7 +228,10 @@ class TTestStoredProcedure : public TTestParamsOf<TXNR_StoredProcedure> {
   TXNR_Transaction* GetTransaction() const override { return transaction; }
   void SetTransaction(TXNR_Transaction* value) override { transaction = value; }
   TXNR_Connection* GetConnection() const override { return connection; }
-  void SetConnection(TXNR_Connection* value) override { connection = value; }
+  void SetConnection(TXNR_Connection* value) override {
+    connection = value;
+    AttachToConnection(value);
+  }
   bool GetPrepared() const override { return prepared; }
   std::string GetProcedureName() const override { return name; }
   void SetProcedureName(std::string_view value) override { name = value; }
@@ -236,13 +239,15 @@ class TTestStoredProcedure : public TTestParamsOf<TXNR_StoredProcedure> {
   void Execute() override {}
   void Prepare() override { prepared = true; }
   void Unprepare() override { prepared = false; }
+
+ protected:
+  void ConnectionDetached() override { connection = nullptr; }
 };
 
 // The record of the test product; `withStoredProcedures` false leaves that creator empty.
 TXNR_ConnectivityRecord TestConnectivityRecord(bool withStoredProcedures = true);
 // Registers the test product with the factory.
 void RegisterTestConnectivity();
-
 
 // Registers the test product before each test and frees the factory after it, as start-up
 // and shutdown do for the real product.

@@ -1,0 +1,188 @@
+// Values and errors as they come back from the private server: what the server sends must read
+// as the value it is, and a connection lost on the way must never read as success.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "db/connectivity_factory.h"
+#include "db/cursor.h"
+#include "db/mysql/mysql_connection.h"
+#include "db/mysql/mysql_error.h"
+#include "db/mysql/mysql_value_conversion.h"
+#include "db/stored_procedure.h"
+#include "mysql_test_support.h"
+
+namespace quelmo::test {
+namespace {
+
+using mysql::EMyError;
+
+// Rows of 10 kB stream out, then the server sleeps with the client in the middle of reading.
+constexpr const char* kSlowRows =
+    "SELECT seq, IF(seq = 100, SLEEP(30), REPEAT('x', 10000)) FROM seq_1_to_200";
+
+// Kills the session `id` once it sleeps inside kSlowRows.
+void KillWhenAsleep(mysql::TMySQLClient& killer, const std::string& id) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < give_up) {
+    const auto outcome =
+        killer.Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id +
+                     " AND STATE = 'User sleep'");
+    if (outcome.results.at(0).rows.at(0).at(0) == "1") {
+      killer.Query("KILL " + id);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ADD_FAILURE() << "the session never reached its sleep";
+}
+
+// The text protocol and the statement classes, a plain SELECT and a CALL whose second result is
+// cut off: each raises 2013 and marks the connection lost.
+TEST_F(MySQLConnectivityTest, AConnectionLostWhileRowsArriveRaises) {
+  Exec(*connection_, std::string("CREATE PROCEDURE slow() BEGIN SELECT 1; ") + kSlowRows + "; END");
+  auto& client = dynamic_cast<TXNR_MySQLConnection&>(*connection_).Client();
+  const std::function<void()> ways[] = {
+      [&] { client.Query(kSlowRows); },
+      [&] { client.Query("CALL slow()"); },
+      [&] { Scalar(*connection_, kSlowRows); },
+      [&] { Exec(*connection_, "CALL slow()"); },
+  };
+  auto killer = Connect();
+  for (size_t way = 0; way < std::size(ways); ++way) {
+    SCOPED_TRACE(way);
+    connection_->Connect();
+    const std::string id = Scalar(*connection_, "SELECT CONNECTION_ID()");
+    auto kill = std::async(std::launch::async, [&] { KillWhenAsleep(*killer, id); });
+    try {
+      ways[way]();
+      ADD_FAILURE() << "a cut-off result read as success";
+    } catch (const EMyError& error) {
+      EXPECT_EQ(error.ErrorNumber(), 2013) << error.what();
+    }
+    kill.get();
+    EXPECT_TRUE(client.IsLost());
+  }
+}
+
+// The OUT-parameter result of a CALL labels BIT values BIT but sends them as decimal text.
+TEST_F(MySQLConnectivityTest, BitOutParametersReadAsTheServerHoldsThem) {
+  Exec(*connection_,
+       "CREATE PROCEDURE bits(v1 BIGINT UNSIGNED, v10 BIGINT UNSIGNED, v64 BIGINT UNSIGNED, "
+       "OUT b1 BIT(1), OUT b10 BIT(10), OUT b64 BIT(64), INOUT io BIT(10)) "
+       "SET b1 = v1, b10 = v10, b64 = v64, io = io + 1");
+  auto procedure = XNR_CreateStoredProcedure(*connection_);
+  procedure->SetProcedureName("bits");
+  const std::vector<std::vector<uint64_t>> cases = {
+      {0, 513, 18446744073709551615ULL, 5}, {1, 0, 1, 1022}, {1, 1023, 256, 0}};
+  for (const auto& values : cases) {
+    std::string native_in;
+    for (size_t i = 0; i < values.size(); ++i) native_in += "," + std::to_string(values[i]);
+    Exec(*connection_, "SET @io = " + std::to_string(values[3]));
+    Exec(*connection_,
+         "CALL bits(" + native_in.substr(1, native_in.rfind(',') - 1) + ", @b1, @b10, @b64, @io)");
+    for (int i = 0; i < 3; ++i) procedure->SetParamValue(i, TSqlValue::FromUInt64(values[i]));
+    procedure->SetParamValue(6, TSqlValue::FromUInt64(values[3]));
+    procedure->Execute();
+    const char* natives[] = {"@b1", "@b10", "@b64", "@io"};
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(procedure->GetParamValue(3 + k).ToText(),
+                Scalar(*connection_, std::string("SELECT ") + natives[k] + " + 0"))
+          << natives[k] << " of case " << native_in;
+    }
+    EXPECT_EQ(procedure->GetParamValue(3).AsBoolean(), values[0] != 0);
+  }
+}
+
+// MariaDB gives 838:59:59 with a fraction at the limit of TIME, over both protocols and as an
+// OUT value.
+TEST_F(MySQLConnectivityTest, TimeAtTheLimitWithAFractionReads) {
+  Exec(*connection_, "CREATE PROCEDURE limit_time(OUT t TIME(6)) SET t = SEC_TO_TIME(3020399.5)");
+  const std::string expressions[] = {"CAST('838:59:59.999999' AS TIME(6))",
+                                     "SEC_TO_TIME(3020399.5)", "-CAST('838:59:59.5' AS TIME(1))"};
+  for (const std::string& expression : expressions) {
+    const std::string text = QueryCell("SELECT " + expression);
+    EXPECT_EQ(Scalar(*connection_, "SELECT " + expression), text);
+    const auto result = client_->Query("SELECT " + expression).results.at(0);
+    EXPECT_EQ(mysql::CellToValue(result.columns[0], result.rows[0][0]).ToText(), text);
+  }
+  auto procedure = XNR_CreateStoredProcedure(*connection_);
+  procedure->SetProcedureName("limit_time");
+  procedure->Execute();
+  Exec(*connection_, "CALL limit_time(@t)");
+  EXPECT_EQ(procedure->GetParamValue(0).ToText(), Scalar(*connection_, "SELECT @t"));
+  EXPECT_EQ(procedure->GetParamValue(0).AsTime().microseconds, 500000u);
+}
+
+// A FLOAT read and written back leaves the row as it was, whichever way it was read.
+TEST_F(MySQLConnectivityTest, AFloatReadAndWrittenBackLeavesTheRowUnchanged) {
+  Exec(*connection_, "CREATE TABLE t (id INT PRIMARY KEY, f FLOAT, kept FLOAT)");
+  Exec(*connection_,
+       "INSERT INTO t VALUES (1, 16777216, 16777216), (2, 0.1, 0.1), (3, -123.456, -123.456), "
+       "(4, 3.4e38, 3.4e38), (5, 1.17549435e-38, 1.17549435e-38), "
+       "(6, 1234567.8, 1234567.8)");
+  for (const char* where : {"WHERE id > 0", "WHERE id > :low"}) {
+    auto cursor = connection_->CreateCursor();
+    cursor->SetSQLText(std::string("SELECT id, f FROM t ") + where + " ORDER BY id");
+    if (cursor->GetParamCount() > 0) cursor->SetParamAsInt64(0, 0);
+    cursor->Open();
+    std::vector<std::pair<std::string, TSqlValue>> read;
+    for (; !cursor->GetEof(); cursor->Next()) {
+      read.emplace_back(cursor->FieldAsString(0), cursor->FieldAsVariant(1));
+    }
+    ASSERT_EQ(read.size(), 6u);
+    EXPECT_EQ(read[0].second.ToText(), "16777216");
+    for (const auto& [id, value] : read) {
+      Exec(*connection_,
+           "UPDATE t SET f = " + connection_->ValueLiteral(value) + " WHERE id = " + id);
+    }
+    EXPECT_EQ(Scalar(*connection_, "SELECT GROUP_CONCAT(id) FROM t WHERE f <> kept"), "<null>")
+        << where;
+  }
+}
+
+// Statements go over the binary protocol; preparing them must not reset what the server keeps
+// of the statement before (the debugger reads ROW_COUNT() and the warnings after it).
+TEST_F(MySQLConnectivityTest, RowCountAndWarningsSurviveTheNextStatement) {
+  Exec(*connection_, "CREATE TABLE t (id INT PRIMARY KEY, v INT)");
+  Exec(*connection_, "INSERT INTO t VALUES (1, 0), (2, 0), (3, 0)");
+  Exec(*connection_, "UPDATE t SET v = 1 WHERE id < 3");
+  EXPECT_EQ(Scalar(*connection_, "SELECT ROW_COUNT()"), "2");
+  Scalar(*connection_, "SELECT 1 / 0");
+  EXPECT_EQ(Scalar(*connection_, "SELECT @@warning_count"), "1");
+  Scalar(*connection_, "SELECT 1 / 0");
+  EXPECT_EQ(Scalar(*connection_, "SHOW WARNINGS"), "Warning");
+  // What the server cannot prepare runs as text, once.
+  Exec(*connection_, "PREPARE s FROM 'INSERT INTO t VALUES (4, 0)'");
+  Exec(*connection_, "EXECUTE s");
+  EXPECT_EQ(Scalar(*connection_, "SELECT COUNT(*) FROM t"), "4");
+}
+
+TEST_F(MySQLConnectivityTest, AFieldIsTrueWhenItsValueIsOne) {
+  const std::pair<const char*, bool> cases[] = {
+      {"1", true},
+      {"CAST(1 AS DECIMAL(5,2))", true},
+      {"1.0", true},
+      {"1e0", true},
+      {"CAST(1 AS UNSIGNED)", true},
+      {"1.5", false},
+      {"0", false},
+      {"0.0", false},
+      {"2", false},
+      {"-1", false},
+      {"NULL", false},
+      {"CAST(0.99 AS DECIMAL(3,2))", false},
+  };
+  auto cursor = connection_->CreateCursor();
+  for (const auto& [expression, expected] : cases) {
+    cursor->SetSQLText(std::string("SELECT ") + expression);
+    cursor->Open();
+    EXPECT_EQ(cursor->FieldAsBoolean(0), expected) << expression;
+    cursor->Close();
+  }
+}
+
+}  // namespace
+}  // namespace quelmo::test
