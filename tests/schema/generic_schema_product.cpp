@@ -44,6 +44,7 @@ void TEventLog::ListChanged(const IXNR_ListEvent& event) {
   events.push_back(KindText(event.GetKind()) + ":" +
                    (event.GetItem() ? event.GetItem()->GetName() : "-"));
   last_other_item = event.GetOtherItem();
+  last_text = event.GetText();
 }
 
 void TEventLog::ObjectNotify(const IXNR_ObjectEvent& event) {
@@ -268,6 +269,7 @@ void TGenericTestSchema::DoLoadConstraints() {
 
 void TGenericTestSchema::DoLoadPrimaryKeys() {
   ++loads["primary keys"];
+  GetRelations();  // before the cursor is busy with the keys
   ReadRows(kPrimaryKeysSQL, [this](const auto& field) {
     TXNR_InterfaceList* keys = GetPrimaryKeys();
     if (keys->FindByName(field("name"), false) != nullptr) return;

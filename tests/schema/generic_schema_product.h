@@ -423,6 +423,7 @@ class TEventLog : public IXNR_ListListener, public IXNR_ObjectListener {
  public:
   std::vector<std::string> events;
   IXNR_BaseInterface* last_other_item = nullptr;
+  std::string last_text;
 
   void ListChanged(const IXNR_ListEvent& event) override;
   void ObjectNotify(const IXNR_ObjectEvent& event) override;
