@@ -141,6 +141,10 @@ TXNR_Schema::~TXNR_Schema() {
   FreeMetadataAccess();
 }
 
+TXNR_Owned<TXNR_BaseSimpleObject> TXNR_Schema::CreateInstance() const {
+  throw EXNR("A schema cannot be cloned.");
+}
+
 void TXNR_Schema::BeforeDestruction() {
   TXNR_BaseObject::BeforeDestruction();
   Unload();
@@ -522,6 +526,8 @@ TXNR_InterfaceList* TXNR_Schema::GetObjectList(TXNR_ObjectType type) {
 void TXNR_Schema::Unload() {
   TUseGuard use(*this);
   Assert(walk_depth_ == 0, "Cannot unload the schema while it walks or loads its lists.");
+  // A listener told of a freed list must not start another Unload.
+  TWalkGuard walk(*this);
   FreeAllLists();
 }
 

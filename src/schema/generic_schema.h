@@ -242,6 +242,8 @@ class TXNR_Schema : public TXNR_BaseObject,
   virtual void DoLoadCollectionType(const std::string&) {}
   virtual bool DoRefreshType(const std::string& name);
   virtual bool DoRefreshCollectionType(const std::string& name);
+  // The refresh of the list nothing creates (GetUncreatedList).
+  virtual bool DoRefreshUncreated(const std::string& name);
   virtual void DoLoadDefault(const std::string&) {}
   virtual bool DoRefreshDefault(const std::string& name);
   virtual void DoLoadRule(const std::string&) {}
@@ -279,6 +281,9 @@ class TXNR_Schema : public TXNR_BaseObject,
   virtual std::function<std::unique_ptr<TXNR_DBSearch>(IXNR_Schema*, TXNR_ObjectTypes,
                                                        TSearchResults&)>
   GetSearchClass();
+
+  // Schemas are not copied: Clone raises EXNR.
+  TXNR_Owned<TXNR_BaseSimpleObject> CreateInstance() const override;
 
   // The metadata cursor on the metadata transaction; the database must be connected.
   TXNR_Cursor& Getq();

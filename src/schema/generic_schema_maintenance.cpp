@@ -423,10 +423,14 @@ void TXNR_Schema::ReleaseObject(IXNR_BaseInterface* object) {
   }
   object->NotifyRemoved();
   if (!owned) {
+    // Held already: released before, or discarded by a list.
     const bool held = std::any_of(released_objects_.begin(), released_objects_.end(),
                                   [object](const TXNR_Owned<IXNR_BaseInterface>& kept) {
                                     return SameObject(kept.get(), object);
-                                  });
+                                  }) ||
+                      std::any_of(slots_.begin(), slots_.end(), [object](const TSlotState& state) {
+                        return state.list && state.list->HoldsDiscarded(object);
+                      });
     if (held) return;
     owned.reset(object);  // the caller hands the unlisted object over
   }
@@ -747,6 +751,9 @@ bool TXNR_Schema::DoRefreshType(const std::string& name) {
 }
 bool TXNR_Schema::DoRefreshCollectionType(const std::string& name) {
   return RefreshInList(ExistingList(Slot::CollectionTypes), name);
+}
+bool TXNR_Schema::DoRefreshUncreated(const std::string& name) {
+  return RefreshInList(GetUncreatedList(), name);
 }
 bool TXNR_Schema::DoRefreshDefault(const std::string& name) {
   return RefreshInList(ExistingList(Slot::Defaults), name);

@@ -100,6 +100,8 @@ TEST_F(GenericSchemaMaintenanceTest, ReloadKeepsTheListedObjectAndDiscardsAVanis
   EXPECT_EQ(listener.events.back(), "1:p2");
   EXPECT_EQ(p2->GetName(), "p2");  // alive until Unload
   EXPECT_EQ(Count("p2"), 0);
+  schema->ReleaseObject(p2);  // the list holds it already
+  EXPECT_EQ(schema->ReleasedObjectCount(), 0);
   schema->RemoveListListener(&listener);
   schema->Unload();
   EXPECT_EQ(Count("p2"), 1);

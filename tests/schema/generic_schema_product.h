@@ -391,7 +391,6 @@ class TGenericTestSchema : public TXNR_Schema {
                                 const std::string& body);
 
  protected:
-  TXNR_Owned<TXNR_BaseSimpleObject> CreateInstance() const override { return nullptr; }
   void DoLoadRelations() override;
   void DoLoadIndices() override;
   void DoLoadTriggers() override;
