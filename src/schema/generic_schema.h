@@ -359,6 +359,8 @@ class TXNR_Schema : public TXNR_BaseObject,
   bool InRelationsAndRoutines(IXNR_BaseInterface* item);
   IXNR_BaseInterface* FindListed(TXNR_InterfaceList* list, IXNR_BaseInterface* object);
   void DiscardListed(IXNR_BaseInterface* object);
+  // LoadSchemaObject without finding the loaded object: its list when the loader ran.
+  TXNR_InterfaceList* LoadOneObject(const std::string& name, TXNR_ObjectType type);
   bool RefreshObject(IXNR_BaseInterface* object);
   void ReportReload(TXNR_InterfaceList* list, IXNR_BaseInterface* item);
   bool RefreshInList(TXNR_InterfaceList* list, const std::string& name);

@@ -528,6 +528,14 @@ bool TXNR_Schema::BeforeLoadSchemaObject(TXNR_ObjectType type, const std::string
 
 IXNR_BaseInterface* TXNR_Schema::LoadSchemaObject(const std::string& name, TXNR_ObjectType type) {
   TUseGuard use(*this);
+  TXNR_InterfaceList* list = LoadOneObject(name, type);
+  if (list == nullptr) return nullptr;
+  // Index names come as relation~index; lists know them as relation.index.
+  if (IXNR_BaseInterface* loaded = list->FindByName(name, false)) return loaded;
+  return list->FindByName(Replaced(name, '~', '.'), false);
+}
+
+TXNR_InterfaceList* TXNR_Schema::LoadOneObject(const std::string& name, TXNR_ObjectType type) {
   if (!AcceptedBySingleLoaders(type)) {
     throw EXNR("Unhandeld object type in TXNR_Schema.LoadSchemaObject (1), type " +
                std::to_string(static_cast<int>(type)));
@@ -606,9 +614,7 @@ IXNR_BaseInterface* TXNR_Schema::LoadSchemaObject(const std::string& name, TXNR_
       throw EXNR("Unhandeld object type in TXNR_Schema.LoadSchemaObject (2), type " +
                  std::to_string(static_cast<int>(type)));
   }
-  // Index names come as relation~index; lists know them as relation.index.
-  if (IXNR_BaseInterface* loaded = list->FindByName(name, false)) return loaded;
-  return list->FindByName(Replaced(name, '~', '.'), false);
+  return list;
 }
 
 void TXNR_Schema::ReloadSchemaObject(IXNR_BaseInterface* object) {
@@ -836,7 +842,7 @@ void TXNR_Schema::SynchronizeList(TXNR_ObjectType type) {
   std::vector<IXNR_BaseInterface*> items = Snapshot(*list);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     IXNR_BaseInterface* item = *it;
-    if (item->IsNew() || list->IndexOf(item) < 0) continue;  // not saved yet, or gone
+    if (item->IsNew()) continue;  // not saved yet
     const std::string unique_name = XNR_ListUniqueName(item);
     if (on_server.count(Replaced(unique_name, '.', '~')) == 0 &&
         on_server.count(unique_name) == 0) {
@@ -850,7 +856,7 @@ void TXNR_Schema::SynchronizeList(TXNR_ObjectType type) {
   for (auto it = names.rbegin(); it != names.rend(); ++it) {
     if (!BeforeLoadSchemaObject(type, *it)) continue;
     if (listed.count(Replaced(*it, '~', '.')) == 0 && listed.count(*it) == 0) {
-      LoadSchemaObject(*it, type);
+      LoadOneObject(*it, type);
     }
   }
 }
