@@ -36,8 +36,8 @@ TXNR_Owned<IXNR_BaseInterface> TXNR_DatabaseObject::Clone() {
   Assert(database_copy != nullptr);
   database_copy->BeginLoad();
   database_copy->SetDatabase(database_);
-  database_copy->SetFlagA(flag_a_);
-  database_copy->SetFlagB(flag_b_);
+  database_copy->SetFlagA(GetFlagA());
+  database_copy->SetFlagB(GetFlagB());
   database_copy->EndLoad();
   return copy;
 }

@@ -5,6 +5,7 @@
 
 #include "schema/base_object.h"
 #include "schema/ddl_source.h"
+#include "schema/object_flags.h"
 #include "schema/schema_interfaces.h"
 
 namespace quelmo {
@@ -12,7 +13,7 @@ namespace quelmo {
 // An object of a database rather than of one schema (the MySQL events). The database link is
 // weak; names are quoted by the database's default schema.
 class TXNR_DatabaseObject : public TXNR_BaseObject,
-                            public virtual IXNR_DatabaseObject,
+                            public TXNR_ObjectFlags<IXNR_DatabaseObject>,
                             public TXNR_DDLSource {
  public:
   // The database's default schema; nullptr without a database.
@@ -22,10 +23,6 @@ class TXNR_DatabaseObject : public TXNR_BaseObject,
   void SetDatabase(std::weak_ptr<IXNR_Database> database) override {
     database_ = std::move(database);
   }
-  bool GetFlagA() const override { return flag_a_; }
-  void SetFlagA(bool value) override { flag_a_ = value; }
-  bool GetFlagB() const override { return flag_b_; }
-  void SetFlagB(bool value) override { flag_b_ = value; }
   // The plain name quoted once, with the owner when there is one.
   std::string GetQualifiedName() override;
   std::string GetFullName() override;
@@ -40,8 +37,6 @@ class TXNR_DatabaseObject : public TXNR_BaseObject,
 
  private:
   std::weak_ptr<IXNR_Database> database_;
-  bool flag_a_ = true;
-  bool flag_b_ = false;
 };
 
 }  // namespace quelmo

@@ -71,8 +71,8 @@ TXNR_Owned<IXNR_BaseInterface> TXNR_GenericSchemaObject::Clone() {
   Assert(schema_copy != nullptr);
   schema_copy->BeginLoad();
   schema_copy->SetSchema(schema_);
-  schema_copy->SetFlagA(flag_a_);
-  schema_copy->SetFlagB(flag_b_);
+  schema_copy->SetFlagA(GetFlagA());
+  schema_copy->SetFlagB(GetFlagB());
   schema_copy->EndLoad();
   return copy;
 }

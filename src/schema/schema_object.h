@@ -7,6 +7,7 @@
 
 #include "schema/base_object.h"
 #include "schema/ddl_source.h"
+#include "schema/object_flags.h"
 #include "schema/schema_interfaces.h"
 
 namespace quelmo {
@@ -18,14 +19,11 @@ class TXNR_InterfaceList;
 
 // An object inside a schema. The schema link is weak; the names follow the schema's options
 // (owner-qualified full names only where the product asks for them).
-class TXNR_GenericSchemaObject : public TXNR_BaseObject, public virtual IXNR_SchemaObject {
+class TXNR_GenericSchemaObject : public TXNR_BaseObject,
+                                 public TXNR_ObjectFlags<IXNR_SchemaObject> {
  public:
   IXNR_Schema* GetSchema() override { return schema_; }
   void SetSchema(IXNR_Schema* schema) override { schema_ = schema; }
-  bool GetFlagA() const override { return flag_a_; }
-  void SetFlagA(bool value) override { flag_a_ = value; }
-  bool GetFlagB() const override { return flag_b_; }
-  void SetFlagB(bool value) override { flag_b_ = value; }
   std::string GetQualifiedName() override;
   std::string GetFullName() override;
   std::string GetUniqueName() override { return GetFullName(); }
@@ -46,8 +44,6 @@ class TXNR_GenericSchemaObject : public TXNR_BaseObject, public virtual IXNR_Sch
   bool SchemaTestTypeOption(int code);
 
   IXNR_Schema* schema_ = nullptr;
-  bool flag_a_ = true;
-  bool flag_b_ = false;
 };
 
 // A schema object that produces DDL.

@@ -19,12 +19,6 @@ using ::testing::Not;
 using ::testing::UnorderedElementsAreArray;
 using T = TXNR_ObjectType;
 
-std::vector<std::string> Names(TXNR_InterfaceList* list) {
-  std::vector<std::string> names;
-  for (int i = 0; i < list->Count(); ++i) names.push_back(list->GetItem(i)->GetName());
-  return names;
-}
-
 IXNR_BaseInterface* Listed(TXNR_InterfaceList* list, const std::string& unique_name) {
   IXNR_BaseInterface* item = list->FindByName(unique_name, false);
   EXPECT_NE(item, nullptr) << unique_name;

@@ -52,6 +52,12 @@ void TEventLog::ObjectNotify(const IXNR_ObjectEvent& event) {
                    event.GetObject()->GetName());
 }
 
+std::vector<std::string> Names(TXNR_InterfaceList* list) {
+  std::vector<std::string> names;
+  for (int i = 0; i < list->Count(); ++i) names.push_back(list->GetItem(i)->GetName());
+  return names;
+}
+
 void SetRows(TTestConnection& connection, const std::string& sql,
              const std::vector<std::string>& columns,
              const std::vector<std::vector<std::string>>& rows) {

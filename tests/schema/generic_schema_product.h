@@ -428,6 +428,9 @@ class TEventLog : public IXNR_ListListener, public IXNR_ObjectListener {
   void ObjectNotify(const IXNR_ObjectEvent& event) override;
 };
 
+// The names of the list's items, in order.
+std::vector<std::string> Names(TXNR_InterfaceList* list);
+
 // Puts rows behind a statement of the connection; every field is text.
 void SetRows(TTestConnection& connection, const std::string& sql,
              const std::vector<std::string>& columns,

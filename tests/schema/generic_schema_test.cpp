@@ -16,12 +16,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using T = TXNR_ObjectType;
 
-std::vector<std::string> Names(TXNR_InterfaceList* list) {
-  std::vector<std::string> names;
-  for (int i = 0; i < list->Count(); ++i) names.push_back(list->GetItem(i)->GetName());
-  return names;
-}
-
 TEST_F(GenericSchemaTest, EachListLoadsOnceUntilUnload) {
   EXPECT_THAT(Names(schema->GetViews()), ElementsAre("v1"));
   // The views brought the other relation lists with them; the loader read its own lists.
