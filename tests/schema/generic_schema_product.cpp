@@ -241,6 +241,7 @@ void TGenericTestSchema::DoLoadFunctions() {
   ReadRows(kFunctionsSQL, [this](const auto& field) {
     GetFunctions()->Add(MakeRoutine(TXNR_ObjectType::Function, field("name"), field("body")));
   });
+  CloseMetadataQuery();  // commits nothing on the server: the transaction is passive
 }
 
 void TGenericTestSchema::DoLoadConstraints() {

@@ -8,6 +8,7 @@
 
 #include "db/cursor.h"
 #include "generic_schema_product.h"
+#include "schema/schema_search_results.h"
 
 namespace quelmo::test {
 namespace {
@@ -151,6 +152,8 @@ TEST_F(GenericSchemaTest, FindsByNameWithoutRegardToCase) {
                                  "C1")
                 ->GetName(),
             "c1");
+  // The text search walks the lists of the product's kinds.
+  EXPECT_GE(schema->Search("t2", 0, ObjectTypeBit(T::Table))->ObjectCount(), 1);
   try {
     schema->FindObject(T::ComputedField, "x");
     FAIL() << "no assertion";
