@@ -276,3 +276,53 @@ TEST_F(GenericSchemaMaintenanceTest, SingleObjectLoadsAndChangesNeedTheirList) {
 
 }  // namespace
 }  // namespace quelmo::test
+
+namespace quelmo::test {
+namespace {
+
+TEST_F(GenericSchemaTest, LoadFilterDecidesWhatLoadsOneByOne) {
+  schema->GetProcedures();
+  SetRows(*connection, kProceduresSQL, {"name", "body"},
+          {{"p1", ""}, {"p2", ""}, {"p3", ""}, {"skip_me", ""}});
+  std::vector<std::string> asked;
+  schema->SetLoadFilter([&asked](IXNR_Schema*, TXNR_ObjectType, const std::string& name) {
+    asked.push_back(name);
+    return name.rfind("skip", 0) != 0;
+  });
+  EXPECT_EQ(schema->LoadSchemaObject("skip_me", TXNR_ObjectType::Procedure), nullptr);
+  schema->SynchronizeObjects(TXNR_ObjectType::Procedure);
+  EXPECT_THAT(Names(schema->GetProcedures()), ::testing::ElementsAre("p1", "p2", "p3"));
+  EXPECT_THAT(asked, ::testing::Contains("skip_me"));
+}
+
+TEST_F(GenericSchemaTest, ChangeNoticesAndTriggerCascade) {
+  IXNR_BaseInterface* p1 = schema->GetProcedures()->FindByName("p1", false);
+  TEventLog listener;
+  p1->AddObjectListener(&listener);
+  schema->ObjectChangedByName("p1", TXNR_ObjectType::Procedure);
+  EXPECT_THAT(listener.events, ::testing::ElementsAre("2:p1"));
+  p1->RemoveObjectListener(&listener);
+
+  auto* t2 = Supports<IXNR_Relation>(schema->GetTables()->FindByName("t2", false));
+  schema->GetTriggers();
+  auto trigger = XNR_MakeOwned<TTrigger>(&destroyed);
+  trigger->SetName("tr2");
+  trigger->SetRelationName("t2");
+  try {
+    schema->AddSchemaObject(TXNR_Owned<IXNR_SchemaObject>(trigger.release()));
+    FAIL() << "no assertion";
+  } catch (const EAssertionFailed& error) {
+    EXPECT_STREQ(error.what(), "Cannot add Trigger without a table assigned.");
+  }
+  EXPECT_EQ(schema->GetTriggers()->FindByName("tr2", false), nullptr);
+
+  auto linked = XNR_MakeOwned<TTrigger>(&destroyed);
+  linked->SetName("tr2");
+  linked->SetRelation(t2);
+  linked->SetRelationName("t2");
+  schema->AddSchemaObject(TXNR_Owned<IXNR_SchemaObject>(linked.release()));
+  EXPECT_THAT(Names(t2->GetTriggers()), ::testing::ElementsAre("tr2"));
+}
+
+}  // namespace
+}  // namespace quelmo::test
