@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,6 +72,13 @@ class TXNR_InterfaceList {
   // Keeps an object alive until the list is freed (owning lists only).
   void AddDiscarded(TXNR_Owned<IXNR_BaseInterface> object);
   int DiscardedCount() const { return static_cast<int>(discarded_.size()); }
+  // Whether the object is kept among the discarded ones.
+  bool HoldsDiscarded(IXNR_BaseInterface* item) const {
+    return std::any_of(discarded_.begin(), discarded_.end(), [item](const auto& kept) {
+      // One IXNR_BaseInterface sub-object per object (a virtual base): addresses compare.
+      return item != nullptr && kept.get() == item;
+    });
+  }
 
   // The first item whose unique name (schema objects) or name (others) equals the name.
   IXNR_BaseInterface* FindByName(const std::string& name, bool case_insensitive) const;

@@ -2,9 +2,9 @@
 
 #include <functional>
 
+#include "foundation/guid.h"
 #include "schema/schema_interfaces.h"
 #include "schema/schema_types.h"
-#include "foundation/guid.h"
 
 namespace quelmo {
 
@@ -68,6 +68,9 @@ class TStatedInterfaceObject : public virtual IXNR_BaseInterface {
   // Whether the object was ever marked modified.
   bool GetModifiedFlag() const { return life_.modified; }
   void SetIsClone(bool value) { is_clone_ = value; }
+  // The whole life-cycle state, to put back after a step that must not change it.
+  TXNR_LifeCycle SaveLifeCycle() const { return life_; }
+  void RestoreLifeCycle(const TXNR_LifeCycle& life) { life_ = life; }
 
   // Called by the owner just before the object is deleted, while the whole object still
   // exists (a base destructor no longer sees the derived parts). Classes with object
