@@ -1,7 +1,7 @@
 #pragma once
 
-#include <exception>
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
