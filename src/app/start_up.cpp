@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QSplashScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -65,6 +66,8 @@ int RunQuelmo(QApplication& app, const TMainWindowFactory& create_main_window,
     TdmGlobalComps data_module;
     std::unique_ptr<QWidget> main_window = create_main_window();
     main_window->show();
+    // Not always on top (it would cover other programs), but above the window built under it.
+    if (TfrmSplash* splash = ThreadedSplash()) splash->Window()->raise();
     ShowAfterSplash(problems);
     result = app.exec();
   } catch (const std::exception& error) {

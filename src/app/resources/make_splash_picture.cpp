@@ -22,15 +22,15 @@ void DrawCodeLines(QPainter& painter) {
   QFont mono(QStringLiteral("DejaVu Sans Mono"));
   mono.setPixelSize(13);
   painter.setFont(mono);
-  const int left = 270, top = 120, step = 20;
+  const int left = 280, top = 178, step = 18;
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(255, 255, 255, 28));
-  painter.drawRoundedRect(QRectF(left - 34, top - 18, 214, step * 7 + 16), 8, 8);
+  painter.drawRoundedRect(QRectF(left - 34, top - 24, 204, step * 7 + 18), 8, 8);
   for (int i = 0; i < 7; ++i) {
     const int y = top + i * step;
     if (i == 2) {
       painter.setBrush(QColor(255, 214, 90, 60));
-      painter.drawRect(QRectF(left - 4, y - 13, 176, step));
+      painter.drawRect(QRectF(left - 4, y - 13, 166, step));
       painter.setBrush(QColor(255, 214, 90));
       QPainterPath arrow;
       arrow.moveTo(left - 26, y - 9);
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
 
   painter.setPen(QColor(190, 215, 235));
   painter.setFont(subtitle);
-  painter.drawText(QRect(30, 150, 200, 120), Qt::AlignLeft | Qt::TextWordWrap,
+  painter.drawText(QRect(30, 160, 200, 120), Qt::AlignLeft | Qt::TextWordWrap,
                    QStringLiteral("Step through procedures, functions and triggers "
                                   "statement by statement."));
   painter.end();
