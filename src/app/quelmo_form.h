@@ -4,7 +4,8 @@
 // every form class declares Q_OBJECT. The stores load when the form is first shown (after its
 // constructor finished, which a base constructor cannot wait for) and save when it hides
 // other than by the window system (close, accept, reject, hide), or when it is destroyed
-// while still shown.
+// while still shown (then only its components' properties: its own class is gone by the time
+// the base destructor runs).
 #pragma once
 
 #include <QDialog>

@@ -62,6 +62,7 @@ TfrmSplash* ShowSplash(std::chrono::milliseconds time) {
     g_splash = splash.release();
     return g_splash;
   } catch (const std::exception&) {
+    // The splash is decoration: start-up goes on without it.
     return nullptr;
   }
 }
