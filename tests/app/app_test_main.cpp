@@ -1,14 +1,26 @@
 // Runs every application test inside one QApplication on the offscreen platform, so the
-// tests need no display.
+// tests need no display, with the per-user folders (HOME, XDG_*) in a temporary folder, so no
+// test reads or writes the real user's files.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QTemporaryDir>
 #include <cstdlib>
 
 #include "foundation/kx_singleton.h"
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QTemporaryDir user_folders;
+  if (!user_folders.isValid()) return 1;
+  const QByteArray root = user_folders.path().toUtf8();
+  setenv("HOME", (root + "/home").constData(), 1);
+  setenv("XDG_DATA_HOME", (root + "/home/.local/share").constData(), 1);
+  setenv("XDG_CONFIG_HOME", (root + "/home/.config").constData(), 1);
+  setenv("XDG_CACHE_HOME", (root + "/home/.cache").constData(), 1);
+  QDir().mkpath(user_folders.path() + "/home");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
