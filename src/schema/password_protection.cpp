@@ -41,6 +41,8 @@ std::string ToBase64(const std::vector<unsigned char>& bytes) {
 }
 
 std::optional<std::vector<unsigned char>> FromBase64(std::string_view text) {
+  // Too short to hold a box; also keeps a null buffer away from the decoder.
+  if (text.empty()) return std::nullopt;
   std::vector<unsigned char> bytes(text.size());
   std::size_t length = 0;
   const char* end = nullptr;
