@@ -1,0 +1,99 @@
+#include "schema/db_registration.h"
+
+#include <atomic>
+#include <exception>
+#include <optional>
+
+#include "db/connection.h"
+#include "db/connectivity_factory.h"
+#include "foundation/assertion.h"
+#include "schema/database_session.h"
+
+namespace quelmo {
+
+namespace {
+
+// -1 until start-up hands the edition's id down.
+std::atomic<int> g_connection_type{-1};
+
+std::string Credential(std::string_view argument, const std::string& stored) {
+  if (argument == kEmptyCredential) return {};
+  if (!argument.empty()) return std::string(argument);
+  return stored;
+}
+
+}  // namespace
+
+TDBRegistration::TDBRegistration() : properties_(std::make_unique<TDBRegProperties>()) {}
+
+TDBRegistration::~TDBRegistration() {
+  try {
+    Disconnect();
+  } catch (...) {
+    // Nothing to report to on the way out; the connection is freed all the same.
+  }
+}
+
+TXNR_ConnectionType TDBRegistration::GetConnectionType() {
+  const int type = g_connection_type.load();
+  Assert(type >= 0, "No connectivity is set for registered databases.");
+  return static_cast<TXNR_ConnectionType>(type);
+}
+
+void TDBRegistration::SetConnectionType(TXNR_ConnectionType type) {
+  g_connection_type.store(type);
+}
+
+bool TDBRegistration::HasConnectionType() {
+  return g_connection_type.load() >= 0;
+}
+
+bool TDBRegistration::HasUnopenablePassword() const {
+  return properties_->Contains("PASSWORD_PROTECTED") && !properties_->Contains(kRegPropPassword);
+}
+
+void TDBRegistration::Connect(std::string_view user_name, std::string_view password) {
+  Assert(!IsConnected(), "Already connected.");
+  // A connection left over from a lost server goes first.
+  Disconnect();
+  std::unique_ptr<TXNR_Connection> connection = XNR_CreateConnection(GetConnectionType());
+  Assert(connection != nullptr);
+  connection->SetServer(properties_->GetHostName());
+  connection->SetDatabase(properties_->GetDatabase());
+  connection->SetUserName(Credential(user_name, properties_->GetUserName()));
+  connection->SetPassword(Credential(password, properties_->GetPassword()));
+  properties_->ApplyToConnection(*connection);
+  connection->Connect();
+  session_ = TXNR_DatabaseSession::Create(connection.get());
+  connection_ = std::move(connection);
+}
+
+void TDBRegistration::Disconnect() {
+  std::shared_ptr<IXNR_DatabaseSession> session = std::move(session_);
+  std::unique_ptr<TXNR_Connection> connection = std::move(connection_);
+  std::exception_ptr failure;
+  if (session) {
+    try {
+      session->ReleaseSchemas();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    session->SetConnection(nullptr);
+    session.reset();
+  }
+  if (connection) {
+    try {
+      if (connection->GetConnected()) connection->Disconnect();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+    connection.reset();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+bool TDBRegistration::IsConnected() const {
+  return connection_ && connection_->GetConnected();
+}
+
+}  // namespace quelmo

@@ -1,0 +1,69 @@
+// A registered database: the user's stored description of one database to connect to, and,
+// while connected, its connection and session.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "db/connection_type.h"
+#include "schema/db_reg_properties.h"
+#include "schema/stated_object.h"
+
+namespace quelmo {
+
+class IXNR_DatabaseSession;
+class TXNR_Connection;
+
+// The user name or password argument of Connect that stands for an empty text.
+inline constexpr std::string_view kEmptyCredential = "<<EMPTY_PASSWORD>>";
+
+class TDBRegistration : public TStatedObject {
+ public:
+  TDBRegistration();
+  // Disconnects first.
+  ~TDBRegistration() override;
+  TDBRegistration(const TDBRegistration&) = delete;
+  TDBRegistration& operator=(const TDBRegistration&) = delete;
+
+  // The connectivity id of every registration: the edition's, handed down by start-up (unset,
+  // it fails an assertion).
+  static TXNR_ConnectionType GetConnectionType();
+  static void SetConnectionType(TXNR_ConnectionType type);
+  static bool HasConnectionType();
+
+  const std::string& GetAlias() const { return alias_; }
+  void SetAlias(std::string alias) { alias_ = std::move(alias); }
+  const std::string& GetDescription() const { return description_; }
+  void SetDescription(std::string description) { description_ = std::move(description); }
+  TDBRegProperties& Properties() { return *properties_; }
+  const TDBRegProperties& Properties() const { return *properties_; }
+
+  // A stored password that could not be opened (another key, another account): kept for the
+  // file as it was, and the user must give the password to connect.
+  bool HasUnopenablePassword() const;
+
+  // Present only while connected.
+  TXNR_Connection* GetConnection() const { return connection_.get(); }
+  std::shared_ptr<IXNR_DatabaseSession> GetSession() const { return session_; }
+
+  // A connection of the registration's product to the registered server and database. The
+  // user name (or password) argument: "<<EMPTY_PASSWORD>>" means an empty one, any other
+  // non-empty text is used as given, an empty one takes the stored value. On failure the
+  // partly built connection is freed and the error passed on; it names no password.
+  void Connect(std::string_view user_name, std::string_view password);
+  // Frees the session and the connection whenever they exist, also after the server went away.
+  // The session forgets the connection first, so a holder of the session sees no connection
+  // rather than a freed one.
+  void Disconnect();
+  bool IsConnected() const;
+
+ private:
+  std::string alias_;
+  std::string description_;
+  std::unique_ptr<TDBRegProperties> properties_;
+  std::unique_ptr<TXNR_Connection> connection_;
+  std::shared_ptr<IXNR_DatabaseSession> session_;
+};
+
+}  // namespace quelmo

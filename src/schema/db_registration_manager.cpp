@@ -1,0 +1,373 @@
+#include "schema/db_registration_manager.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "db/sql_number_text.h"
+#include "foundation/assertion.h"
+#include "foundation/data_folder.h"
+#include "foundation/file_aside.h"
+#include "foundation/file_io.h"
+#include "foundation/kx_singleton.h"
+#include "foundation/xml_file.h"
+#include "schema/password_protection.h"
+
+namespace quelmo {
+
+namespace {
+
+constexpr std::string_view kRootElement = "REGISTERED_DATABASES";
+constexpr std::string_view kEntryElement = "DATABASE";
+constexpr std::string_view kPropertiesElement = "PROPERTIES";
+constexpr std::string_view kGIDAttribute = "GID";
+constexpr std::string_view kAliasAttribute = "ALIAS";
+constexpr std::string_view kDescriptionAttribute = "DESCRIPTION";
+constexpr std::string_view kConnectionTypeAttribute = "CONNECTIONTYPE";
+constexpr std::string_view kProtectedPassword = "PASSWORD_PROTECTED";
+constexpr std::string_view kLockFileName = "databases.xml.lock";
+
+// Holds the manager of the data folder in the singleton registry.
+class TDBRegistrationManagerInstance : public TkxSingleton {
+ public:
+  static std::string_view SingletonClassName() { return "TDBRegistrationManager"; }
+  TDBRegistrationManagerInstance()
+      : TkxSingleton(SingletonClassName()),
+        manager(std::make_unique<TDBRegistrationManager>(DataFolder())) {}
+
+  std::unique_ptr<TDBRegistrationManager> manager;
+};
+
+// An exclusive lock on the databases file for one save, so two instances never interleave.
+class TStoreLock {
+ public:
+  explicit TStoreLock(const std::filesystem::path& folder) {
+    const std::filesystem::path path = folder / kLockFileName;
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int error = fd_ < 0 ? errno : 0;
+    while (error == 0 && ::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) error = errno;
+    }
+    if (error != 0) {
+      if (fd_ >= 0) ::close(fd_);
+      throw EFCreateError("Cannot create file \"" + path.string() + "\". " + std::strerror(error));
+    }
+  }
+  ~TStoreLock() { ::close(fd_); }
+  TStoreLock(const TStoreLock&) = delete;
+  TStoreLock& operator=(const TStoreLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+// The identity of an entry in the file: its GUID, or for an entry without a readable one, its
+// whole text.
+std::string EntryKey(const TkxXMLNode& entry) {
+  if (const TkxXMLAttribute* gid = entry.FindAttribute(kGIDAttribute)) {
+    try {
+      return TGUID::FromString(gid->GetValue()).ToString();
+    } catch (const EGUIDConvertError&) {
+    }
+  }
+  return JoinLines(entry.GetLines());
+}
+
+void CopyNode(const TkxXMLNode& source, TkxXMLNode& target) {
+  for (int i = 0; i < source.GetAttributeCount(); ++i) {
+    const TkxXMLAttribute* attribute = source.GetAttribute(i);
+    target.AddAttribute(attribute->Name(), attribute->GetValue());
+  }
+  target.SetCData(source.CData());
+  target.SetHasCData(source.HasCData());
+  for (int i = 0; i < source.GetNodeCount(); ++i) {
+    const TkxXMLNode* child = source.GetNode(i);
+    CopyNode(*child, *target.AddNode(child->Name()));
+  }
+}
+
+std::unique_ptr<TkxXMLNode> CopyOf(const TkxXMLNode& source) {
+  auto copy = std::make_unique<TkxXMLNode>(source.Name());
+  CopyNode(source, *copy);
+  return copy;
+}
+
+class EDamagedEntry : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+const std::string& RequiredValue(const TkxXMLNode& entry, std::string_view name) {
+  const TkxXMLAttribute* attribute = entry.FindAttribute(name);
+  if (!attribute) {
+    throw EDamagedEntry("Attribute " + Quoted(name) + " not found in node " + Quoted(entry.Name()) +
+                        ".");
+  }
+  return attribute->GetValue();
+}
+
+}  // namespace
+
+struct TDBRegistrationManager::TParsedFile {
+  std::vector<std::unique_ptr<TDBRegistration>> registrations;
+  std::vector<std::unique_ptr<TkxXMLNode>> foreign_entries;
+  // The bytes read; nothing when there was no file or it was moved aside.
+  std::optional<std::string> bytes;
+};
+
+TDBRegistrationManager::TDBRegistrationManager(std::filesystem::path folder)
+    : folder_(std::move(folder)) {
+  Assert(!folder_.empty(), "The data folder for the registered databases is not set.");
+  Assert(TDBRegistration::HasConnectionType(), "No connectivity is set for registered databases.");
+  protector_ = std::make_unique<TPasswordProtector>(folder_);
+  LoadRegistrations();
+}
+
+TDBRegistrationManager::~TDBRegistrationManager() = default;
+
+TDBRegistrationManager& TDBRegistrationManager::Instance() {
+  return *TkxSingleton::GetInstance<TDBRegistrationManagerInstance>()->manager;
+}
+
+int TDBRegistrationManager::IndexOf(const TDBRegistration* registration) const {
+  for (std::size_t i = 0; i < registrations_.size(); ++i) {
+    if (registrations_[i].get() == registration) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::unique_ptr<TDBRegistration> TDBRegistrationManager::CreateRegistration() const {
+  auto registration = std::make_unique<TDBRegistration>();
+  registration->MarkNew();
+  registration->EnsureID();
+  return registration;
+}
+
+TDBRegistration* TDBRegistrationManager::Add(std::unique_ptr<TDBRegistration> registration) {
+  Assert(registration != nullptr);
+  TDBRegistration* added = registration.get();
+  registrations_.push_back(std::move(registration));
+  SaveRegistrations();
+  return added;
+}
+
+void TDBRegistrationManager::Remove(TDBRegistration* registration) {
+  const int index = IndexOf(registration);
+  Assert(index >= 0, "The registration is not in the list.");
+  std::unique_ptr<TDBRegistration> removed = std::move(registrations_[index]);
+  registrations_.erase(registrations_.begin() + index);
+  removed.reset();
+  SaveRegistrations();
+}
+
+void TDBRegistrationManager::Update(TDBRegistration* registration) {
+  Assert(IndexOf(registration) >= 0, "The registration is not in the list.");
+  SaveRegistrations();
+}
+
+std::vector<TRegistrationStoreProblem> TDBRegistrationManager::TakeProblems() {
+  return std::exchange(problems_, {});
+}
+
+void TDBRegistrationManager::NoteKeptAsideKey() {
+  const std::filesystem::path kept = protector_->TakeKeptAsideKey();
+  if (kept.empty()) return;
+  problems_.push_back({"The password key was damaged and was kept as " + Quoted(kept.string()) +
+                           ". Stored passwords must be given again.",
+                       0});
+}
+
+TDBRegistrationManager::TParsedFile TDBRegistrationManager::ReadFile() {
+  TParsedFile parsed;
+  const std::filesystem::path path = FileName();
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return parsed;
+
+  std::optional<TRegistrationStoreProblem> problem;
+  std::set<std::string> ids;
+  std::optional<std::string> key_problem;
+  auto note = [&](const std::string& message, int line) {
+    if (!problem) problem = TRegistrationStoreProblem{message, line};
+  };
+  try {
+    std::string bytes = ReadFileBytes(path);
+    TkxXMLFile document;
+    document.LoadFromFile(path);
+    parsed.bytes = std::move(bytes);
+    const TkxXMLNode* root = document.FindNode(kRootElement);
+    if (!root) note("The element " + Quoted(kRootElement) + " is missing.", 0);
+    for (int i = 0; root && i < root->GetNodeCount(); ++i) {
+      const TkxXMLNode& entry = *root->GetNode(i);
+      try {
+        std::int64_t type = 0;
+        const std::string& type_text = RequiredValue(entry, kConnectionTypeAttribute);
+        if (!TryTextToInt64(type_text, type)) {
+          throw EDamagedEntry("The connection type " + Quoted(type_text) + " is no number.");
+        }
+        if (type != TDBRegistration::GetConnectionType()) {
+          parsed.foreign_entries.push_back(CopyOf(entry));
+          continue;
+        }
+        auto registration = std::make_unique<TDBRegistration>();
+        const std::string& gid = RequiredValue(entry, kGIDAttribute);
+        try {
+          registration->SetIDFromString(gid);
+        } catch (const EGUIDConvertError&) {
+          throw EDamagedEntry("The GID " + Quoted(gid) + " is no GUID.");
+        }
+        if (!ids.insert(registration->GetIDAsString()).second) {
+          throw EDamagedEntry("The GID " + Quoted(gid) + " is repeated.");
+        }
+        registration->SetAlias(RequiredValue(entry, kAliasAttribute));
+        registration->SetDescription(RequiredValue(entry, kDescriptionAttribute));
+        TDBRegProperties& properties = registration->Properties();
+        if (const TkxXMLNode* node = entry.FindNode(kPropertiesElement)) {
+          for (int a = 0; a < node->GetAttributeCount(); ++a) {
+            const TkxXMLAttribute& attribute = *node->GetAttribute(a);
+            std::optional<std::string> password;
+            if (attribute.Name() == kProtectedPassword) {
+              try {
+                password = protector_->Unprotect(attribute.GetValue());
+              } catch (const EPasswordProtectionError& error) {
+                // The value stays as it is and the user gives the password.
+                if (!key_problem) key_problem = error.what();
+              }
+            }
+            if (password) {
+              properties.Add(std::string(kRegPropPassword) + "=" + *password);
+            } else {
+              properties.Add(attribute.Name() + "=" + attribute.GetValue());
+            }
+          }
+        }
+        parsed.registrations.push_back(std::move(registration));
+      } catch (const EDamagedEntry& damage) {
+        note("Entry " + std::to_string(i + 1) + ": " + damage.what(), 0);
+      }
+    }
+  } catch (const EkxXMLException& damage) {
+    parsed.registrations.clear();
+    parsed.foreign_entries.clear();
+    note(damage.what(), damage.Line());
+  } catch (const EFOpenError& damage) {
+    note(damage.what(), 0);
+  }
+  if (key_problem) problems_.push_back({*key_problem, 0});
+  if (problem) {
+    const std::filesystem::path kept = MoveFileAside(path, ".bad");
+    parsed.bytes.reset();
+    problem->message = "The registered databases file " + Quoted(path.string()) +
+                       " is damaged and was kept as " + Quoted(kept.string()) + ". " +
+                       problem->message;
+    problems_.push_back(std::move(*problem));
+  }
+  return parsed;
+}
+
+void TDBRegistrationManager::LoadRegistrations() {
+  Assert(!folder_.empty(), "The data folder for the registered databases is not set.");
+  std::unique_ptr<TStoreLock> lock;
+  std::error_code error;
+  if (std::filesystem::is_directory(folder_, error)) {
+    try {
+      lock = std::make_unique<TStoreLock>(folder_);
+    } catch (const EFCreateError&) {
+      // A folder the user may not write: reading needs no lock, as saves replace the file whole.
+    }
+  }
+  TParsedFile parsed = ReadFile();
+  registrations_ = std::move(parsed.registrations);
+  foreign_entries_ = std::move(parsed.foreign_entries);
+  known_bytes_ = std::move(parsed.bytes);
+  seen_entries_.clear();
+  for (const auto& registration : registrations_) {
+    seen_entries_.insert(registration->GetIDAsString());
+  }
+  for (const auto& entry : foreign_entries_) seen_entries_.insert(EntryKey(*entry));
+  NoteKeptAsideKey();
+}
+
+void TDBRegistrationManager::WriteDatabaseEntry(TkxXMLNode& root,
+                                                const TDBRegistration& registration) {
+  TkxXMLNode* entry = root.AddNode(std::string(kEntryElement));
+  entry->AddGUIDAttribute(std::string(kGIDAttribute), registration.GetID());
+  entry->AddAttribute(std::string(kAliasAttribute), registration.GetAlias());
+  entry->AddAttribute(std::string(kDescriptionAttribute), registration.GetDescription());
+  entry->AddIntegerAttribute(std::string(kConnectionTypeAttribute),
+                             TDBRegistration::GetConnectionType());
+  TkxXMLNode* node = entry->AddNode(std::string(kPropertiesElement));
+  const TDBRegProperties& properties = registration.Properties();
+  const bool prompt = properties.GetPromptForPassword();
+  const bool has_password = properties.Contains(kRegPropPassword);
+  for (std::size_t i = 0; i < properties.Count(); ++i) {
+    const std::string name = properties.Name(i);
+    if (name.empty()) continue;
+    if (name == kRegPropPassword) {
+      if (!prompt)
+        node->AddAttribute(std::string(kProtectedPassword),
+                           protector_->Protect(properties.Value(i)));
+    } else if (name == kProtectedPassword) {
+      // A value no key here opens goes back as it was, unless replaced or not to be stored.
+      if (!prompt && !has_password) node->AddAttribute(name, properties.Value(i));
+    } else {
+      node->AddAttribute(name, properties.Value(i));
+    }
+  }
+}
+
+void TDBRegistrationManager::SaveRegistrations() {
+  Assert(!folder_.empty(), "The data folder for the registered databases is not set.");
+  EnsurePrivateFolder(folder_);
+  TStoreLock lock(folder_);
+  const std::filesystem::path path = FileName();
+  std::error_code error;
+  if (std::filesystem::exists(path, error)) {
+    std::optional<std::string> bytes;
+    try {
+      bytes = ReadFileBytes(path);
+    } catch (const EFOpenError&) {
+    }
+    if (!bytes || bytes != known_bytes_) {
+      // Another instance wrote the file: keep what it added.
+      TParsedFile parsed = ReadFile();
+      for (auto& registration : parsed.registrations) {
+        if (seen_entries_.insert(registration->GetIDAsString()).second) {
+          registrations_.push_back(std::move(registration));
+        }
+      }
+      for (auto& entry : parsed.foreign_entries) {
+        if (seen_entries_.insert(EntryKey(*entry)).second) {
+          foreign_entries_.push_back(std::move(entry));
+        }
+      }
+    }
+  }
+
+  TkxXMLFile document;
+  TkxXMLNode* root = document.AddNode(std::string(kRootElement));
+  try {
+    for (const auto& registration : registrations_) WriteDatabaseEntry(*root, *registration);
+  } catch (...) {
+    NoteKeptAsideKey();
+    throw;
+  }
+  NoteKeptAsideKey();
+  for (const auto& entry : foreign_entries_) CopyNode(*entry, *root->AddNode(entry->Name()));
+  std::string bytes = document.SaveToString();
+  WriteFileAtomically(path, bytes,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  known_bytes_ = std::move(bytes);
+  for (const auto& registration : registrations_) {
+    seen_entries_.insert(registration->GetIDAsString());
+  }
+}
+
+}  // namespace quelmo

@@ -1,0 +1,175 @@
+#include "schema/password_protection.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "foundation/file_aside.h"
+#include "foundation/file_io.h"
+
+namespace quelmo {
+
+namespace {
+
+constexpr std::size_t kKeySize = crypto_secretbox_KEYBYTES;
+constexpr std::size_t kNonceSize = crypto_secretbox_NONCEBYTES;
+constexpr std::size_t kMacSize = crypto_secretbox_MACBYTES;
+
+void InitSodium() {
+  if (sodium_init() < 0) {
+    throw EPasswordProtectionError("The encryption library could not be initialised.");
+  }
+}
+
+[[noreturn]] void RaiseKeyError(const std::filesystem::path& path, const std::string& what,
+                                int error) {
+  throw EPasswordProtectionError("Cannot " + what + " the password key \"" + path.string() +
+                                 "\". " + std::strerror(error));
+}
+
+std::string ToBase64(const std::vector<unsigned char>& bytes) {
+  std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+std::optional<std::vector<unsigned char>> FromBase64(std::string_view text) {
+  // Too short to hold a box; also keeps a null buffer away from the decoder.
+  if (text.empty()) return std::nullopt;
+  std::vector<unsigned char> bytes(text.size());
+  std::size_t length = 0;
+  const char* end = nullptr;
+  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,
+                        &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+      end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  bytes.resize(length);
+  return bytes;
+}
+
+// Writes the whole buffer to the descriptor; answers 0 or the error number.
+int WriteAll(int fd, const unsigned char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+}  // namespace
+
+TPasswordProtector::TPasswordProtector(std::filesystem::path folder) : folder_(std::move(folder)) {
+  InitSodium();
+}
+
+TPasswordProtector::~TPasswordProtector() {
+  ClearKey();
+}
+
+void TPasswordProtector::ClearKey() {
+  sodium_free(key_);
+  key_ = nullptr;
+}
+
+bool TPasswordProtector::LoadKey() {
+  if (key_) return true;
+  const std::filesystem::path path = folder_ / kPasswordKeyFileName;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ENOENT) return false;
+    RaiseKeyError(path, "read", errno);
+  }
+  unsigned char* key = static_cast<unsigned char*>(sodium_malloc(kKeySize + 1));
+  if (!key) {
+    ::close(fd);
+    RaiseKeyError(path, "read", ENOMEM);
+  }
+  // One byte more than a key, so a longer file shows.
+  std::size_t size = 0;
+  int error = 0;
+  while (size < kKeySize + 1) {
+    const ssize_t got = ::read(fd, key + size, kKeySize + 1 - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error = errno;
+    if (got <= 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  if (error != 0) {
+    sodium_free(key);
+    RaiseKeyError(path, "read", error);
+  }
+  if (size != kKeySize) {
+    // Not a key this program made: keep it for the user, a new one is made when needed.
+    sodium_free(key);
+    kept_aside_key_ = MoveFileAside(path, ".bad");
+    return false;
+  }
+  key_ = key;
+  return true;
+}
+
+void TPasswordProtector::MakeKey() {
+  const std::filesystem::path path = folder_ / kPasswordKeyFileName;
+  std::string temp_name = (folder_ / "databases.key.XXXXXX").string();
+  const int fd = ::mkostemp(temp_name.data(), O_CLOEXEC);
+  if (fd < 0) RaiseKeyError(path, "create", errno);
+  unsigned char key[kKeySize];
+  randombytes_buf(key, sizeof key);
+  int error = ::fchmod(fd, S_IRUSR | S_IWUSR) != 0 ? errno : 0;
+  if (error == 0) error = WriteAll(fd, key, sizeof key);
+  sodium_memzero(key, sizeof key);
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  // Linking a finished file never replaces a key another process made meanwhile: the loser
+  // takes the winner's key.
+  if (error == 0 && ::link(temp_name.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+    error = errno;
+  }
+  ::unlink(temp_name.c_str());
+  if (error != 0) RaiseKeyError(path, "create", error);
+}
+
+std::string TPasswordProtector::Protect(std::string_view password) {
+  if (!LoadKey()) {
+    MakeKey();
+    if (!LoadKey()) {
+      throw EPasswordProtectionError("The password key in \"" + folder_.string() +
+                                     "\" could not be made.");
+    }
+  }
+  std::vector<unsigned char> sealed(kNonceSize + kMacSize + password.size());
+  randombytes_buf(sealed.data(), kNonceSize);
+  crypto_secretbox_easy(sealed.data() + kNonceSize,
+                        reinterpret_cast<const unsigned char*>(password.data()), password.size(),
+                        sealed.data(), key_);
+  return ToBase64(sealed);
+}
+
+std::optional<std::string> TPasswordProtector::Unprotect(std::string_view protected_text) {
+  if (!LoadKey()) return std::nullopt;
+  const auto sealed = FromBase64(protected_text);
+  if (!sealed || sealed->size() < kNonceSize + kMacSize) return std::nullopt;
+  std::string password(sealed->size() - kNonceSize - kMacSize, '\0');
+  if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(password.data()),
+                                 sealed->data() + kNonceSize, sealed->size() - kNonceSize,
+                                 sealed->data(), key_) != 0) {
+    return std::nullopt;
+  }
+  return password;
+}
+
+}  // namespace quelmo

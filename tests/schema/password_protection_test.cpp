@@ -1,0 +1,131 @@
+#include "schema/password_protection.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/file_io.h"
+#include "foundation/xml_test_support.h"
+
+namespace quelmo {
+namespace {
+
+namespace fs = std::filesystem;
+using xml_test::FolderEntries;
+using xml_test::TempFolder;
+
+fs::perms ModeOf(const fs::path& path) {
+  return fs::status(path).permissions() & fs::perms::mask;
+}
+
+TEST(PasswordProtectionTest, PasswordsComeBackExactlyAndNeverAsClearText) {
+  TempFolder temp;
+  TPasswordProtector protector(temp.path());
+  const std::string passwords[] = {"",
+                                   "'",
+                                   "\"",
+                                   "\\",
+                                   "a=b",
+                                   "  edge blanks  ",
+                                   "<<EMPTY_PASSWORD>>",
+                                   "p\xC3\xA4ss \xF0\x9F\x98\x80",
+                                   std::string("nul\0inside", 10)};
+  std::set<std::string> texts;
+  for (const std::string& password : passwords) {
+    const std::string text = protector.Protect(password);
+    if (password.size() > 3) {
+      EXPECT_EQ(text.find(password), std::string::npos);
+    }
+    EXPECT_TRUE(texts.insert(text).second) << "the same box twice";
+    EXPECT_EQ(TPasswordProtector(temp.path()).Unprotect(text), password);
+  }
+  EXPECT_EQ(ModeOf(temp.path() / "databases.key"), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(FolderEntries(temp.path()), std::vector<std::string>{"databases.key"});
+}
+
+TEST(PasswordProtectionTest, WhatCannotBeOpenedGivesNothing) {
+  TempFolder mine;
+  TempFolder other;
+  const std::string text = TPasswordProtector(mine.path()).Protect("secret");
+  std::string tampered = text;
+  tampered[tampered.size() / 2] = tampered[tampered.size() / 2] == 'A' ? 'B' : 'A';
+  TPasswordProtector protector(mine.path());
+  for (const std::string& bad : {tampered, std::string("not base64 !"), std::string("QUJD"),
+                                 text.substr(0, text.size() - 4), std::string()}) {
+    EXPECT_EQ(protector.Unprotect(bad), std::nullopt) << bad;
+  }
+  // Another key: no key is made just for reading, and the value does not open.
+  EXPECT_EQ(TPasswordProtector(other.path()).Unprotect(text), std::nullopt);
+  EXPECT_TRUE(FolderEntries(other.path()).empty());
+  TPasswordProtector(other.path()).Protect("x");
+  EXPECT_EQ(TPasswordProtector(other.path()).Unprotect(text), std::nullopt);
+}
+
+TEST(PasswordProtectionTest, AWrongSizedKeyIsKeptAsideAndReplaced) {
+  TempFolder temp;
+  const fs::path key = temp.path() / "databases.key";
+  WriteFileAtomically(key, "short key");
+  TPasswordProtector protector(temp.path());
+  EXPECT_EQ(protector.Unprotect(TPasswordProtector(temp.path()).Protect("x")), "x");
+  EXPECT_EQ(ReadFileBytes(temp.path() / "databases.key.bad"), "short key");
+  EXPECT_TRUE(fs::exists(key));
+}
+
+TEST(PasswordProtectionTest, AKeyThatCannotBeReadFailsProtection) {
+  TempFolder temp;
+  fs::create_directory(temp.path() / "databases.key");
+  EXPECT_THROW(TPasswordProtector(temp.path()).Protect("x"), EPasswordProtectionError);
+  EXPECT_THROW(TPasswordProtector(temp.path()).Unprotect("QUJD"), EPasswordProtectionError);
+}
+
+TEST(PasswordProtectionTest, ProcessesMakingTheKeyTogetherEndWithOne) {
+  TempFolder temp;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  std::vector<pid_t> children;
+  std::vector<int> outputs;
+  for (int i = 0; i < 8; ++i) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      char go;
+      ::close(ready[1]);
+      if (::read(ready[0], &go, 1) < 0) ::_exit(2);
+      try {
+        const std::string text = TPasswordProtector(temp.path()).Protect("shared");
+        if (::write(out[1], text.data(), text.size()) < 0) ::_exit(2);
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    ::close(out[1]);
+    children.push_back(child);
+    outputs.push_back(out[0]);
+  }
+  ::close(ready[0]);
+  ::close(ready[1]);  // all start at once
+  TPasswordProtector protector(temp.path());
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(children[i], &status, 0), children[i]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::string text(256, '\0');
+    const ssize_t size = ::read(outputs[i], text.data(), text.size());
+    ::close(outputs[i]);
+    ASSERT_GT(size, 0);
+    text.resize(static_cast<std::size_t>(size));
+    EXPECT_EQ(protector.Unprotect(text), "shared");
+  }
+  EXPECT_EQ(FolderEntries(temp.path()), std::vector<std::string>{"databases.key"});
+}
+
+}  // namespace
+}  // namespace quelmo
