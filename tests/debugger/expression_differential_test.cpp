@@ -1,0 +1,189 @@
+// Expressions over declared variables: a SELECT inside a real procedure against the engine's
+// prepared expression sent as a SELECT. Value and type must agree.
+#include <gtest/gtest.h>
+
+#include "db/mysql/mysql_error.h"
+#include "db/mysql/mysql_value_conversion.h"
+#include "debugger_test_scope.h"
+
+namespace quelmo::test {
+namespace {
+
+constexpr const char* kDefaultMode =
+    "STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION";
+
+struct Declaration {
+  const char* name;
+  const char* type;
+  const char* initial;  // the DEFAULT expression; null: no variable
+};
+
+struct ExpressionCase {
+  Declaration outer;
+  Declaration inner;  // declared in a block inside the outer one
+  const char* expression;
+  const char* sql_mode = kDefaultMode;
+};
+
+const ExpressionCase kExpressionCases[] = {
+    // The database collation is utf8mb4_bin: a literal would compare by the connection's.
+    {{"v", "VARCHAR(10)", "'abc'"}, {}, "v = 'ABC'"},
+    {{"v", "VARCHAR(10)", "'abc'"}, {}, "(SELECT COUNT(*) FROM latin_names WHERE name = v)"},
+    {{"v", "VARCHAR(10) COLLATE utf8mb4_general_ci", "'abc'"}, {}, "v = 'ABC'"},
+    {{"v", "VARCHAR(10) CHARACTER SET latin1", "'déf'"}, {}, "CONCAT(v, CHARSET(v), COLLATION(v))"},
+    {{"v", "DOUBLE", "0.1e0"}, {}, "v + 0.2e0"},
+    {{"v", "FLOAT", "0.1"}, {}, "v = 0.1"},
+    {{"v", "BIGINT", "9007199254740993"}, {}, "v + 0"},
+    {{"v", "BIGINT UNSIGNED", "18446744073709551615"}, {}, "v"},
+    {{"v", "DECIMAL(5,2)", "2.5"}, {}, "CONCAT(v)"},
+    {{"v", "DECIMAL(5,2)", "2.5"}, {}, "v * 3"},
+    {{"d", "DATE", "'2024-01-02'"}, {}, "d = '2024-01-02'"},
+    {{"d", "DATE", "'2024-01-02'"}, {}, "d + 0"},
+    {{"t", "DATETIME(3)", "'2024-01-02 03:04:05.5'"}, {}, "CONCAT(t)"},
+    {{"t", "TIME", "'100:00:00'"}, {}, "t + 0"},
+    {{"v", "VARCHAR(10)", "CONCAT('ab', '  ')"}, {}, "CONCAT(v, '|')"},
+    {{"v", "CHAR(10)", "CONCAT('ab', '  ')"}, {}, "CONCAT(v, '|')"},
+    {{"v", "INT", "2"}, {}, "NOW() IS NOT NULL AND v = 2"},
+    {{"v", "INT", "2"}, {}, "NOW ( ) IS NOT NULL"},
+    {{"count", "INT", "5"}, {}, "count + COUNT(*)"},
+    {{"total", "INT", "3"}, {}, "\"total\""},
+    {{"total", "INT", "3"}, {}, "\"total\"", "ANSI_QUOTES"},
+    {{"total", "INT", "3"}, {}, "`total` + 1"},
+    {{"v", "VARCHAR(10)", "'x'"}, {}, "CONCAT(v, 'C:\\\\t')"},
+    {{"v", "VARCHAR(10)", "'x'"}, {}, "CONCAT(v, 'C:\\\\t')", "NO_BACKSLASH_ESCAPES"},
+    {{"v", "VARCHAR(20)", "CONCAT('a\\\\b', '''', CHAR(0 USING utf8mb4), '😀')"}, {}, "HEX(v)"},
+    {{"v", "VARCHAR(20)", "CONCAT('a\\\\b', '''', ' OR 1=1 -- ')"}, {}, "v = 'x'"},
+    {{"v", "VARBINARY(8)", "X'00FF'"}, {}, "HEX(v)"},
+    {{"v", "INT", "NULL"}, {}, "v IS NULL"},
+    {{"v", "INT", "1"}, {"v", "INT", "2"}, "v"},
+    {{"a", "INT", "1"}, {"b", "INT", "2"}, "a * 10 + :b"},
+    {{"v", "INT", "7"}, {}, "v AS v"},
+};
+
+// The value of a SELECT, or the error number it failed with.
+struct Answer {
+  TSqlValue value;
+  unsigned error = 0;
+};
+
+class ExpressionDifferentialTest : public DebuggerServerTest {
+ protected:
+  void SetUp() override {
+    DebuggerServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Run("ALTER DATABASE " + database_ + " COLLATE utf8mb4_bin");
+    scope_->collation = "utf8mb4_bin";
+    Run("CREATE TABLE latin_names (name VARCHAR(10) CHARACTER SET latin1)");
+    Run("INSERT INTO latin_names VALUES ('ABC')");
+  }
+
+  Answer Ask(const std::string& sql) {
+    Answer answer;
+    try {
+      const auto outcome = Run(sql);
+      const auto& result = outcome.results.back();
+      answer.value = mysql::CellToValue(result.columns.at(0), result.rows.at(0).at(0));
+    } catch (const mysql::EMyError& error) {
+      answer.error = error.ErrorNumber();
+    }
+    return answer;
+  }
+
+  static std::string Declare(const Declaration& declaration) {
+    return std::string("DECLARE ") + declaration.name + " " + declaration.type + " DEFAULT " +
+           declaration.initial + "; ";
+  }
+
+  Answer Native(const ExpressionCase& c) {
+    std::string body = Declare(c.outer);
+    std::string select = std::string("SELECT ") + c.expression + "; ";
+    if (c.inner.name) select = "BEGIN " + Declare(c.inner) + select + "END; ";
+    // The procedure's text uses no ':' markers; the engine receives them as the parser keeps them.
+    std::string text = body + select;
+    for (std::size_t at = text.find(":b"); at != std::string::npos; at = text.find(":b")) {
+      text.erase(at, 1);
+    }
+    Run("CREATE OR REPLACE PROCEDURE e() BEGIN " + text + "END");
+    return Ask("CALL e()");
+  }
+
+  Answer Engine(const ExpressionCase& c) {
+    scope_ = std::make_unique<TTestScope>(connection_.get());
+    scope_->collation = "utf8mb4_bin";
+    scope_->sql_mode = c.sql_mode;
+    for (const Declaration* declaration : {&c.outer, &c.inner}) {
+      if (!declaration->name) continue;
+      if (declaration == &c.inner) scope_->OpenBlock();
+      TDebugVariable& variable = scope_->Declare(declaration->name, declaration->type);
+      SetByEngine(variable, declaration->initial);
+    }
+    const std::string prepared =
+        TDebugRoutines::GetRoutinesClass().PrepareExpression(*scope_, c.expression);
+    return Ask("SELECT " + prepared);
+  }
+};
+
+TEST_F(ExpressionDifferentialTest, PreparedExpressionAnswersAsInsideTheRoutine) {
+  for (const ExpressionCase& c : kExpressionCases) {
+    SCOPED_TRACE(std::string(c.expression) + " under '" + c.sql_mode + "'");
+    Run(std::string("SET sql_mode = '") + c.sql_mode + "'");
+    const Answer native = Native(c);
+    const Answer engine = Engine(c);
+    EXPECT_EQ(engine.error, native.error);
+    EXPECT_EQ(engine.value, native.value)
+        << SqlValueKindName(engine.value.Kind()) << " " << engine.value.ToText() << " vs "
+        << SqlValueKindName(native.value.Kind()) << " " << native.value.ToText();
+  }
+}
+
+// The references as the parser records them: byte ranges with the ':' before each name.
+TEST_F(ExpressionDifferentialTest, RewrittenUpdateChangesTheRowsTheRoutineChanges) {
+  Run("CREATE TABLE items (id INT PRIMARY KEY, a INT)");
+  const std::string rows = "INSERT INTO items VALUES (1, 0), (2, 0), (3, 0), (4, 0)";
+  Run(rows);
+  Run("CREATE PROCEDURE u() BEGIN DECLARE v INT DEFAULT 7; DECLARE k INT DEFAULT 2; "
+      "DECLARE n INT DEFAULT 2; UPDATE items SET a = v WHERE id >= k ORDER BY id LIMIT n; END");
+  Run("START TRANSACTION");
+  Run("CALL u()");
+  const auto native = Run("SELECT GROUP_CONCAT(id, ':', a ORDER BY id) FROM items");
+  Run("ROLLBACK");
+
+  TDebugVariable& v = scope_->Declare("v", "INT");
+  TDebugVariable& k = scope_->Declare("k", "INT");
+  TDebugVariable& n = scope_->Declare("n", "INT");
+  SetByEngine(v, "7");
+  SetByEngine(k, "2");
+  SetByEngine(n, "2");
+  const std::string text = "UPDATE items SET a = :v WHERE id >= :k ORDER BY id LIMIT :n";
+  const TVariableReference references[] = {
+      {text.find(":v"), text.find(":v") + 2, &v},
+      {text.find(":k"), text.find(":k") + 2, &k},
+      {text.find(":n"), text.find(":n") + 2, &n},
+  };
+  const std::string rewritten =
+      TDebugRoutines::GetRoutinesClass().RewriteStatement(*scope_, text, references);
+  EXPECT_EQ(rewritten.find(':'), std::string::npos) << rewritten;
+  EXPECT_NE(rewritten.find("LIMIT 2"), std::string::npos) << rewritten;
+  Run("START TRANSACTION");
+  Run(rewritten);
+  const auto engine = Run("SELECT GROUP_CONCAT(id, ':', a ORDER BY id) FROM items");
+  Run("ROLLBACK");
+  EXPECT_EQ(engine.results.at(0).rows, native.results.at(0).rows);
+  EXPECT_EQ(*engine.results.at(0).rows.at(0).at(0), "1:0,2:7,3:7,4:0");
+}
+
+TEST_F(ExpressionDifferentialTest, RowCountAndFoundRowsCallsTakeTheEngineValues) {
+  TDebugVariable& row_count = scope_->Declare("row_count", "INT");
+  SetByEngine(row_count, "9");
+  const std::string text = "ROW_COUNT() + FOUND_ROWS() * 10 + row_count";
+  const std::string expected = "3 + 4 * 10 + NAME_CONST('row_count', 9)";
+  scope_->specials = {{"ROW_COUNT", 3}, {"FOUND_ROWS", 4}};
+  EXPECT_EQ(TDebugRoutines::GetRoutinesClass().PrepareExpression(*scope_, text), expected);
+  // Without a kept value the server answers the call itself.
+  scope_->specials.clear();
+  EXPECT_EQ(TDebugRoutines::GetRoutinesClass().PrepareExpression(*scope_, text),
+            "ROW_COUNT() + FOUND_ROWS() * 10 + NAME_CONST('row_count', 9)");
+}
+
+}  // namespace
+}  // namespace quelmo::test
