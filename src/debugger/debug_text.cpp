@@ -77,6 +77,17 @@ bool IsDateOrTimeDatatype(TXNR_Datatype datatype) {
          datatype == TXNR_Datatype::DateTime;
 }
 
+bool IsValidCalendarDate(const TSqlDate& date) {
+  static constexpr std::array<unsigned, 12> kDays = {31, 29, 31, 30, 31, 30,
+                                                     31, 31, 30, 31, 30, 31};
+  if (date.year < 1 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1) {
+    return false;
+  }
+  const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
+  if (date.month == 2 && !leap) return date.day <= 28;
+  return date.day <= kDays[date.month - 1];
+}
+
 namespace {
 
 // Reads 1..max_digits digits at pos.
@@ -95,15 +106,6 @@ bool ReadSeparator(std::string_view text, std::size_t& pos, char separator) {
   if (pos >= text.size() || text[pos] != separator) return false;
   ++pos;
   return true;
-}
-
-bool IsValidDate(unsigned year, unsigned month, unsigned day) {
-  static constexpr std::array<unsigned, 12> kDays = {31, 29, 31, 30, 31, 30,
-                                                     31, 31, 30, 31, 30, 31};
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (month == 2 && !leap) return day <= 28;
-  return day <= kDays[month - 1];
 }
 
 // HH:MM[:SS[.ffffff]] up to the end of the text.
@@ -162,9 +164,9 @@ bool ReadDate(std::string_view text, const DateFormat& format, TSqlDateTime& val
       day = parts[0], month = parts[1];
       break;
   }
-  if (!IsValidDate(year, month, day)) return false;
   value = TSqlDateTime{};
   value.date = {static_cast<int>(year), month, day};
+  if (!IsValidCalendarDate(value.date)) return false;
   if (pos == text.size()) return true;
   return text[pos] == ' ' && ReadTimeOfDay(text, pos + 1, value);
 }

@@ -27,6 +27,8 @@ std::int64_t BytesToInt64(std::string_view bytes);
 std::int32_t BytesToInteger(std::string_view bytes);
 
 bool IsDateOrTimeDatatype(TXNR_Datatype datatype);
+// A day of the proleptic Gregorian calendar in years 1 to 9999 (no zero month or day).
+bool IsValidCalendarDate(const TSqlDate& date);
 // A date in one of the forms yyyy.mm.dd, yyyy-mm-dd, yyyy/mm/dd, mm/dd/yyyy, mm-dd-yyyy,
 // dd.mm.yyyy (tried in this order), optionally followed by a blank and an ISO time; the text
 // may be quoted. No locale takes part. On failure `success` is false and the result zero.

@@ -28,15 +28,39 @@ void FreeDebugVariables(TDebugVariableList& list) {
   list.clear();
 }
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Names are mostly ASCII, and the parser and every evaluation look them up often.
+bool SameName(std::string_view a, std::string_view b) {
+  if (IsAscii(a) && IsAscii(b)) return a.size() == b.size() && SameTextAscii(a, b);
+  return Utf8SameText(a, b);
+}
+
+}  // namespace
+
 bool DebugVariableNameMatches(std::string_view declared, std::string_view searched) {
   searched = TrimBlanks(searched);
+  if (declared.empty() || searched.empty()) return declared == searched;
+  // Two ASCII first characters that differ rule out every way of matching but the quoted ones.
+  const char first = declared.front(), other = searched.front();
+  if (first != '"' && other != '"' && !(first & 0x80) && !(other & 0x80) &&
+      AsciiUpper(first) != AsciiUpper(other)) {
+    return false;
+  }
   if (IsQuotedWith(searched, '"')) {
     if (declared == searched) return true;
     return declared.size() + 2 == searched.size() &&
            searched.substr(1, declared.size()) == declared;
   }
-  if (Utf8SameText(declared, searched)) return true;
-  return IsQuotedWith(declared, '"') && Utf8SameText(StripQuotes(declared, '"'), searched);
+  if (SameName(declared, searched)) return true;
+  return IsQuotedWith(declared, '"') && SameName(StripQuotes(declared, '"'), searched);
 }
 
 TDebugVariable* FindDebugVariable(std::string_view name, const TDebugVariableList& list) {

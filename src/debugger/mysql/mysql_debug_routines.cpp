@@ -11,8 +11,7 @@ namespace quelmo {
 
 std::string TMySQLDebugRoutines::PrepareExpression(IDebugEvaluationScope& scope,
                                                    std::string_view expression) const {
-  const std::vector<TVariableReference> references = FindVariableReferences(scope, expression);
-  return WriteVariablesIntoText(scope, expression, references);
+  return PrepareTypedExpression(scope, expression);
 }
 
 std::string TMySQLDebugRoutines::RewriteStatement(
@@ -26,8 +25,7 @@ std::string TMySQLDebugRoutines::FinishValueText(std::string_view text,
   if (variable.DataType != TXNR_Datatype::Char && variable.DataType != TXNR_Datatype::NChar) {
     return std::string(text);
   }
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+  return DropTrailingBlanks(text);
 }
 
 std::unique_ptr<TTokenizer> TMySQLDebugRoutines::CreateTokenizer(std::string text) const {

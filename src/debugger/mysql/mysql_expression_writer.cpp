@@ -21,7 +21,8 @@ std::size_t TokenEnd(const TToken& token) {
 }
 
 // A routine's names: words, and identifiers in backquotes (or double quotes under ANSI_QUOTES).
-bool NameOf(const TToken& token, std::string& name) {
+// `unquoted` holds a quoted name without its quotes; a word is answered without a copy.
+bool NameOf(const TToken& token, std::string& unquoted, std::string_view& name) {
   const std::string& text = token.GetValue();
   if (token.Kind() == TokenKind::Word) {
     if (text.starts_with('@')) return false;  // user and system variables live on the server
@@ -30,12 +31,13 @@ bool NameOf(const TToken& token, std::string& name) {
   }
   if (token.Kind() == TokenKind::Ident && text.size() >= 2 &&
       (text.front() == '`' || text.front() == '"') && text.back() == text.front()) {
-    name.clear();
+    unquoted.clear();
     const char quote = text.front();
     for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-      name += text[i];
+      unquoted += text[i];
       if (text[i] == quote && text[i + 1] == quote) ++i;
     }
+    name = unquoted;
     return true;
   }
   return false;
@@ -48,24 +50,34 @@ bool IsTypedLiteralPrefix(const TToken& word, const TToken* next) {
 }
 
 struct Tokens {
-  std::unique_ptr<TMySQLTokenizer> tokenizer;
   TTokenString list;
   const TToken* At(int i) const { return list.IsValidIndex(i) ? &list[i] : nullptr; }
   bool Is(int i, std::string_view text) const { return list.IsTokenValue(i, text); }
 };
 
+// Building a tokenizer costs more than reading a condition, so each thread keeps one.
 Tokens Tokenize(IDebugEvaluationScope& scope, std::string_view text) {
+  thread_local std::unique_ptr<TMySQLTokenizer> tokenizer;
+  const std::string& sql_mode = scope.GetSqlMode();
+  const bool ansi_quotes = SqlModeHas(sql_mode, "ANSI_QUOTES");
+  const bool backslash_escapes = !SqlModeHas(sql_mode, "NO_BACKSLASH_ESCAPES");
+  if (!tokenizer) tokenizer = CreateRoutineTokenizer({}, sql_mode);
+  if (tokenizer->GetAnsiQuotes() != ansi_quotes) tokenizer->SetAnsiQuotes(ansi_quotes);
+  if (tokenizer->GetBackslashEscapes() != backslash_escapes) {
+    tokenizer->SetBackslashEscapes(backslash_escapes);
+  }
+  tokenizer->SetText(std::string(text));
   Tokens tokens;
-  tokens.tokenizer = CreateRoutineTokenizer(std::string(text), scope.GetSqlMode());
-  tokens.list = TTokenString(*tokens.tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
+  tokens.list = TTokenString(*tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
   return tokens;
 }
 
 int IndexAt(const Tokens& tokens, std::size_t position) {
-  for (int i = 0; i < tokens.list.Count(); ++i) {
-    if (static_cast<std::size_t>(tokens.list[i].Position()) == position) return i;
-  }
-  return -1;
+  const auto found = std::lower_bound(
+      tokens.list.begin(), tokens.list.end(), position,
+      [](const TToken& token, std::size_t at) { return std::size_t(token.Position()) < at; });
+  if (found == tokens.list.end() || std::size_t(found->Position()) != position) return -1;
+  return static_cast<int>(found - tokens.list.begin());
 }
 
 // LIMIT n, LIMIT m, n, LIMIT n OFFSET m take a plain integer; NAME_CONST is refused there.
@@ -135,14 +147,14 @@ std::unique_ptr<TMySQLTokenizer> CreateRoutineTokenizer(std::string text,
   return tokenizer;
 }
 
-std::vector<TVariableReference> FindVariableReferences(IDebugEvaluationScope& scope,
-                                                       std::string_view text) {
-  const Tokens tokens = Tokenize(scope, text);
+static std::vector<TVariableReference> FindReferences(IDebugEvaluationScope& scope,
+                                                      const Tokens& tokens) {
   std::vector<TVariableReference> references;
-  std::string name;
+  std::string unquoted;
+  std::string_view name;
   for (int i = 0; i < tokens.list.Count(); ++i) {
     const TToken& token = tokens.list[i];
-    if (!NameOf(token, name)) continue;
+    if (!NameOf(token, unquoted, name)) continue;
     const TToken* next = tokens.At(i + 1);
     if (next != nullptr && (next->IsValue("(") || next->IsValue("."))) continue;
     if (tokens.Is(i - 1, "AS") || tokens.Is(i - 1, ".") || tokens.Is(i - 1, "COLLATE")) continue;
@@ -159,9 +171,9 @@ std::vector<TVariableReference> FindVariableReferences(IDebugEvaluationScope& sc
   return references;
 }
 
-std::string WriteVariablesIntoText(IDebugEvaluationScope& scope, std::string_view text,
-                                   std::span<const TVariableReference> references) {
-  const Tokens tokens = Tokenize(scope, text);
+static std::string WriteReplacements(IDebugEvaluationScope& scope, std::string_view text,
+                                     const Tokens& tokens,
+                                     std::span<const TVariableReference> references) {
   const mysql::TMySQLLiteralWriter& writer = WriterOf(scope);
   std::vector<Replacement> replacements;
   for (const TVariableReference& reference : references) {
@@ -189,6 +201,21 @@ std::string WriteVariablesIntoText(IDebugEvaluationScope& scope, std::string_vie
   }
   result.append(text.substr(copied));
   return result;
+}
+
+std::vector<TVariableReference> FindVariableReferences(IDebugEvaluationScope& scope,
+                                                       std::string_view text) {
+  return FindReferences(scope, Tokenize(scope, text));
+}
+
+std::string WriteVariablesIntoText(IDebugEvaluationScope& scope, std::string_view text,
+                                   std::span<const TVariableReference> references) {
+  return WriteReplacements(scope, text, Tokenize(scope, text), references);
+}
+
+std::string PrepareTypedExpression(IDebugEvaluationScope& scope, std::string_view text) {
+  const Tokens tokens = Tokenize(scope, text);
+  return WriteReplacements(scope, text, tokens, FindReferences(scope, tokens));
 }
 
 }  // namespace quelmo

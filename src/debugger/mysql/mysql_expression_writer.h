@@ -34,4 +34,7 @@ std::vector<TVariableReference> FindVariableReferences(IDebugEvaluationScope& sc
 std::string WriteVariablesIntoText(IDebugEvaluationScope& scope, std::string_view text,
                                    std::span<const TVariableReference> references);
 
+// FindVariableReferences and WriteVariablesIntoText in one reading of the text.
+std::string PrepareTypedExpression(IDebugEvaluationScope& scope, std::string_view text);
+
 }  // namespace quelmo

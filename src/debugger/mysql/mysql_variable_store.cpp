@@ -11,6 +11,7 @@
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "debugger/debug_exceptions.h"
+#include "debugger/debug_text.h"
 #include "debugger/evaluation_scope.h"
 #include "debugger/mysql/mysql_expression_writer.h"
 #include "foundation/assertion.h"
@@ -143,10 +144,7 @@ std::optional<TSqlValue> StoredText(const TDebugDatatype& type, const TSqlValue&
     case TXNR_Datatype::NChar: {
       if (code_points > static_cast<std::size_t>(type.Length)) return std::nullopt;
       if (SqlModeHas(sql_mode, "PAD_CHAR_TO_FULL_LENGTH")) return std::nullopt;
-      // CHAR drops trailing blanks when read back.
-      const std::size_t end = text.find_last_not_of(' ');
-      return TSqlValue::FromText(end == std::string::npos ? std::string()
-                                                          : text.substr(0, end + 1));
+      return TSqlValue::FromText(DropTrailingBlanks(text));
     }
     case TXNR_Datatype::VarChar:
     case TXNR_Datatype::NVarChar:
@@ -164,13 +162,9 @@ std::optional<TSqlValue> StoredText(const TDebugDatatype& type, const TSqlValue&
   }
 }
 
+// Years before 1000 are outside DATE's range; the server decides on them.
 bool IsValidDate(const TSqlDate& date) {
-  static constexpr std::array<unsigned, 12> kDays = {31, 29, 31, 30, 31, 30,
-                                                     31, 31, 30, 31, 30, 31};
-  if (date.year < 1000 || date.month < 1 || date.month > 12 || date.day < 1) return false;
-  const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
-  if (date.month == 2 && !leap) return date.day <= 28;
-  return date.day <= kDays[date.month - 1];
+  return date.year >= 1000 && IsValidCalendarDate(date);
 }
 
 bool FractionFits(unsigned microseconds, unsigned digits) {
@@ -255,6 +249,11 @@ std::string SourceLiteral(const mysql::TMySQLLiteralWriter& writer, const TSqlVa
 }
 
 }  // namespace
+
+std::string DropTrailingBlanks(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
 
 std::optional<TSqlValue> StoredValueWithoutServer(const TDebugDatatype& type,
                                                   const TSqlValue& value,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "db/sql_value.h"
@@ -19,6 +20,9 @@ std::optional<TSqlValue> StoredValueWithoutServer(const TDebugDatatype& type,
                                                   const TSqlValue& value,
                                                   const TTextCollation& collation,
                                                   std::string_view sql_mode);
+
+// CHAR values lose their trailing blanks when the server reads them back.
+std::string DropTrailingBlanks(std::string_view text);
 
 // Stores as the server does: the cases above on the client, every other one by the server
 // itself, storing into a variable of the same declared type and name under `sql_mode` in an
