@@ -52,8 +52,8 @@ TDebugVariable* AssignDebugVariable(IDebugEvaluationScope& scope, std::string_vi
 }
 
 void AssignDebugVariable(IDebugEvaluationScope& scope, TDebugVariable& variable,
-                         const TSqlValue& value, std::string_view sql_mode) {
-  TDebugRoutines::GetRoutinesClass().StoreValue(scope, variable, value, sql_mode);
+                         const TSqlValue& value, std::string_view sql_mode, TDebugStoreKind kind) {
+  TDebugRoutines::GetRoutinesClass().StoreValue(scope, variable, value, sql_mode, kind);
 }
 
 std::string DebugVariableToSQLLiteral(IDebugEvaluationScope& scope,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -22,6 +23,17 @@ struct TVariableReference {
   std::size_t Begin = 0;
   std::size_t End = 0;
   TDebugVariable* Variable = nullptr;
+};
+
+// Where a stored value comes from. The server converts the same way for both, but reports a
+// row-value store "at row 1" and an assignment "at row 0".
+enum class TDebugStoreKind : std::uint8_t {
+  Assignment,  // SET, DEFAULT, RETURN, OUT values handed back to the caller
+  RowValue,    // SELECT INTO, FETCH
+  // The arguments of a call, stored under the caller's sql_mode. The server reports most at
+  // row 0; a few out-of-range errors of literal arguments (300 into TINYINT) at row 1, which
+  // this store does not copy.
+  Argument,
 };
 
 // The product's rules, used only through GetRoutinesClass (the product registers its own).
@@ -46,7 +58,8 @@ class TDebugRoutines {
   // sql_mode: the server's value, its warnings and notes as conditions of the scope, its
   // error as EDebuggerServerRuntimeError (the variable is then NULL).
   virtual void StoreValue(IDebugEvaluationScope& scope, TDebugVariable& variable,
-                          const TSqlValue& value, std::string_view sql_mode) const = 0;
+                          const TSqlValue& value, std::string_view sql_mode,
+                          TDebugStoreKind kind) const = 0;
   // The variable as an SQL expression that compares and converts like the variable.
   virtual std::string VariableLiteral(IDebugEvaluationScope& scope,
                                       const TDebugVariable& variable) const = 0;
@@ -61,9 +74,10 @@ class TDebugRoutines {
 // Null when there is no such variable; nothing happens then.
 TDebugVariable* AssignDebugVariable(IDebugEvaluationScope& scope, std::string_view name,
                                     TSqlValue& value, bool write, TDebugVariable* variable);
-// The store under another sql_mode: arguments take the caller's.
+// The store under a given sql_mode (arguments take the caller's) and of a given kind.
 void AssignDebugVariable(IDebugEvaluationScope& scope, TDebugVariable& variable,
-                         const TSqlValue& value, std::string_view sql_mode);
+                         const TSqlValue& value, std::string_view sql_mode,
+                         TDebugStoreKind kind = TDebugStoreKind::Assignment);
 
 std::string DebugVariableToSQLLiteral(IDebugEvaluationScope& scope, const TDebugVariable& variable);
 // "<null>", a text in single quotes (inner quotes as they are), anything else as its text.

@@ -6,6 +6,8 @@
 #include "debugger/debug_records.h"
 #include "debugger/debug_statement.h"
 #include "foundation/assertion.h"
+#include "foundation/mysql_tokenizer.h"
+#include "foundation/token_string.h"
 
 namespace quelmo {
 namespace {
@@ -127,6 +129,20 @@ TEST(DebugStatementTest, InitializeFindsTheRoutineRootOrFails) {
   EXPECT_EQ(middle.GetLine(), 0);
   Child orphan(nullptr, nullptr);
   EXPECT_THROW(orphan.Initialize(), EDebuggerInternalError);
+}
+
+TEST(DebugRecordsTest, SourceInfoListFollowsTheTokens) {
+  TMySQLTokenizer tokenizer("SET x\r\n  = 'é', y");
+  const TTokenString tokens(tokenizer, tsoSkipWhiteSpace);
+  TSourceInfoList list;
+  FillSourceInfoList(&list, &tokens);
+  ASSERT_EQ(list.size(), 6u);
+  EXPECT_EQ(list[2]->Line, 1);  // "="
+  EXPECT_EQ(list[2]->Column, 2);
+  EXPECT_EQ(list[4]->Column, 7);  // "," after a two-byte letter: columns count code points
+  EXPECT_EQ(list[4]->Position, 15);
+  EXPECT_THROW(FillSourceInfoList(&list, &tokens), EAssertionFailed);
+  EXPECT_THROW(FillSourceInfoList(nullptr, &tokens), EAssertionFailed);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "debugger_test_scope.h"
 
+#include <mysql.h>
+
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "debugger/mysql/mysql_debug_routines.h"
@@ -64,6 +66,31 @@ TSqlValue DebuggerServerTest::Single(const std::string& sql) {
   const auto outcome = Run(sql);
   const auto& result = outcome.results.at(0);
   return mysql::CellToValue(result.columns.at(0), result.rows.at(0).at(0));
+}
+
+std::vector<TDebugCondition> DebuggerServerTest::ServerConditions() {
+  std::vector<TDebugCondition> conditions;
+  if (mysql_warning_count(Client().Handle()) == 0) return conditions;
+  const auto shown = Run("SHOW WARNINGS");
+  // Diagnostic statements keep the diagnostics area; the SELECT that reads them comes last.
+  std::string select = "SELECT ''";
+  for (const auto& row : shown.results.at(0).rows) {
+    if (row.at(0) == "Error") continue;
+    const std::string index = std::to_string(conditions.size() + 1);
+    Run("GET DIAGNOSTICS CONDITION " + index + " @quelmo_state_" + index + " = RETURNED_SQLSTATE");
+    select += ", @quelmo_state_" + index;
+    TDebugCondition condition;
+    condition.Level =
+        row.at(0) == "Note" ? TDebugConditionLevel::Note : TDebugConditionLevel::Warning;
+    condition.Number = static_cast<unsigned>(std::stoul(*row.at(1)));
+    condition.Message = *row.at(2);
+    conditions.push_back(condition);
+  }
+  const auto states = Run(select);
+  for (std::size_t i = 0; i < conditions.size(); ++i) {
+    conditions[i].SqlState = states.results.at(0).rows.at(0).at(i + 1).value_or("");
+  }
+  return conditions;
 }
 
 void DebuggerServerTest::SetByEngine(TDebugVariable& variable, const std::string& expression) {

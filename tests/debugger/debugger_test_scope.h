@@ -55,6 +55,8 @@ class DebuggerServerTest : public MySQLConnectivityTest {
   mysql::TMySQLOutcome Run(const std::string& sql);
   // The single value of a one-row, one-column result.
   TSqlValue Single(const std::string& sql);
+  // The conditions of the last statement: SHOW WARNINGS with each one's SQLSTATE.
+  std::vector<TDebugCondition> ServerConditions();
   // The value the engine stores: the expression evaluated by a SELECT, then stored.
   void SetByEngine(TDebugVariable& variable, const std::string& expression);
 

@@ -35,6 +35,9 @@ const ExpressionCase kExpressionCases[] = {
     {{"v", "FLOAT", "0.1"}, {}, "v = 0.1"},
     {{"v", "BIGINT", "9007199254740993"}, {}, "v + 0"},
     {{"v", "BIGINT UNSIGNED", "18446744073709551615"}, {}, "v"},
+    {{"v", "INT UNSIGNED", "5"}, {}, "v - 10"},
+    {{"v", "INT UNSIGNED", "5"}, {}, "v + 1"},
+    {{"v", "TINYINT UNSIGNED", "5"}, {}, "CONCAT(v)"},
     {{"v", "DECIMAL(5,2)", "2.5"}, {}, "CONCAT(v)"},
     {{"v", "DECIMAL(5,2)", "2.5"}, {}, "v * 3"},
     {{"d", "DATE", "'2024-01-02'"}, {}, "d = '2024-01-02'"},
@@ -170,6 +173,45 @@ TEST_F(ExpressionDifferentialTest, RewrittenUpdateChangesTheRowsTheRoutineChange
   Run("ROLLBACK");
   EXPECT_EQ(engine.results.at(0).rows, native.results.at(0).rows);
   EXPECT_EQ(*engine.results.at(0).rows.at(0).at(0), "1:0,2:7,3:7,4:0");
+}
+
+TEST_F(ExpressionDifferentialTest, LimitOperandsArePlainIntegers) {
+  Run("CREATE TABLE items (id INT PRIMARY KEY)");
+  Run("INSERT INTO items VALUES (1), (2), (3), (4)");
+  TDebugVariable& m = scope_->Declare("m", "INT");
+  TDebugVariable& n = scope_->Declare("n", "BIGINT UNSIGNED");
+  SetByEngine(m, "1");
+  SetByEngine(n, "2");
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"SELECT GROUP_CONCAT(id) FROM (SELECT id FROM items ORDER BY id LIMIT :m, :n) AS s",
+       "SELECT GROUP_CONCAT(id) FROM (SELECT id FROM items ORDER BY id LIMIT 1, 2) AS s"},
+      {"SELECT GROUP_CONCAT(id) FROM (SELECT id FROM items ORDER BY id LIMIT :n OFFSET :m) AS s",
+       "SELECT GROUP_CONCAT(id) FROM (SELECT id FROM items ORDER BY id LIMIT 2 OFFSET 1) AS s"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.text;
+    std::vector<TVariableReference> references;
+    for (std::size_t at = text.find(':'); at != std::string::npos; at = text.find(':', at + 1)) {
+      references.push_back({at, at + 2, text[at + 1] == 'm' ? &m : &n});
+    }
+    const std::string rewritten =
+        TDebugRoutines::GetRoutinesClass().RewriteStatement(*scope_, text, references);
+    EXPECT_EQ(rewritten, c.expected);
+    EXPECT_EQ(*Run(rewritten).results.at(0).rows.at(0).at(0), "2,3");
+  }
+}
+
+TEST_F(ExpressionDifferentialTest, TriggerRowsAreReferencedWithoutAColon) {
+  scope_->trigger = true;
+  TDebugVariable& amount = scope_->Declare("NEW.amount", "DECIMAL(6,2)", TDebugVariableKind::In);
+  amount.IsRowVariable = true;
+  SetByEngine(amount, "12.5");
+  const std::string prepared =
+      TDebugRoutines::GetRoutinesClass().PrepareExpression(*scope_, "NEW.amount * 2 + OLD.amount");
+  EXPECT_EQ(prepared, "NAME_CONST('NEW.amount', 12.50) * 2 + OLD.amount");
 }
 
 TEST_F(ExpressionDifferentialTest, RowCountAndFoundRowsCallsTakeTheEngineValues) {

@@ -33,8 +33,9 @@ std::unique_ptr<TTokenizer> TMySQLDebugRoutines::CreateTokenizer(std::string tex
 }
 
 void TMySQLDebugRoutines::StoreValue(IDebugEvaluationScope& scope, TDebugVariable& variable,
-                                     const TSqlValue& value, std::string_view sql_mode) const {
-  StoreMySQLVariable(scope, variable, value, sql_mode);
+                                     const TSqlValue& value, std::string_view sql_mode,
+                                     TDebugStoreKind kind) const {
+  StoreMySQLVariable(scope, variable, value, sql_mode, kind);
 }
 
 std::string TMySQLDebugRoutines::VariableLiteral(IDebugEvaluationScope& scope,

@@ -15,7 +15,7 @@ class TMySQLDebugRoutines : public TDebugRoutines {
   std::string FinishValueText(std::string_view text, const TDebugVariable& variable) const override;
   std::unique_ptr<TTokenizer> CreateTokenizer(std::string text) const override;
   void StoreValue(IDebugEvaluationScope& scope, TDebugVariable& variable, const TSqlValue& value,
-                  std::string_view sql_mode) const override;
+                  std::string_view sql_mode, TDebugStoreKind kind) const override;
   std::string VariableLiteral(IDebugEvaluationScope& scope,
                               const TDebugVariable& variable) const override;
 };

@@ -29,8 +29,12 @@ bool NameOf(const TToken& token, std::string& unquoted, std::string_view& name) 
     name = text;
     return true;
   }
-  if (token.Kind() == TokenKind::Ident && text.size() >= 2 &&
-      (text.front() == '`' || text.front() == '"') && text.back() == text.front()) {
+  if (token.Kind() != TokenKind::Ident || text.empty()) return false;
+  if (text.front() != '`' && text.front() != '"') {
+    name = text;  // a dotted name: NEW.amount in triggers
+    return true;
+  }
+  if (text.size() >= 2 && text.back() == text.front()) {
     unquoted.clear();
     const char quote = text.front();
     for (std::size_t i = 1; i + 1 < text.size(); ++i) {
@@ -85,7 +89,8 @@ bool IsLimitOperand(const Tokens& tokens, int index) {
   if (tokens.Is(index - 1, ":")) --index;
   if (tokens.Is(index - 1, "LIMIT") || tokens.Is(index - 1, "OFFSET")) return true;
   if (!tokens.Is(index - 1, ",")) return false;
-  for (int i = index - 2; i >= 0 && i >= index - 3; --i) {
+  // LIMIT m, n: the first operand is a number, a name or ":" and a name.
+  for (int i = index - 2; i >= 0 && i >= index - 4; --i) {
     if (tokens.Is(i, "LIMIT")) return true;
   }
   return false;

@@ -152,8 +152,14 @@ std::string MySQLValueLiteral(const mysql::TMySQLLiteralWriter& writer, const TS
 std::string MySQLVariableExpression(const mysql::TMySQLLiteralWriter& writer,
                                     const TDebugVariable& variable,
                                     const TTextCollation& collation) {
-  return "NAME_CONST(" + writer.Text(variable.Name) + ", " +
-         MySQLValueLiteral(writer, variable.Value, variable, collation) + ")";
+  std::string expression = "NAME_CONST(" + writer.Text(variable.Name) + ", " +
+                           MySQLValueLiteral(writer, variable.Value, variable, collation) + ")";
+  // A small integer literal is signed, and NAME_CONST takes no CAST: an unsigned variable would
+  // give -5 for v - 10 where the server fails with 1690.
+  if (variable.Value.Kind() == TSqlValueKind::UInt64) {
+    expression = "CAST(" + expression + " AS UNSIGNED)";
+  }
+  return expression;
 }
 
 }  // namespace quelmo

@@ -30,7 +30,8 @@ std::string MySQLValueLiteral(const mysql::TMySQLLiteralWriter& writer, const TS
                               const TDebugDatatype& type, const TTextCollation& collation);
 
 // NAME_CONST('name', literal): the server then takes the value with a variable's
-// coercibility, so comparisons pick the collation a real variable would.
+// coercibility, so comparisons pick the collation a real variable would. Unsigned integers are
+// cast to UNSIGNED around it, so their arithmetic stays unsigned.
 std::string MySQLVariableExpression(const mysql::TMySQLLiteralWriter& writer,
                                     const TDebugVariable& variable,
                                     const TTextCollation& collation);

@@ -248,6 +248,14 @@ std::string SourceLiteral(const mysql::TMySQLLiteralWriter& writer, const TSqlVa
   return mysql::ValueToLiteral(writer, value);
 }
 
+// The name the server's messages give the store's target: a trigger's NEW.col is the column,
+// a function's result is "name()".
+std::string StoreTargetName(const TDebugVariable& variable) {
+  if (variable.IsRowVariable) return variable.Name.substr(variable.Name.find('.') + 1);
+  if (variable.Kind == TDebugVariableKind::FunctionResult) return variable.Name + "()";
+  return variable.Name;
+}
+
 }  // namespace
 
 std::string DropTrailingBlanks(std::string_view text) {
@@ -275,7 +283,7 @@ std::optional<TSqlValue> StoredValueWithoutServer(const TDebugDatatype& type,
 }
 
 void StoreMySQLVariable(IDebugEvaluationScope& scope, TDebugVariable& variable,
-                        const TSqlValue& value, std::string_view sql_mode) {
+                        const TSqlValue& value, std::string_view sql_mode, TDebugStoreKind kind) {
   const TTextCollation collation = EffectiveCollation(variable, scope);
   if (auto stored = StoredValueWithoutServer(variable, value, collation, sql_mode)) {
     variable.Value = std::move(*stored);
@@ -285,11 +293,14 @@ void StoreMySQLVariable(IDebugEvaluationScope& scope, TDebugVariable& variable,
   TXNR_MySQLConnection& connection = XNR_AsMySQLConnection(&scope.GetConnection());
   const mysql::TMySQLLiteralWriter& writer = connection.LiteralWriter();
   mysql::TMySQLClient& client = connection.Client();
-  const std::string name = MySQLIdentifier(variable.Name);
+  const std::string name = MySQLIdentifier(StoreTargetName(variable));
+  const std::string source = SourceLiteral(writer, value);
+  // The server names the variable in its messages, and tells the two kinds of store apart.
+  const std::string store = kind == TDebugStoreKind::RowValue ? "SELECT " + source + " INTO " + name
+                                                              : "SET " + name + " = " + source;
   const std::string sql = "SET STATEMENT sql_mode=" + writer.Text(sql_mode) +
-                          " FOR BEGIN NOT ATOMIC DECLARE " + name + " " + variable.TypeText +
-                          "; SET " + name + " = " + SourceLiteral(writer, value) + "; SELECT " +
-                          name + "; END";
+                          " FOR BEGIN NOT ATOMIC DECLARE " + name + " " + variable.TypeText + "; " +
+                          store + "; SELECT " + name + "; END";
   std::vector<TDebugCondition> conditions;
   {
     std::lock_guard lock(client.Mutex());

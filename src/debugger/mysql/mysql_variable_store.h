@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "db/sql_value.h"
+#include "debugger/debug_routines.h"
 #include "debugger/debug_variable.h"
 #include "debugger/mysql/mysql_variable_literal.h"
 
@@ -29,6 +30,6 @@ std::string DropTrailingBlanks(std::string_view text);
 // anonymous block. Warnings and notes go to the scope as conditions; an error raises
 // EDebuggerServerRuntimeError and leaves the variable NULL.
 void StoreMySQLVariable(IDebugEvaluationScope& scope, TDebugVariable& variable,
-                        const TSqlValue& value, std::string_view sql_mode);
+                        const TSqlValue& value, std::string_view sql_mode, TDebugStoreKind kind);
 
 }  // namespace quelmo
