@@ -43,10 +43,8 @@ bool SameName(std::string_view a, std::string_view b) {
   return Utf8SameText(a, b);
 }
 
-}  // namespace
-
-bool DebugVariableNameMatches(std::string_view declared, std::string_view searched) {
-  searched = TrimBlanks(searched);
+// The searched name is trimmed already.
+bool MatchesTrimmed(std::string_view declared, std::string_view searched) {
   if (declared.empty() || searched.empty()) return declared == searched;
   // Two ASCII first characters that differ rule out every way of matching but the quoted ones.
   const char first = declared.front(), other = searched.front();
@@ -63,9 +61,16 @@ bool DebugVariableNameMatches(std::string_view declared, std::string_view search
   return IsQuotedWith(declared, '"') && SameName(StripQuotes(declared, '"'), searched);
 }
 
+}  // namespace
+
+bool DebugVariableNameMatches(std::string_view declared, std::string_view searched) {
+  return MatchesTrimmed(declared, TrimBlanks(searched));
+}
+
 TDebugVariable* FindDebugVariable(std::string_view name, const TDebugVariableList& list) {
+  name = TrimBlanks(name);
   for (const auto& variable : list) {
-    if (DebugVariableNameMatches(variable->Name, name)) {
+    if (MatchesTrimmed(variable->Name, name)) {
       ++variable->UseCount;
       return variable.get();
     }

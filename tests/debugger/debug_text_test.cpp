@@ -3,9 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <locale>
 
 namespace quelmo {
 namespace {
+
+// A German-style C++ locale even where no de_DE locale is installed: comma decimals, dots
+// grouping thousands.
+struct GermanNumbers : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
 
 TEST(DebugTextTest, DequoteTextRemovesOneLevelOfQuoting) {
   const struct {
@@ -58,6 +67,8 @@ TEST(DebugTextTest, StrToDateTimeMultiReadsItsFormatsWhateverTheLocale) {
   };
   // A German locale writes dates as 31.03.2010 and decimals with a comma: nothing may change.
   const char* german = std::setlocale(LC_ALL, "de_DE.UTF-8");
+  const std::locale previous =
+      std::locale::global(std::locale(std::locale::classic(), new GermanNumbers));
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& c : cases) {
       bool success = !c.success;
@@ -67,8 +78,8 @@ TEST(DebugTextTest, StrToDateTimeMultiReadsItsFormatsWhateverTheLocale) {
       EXPECT_EQ(value.hour, c.hour) << c.text;
       EXPECT_EQ(IsDateTimeText(c.text), c.success) << c.text;
     }
-    if (german == nullptr) break;
-    std::setlocale(LC_ALL, "C");
+    std::locale::global(previous);
+    if (german != nullptr) std::setlocale(LC_ALL, "C");
   }
   EXPECT_TRUE(IsDateTimeText("10:11:12"));
 }
