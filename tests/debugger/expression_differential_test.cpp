@@ -175,6 +175,44 @@ TEST_F(ExpressionDifferentialTest, RewrittenUpdateChangesTheRowsTheRoutineChange
   EXPECT_EQ(*engine.results.at(0).rows.at(0).at(0), "1:0,2:7,3:7,4:0");
 }
 
+// Whole statements: rows returned and rows written must be the routine's own.
+TEST_F(ExpressionDifferentialTest, RewrittenStatementsReturnAndWriteWhatTheRoutineDoes) {
+  Run("CREATE TABLE pairs (a INT PRIMARY KEY, b INT)");
+  Run("INSERT INTO pairs VALUES (1, 30), (2, 10), (3, 20)");
+  Run("CREATE TABLE texts (k INT PRIMARY KEY, s VARCHAR(20))");
+  const std::string text_value = "CONCAT('a\\\\b', '''', CHAR(0 USING utf8mb4), '😀')";
+  // ORDER BY a variable sorts by a constant; ORDER BY 2 would sort by b.
+  Run("CREATE PROCEDURE r() BEGIN DECLARE v INT DEFAULT 2; DECLARE k INT DEFAULT 7; "
+      "DECLARE s VARCHAR(20) DEFAULT " +
+      text_value +
+      "; "
+      "SELECT a FROM pairs ORDER BY v; INSERT INTO texts VALUES (k, s); END");
+  Run("START TRANSACTION");
+  const auto native = Run("CALL r()");
+  const auto native_rows = Run("SELECT k, HEX(s) FROM texts");
+  Run("ROLLBACK");
+
+  TDebugVariable& v = scope_->Declare("v", "INT");
+  TDebugVariable& k = scope_->Declare("k", "INT");
+  TDebugVariable& text = scope_->Declare("s", "VARCHAR(20)");
+  SetByEngine(v, "2");
+  SetByEngine(k, "7");
+  SetByEngine(text, text_value);
+  const TDebugRoutines& routines = TDebugRoutines::GetRoutinesClass();
+  const std::string select = "SELECT a FROM pairs ORDER BY :v";
+  const TVariableReference order[] = {{select.size() - 2, select.size(), &v}};
+  const std::string insert = "INSERT INTO texts VALUES (:k, :s)";
+  const TVariableReference values[] = {{26, 28, &k}, {30, 32, &text}};
+  Run("START TRANSACTION");
+  const auto engine = Run(routines.RewriteStatement(*scope_, select, order));
+  Run(routines.RewriteStatement(*scope_, insert, values));
+  const auto engine_rows = Run("SELECT k, HEX(s) FROM texts");
+  Run("ROLLBACK");
+  EXPECT_EQ(engine.results.at(0).rows, native.results.at(0).rows);
+  EXPECT_EQ(engine_rows.results.at(0).rows, native_rows.results.at(0).rows);
+  EXPECT_EQ(native_rows.results.at(0).rows.size(), 1u);
+}
+
 TEST_F(ExpressionDifferentialTest, LimitOperandsArePlainIntegers) {
   Run("CREATE TABLE items (id INT PRIMARY KEY)");
   Run("INSERT INTO items VALUES (1), (2), (3), (4)");
