@@ -226,6 +226,29 @@ TEST_F(StoreDifferentialTest, ArgumentsAreStoredUnderTheCallersMode) {
   }
 }
 
+// SET NEW.c in a trigger is a store into the column: the server names the column.
+TEST_F(StoreDifferentialTest, TriggerRowStoresNameTheColumn) {
+  Run(std::string("SET sql_mode = '") + kModes[0] + "'");
+  Run("CREATE TABLE rows_in (id INT, c TINYINT)");
+  Run("CREATE TRIGGER rows_in_set BEFORE INSERT ON rows_in FOR EACH ROW SET NEW.c = 300");
+  Run("START TRANSACTION");
+  const StoreOutcome native = Native("INSERT INTO rows_in VALUES (1, 0)");
+  Run("ROLLBACK");
+  scope_->trigger = true;
+  TDebugVariable& column = scope_->Declare("NEW.c", "TINYINT", TDebugVariableKind::In);
+  column.IsRowVariable = true;
+  StoreOutcome engine;
+  try {
+    AssignDebugVariable(*scope_, column, TSqlValue::FromInt64(300), kModes[0]);
+  } catch (const EDebuggerServerRuntimeError& error) {
+    engine.error = error.ErrorNumber();
+    engine.sql_state = error.SqlState();
+    engine.message = error.ErrorText();
+  }
+  EXPECT_EQ(native.message, "Out of range value for column 'c' at row 0");
+  ExpectSame(engine, native);
+}
+
 TEST_F(StoreDifferentialTest, AssignByNameReadsAndWritesTheVisibleVariable) {
   scope_->Declare("total", "DECIMAL(6,2)");
   scope_->OpenBlock();
