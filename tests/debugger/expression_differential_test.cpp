@@ -38,6 +38,8 @@ const ExpressionCase kExpressionCases[] = {
     {{"v", "INT UNSIGNED", "5"}, {}, "v - 10"},
     {{"v", "INT UNSIGNED", "5"}, {}, "v + 1"},
     {{"v", "TINYINT UNSIGNED", "5"}, {}, "CONCAT(v)"},
+    {{"v", "BIT(16)", "65"}, {}, "v + 1"},
+    {{"v", "BIT(8)", "65"}, {}, "v = 'A'"},
     {{"v", "DECIMAL(5,2)", "2.5"}, {}, "CONCAT(v)"},
     {{"v", "DECIMAL(5,2)", "2.5"}, {}, "v * 3"},
     {{"d", "DATE", "'2024-01-02'"}, {}, "d = '2024-01-02'"},
