@@ -30,9 +30,9 @@ struct TVariableReference {
 enum class TDebugStoreKind : std::uint8_t {
   Assignment,  // SET, DEFAULT, RETURN, OUT values handed back to the caller
   RowValue,    // SELECT INTO, FETCH
-  // The arguments of a call, stored under the caller's sql_mode. The server reports most at
-  // row 0; a few out-of-range errors of literal arguments (300 into TINYINT) at row 1, which
-  // this store does not copy.
+  // The arguments of a call, stored under the caller's sql_mode. The server's messages name
+  // whatever row its counter was left at by the session's previous statement; this store
+  // names row 0.
   Argument,
 };
 

@@ -25,6 +25,10 @@ constexpr StoreCase kStoreCases[] = {
     {"TINYINT UNSIGNED", "-1"},
     {"INT", "'abc'"},
     {"INT", "'12abc'"},
+    {"INT", "'42'"},
+    {"INT", "'-007'"},
+    {"TINYINT", "'-129'"},
+    {"INT", "' 42'"},
     {"INT UNSIGNED", "-5"},
     {"SMALLINT", "40000"},
     {"SMALLINT", "-32768"},
@@ -194,11 +198,16 @@ TEST_F(StoreDifferentialTest, EngineStoresAsTheServerStoresIntoAVariable) {
   }
 }
 
+std::string WithoutRow(const std::string& message) {
+  return message.substr(0, message.rfind(" at row "));
+}
+
 // A parameter takes its argument under the caller's sql_mode, not the procedure's.
 TEST_F(StoreDifferentialTest, ArgumentsAreStoredUnderTheCallersMode) {
-  const StoreCase cases[] = {{"TINYINT", "300"},        {"TINYINT", "300.5"},
-                             {"DECIMAL(5,2)", "1.005"}, {"INT UNSIGNED", "-1"},
-                             {"INT", "'12abc'"},        {"VARCHAR(2)", "'abc'"}};
+  const StoreCase cases[] = {
+      {"TINYINT", "300"}, {"TINYINT", "300.5"},   {"DECIMAL(5,2)", "1.005"}, {"INT UNSIGNED", "-1"},
+      {"INT", "'12abc'"}, {"INT", "'42'"},        {"INT", "'-007'"},         {"TINYINT", "'-129'"},
+      {"INT", "' 42'"},   {"VARCHAR(2)", "'abc'"}};
   Run(std::string("SET sql_mode = '") + kModes[0] + "'");
   int index = 0;
   for (const StoreCase& c : cases) {
@@ -210,16 +219,19 @@ TEST_F(StoreDifferentialTest, ArgumentsAreStoredUnderTheCallersMode) {
     for (const StoreCase& c : cases) {
       SCOPED_TRACE(std::string(c.type) + " = " + c.expression + ", caller under '" + caller_mode +
                    "'");
-      const StoreOutcome native =
+      StoreOutcome native =
           Native("CALL strict" + std::to_string(index++) + "(" + c.expression + ")");
       const TSqlValue value = Single(std::string("SELECT ") + c.expression);
       scope_->conditions.clear();
       StoreOutcome engine = Engine(c.type, value, caller_mode, TDebugStoreKind::Argument);
       engine.conditions = scope_->conditions;
-      // The one known difference: a strict caller's literal 300 fails "at row 1" natively.
-      if (index == 1 && native.error == 1264) {
-        EXPECT_EQ(native.message, "Out of range value for column 'v' at row 1");
-        engine.message = native.message;
+      // For an argument the server names the row its counter was left at by the session's
+      // previous statement (row 4 after a SELECT of three rows); only that part may differ.
+      for (StoreOutcome* outcome : {&engine, &native}) {
+        outcome->message = WithoutRow(outcome->message);
+        for (TDebugCondition& condition : outcome->conditions) {
+          condition.Message = WithoutRow(condition.Message);
+        }
       }
       ExpectSame(engine, native);
     }

@@ -10,6 +10,7 @@
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_value_conversion.h"
+#include "db/sql_number_text.h"
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_text.h"
 #include "debugger/evaluation_scope.h"
@@ -65,8 +66,21 @@ std::optional<TSqlValue> StoredInteger(const TDebugDatatype& type, const TSqlVal
     return is_unsigned ? TSqlValue::FromUInt64(number)
                        : TSqlValue::FromInt64(static_cast<std::int64_t>(number));
   }
-  if (value.Kind() != TSqlValueKind::Int64) return std::nullopt;
-  const std::int64_t number = value.AsInt64();
+  std::int64_t number = 0;
+  if (value.Kind() == TSqlValueKind::Text) {
+    // Only a plain whole number in text converts without the server's rounding or warnings.
+    const std::string text = value.AsText();
+    const std::size_t digits = text.starts_with('-') ? 1 : 0;
+    if (text.size() == digits || text.size() - digits > 18 ||
+        text.find_first_not_of("0123456789", digits) != std::string::npos ||
+        !TryTextToInt64(text, number)) {
+      return std::nullopt;
+    }
+  } else if (value.Kind() == TSqlValueKind::Int64) {
+    number = value.AsInt64();
+  } else {
+    return std::nullopt;
+  }
   if (number < range->low || (number > 0 && static_cast<std::uint64_t>(number) > range->high)) {
     return std::nullopt;
   }
