@@ -63,6 +63,9 @@ const ExpressionCase kExpressionCases[] = {
     {{"v", "INT", "1"}, {"v", "INT", "2"}, "v"},
     {{"a", "INT", "1"}, {"b", "INT", "2"}, "a * 10 + :b"},
     {{"v", "INT", "7"}, {}, "v AS v"},
+    {{"n", "INT", "3"}, {}, "DATE'2024-01-01' + INTERVAL n DAY"},
+    {{"e", "CHAR(1)", "'!'"}, {}, "'a%' LIKE 'a!%' ESCAPE e"},
+    {{"p", "VARCHAR(10)", "'A%'"}, {}, "'abc' LIKE p"},
 };
 
 // The value of a SELECT, or the error number it failed with.
