@@ -112,9 +112,9 @@ void BM_AssignDate(benchmark::State& state) {
 }
 BENCHMARK(BM_AssignDate);
 
-// A store the server converts (text into INT): one round trip to the server.
+// A store the server converts (the text '2.5' rounds into INT): one round trip to the server.
 void BM_AssignByServer(benchmark::State& state) {
-  StoreLoop(state, "INT", TSqlValue::FromText("42"));
+  StoreLoop(state, "INT", TSqlValue::FromText("2.5"));
 }
 BENCHMARK(BM_AssignByServer);
 

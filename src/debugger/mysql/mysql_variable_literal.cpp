@@ -68,7 +68,8 @@ std::string ConvertFromUtf8(std::string_view text, const char* target) {
 
 std::string TextLiteral(const mysql::TMySQLLiteralWriter& writer, const std::string& text,
                         const TTextCollation& collation) {
-  const std::string charset = collation.CharacterSet.empty() ? "utf8mb4" : collation.CharacterSet;
+  const std::string_view charset =
+      collation.CharacterSet.empty() ? std::string_view("utf8mb4") : collation.CharacterSet;
   const CharsetEncoding& encoding = EncodingOf(charset);
   std::string literal = "_" + MySQLIdentifier(charset);
   if (encoding.iconv_name == nullptr) {
@@ -118,8 +119,8 @@ TTextCollation EffectiveCollation(const TDebugDatatype& type, const IDebugEvalua
   } else {
     result.Collation = type.Collation;
     result.CharacterSet = !type.CharacterSet.empty()
-                              ? type.CharacterSet
-                              : type.Collation.substr(0, type.Collation.find('_'));
+                              ? std::string_view(type.CharacterSet)
+                              : result.Collation.substr(0, result.Collation.find('_'));
   }
   if (result.CharacterSet == "utf8") result.CharacterSet = "utf8mb3";
   return result;

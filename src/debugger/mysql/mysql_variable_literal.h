@@ -14,10 +14,10 @@ class TMySQLLiteralWriter;
 }
 
 // The character set a string variable's values are in and the collation they compare with:
-// the declared ones, else the routine database's.
+// the declared ones, else the routine database's. Views into the type and the scope.
 struct TTextCollation {
-  std::string CharacterSet;
-  std::string Collation;  // empty: the character set's default
+  std::string_view CharacterSet;
+  std::string_view Collation;  // empty: the character set's default
 };
 
 TTextCollation EffectiveCollation(const TDebugDatatype& type, const IDebugEvaluationScope& scope);
