@@ -127,10 +127,9 @@ class StoreDifferentialTest : public DebuggerServerTest {
     return outcome;
   }
 
-  StoreOutcome Engine(const char* type, const TSqlValue& value, const std::string& sql_mode,
-                      TDebugStoreKind kind) {
+  StoreOutcome Engine(TDebugVariable& variable, const TSqlValue& value, const std::string& sql_mode,
+                      TDebugStoreKind kind = TDebugStoreKind::Assignment) {
     StoreOutcome outcome;
-    TDebugVariable& variable = scope_->Declare("v", type);
     try {
       AssignDebugVariable(*scope_, variable, value, sql_mode, kind);
       outcome.value = variable.Value;
@@ -141,6 +140,11 @@ class StoreDifferentialTest : public DebuggerServerTest {
       outcome.message = error.ErrorText();
     }
     return outcome;
+  }
+
+  StoreOutcome Engine(const char* type, const TSqlValue& value, const std::string& sql_mode,
+                      TDebugStoreKind kind) {
+    return Engine(scope_->Declare("v", type), value, sql_mode, kind);
   }
 
   // The expression evaluated by a SELECT, as the engine evaluates it, then stored.
@@ -249,15 +253,20 @@ TEST_F(StoreDifferentialTest, TriggerRowStoresNameTheColumn) {
   scope_->trigger = true;
   TDebugVariable& column = scope_->Declare("NEW.c", "TINYINT", TDebugVariableKind::In);
   column.IsRowVariable = true;
-  StoreOutcome engine;
-  try {
-    AssignDebugVariable(*scope_, column, TSqlValue::FromInt64(300), kModes[0]);
-  } catch (const EDebuggerServerRuntimeError& error) {
-    engine.error = error.ErrorNumber();
-    engine.sql_state = error.SqlState();
-    engine.message = error.ErrorText();
-  }
+  const StoreOutcome engine = Engine(column, TSqlValue::FromInt64(300), kModes[0]);
   EXPECT_EQ(native.message, "Out of range value for column 'c' at row 0");
+  ExpectSame(engine, native);
+}
+
+// RETURN stores into the function's result, which the server names "f()".
+TEST_F(StoreDifferentialTest, FunctionResultStoresNameTheCall) {
+  Run(std::string("SET sql_mode = '") + kModes[0] + "'");
+  Run("CREATE FUNCTION small_result() RETURNS TINYINT RETURN 300");
+  const StoreOutcome native = Native("SELECT small_result()");
+  TDebugVariable& result =
+      scope_->Declare("small_result", "TINYINT", TDebugVariableKind::FunctionResult);
+  const StoreOutcome engine = Engine(result, TSqlValue::FromInt64(300), kModes[0]);
+  EXPECT_EQ(native.message, "Out of range value for column 'small_result()' at row 0");
   ExpectSame(engine, native);
 }
 
