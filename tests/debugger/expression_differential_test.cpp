@@ -264,6 +264,11 @@ TEST_F(ExpressionDifferentialTest, RowCountAndFoundRowsCallsTakeTheEngineValues)
   const std::string expected = "3 + 4 * 10 + NAME_CONST('row_count', 9)";
   scope_->specials = {{"ROW_COUNT", 3}, {"FOUND_ROWS", 4}};
   EXPECT_EQ(TDebugRoutines::GetRoutinesClass().PrepareExpression(*scope_, text), expected);
+  // -1 after a statement that returned rows, written next to a minus sign.
+  scope_->specials = {{"ROW_COUNT", -1}};
+  const std::string negative =
+      TDebugRoutines::GetRoutinesClass().PrepareExpression(*scope_, "1-ROW_COUNT()");
+  EXPECT_EQ(Single("SELECT " + negative), TSqlValue::FromInt64(2)) << negative;
   // Without a kept value the server answers the call itself.
   scope_->specials.clear();
   EXPECT_EQ(TDebugRoutines::GetRoutinesClass().PrepareExpression(*scope_, text),

@@ -49,8 +49,7 @@ bool NameOf(const TToken& token, std::string& unquoted, std::string_view& name) 
 
 bool IsTypedLiteralPrefix(const TToken& word, const TToken* next) {
   if (next == nullptr || next->Kind() != TokenKind::Quoted) return false;
-  return word.GetValue().starts_with('_') ||
-         word.IsValueOneOf({"DATE", "TIME", "TIMESTAMP", "N", "X", "B"});
+  return word.GetValue().starts_with('_') || word.IsValueOneOf({"DATE", "TIME", "TIMESTAMP"});
 }
 
 struct Tokens {
@@ -96,16 +95,23 @@ bool IsLimitOperand(const Tokens& tokens, int index) {
   return false;
 }
 
+const mysql::TMySQLLiteralWriter& WriterOf(IDebugEvaluationScope& scope) {
+  return XNR_AsMySQLConnection(&scope.GetConnection()).LiteralWriter();
+}
+
 struct Replacement {
   std::size_t begin;
   std::size_t end;
   std::string text;
 };
 
-std::string LimitLiteral(const TDebugVariable& variable) {
-  if (variable.Value.IsNull()) return "NULL";
-  return variable.Value.Kind() == TSqlValueKind::UInt64 ? std::to_string(variable.Value.AsUInt64())
-                                                        : std::to_string(variable.Value.AsInt64());
+// Routines only accept integer variables there; anything else typed by the user goes as its
+// literal and the server refuses it.
+std::string LimitLiteral(IDebugEvaluationScope& scope, const TDebugVariable& variable) {
+  const TSqlValue& value = variable.Value;
+  if (value.Kind() == TSqlValueKind::Int64) return std::to_string(value.AsInt64());
+  if (value.Kind() == TSqlValueKind::UInt64) return std::to_string(value.AsUInt64());
+  return MySQLValueLiteral(WriterOf(scope), value, variable, EffectiveCollation(variable, scope));
 }
 
 // ROW_COUNT() and FOUND_ROWS(), written as the server reads a call: no blank before "(".
@@ -119,13 +125,12 @@ void AddSpecialCalls(IDebugEvaluationScope& scope, const Tokens& tokens,
     if (tokens.Is(i - 1, ".")) continue;
     const auto value = scope.GetSpecialVariable(UpperAscii(word.GetValue()));
     if (!value) continue;
-    replacements.push_back({static_cast<std::size_t>(word.Position()), TokenEnd(tokens.list[i + 2]),
-                            std::to_string(*value)});
+    // In parentheses when negative: "x-ROW_COUNT()" reads as x minus the count.
+    std::string number = std::to_string(*value);
+    if (*value < 0) number = "(" + number + ")";
+    replacements.push_back(
+        {static_cast<std::size_t>(word.Position()), TokenEnd(tokens.list[i + 2]), number});
   }
-}
-
-const mysql::TMySQLLiteralWriter& WriterOf(IDebugEvaluationScope& scope) {
-  return XNR_AsMySQLConnection(&scope.GetConnection()).LiteralWriter();
 }
 
 }  // namespace
@@ -189,7 +194,7 @@ static std::string WriteReplacements(IDebugEvaluationScope& scope, std::string_v
     const bool limit = IsLimitOperand(tokens, IndexAt(tokens, reference.Begin));
     replacements.push_back(
         {reference.Begin, reference.End,
-         limit ? LimitLiteral(variable)
+         limit ? LimitLiteral(scope, variable)
                : MySQLVariableExpression(writer, variable, EffectiveCollation(variable, scope))});
   }
   AddSpecialCalls(scope, tokens, replacements);
