@@ -270,6 +270,14 @@ TEST_F(StoreDifferentialTest, FunctionResultStoresNameTheCall) {
   ExpectSame(engine, native);
 }
 
+// A type the server cannot declare is the engine's fault, not a condition of the routine.
+TEST_F(StoreDifferentialTest, AnUndeclarableTypeIsAnEngineError) {
+  TDebugVariable& variable = scope_->Declare("v", "INT");
+  variable.TypeText = "INT INT";
+  EXPECT_THROW(AssignDebugVariable(*scope_, variable, TSqlValue::FromText("2.5"), ""),
+               EDebuggerInternalError);
+}
+
 TEST_F(StoreDifferentialTest, AssignByNameReadsAndWritesTheVisibleVariable) {
   scope_->Declare("total", "DECIMAL(6,2)");
   scope_->OpenBlock();

@@ -223,6 +223,8 @@ std::optional<TSqlValue> StoredTemporal(const TDebugDatatype& type, const TSqlVa
   }
 }
 
+constexpr unsigned kParseError = 1064;
+
 // The SQLSTATE the server gives the conditions a store raises (SHOW WARNINGS lists none).
 std::string SqlStateOf(unsigned number) {
   switch (number) {
@@ -323,6 +325,13 @@ void StoreMySQLVariable(IDebugEvaluationScope& scope, TDebugVariable& variable,
       outcome = client.Query(sql);
     } catch (const mysql::EMyError& error) {
       if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+      // Our own statement does not parse: a server without anonymous blocks (MySQL), or a
+      // declared type the engine took wrongly. Neither is a condition of the routine.
+      if (error.ErrorNumber() == kParseError) {
+        throw EDebuggerInternalError("A value cannot be stored into \"" + variable.Name +
+                                     "\" of type " + variable.TypeText +
+                                     " on this server: " + error.ErrorText());
+      }
       variable.Value = TSqlValue::Null();
       throw EDebuggerServerRuntimeError(error.ErrorNumber(), error.SqlState(), error.ErrorText());
     }
