@@ -2,6 +2,8 @@
 // prepared expression sent as a SELECT. Value and type must agree.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "debugger_test_scope.h"
@@ -80,7 +82,7 @@ class ExpressionDifferentialTest : public DebuggerServerTest {
     DebuggerServerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     Run("ALTER DATABASE " + database_ + " COLLATE utf8mb4_bin");
-    scope_->collation = "utf8mb4_bin";
+    scope_->collation = database_collation_;
     Run("CREATE TABLE latin_names (name VARCHAR(10) CHARACTER SET latin1)");
     Run("INSERT INTO latin_names VALUES ('ABC')");
   }
@@ -96,6 +98,9 @@ class ExpressionDifferentialTest : public DebuggerServerTest {
     }
     return answer;
   }
+
+  std::string database_charset_ = "utf8mb4";
+  std::string database_collation_ = "utf8mb4_bin";
 
   static std::string Declare(const Declaration& declaration) {
     return std::string("DECLARE ") + declaration.name + " " + declaration.type + " DEFAULT " +
@@ -115,9 +120,12 @@ class ExpressionDifferentialTest : public DebuggerServerTest {
     return Ask("CALL e()");
   }
 
+  void ExpectSameAnswers(std::span<const ExpressionCase> cases);
+
   Answer Engine(const ExpressionCase& c) {
     scope_ = std::make_unique<TTestScope>(connection_.get());
-    scope_->collation = "utf8mb4_bin";
+    scope_->character_set = database_charset_;
+    scope_->collation = database_collation_;
     scope_->sql_mode = c.sql_mode;
     for (const Declaration* declaration : {&c.outer, &c.inner}) {
       if (!declaration->name) continue;
@@ -132,7 +140,25 @@ class ExpressionDifferentialTest : public DebuggerServerTest {
 };
 
 TEST_F(ExpressionDifferentialTest, PreparedExpressionAnswersAsInsideTheRoutine) {
-  for (const ExpressionCase& c : kExpressionCases) {
+  ExpectSameAnswers(kExpressionCases);
+}
+
+// Text variables without a character set of their own take the database's.
+TEST_F(ExpressionDifferentialTest, TextVariablesTakeTheDatabaseCharacterSet) {
+  Run("ALTER DATABASE " + database_ + " CHARACTER SET latin1 COLLATE latin1_swedish_ci");
+  database_charset_ = "latin1";
+  database_collation_ = "latin1_swedish_ci";
+  const ExpressionCase cases[] = {
+      {{"v", "VARCHAR(10)", "'déf'"}, {}, "CONCAT(v, CHARSET(v), COLLATION(v))"},
+      {{"v", "VARCHAR(10)", "'déf'"}, {}, "v = 'DEF'"},
+      {{"v", "VARCHAR(10)", "'déf'"}, {}, "LENGTH(v)"},
+      {{"v", "VARCHAR(10) CHARACTER SET utf8mb4", "'déf'"}, {}, "LENGTH(v)"},
+  };
+  ExpectSameAnswers(cases);
+}
+
+void ExpressionDifferentialTest::ExpectSameAnswers(std::span<const ExpressionCase> cases) {
+  for (const ExpressionCase& c : cases) {
     SCOPED_TRACE(std::string(c.expression) + " under '" + c.sql_mode + "'");
     Run(std::string("SET sql_mode = '") + c.sql_mode + "'");
     const Answer native = Native(c);
