@@ -10,6 +10,7 @@
 #include "debugger/debug_exceptions.h"
 #include "debugger/evaluation_scope.h"
 #include "foundation/ascii_text.h"
+#include "foundation/text_encoding.h"
 
 namespace quelmo {
 
@@ -47,6 +48,9 @@ const CharsetEncoding& EncodingOf(std::string_view charset) {
 }
 
 std::string ConvertFromUtf8(std::string_view text, const char* target) {
+  // The server's latin1 is Windows-1252 with its five holes kept as C1 controls, as the text
+  // files' "ANSI" is.
+  if (std::string_view(target) == "CP1252") return EncodeText(text, TTextEncoding::teANSI);
   iconv_t converter = iconv_open(target, "UTF-8");
   if (converter == reinterpret_cast<iconv_t>(-1)) {
     throw EDebuggerInternalError(std::string("No conversion into ") + target + " is available.");
