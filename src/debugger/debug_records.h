@@ -1,0 +1,85 @@
+// The small records the engine shares: source positions, breakpoints, watches, exceptions,
+// warnings, cursors and the conditions a store or a statement raises.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/dataset.h"
+
+namespace quelmo {
+
+class TDebugStatement;
+class TTokenString;
+
+enum class TDebugMessageSeverity : std::uint8_t { Hint = 0, Warning = 1, Error = 2 };
+
+// Where a token stands: 0-based line and column (in code points), 0-based byte position.
+struct TSourceInfo {
+  std::int32_t Line = 0;
+  std::int32_t Column = 0;
+  std::int32_t Position = 0;
+  TDebugMessageSeverity MaxSeverity = TDebugMessageSeverity::Hint;
+};
+
+using TSourceInfoList = std::vector<std::unique_ptr<TSourceInfo>>;
+
+// Appends one TSourceInfo per token, in token order, so the n-th token and the n-th entry
+// correspond. The list must be empty.
+void FillSourceInfoList(TSourceInfoList* list, const TTokenString* tokens);
+
+struct TBreakPointInfo {
+  std::int32_t Line = -1;
+  std::int32_t HitCount = 0;
+  std::int32_t PassCount = 0;            // 0: every arrival counts
+  TDebugStatement* Statement = nullptr;  // not owned
+  bool Disabled = false;
+  std::string Condition;  // empty: no condition
+};
+
+struct TDebugWatch {
+  std::string Expression;
+  std::string ValueText;  // "<null>", the value, or "Invalid Expression: ..."
+  bool Unused = false;
+  bool Enabled = true;
+};
+
+struct TExceptionInfo {
+  std::string ExceptionClass;
+  std::string Message;
+  std::string SQLState;
+  std::string ErrorCode;  // decimal text
+  std::string ExceptionName;
+  TDebugStatement* Statement = nullptr;  // not owned
+
+  bool IsPending() const { return !ExceptionName.empty() || !Message.empty(); }
+};
+
+struct TWarningInfo {
+  std::string SQLState;
+  std::string ErrorCode;
+  TDebugStatement* Statement = nullptr;  // not owned
+};
+
+struct TCursorInfo {
+  std::string Name;
+  std::string SelectText;
+  bool IsOpen = false;
+  std::unique_ptr<TXNR_Dataset> Query;  // created by the first OPEN
+};
+
+enum class TDebugConditionLevel : std::uint8_t { Note, Warning, Error };
+
+// A condition as the server reports it: what SHOW WARNINGS lists, with the SQLSTATE.
+struct TDebugCondition {
+  TDebugConditionLevel Level = TDebugConditionLevel::Warning;
+  unsigned Number = 0;
+  std::string SqlState;
+  std::string Message;
+
+  bool operator==(const TDebugCondition&) const = default;
+};
+
+}  // namespace quelmo

@@ -1,0 +1,43 @@
+// IDebugEvaluationScope: what writing values into SQL and storing into variables needs of the
+// routine that runs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "debugger/debug_records.h"
+
+namespace quelmo {
+
+class TXNR_Connection;
+struct TDebugVariable;
+
+// Blocks and routine roots implement it for the statement being executed; tests give their own.
+class IDebugEvaluationScope {
+ public:
+  virtual ~IDebugEvaluationScope() = default;
+
+  // The variable a name refers to at the current statement: its block outward, inner blocks
+  // shadowing outer ones. Null when no variable has that name.
+  virtual TDebugVariable* FindVariable(std::string_view name) = 0;
+  // The engine's own value of ROW_COUNT() or FOUND_ROWS() ("ROW_COUNT", "FOUND_ROWS"), kept
+  // from the last routine statement; empty while there is none.
+  virtual std::optional<std::int64_t> GetSpecialVariable(std::string_view name) const = 0;
+  // Triggers reach NEW.col and OLD.col without a colon.
+  virtual bool IsTrigger() const = 0;
+  // The sql_mode the routine was stored with; its stores follow it.
+  virtual const std::string& GetSqlMode() const = 0;
+  // The routine database's defaults, which string variables without their own take.
+  virtual const std::string& GetDatabaseCharacterSet() const = 0;
+  virtual const std::string& GetDatabaseCollation() const = 0;
+  // A warning or note the routine raised; it may activate the routine's handlers.
+  virtual void AddCondition(const TDebugCondition& condition) = 0;
+  virtual TXNR_Connection& GetConnection() = 0;
+  // Functions the routine's schema adds to the built-in words (none for MySQL).
+  virtual const std::vector<std::string>& GetExtraFunctions() const;
+};
+
+}  // namespace quelmo

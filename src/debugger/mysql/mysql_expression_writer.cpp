@@ -1,0 +1,231 @@
+#include "debugger/mysql/mysql_expression_writer.h"
+
+#include <algorithm>
+
+#include "db/connection.h"
+#include "db/mysql/mysql_connection.h"
+#include "debugger/debug_exceptions.h"
+#include "debugger/evaluation_scope.h"
+#include "debugger/mysql/mysql_variable_literal.h"
+#include "foundation/ascii_text.h"
+#include "foundation/assertion.h"
+#include "foundation/mysql_tokenizer.h"
+#include "foundation/token_string.h"
+
+namespace quelmo {
+
+namespace {
+
+std::size_t TokenEnd(const TToken& token) {
+  return static_cast<std::size_t>(token.Position()) + token.GetValue().size();
+}
+
+// A routine's names: words, and identifiers in backquotes (or double quotes under ANSI_QUOTES).
+// `unquoted` holds a quoted name without its quotes; a word is answered without a copy.
+bool NameOf(const TToken& token, std::string& unquoted, std::string_view& name) {
+  const std::string& text = token.GetValue();
+  if (token.Kind() == TokenKind::Word) {
+    if (text.starts_with('@')) return false;  // user and system variables live on the server
+    name = text;
+    return true;
+  }
+  if (token.Kind() != TokenKind::Ident || text.empty()) return false;
+  if (text.front() != '`' && text.front() != '"') {
+    name = text;  // a dotted name: NEW.amount in triggers
+    return true;
+  }
+  if (text.size() >= 2 && text.back() == text.front()) {
+    unquoted.clear();
+    const char quote = text.front();
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+      unquoted += text[i];
+      if (text[i] == quote && text[i + 1] == quote) ++i;
+    }
+    name = unquoted;
+    return true;
+  }
+  return false;
+}
+
+bool IsTypedLiteralPrefix(const TToken& word, const TToken* next) {
+  if (next == nullptr || next->Kind() != TokenKind::Quoted) return false;
+  return word.GetValue().starts_with('_') || word.IsValueOneOf({"DATE", "TIME", "TIMESTAMP"});
+}
+
+struct Tokens {
+  TTokenString list;
+  const TToken* At(int i) const { return list.IsValidIndex(i) ? &list[i] : nullptr; }
+  bool Is(int i, std::string_view text) const { return list.IsTokenValue(i, text); }
+};
+
+// Building a tokenizer costs more than reading a condition, so each thread keeps one.
+Tokens Tokenize(IDebugEvaluationScope& scope, std::string_view text) {
+  thread_local std::unique_ptr<TMySQLTokenizer> tokenizer;
+  const std::string& sql_mode = scope.GetSqlMode();
+  const bool ansi_quotes = SqlModeHas(sql_mode, "ANSI_QUOTES");
+  const bool backslash_escapes = !SqlModeHas(sql_mode, "NO_BACKSLASH_ESCAPES");
+  if (!tokenizer) tokenizer = CreateRoutineTokenizer({}, sql_mode);
+  if (tokenizer->GetAnsiQuotes() != ansi_quotes) tokenizer->SetAnsiQuotes(ansi_quotes);
+  if (tokenizer->GetBackslashEscapes() != backslash_escapes) {
+    tokenizer->SetBackslashEscapes(backslash_escapes);
+  }
+  tokenizer->SetText(std::string(text));
+  Tokens tokens;
+  tokens.list = TTokenString(*tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
+  return tokens;
+}
+
+int IndexAt(const Tokens& tokens, std::size_t position) {
+  const auto found = std::lower_bound(
+      tokens.list.begin(), tokens.list.end(), position,
+      [](const TToken& token, std::size_t at) { return std::size_t(token.Position()) < at; });
+  if (found == tokens.list.end() || std::size_t(found->Position()) != position) return -1;
+  return static_cast<int>(found - tokens.list.begin());
+}
+
+// LIMIT n, LIMIT m, n, LIMIT n OFFSET m take a plain integer; NAME_CONST is refused there.
+bool IsLimitOperand(const Tokens& tokens, int index) {
+  if (tokens.Is(index - 1, ":")) --index;
+  if (tokens.Is(index - 1, "LIMIT") || tokens.Is(index - 1, "OFFSET")) return true;
+  if (!tokens.Is(index - 1, ",")) return false;
+  // LIMIT m, n: the first operand is a number, a name or ":" and a name.
+  for (int i = index - 2; i >= 0 && i >= index - 4; --i) {
+    if (tokens.Is(i, "LIMIT")) return true;
+  }
+  return false;
+}
+
+const mysql::TMySQLLiteralWriter& WriterOf(IDebugEvaluationScope& scope) {
+  return XNR_AsMySQLConnection(&scope.GetConnection()).LiteralWriter();
+}
+
+struct Replacement {
+  std::size_t begin;
+  std::size_t end;
+  std::string text;
+};
+
+// Routines only accept integer variables there; anything else typed by the user goes as its
+// literal and the server refuses it.
+std::string LimitLiteral(IDebugEvaluationScope& scope, const TDebugVariable& variable) {
+  const TSqlValue& value = variable.Value;
+  if (value.Kind() == TSqlValueKind::Int64) return std::to_string(value.AsInt64());
+  if (value.Kind() == TSqlValueKind::UInt64) return std::to_string(value.AsUInt64());
+  return MySQLValueLiteral(WriterOf(scope), value, variable, EffectiveCollation(variable, scope));
+}
+
+// ROW_COUNT() and FOUND_ROWS(), written as the server reads a call: no blank before "(".
+void AddSpecialCalls(IDebugEvaluationScope& scope, const Tokens& tokens,
+                     std::vector<Replacement>& replacements) {
+  for (int i = 0; i + 2 < tokens.list.Count(); ++i) {
+    const TToken& word = tokens.list[i];
+    if (word.Kind() != TokenKind::Word || !word.IsValueOneOf({"ROW_COUNT", "FOUND_ROWS"})) continue;
+    if (!tokens.Is(i + 1, "(") || !tokens.Is(i + 2, ")")) continue;
+    if (static_cast<std::size_t>(tokens.list[i + 1].Position()) != TokenEnd(word)) continue;
+    if (tokens.Is(i - 1, ".")) continue;
+    const auto value = scope.GetSpecialVariable(UpperAscii(word.GetValue()));
+    if (!value) continue;
+    // In parentheses when negative: "x-ROW_COUNT()" reads as x minus the count.
+    std::string number = std::to_string(*value);
+    if (*value < 0) number = "(" + number + ")";
+    replacements.push_back(
+        {static_cast<std::size_t>(word.Position()), TokenEnd(tokens.list[i + 2]), number});
+  }
+}
+
+}  // namespace
+
+bool SqlModeHas(std::string_view sql_mode, std::string_view mode) {
+  std::size_t start = 0;
+  while (start <= sql_mode.size()) {
+    std::size_t end = sql_mode.find(',', start);
+    if (end == std::string_view::npos) end = sql_mode.size();
+    const std::string_view item = TrimBlanks(sql_mode.substr(start, end - start));
+    if (SameTextAscii(item, mode)) return true;
+    if (mode == "ANSI_QUOTES" && SameTextAscii(item, "ANSI")) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::unique_ptr<TMySQLTokenizer> CreateRoutineTokenizer(std::string text,
+                                                        std::string_view sql_mode) {
+  auto tokenizer = std::make_unique<TMySQLTokenizer>(std::move(text));
+  tokenizer->GetWordFactory().SetNoDottedNames(false);
+  tokenizer->SetAnsiQuotes(SqlModeHas(sql_mode, "ANSI_QUOTES"));
+  tokenizer->SetBackslashEscapes(!SqlModeHas(sql_mode, "NO_BACKSLASH_ESCAPES"));
+  return tokenizer;
+}
+
+static std::vector<TVariableReference> FindReferences(IDebugEvaluationScope& scope,
+                                                      const Tokens& tokens) {
+  std::vector<TVariableReference> references;
+  std::string unquoted;
+  std::string_view name;
+  for (int i = 0; i < tokens.list.Count(); ++i) {
+    const TToken& token = tokens.list[i];
+    if (!NameOf(token, unquoted, name)) continue;
+    const TToken* next = tokens.At(i + 1);
+    if (next != nullptr && (next->IsValue("(") || next->IsValue("."))) continue;
+    if (tokens.Is(i - 1, "AS") || tokens.Is(i - 1, ".") || tokens.Is(i - 1, "COLLATE")) continue;
+    if (IsTypedLiteralPrefix(token, next)) continue;
+    TDebugVariable* variable = scope.FindVariable(name);
+    if (variable == nullptr) continue;
+    std::size_t begin = static_cast<std::size_t>(token.Position());
+    const TToken* colon = tokens.At(i - 1);
+    if (colon != nullptr && colon->IsValue(":") && TokenEnd(*colon) == begin) {
+      begin = static_cast<std::size_t>(colon->Position());
+    }
+    references.push_back({begin, TokenEnd(token), variable});
+  }
+  return references;
+}
+
+static std::string WriteReplacements(IDebugEvaluationScope& scope, std::string_view text,
+                                     const Tokens& tokens,
+                                     std::span<const TVariableReference> references) {
+  const mysql::TMySQLLiteralWriter& writer = WriterOf(scope);
+  std::vector<Replacement> replacements;
+  for (const TVariableReference& reference : references) {
+    Assert(reference.Variable != nullptr && reference.Begin < reference.End &&
+           reference.End <= text.size());
+    TDebugVariable& variable = *reference.Variable;
+    variable.AssignedNotRead = false;
+    const bool limit = IsLimitOperand(tokens, IndexAt(tokens, reference.Begin));
+    replacements.push_back(
+        {reference.Begin, reference.End,
+         limit ? LimitLiteral(scope, variable)
+               : MySQLVariableExpression(writer, variable, EffectiveCollation(variable, scope))});
+  }
+  AddSpecialCalls(scope, tokens, replacements);
+  std::sort(replacements.begin(), replacements.end(),
+            [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });
+  std::string result;
+  result.reserve(text.size() + replacements.size() * 48);
+  std::size_t copied = 0;
+  for (const Replacement& replacement : replacements) {
+    Assert(replacement.begin >= copied, "Overlapping references");
+    result.append(text.substr(copied, replacement.begin - copied));
+    result += replacement.text;
+    copied = replacement.end;
+  }
+  result.append(text.substr(copied));
+  return result;
+}
+
+std::vector<TVariableReference> FindVariableReferences(IDebugEvaluationScope& scope,
+                                                       std::string_view text) {
+  return FindReferences(scope, Tokenize(scope, text));
+}
+
+std::string WriteVariablesIntoText(IDebugEvaluationScope& scope, std::string_view text,
+                                   std::span<const TVariableReference> references) {
+  return WriteReplacements(scope, text, Tokenize(scope, text), references);
+}
+
+std::string PrepareTypedExpression(IDebugEvaluationScope& scope, std::string_view text) {
+  const Tokens tokens = Tokenize(scope, text);
+  return WriteReplacements(scope, text, tokens, FindReferences(scope, tokens));
+}
+
+}  // namespace quelmo

@@ -1,0 +1,40 @@
+// Writing variables into SQL text: finding the references and replacing them by byte range.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "debugger/debug_routines.h"
+
+namespace quelmo {
+
+class IDebugEvaluationScope;
+class TMySQLTokenizer;
+
+// Whether an sql_mode text names the mode, also through ANSI (which implies ANSI_QUOTES).
+bool SqlModeHas(std::string_view sql_mode, std::string_view mode);
+
+// A tokenizer for routine text under the routine's sql_mode: dotted names stay one word
+// (NEW.amount), quotes and backslashes read as the server reads them under that mode.
+std::unique_ptr<TMySQLTokenizer> CreateRoutineTokenizer(std::string text,
+                                                        std::string_view sql_mode);
+
+// The references in text the user typed: a word or backquoted name that names a visible
+// variable (not a quoted string, not a function name before "(", not a name after AS or a
+// dot), or ":" and such a name.
+std::vector<TVariableReference> FindVariableReferences(IDebugEvaluationScope& scope,
+                                                       std::string_view text);
+
+// The text with each reference replaced by NAME_CONST('name', literal) (the plain integer after
+// LIMIT and OFFSET), and ROW_COUNT()/FOUND_ROWS() by the engine's value when it has one.
+// Everything else is copied byte for byte.
+std::string WriteVariablesIntoText(IDebugEvaluationScope& scope, std::string_view text,
+                                   std::span<const TVariableReference> references);
+
+// FindVariableReferences and WriteVariablesIntoText in one reading of the text.
+std::string PrepareTypedExpression(IDebugEvaluationScope& scope, std::string_view text);
+
+}  // namespace quelmo

@@ -1,0 +1,170 @@
+#include "debugger/mysql/mysql_variable_literal.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+
+#include "db/mysql/mysql_literal_writer.h"
+#include "db/mysql/mysql_value_conversion.h"
+#include "debugger/debug_exceptions.h"
+#include "debugger/evaluation_scope.h"
+#include "foundation/ascii_text.h"
+#include "foundation/text_encoding.h"
+
+namespace quelmo {
+
+namespace {
+
+struct CharsetEncoding {
+  std::string_view charset;
+  const char* iconv_name;  // null: the bytes are UTF-8 already
+};
+
+constexpr std::array<CharsetEncoding, 29> kEncodings = {{
+    {"utf8mb4", nullptr},      {"utf8mb3", nullptr},
+    {"utf8", nullptr},         {"latin1", "CP1252"},
+    {"latin2", "ISO-8859-2"},  {"latin5", "ISO-8859-9"},
+    {"latin7", "ISO-8859-13"}, {"ascii", "ASCII"},
+    {"cp1250", "CP1250"},      {"cp1251", "CP1251"},
+    {"cp1256", "CP1256"},      {"cp1257", "CP1257"},
+    {"cp850", "CP850"},        {"cp852", "CP852"},
+    {"cp866", "CP866"},        {"greek", "ISO-8859-7"},
+    {"hebrew", "ISO-8859-8"},  {"koi8r", "KOI8-R"},
+    {"koi8u", "KOI8-U"},       {"ucs2", "UCS-2BE"},
+    {"utf16", "UTF-16BE"},     {"utf16le", "UTF-16LE"},
+    {"utf32", "UTF-32BE"},     {"sjis", "SHIFT_JIS"},
+    {"cp932", "CP932"},        {"ujis", "EUC-JP"},
+    {"euckr", "EUC-KR"},       {"gbk", "GBK"},
+    {"big5", "BIG5"},
+}};
+
+const CharsetEncoding& EncodingOf(std::string_view charset) {
+  for (const CharsetEncoding& encoding : kEncodings) {
+    if (encoding.charset == charset) return encoding;
+  }
+  throw EDebuggerInternalError("No conversion into the character set " + std::string(charset) +
+                               " is known.");
+}
+
+std::string ConvertFromUtf8(std::string_view text, const char* target) {
+  // The server's latin1 is Windows-1252 with its five holes kept as C1 controls, as the text
+  // files' "ANSI" is.
+  if (std::string_view(target) == "CP1252") return EncodeText(text, TTextEncoding::teANSI);
+  iconv_t converter = iconv_open(target, "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    throw EDebuggerInternalError(std::string("No conversion into ") + target + " is available.");
+  }
+  std::string result(text.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(text.data());
+  std::size_t in_left = text.size();
+  char* out = result.data();
+  std::size_t out_left = result.size();
+  const std::size_t status = iconv(converter, &in, &in_left, &out, &out_left);
+  iconv_close(converter);
+  // A value the server stored in that character set converts back without loss.
+  if (status == static_cast<std::size_t>(-1)) {
+    throw EDebuggerInternalError(std::string("A value does not convert into ") + target + ".");
+  }
+  result.resize(result.size() - out_left);
+  return result;
+}
+
+std::string TextLiteral(const mysql::TMySQLLiteralWriter& writer, const std::string& text,
+                        const TTextCollation& collation) {
+  const std::string_view charset =
+      collation.CharacterSet.empty() ? std::string_view("utf8mb4") : collation.CharacterSet;
+  const CharsetEncoding& encoding = EncodingOf(charset);
+  std::string literal = "_" + MySQLIdentifier(charset);
+  if (encoding.iconv_name == nullptr) {
+    literal += writer.Text(text);
+  } else {
+    literal += " " + mysql::TMySQLLiteralWriter::Bytes(ConvertFromUtf8(text, encoding.iconv_name));
+  }
+  if (!collation.Collation.empty()) literal += " COLLATE " + MySQLIdentifier(collation.Collation);
+  return literal;
+}
+
+// "2.5" written with `scale` fraction digits ("2.50"); longer fractions stay as they are.
+std::string DecimalWithScale(std::string text, int scale) {
+  const std::size_t point = text.find('.');
+  const int digits = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+  if (digits >= scale) return text;
+  if (point == std::string::npos) text += '.';
+  text.append(scale - digits, '0');
+  return text;
+}
+
+bool IsPlainIdentifierChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '$';
+}
+
+}  // namespace
+
+std::string MySQLIdentifier(std::string_view name) {
+  bool plain =
+      !name.empty() && !(name.front() >= '0' && name.front() <= '9') && name.front() != '$';
+  for (char c : name) plain = plain && IsPlainIdentifierChar(c);
+  if (plain) return std::string(name);
+  std::string quoted = "`";
+  for (char c : name) {
+    quoted += c;
+    if (c == '`') quoted += '`';
+  }
+  return quoted + "`";
+}
+
+TTextCollation EffectiveCollation(const TDebugDatatype& type, const IDebugEvaluationScope& scope) {
+  TTextCollation result;
+  if (type.CharacterSet.empty() && type.Collation.empty()) {
+    result.CharacterSet = scope.GetDatabaseCharacterSet();
+    result.Collation = scope.GetDatabaseCollation();
+  } else {
+    result.Collation = type.Collation;
+    result.CharacterSet = !type.CharacterSet.empty()
+                              ? std::string_view(type.CharacterSet)
+                              : result.Collation.substr(0, result.Collation.find('_'));
+  }
+  if (result.CharacterSet == "utf8") result.CharacterSet = "utf8mb3";
+  return result;
+}
+
+std::string MySQLValueLiteral(const mysql::TMySQLLiteralWriter& writer, const TSqlValue& value,
+                              const TDebugDatatype& type, const TTextCollation& collation) {
+  switch (value.Kind()) {
+    case TSqlValueKind::Text:
+      return TextLiteral(writer, value.AsText(), collation);
+    case TSqlValueKind::Bytes:
+      return "_binary " + mysql::TMySQLLiteralWriter::Bytes(value.AsBytes());
+    case TSqlValueKind::Decimal:
+      return DecimalWithScale(value.AsDecimalText(), type.Scale);
+    case TSqlValueKind::Time: {
+      TSqlTime time = value.AsTime();
+      time.decimals = type.FractionDigits;
+      return mysql::ValueToLiteral(writer, TSqlValue::FromTime(time));
+    }
+    case TSqlValueKind::DateTime: {
+      TSqlDateTime date_time = value.AsDateTime();
+      date_time.decimals = type.FractionDigits;
+      return mysql::ValueToLiteral(writer, TSqlValue::FromDateTime(date_time));
+    }
+    default:
+      return mysql::ValueToLiteral(writer, value);
+  }
+}
+
+std::string MySQLVariableExpression(const mysql::TMySQLLiteralWriter& writer,
+                                    const TDebugVariable& variable,
+                                    const TTextCollation& collation) {
+  std::string expression = "NAME_CONST(" + writer.Text(variable.Name) + ", " +
+                           MySQLValueLiteral(writer, variable.Value, variable, collation) + ")";
+  // A small integer literal is signed, and NAME_CONST takes no CAST: an unsigned variable would
+  // give -5 for v - 10 where the server fails with 1690.
+  if (variable.Value.Kind() == TSqlValueKind::UInt64) {
+    expression = "CAST(" + expression + " AS UNSIGNED)";
+  }
+  return expression;
+}
+
+}  // namespace quelmo
