@@ -192,6 +192,9 @@ class TXNR_Schema : public TXNR_BaseObject,
 
   // Objects released from their lists, alive until Unload.
   int ReleasedObjectCount() const { return static_cast<int>(released_objects_.size()); }
+  // The passive metadata transaction of the connection. Objects that read their own details
+  // run their cursors on it too, so no metadata read touches the debugging transaction.
+  TXNR_Transaction& GetTransaction();
 
  protected:
   virtual void AfterConnect();
@@ -287,8 +290,6 @@ class TXNR_Schema : public TXNR_BaseObject,
 
   // The metadata cursor on the metadata transaction; the database must be connected.
   TXNR_Cursor& Getq();
-  // The passive metadata transaction of the connection.
-  TXNR_Transaction& GetTransaction();
   // Closes the metadata cursor and commits the metadata transaction.
   void CloseMetadataQuery();
   // Use type 0 of the database; no database counts as not connected.
