@@ -17,6 +17,7 @@
 #include "db/connection.h"
 #include "schema/base_object.h"
 #include "schema/interface_list.h"
+#include "schema/metadata_access.h"
 #include "schema/schema_container_interfaces.h"
 #include "schema/schema_listener_set.h"
 
@@ -375,8 +376,7 @@ class TXNR_Schema : public TXNR_BaseObject,
   TXNR_Connection* connection_ = nullptr;
   std::weak_ptr<IXNR_Database> database_;
   IInterface* owner_object_ = nullptr;
-  std::unique_ptr<TXNR_Transaction> metadata_transaction_;
-  std::unique_ptr<TXNR_Cursor> metadata_cursor_;
+  TXNR_MetadataAccess metadata_;
   bool loading_relations_ = false;
   TLoadFilter load_filter_;
   // The thread inside the schema and how deep; walks of the lists in progress.
