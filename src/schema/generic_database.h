@@ -139,8 +139,9 @@ class TXNR_Database : public virtual IXNR_Database,
   void ObjectChangedByName(const std::string& name, TXNR_ObjectType type) override;
   void ClearGrantees() override;
   // Frees the kind lists, the grantees and the extra lists, keeping the listeners of each
-  // kind list for its next creation; the schemas, string lists and default schema cache stay
-  // but for the cache. The metadata cursor and transaction go too.
+  // kind list for its next creation, and forgets the default schema; the database-wide
+  // listeners hear Cleared for each kind list. The schemas and string lists stay. The
+  // metadata cursor and transaction go too (the session frees its connection next).
   void Unload() override;
   // Brings the kind's list in line with the server's names: listed objects the server lacks
   // are discarded (new ones stay), names not listed are loaded.

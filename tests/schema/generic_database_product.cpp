@@ -70,7 +70,7 @@ void TTestDatabase::DoLoadSchemas() {
 
 void TTestDatabase::ReadJobNames(const std::function<void(const std::string&)>& row) {
   TXNR_Cursor& cursor = Getq();
-  cursor.SetSQLText(kJobsSQL);
+  cursor.SetSQLText(jobs_sql);
   cursor.Open();
   while (!cursor.GetEof()) {
     row(cursor.FieldAsStringByName("name"));

@@ -74,6 +74,8 @@ class TTestDatabase : public TXNR_Database {
   int preferred_schema = -1;
   // Runs while the jobs loader is inside the database.
   std::function<void()> on_jobs_load;
+  // The statement the jobs are read with (rows: name).
+  std::string jobs_sql = kJobsSQL;
   // What AfterSetSession saw of the session's connection.
   std::string version_at_session;
   bool* saw_database_at_end = nullptr;
