@@ -26,7 +26,7 @@ constexpr const char* kOtherThread = "The database is in use by another thread."
 void FreeAfterFailure(std::unique_ptr<TXNR_InterfaceList>& list) {
   try {
     FreeInterfaceList(list);
-  } catch (const std::exception&) {
+  } catch (...) {
     // A listener that fails on hearing the list go does not hide the load's own error.
   }
 }
@@ -74,7 +74,7 @@ TXNR_Database::~TXNR_Database() {
   // The weak links have expired already: schemas and objects freed here see no database.
   try {
     Unload();
-  } catch (const std::exception&) {
+  } catch (...) {
     // Whatever Unload could not free goes below.
   }
   for (TSlotState& state : slots_) {
@@ -84,7 +84,7 @@ TXNR_Database::~TXNR_Database() {
   }
   try {
     ClearGrantees();
-  } catch (const std::exception&) {
+  } catch (...) {
     // A destructor cannot pass it on.
   }
   FreeAfterFailure(extra_list_a_);
