@@ -119,19 +119,6 @@ struct TXNR_SchemaSlots {
   }
 };
 
-TXNR_Schema::TUseGuard::TUseGuard(TXNR_Schema& schema) : schema_(schema) {
-  const std::thread::id me = std::this_thread::get_id();
-  std::thread::id expected{};
-  if (!schema.user_thread_.compare_exchange_strong(expected, me) && expected != me) {
-    throw EAssertionFailed("The schema is in use by another thread.");
-  }
-  ++schema.use_depth_;
-}
-
-TXNR_Schema::TUseGuard::~TUseGuard() {
-  if (--schema_.use_depth_ == 0) schema_.user_thread_.store(std::thread::id{});
-}
-
 TXNR_Schema::TXNR_Schema() = default;
 
 TXNR_Schema::~TXNR_Schema() {
