@@ -119,19 +119,6 @@ struct TXNR_SchemaSlots {
   }
 };
 
-TXNR_Schema::TUseGuard::TUseGuard(TXNR_Schema& schema) : schema_(schema) {
-  const std::thread::id me = std::this_thread::get_id();
-  std::thread::id expected{};
-  if (!schema.user_thread_.compare_exchange_strong(expected, me) && expected != me) {
-    throw EAssertionFailed("The schema is in use by another thread.");
-  }
-  ++schema.use_depth_;
-}
-
-TXNR_Schema::TUseGuard::~TUseGuard() {
-  if (--schema_.use_depth_ == 0) schema_.user_thread_.store(std::thread::id{});
-}
-
 TXNR_Schema::TXNR_Schema() = default;
 
 TXNR_Schema::~TXNR_Schema() {
@@ -158,45 +145,25 @@ bool TXNR_Schema::IsConnected() {
 }
 
 TXNR_Cursor& TXNR_Schema::Getq() {
-  if (!metadata_cursor_) {
-    Assert(IsConnected() && connection_ != nullptr, kNotConnected);
-    metadata_cursor_ = XNR_CreateCursor(*connection_);
-    metadata_cursor_->SetTransaction(&GetTransaction());
-  }
-  return *metadata_cursor_;
+  if (!metadata_.HasCursor()) Assert(IsConnected() && connection_ != nullptr, kNotConnected);
+  return metadata_.Cursor(*connection_, "TXNR_Schema.SchemaCursor");
 }
 
 TXNR_Transaction& TXNR_Schema::GetTransaction() {
-  if (!metadata_transaction_) {
-    Assert(connection_ != nullptr, kNotConnected);
-    metadata_transaction_ = XNR_CreateTransaction(*connection_, true);
-    metadata_transaction_->SetTransactionFlag(true);
-    TXNR_Isolation isolation;
-    const bool supports_kind1 =
-        (metadata_transaction_->GetSupportedIsolations() & (1u << ikIsolation1)) != 0;
-    isolation.Kind = supports_kind1 ? ikIsolation1 : ikReadCommitted;
-    metadata_transaction_->SetIsolation(isolation);
-  }
-  return *metadata_transaction_;
+  Assert(connection_ != nullptr, kNotConnected);
+  return metadata_.Transaction(*connection_);
 }
 
 void TXNR_Schema::CloseMetadataQuery() {
-  if (metadata_cursor_ && metadata_cursor_->GetActive()) metadata_cursor_->Close();
-  if (metadata_transaction_) metadata_transaction_->Commit(false);
+  metadata_.CloseQuery();
 }
 
 void TXNR_Schema::CloseCursorQuietly() {
-  if (!metadata_cursor_ || !metadata_cursor_->GetActive()) return;
-  try {
-    metadata_cursor_->Close();
-  } catch (const std::exception&) {
-    // The load's own error is the one the caller must see.
-  }
+  metadata_.CloseCursorQuietly();
 }
 
 void TXNR_Schema::FreeMetadataAccess() {
-  metadata_transaction_.reset();
-  metadata_cursor_.reset();
+  metadata_.Free();
 }
 
 void TXNR_Schema::SetConnection(TXNR_Connection* connection) {
@@ -319,7 +286,7 @@ void TXNR_Schema::LoadConstraintLists() {
 }
 
 bool TXNR_Schema::CursorOpen() const {
-  return metadata_cursor_ && metadata_cursor_->GetActive();
+  return metadata_.CursorOpen();
 }
 
 void TXNR_Schema::ClearRelationCaches(bool indices, bool triggers, bool constraints) {

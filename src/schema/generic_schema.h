@@ -17,8 +17,10 @@
 #include "db/connection.h"
 #include "schema/base_object.h"
 #include "schema/interface_list.h"
+#include "schema/metadata_access.h"
 #include "schema/schema_container_interfaces.h"
 #include "schema/schema_listener_set.h"
+#include "schema/single_thread_use.h"
 
 namespace quelmo {
 
@@ -304,13 +306,11 @@ class TXNR_Schema : public TXNR_BaseObject,
   // Marks the calling thread as the one inside the schema; another thread fails an assertion.
   class TUseGuard {
    public:
-    explicit TUseGuard(TXNR_Schema& schema);
-    ~TUseGuard();
-    TUseGuard(const TUseGuard&) = delete;
-    TUseGuard& operator=(const TUseGuard&) = delete;
+    explicit TUseGuard(TXNR_Schema& schema)
+        : guard_(schema.use_, "The schema is in use by another thread.") {}
 
    private:
-    TXNR_Schema& schema_;
+    TSingleThreadUse::TGuard guard_;
   };
   // Marks a walk over the lists (or a load), during which Unload fails an assertion.
   class TWalkGuard {
@@ -376,13 +376,11 @@ class TXNR_Schema : public TXNR_BaseObject,
   TXNR_Connection* connection_ = nullptr;
   std::weak_ptr<IXNR_Database> database_;
   IInterface* owner_object_ = nullptr;
-  std::unique_ptr<TXNR_Transaction> metadata_transaction_;
-  std::unique_ptr<TXNR_Cursor> metadata_cursor_;
+  TXNR_MetadataAccess metadata_;
   bool loading_relations_ = false;
   TLoadFilter load_filter_;
   // The thread inside the schema and how deep; walks of the lists in progress.
-  std::atomic<std::thread::id> user_thread_{};
-  int use_depth_ = 0;
+  TSingleThreadUse use_;
   int walk_depth_ = 0;
 };
 

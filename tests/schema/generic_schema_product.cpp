@@ -320,6 +320,20 @@ void TGenericTestSchema::GetObjectNames(TXNR_ObjectType type, TXNR_StringList& n
   }
 }
 
+void SetSchemaProductRows(TTestConnection& connection) {
+  SetRows(connection, kRelationsSQL, {"name", "kind"},
+          {{"t1", "TABLE"}, {"t2", "TABLE"}, {"v1", "VIEW"}, {"sys1", "SYSTEM"}});
+  SetRows(connection, kIndicesSQL, {"relation", "name"}, {{"t1", "i1"}, {"t2", "i2"}});
+  SetRows(connection, kTriggersSQL, {"relation", "name"}, {{"t1", "tr1"}});
+  SetRows(connection, kProceduresSQL, {"name", "body"}, {{"p1", "body1"}, {"p2", "body2"}});
+  SetRows(connection, kFunctionsSQL, {"name", "body"}, {{"f1", "fbody"}});
+  SetRows(connection, kConstraintsSQL, {"relation", "name", "kind", "ref_relation", "ref_schema"},
+          {{"t1", "c1", "CHECK", "", ""},
+           {"t2", "fk1", "FOREIGN KEY", "t1", ""},
+           {"t2", "fk2", "FOREIGN KEY", "t1", "other"}});
+  SetRows(connection, kPrimaryKeysSQL, {"relation", "name"}, {{"t1", "pk_t1"}});
+}
+
 void GenericSchemaTest::SetUp() {
   TestProductFixture::SetUp();
   connection = NewConnection();
@@ -328,17 +342,7 @@ void GenericSchemaTest::SetUp() {
   schema->SetDatabase(database);
   schema->SetConnection(connection.get());
   database->default_schema = schema.get();
-  SetRows(*connection, kRelationsSQL, {"name", "kind"},
-          {{"t1", "TABLE"}, {"t2", "TABLE"}, {"v1", "VIEW"}, {"sys1", "SYSTEM"}});
-  SetRows(*connection, kIndicesSQL, {"relation", "name"}, {{"t1", "i1"}, {"t2", "i2"}});
-  SetRows(*connection, kTriggersSQL, {"relation", "name"}, {{"t1", "tr1"}});
-  SetRows(*connection, kProceduresSQL, {"name", "body"}, {{"p1", "body1"}, {"p2", "body2"}});
-  SetRows(*connection, kFunctionsSQL, {"name", "body"}, {{"f1", "fbody"}});
-  SetRows(*connection, kConstraintsSQL, {"relation", "name", "kind", "ref_relation", "ref_schema"},
-          {{"t1", "c1", "CHECK", "", ""},
-           {"t2", "fk1", "FOREIGN KEY", "t1", ""},
-           {"t2", "fk2", "FOREIGN KEY", "t1", "other"}});
-  SetRows(*connection, kPrimaryKeysSQL, {"relation", "name"}, {{"t1", "pk_t1"}});
+  SetSchemaProductRows(*connection);
 }
 
 void GenericSchemaTest::TearDown() {

@@ -436,10 +436,13 @@ void SetRows(TTestConnection& connection, const std::string& sql,
              const std::vector<std::string>& columns,
              const std::vector<std::vector<std::string>>& rows);
 
-// A connected schema of the test product over the in-memory connectivity, with rows for
-// tables t1 and t2, view v1, system table sys1, indexes t1.i1 and t2.i2, trigger tr1 on t1,
-// procedures p1 and p2, function f1, check c1 on t1, foreign keys fk1 (t2 to t1) and fk2 (t2
-// to other.t1), and primary key pk_t1.
+// Rows for tables t1 and t2, view v1, system table sys1, indexes t1.i1 and t2.i2, trigger tr1
+// on t1, procedures p1 and p2, function f1, check c1 on t1, foreign keys fk1 (t2 to t1) and
+// fk2 (t2 to other.t1), and primary key pk_t1.
+void SetSchemaProductRows(TTestConnection& connection);
+
+// A connected schema of the test product over the in-memory connectivity, with the rows of
+// SetSchemaProductRows.
 class GenericSchemaTest : public TestProductFixture {
  protected:
   void SetUp() override;
