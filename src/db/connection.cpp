@@ -62,11 +62,14 @@ void TXNR_Connection::DoBeforeConnect() {
 void TXNR_Connection::NotifyListeners(TXNR_ConnectionEventKind kind, std::string_view text,
                                       TXNR_Statement* data) {
   const TXNR_ConnectionEvent event(this, owner_, kind, text, data);
+  const std::weak_ptr<const void> alive = listeners_.Watch();
   if (OnNotifyListeners) {
     OnNotifyListeners(*this, listeners_.Items(), event);
   } else {
     listeners_.Notify([&](IXNR_ConnectionListener& listener) { listener.ConnectionNotify(event); });
   }
+  // A listener may have freed the connection.
+  if (alive.expired()) return;
   if (owner_ != nullptr) owner_->ConnectionNotification(*this, kind, data, text);
 }
 
