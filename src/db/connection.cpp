@@ -1,6 +1,8 @@
 #include "db/connection.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "db/connectivity_factory.h"
 #include "db/cursor.h"
@@ -32,7 +34,7 @@ TXNR_Connection::~TXNR_Connection() {
 void TXNR_Connection::NotifyDestroying() {
   if (destroyingSent_) return;
   destroyingSent_ = true;
-  XNR_NotifyContained("a connection being destroyed", [this] { NotifyListeners(cekDestroying); });
+  SendEvent(cekDestroying, {}, nullptr, "a connection being destroyed");
 }
 
 void TXNR_Connection::DetachStatements() {
@@ -61,16 +63,30 @@ void TXNR_Connection::DoBeforeConnect() {
 
 void TXNR_Connection::NotifyListeners(TXNR_ConnectionEventKind kind, std::string_view text,
                                       TXNR_Statement* data) {
+  SendEvent(kind, text, data, {});
+}
+
+void TXNR_Connection::SendEvent(TXNR_ConnectionEventKind kind, std::string_view text,
+                                TXNR_Statement* data, std::string_view containedAs) {
   const TXNR_ConnectionEvent event(this, owner_, kind, text, data);
+  const auto tell = [&](const std::function<void()>& call) {
+    if (containedAs.empty()) {
+      call();
+    } else {
+      XNR_NotifyContained(containedAs, call);
+    }
+  };
   const std::weak_ptr<const void> alive = listeners_.Watch();
   if (OnNotifyListeners) {
-    OnNotifyListeners(*this, listeners_.Items(), event);
+    tell([&] { OnNotifyListeners(*this, listeners_.Items(), event); });
   } else {
-    listeners_.Notify([&](IXNR_ConnectionListener& listener) { listener.ConnectionNotify(event); });
+    listeners_.Notify([&](IXNR_ConnectionListener& listener) {
+      tell([&] { listener.ConnectionNotify(event); });
+    });
   }
   // A listener may have freed the connection.
   if (alive.expired()) return;
-  if (owner_ != nullptr) owner_->ConnectionNotification(*this, kind, data, text);
+  if (owner_ != nullptr) tell([&] { owner_->ConnectionNotification(*this, kind, data, text); });
 }
 
 void TXNR_Connection::Log(std::string_view text) {
@@ -154,6 +170,11 @@ void TXNR_Connection::RegisterStatement(TXNR_Statement* statement) {
 void TXNR_Connection::UnregisterStatement(TXNR_Statement* statement) {
   std::erase(statements_, statement);
   NotifyListeners(cekStatementRemoved, {}, statement);
+}
+
+void TXNR_Connection::UnregisterDestroyedStatement(TXNR_Statement* statement) noexcept {
+  std::erase(statements_, statement);
+  SendEvent(cekStatementRemoved, {}, statement, "a statement being removed");
 }
 
 void TXNR_Connection::AddTransaction(TXNR_Transaction* transaction) {

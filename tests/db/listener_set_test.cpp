@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/cursor.h"
+#include "db/listener_errors.h"
 #include "db/support/test_connectivity.h"
 
 namespace quelmo {
@@ -83,6 +84,36 @@ TEST_F(ListenerFreesItsSenderTest, ConnectionAndStatementStopTellingOnceFreed) {
   first.also = [&] { cursor.reset(); };
   cursor->DoChange();
   EXPECT_EQ(journal, (std::vector<std::string>{"A:8", "A:0", "B:0"}));
+}
+
+// While something goes, a listener that throws must not keep the others from hearing it: one
+// not told would keep a pointer to the freed object.
+TEST_F(ListenerFreesItsSenderTest, EveryoneHearsOfWhatGoesWhateverOneListenerThrows) {
+  std::vector<std::string> reported;
+  XNR_SetListenerErrorReporter([&](std::string_view line) { reported.emplace_back(line); });
+  std::vector<std::string> journal;
+  TNamedListener thrower("A", &journal), second("B", &journal);
+  thrower.also = [] { throw EDatabaseError("refused"); };
+  TJournalOwner owner(&journal);
+
+  auto connection = NewConnection();
+  auto cursor = connection->CreateCursor();
+  cursor->AddListener(&thrower);
+  cursor->AddListener(&second);
+  connection->AddListener(&thrower);
+  connection->AddListener(&second);
+  connection->SetOwner(&owner);
+  cursor.reset();
+  EXPECT_EQ(journal, (std::vector<std::string>{"A:0", "B:0", "A:4", "B:4", "owner:4"}));
+  journal.clear();
+  connection.reset();
+  EXPECT_EQ(journal, (std::vector<std::string>{"A:0", "B:0", "owner:0"}));
+  EXPECT_EQ(reported, (std::vector<std::string>{
+                          "A listener failed on a statement being destroyed: refused",
+                          "A listener failed on a statement being removed: refused",
+                          "A listener failed on a connection being destroyed: refused",
+                      }));
+  XNR_SetListenerErrorReporter(nullptr);
 }
 
 }  // namespace quelmo
