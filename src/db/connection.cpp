@@ -1,6 +1,8 @@
 #include "db/connection.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "db/connectivity_factory.h"
 #include "db/cursor.h"
@@ -13,6 +15,27 @@
 #include "foundation/file_io.h"
 
 namespace quelmo {
+
+namespace {
+
+// Appends unless present; answers whether it was appended.
+template <class T>
+bool AddOnce(std::vector<T*>& items, T* item) {
+  if (std::find(items.begin(), items.end(), item) != items.end()) return false;
+  items.push_back(item);
+  return true;
+}
+
+// Users of a transaction that goes let go of it. A snapshot: a product's SetTransaction may
+// attach or detach others.
+template <class T>
+void ReleaseTransaction(std::vector<T*> users, TXNR_Transaction* transaction) {
+  for (T* user : users) {
+    if (user->GetTransaction() == transaction) user->SetTransaction(nullptr);
+  }
+}
+
+}  // namespace
 
 TXNR_Connection::~TXNR_Connection() {
   NotifyDestroying();
@@ -32,16 +55,18 @@ TXNR_Connection::~TXNR_Connection() {
 void TXNR_Connection::NotifyDestroying() {
   if (destroyingSent_) return;
   destroyingSent_ = true;
-  XNR_NotifyContained("a connection being destroyed", [this] { NotifyListeners(cekDestroying); });
+  SendEvent(cekDestroying, {}, nullptr, "a connection being destroyed");
 }
 
 void TXNR_Connection::DetachStatements() {
-  const std::vector<TXNR_Statement*> statements = std::move(statements_);
-  statements_.clear();
-  for (TXNR_Statement* statement : statements) statement->DetachFromConnection();
-  const std::vector<TXNR_StoredProcedure*> procedures = std::move(procedures_);
-  procedures_.clear();
-  for (TXNR_StoredProcedure* procedure : procedures) procedure->DetachFromConnection();
+  // Each list is emptied first: detaching may call back into the connection.
+  const auto detach_all = [](auto& attached) {
+    const auto items = std::move(attached);
+    attached.clear();
+    for (auto* item : items) item->DetachFromConnection();
+  };
+  detach_all(statements_);
+  detach_all(procedures_);
 }
 
 void TXNR_Connection::DoAfterConnect() {
@@ -61,13 +86,30 @@ void TXNR_Connection::DoBeforeConnect() {
 
 void TXNR_Connection::NotifyListeners(TXNR_ConnectionEventKind kind, std::string_view text,
                                       TXNR_Statement* data) {
+  SendEvent(kind, text, data, {});
+}
+
+void TXNR_Connection::SendEvent(TXNR_ConnectionEventKind kind, std::string_view text,
+                                TXNR_Statement* data, std::string_view containedAs) {
   const TXNR_ConnectionEvent event(this, owner_, kind, text, data);
+  const auto tell = [&](const std::function<void()>& call) {
+    if (containedAs.empty()) {
+      call();
+    } else {
+      XNR_NotifyContained(containedAs, call);
+    }
+  };
+  const std::weak_ptr<const void> alive = listeners_.Watch();
   if (OnNotifyListeners) {
-    OnNotifyListeners(*this, listeners_.Items(), event);
+    tell([&] { OnNotifyListeners(*this, listeners_.Items(), event); });
   } else {
-    listeners_.Notify([&](IXNR_ConnectionListener& listener) { listener.ConnectionNotify(event); });
+    listeners_.Notify([&](IXNR_ConnectionListener& listener) {
+      tell([&] { listener.ConnectionNotify(event); });
+    });
   }
-  if (owner_ != nullptr) owner_->ConnectionNotification(*this, kind, data, text);
+  // A listener may have freed the connection.
+  if (alive.expired()) return;
+  if (owner_ != nullptr) tell([&] { owner_->ConnectionNotification(*this, kind, data, text); });
 }
 
 void TXNR_Connection::Log(std::string_view text) {
@@ -143,9 +185,7 @@ std::unique_ptr<TXNR_Transaction> TXNR_Connection::CreateTransaction() {
 }
 
 void TXNR_Connection::RegisterStatement(TXNR_Statement* statement) {
-  if (std::find(statements_.begin(), statements_.end(), statement) != statements_.end()) return;
-  statements_.push_back(statement);
-  NotifyListeners(cekStatementRegistered, {}, statement);
+  if (AddOnce(statements_, statement)) NotifyListeners(cekStatementRegistered, {}, statement);
 }
 
 void TXNR_Connection::UnregisterStatement(TXNR_Statement* statement) {
@@ -153,29 +193,23 @@ void TXNR_Connection::UnregisterStatement(TXNR_Statement* statement) {
   NotifyListeners(cekStatementRemoved, {}, statement);
 }
 
+void TXNR_Connection::UnregisterDestroyedStatement(TXNR_Statement* statement) noexcept {
+  std::erase(statements_, statement);
+  SendEvent(cekStatementRemoved, {}, statement, "a statement being removed");
+}
+
 void TXNR_Connection::AddTransaction(TXNR_Transaction* transaction) {
-  if (std::find(transactions_.begin(), transactions_.end(), transaction) == transactions_.end()) {
-    transactions_.push_back(transaction);
-  }
+  AddOnce(transactions_, transaction);
 }
 
 void TXNR_Connection::RemoveTransaction(TXNR_Transaction* transaction) {
   std::erase(transactions_, transaction);
-  // Snapshots: a product's SetTransaction may attach or detach others.
-  const std::vector<TXNR_Statement*> statements = statements_;
-  for (TXNR_Statement* statement : statements) {
-    if (statement->GetTransaction() == transaction) statement->SetTransaction(nullptr);
-  }
-  const std::vector<TXNR_StoredProcedure*> procedures = procedures_;
-  for (TXNR_StoredProcedure* procedure : procedures) {
-    if (procedure->GetTransaction() == transaction) procedure->SetTransaction(nullptr);
-  }
+  ReleaseTransaction(statements_, transaction);
+  ReleaseTransaction(procedures_, transaction);
 }
 
 void TXNR_Connection::AddProcedure(TXNR_StoredProcedure* procedure) {
-  if (std::find(procedures_.begin(), procedures_.end(), procedure) == procedures_.end()) {
-    procedures_.push_back(procedure);
-  }
+  AddOnce(procedures_, procedure);
 }
 
 void TXNR_Connection::RemoveProcedure(TXNR_StoredProcedure* procedure) {

@@ -181,6 +181,9 @@ class TXNR_Connection {
   void RegisterStatement(TXNR_Statement* statement);
   // Sends kind 4 whether or not the statement was registered.
   void UnregisterStatement(TXNR_Statement* statement);
+  // The same from the statement's destructor: every listener and the owner hear it, whatever
+  // one of them throws (reported, never passed on).
+  void UnregisterDestroyedStatement(TXNR_Statement* statement) noexcept;
   void AddTransaction(TXNR_Transaction* transaction);
   // Also gives the statements and procedures still using the transaction none.
   void RemoveTransaction(TXNR_Transaction* transaction);
@@ -188,8 +191,9 @@ class TXNR_Connection {
   void RemoveProcedure(TXNR_StoredProcedure* procedure);
 
  protected:
-  // Sends kind 0 once. A product calls it first in its own destructor, so listeners still see
-  // the whole object; the base destructor calls it for products that do not.
+  // Sends kind 0 once, to every listener and the owner whatever one of them throws. A product
+  // calls it first in its own destructor, so listeners still see the whole object; the base
+  // destructor calls it for products that do not.
   void NotifyDestroying();
   // Detaches every statement and stored procedure still attached (their creators free them).
   // The base destructor does it; a product whose statements use parts of it calls it in its own
@@ -197,6 +201,12 @@ class TXNR_Connection {
   void DetachStatements();
 
  private:
+  // Tells the listeners (or the hook) and then the owner. With `containedAs` (notifications
+  // sent while something goes) an exception of one is reported under that name and the others
+  // are still told; without, it is passed on.
+  void SendEvent(TXNR_ConnectionEventKind kind, std::string_view text, TXNR_Statement* data,
+                 std::string_view containedAs);
+
   TNameValueList params_;
   TNameValueList serverInfo_;
   TListenerSet<IXNR_ConnectionListener> listeners_;

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <vector>
+
+#include "foundation/liveness_token.h"
 
 namespace quelmo {
 
 // An ordered set of non-owning listener pointers. Notify walks a snapshot, so a listener may add
 // or remove listeners (itself included) while it is being notified; one removed during the
-// walk is not called afterwards.
+// walk is not called afterwards. A listener may also free the set (with the object holding it):
+// the walk then ends without touching it, and callers learn of it through Watch.
 template <typename Listener>
 class TListenerSet {
  public:
@@ -25,13 +29,19 @@ class TListenerSet {
   template <typename Call>
   void Notify(Call&& call) const {
     const std::vector<Listener*> snapshot = listeners_;
+    const std::weak_ptr<const void> alive = liveness_.Watch();
     for (Listener* listener : snapshot) {
+      if (alive.expired()) return;
       if (Contains(listener)) call(*listener);
     }
   }
 
+  // Expires when the set is freed, and so when the object that holds it is.
+  std::weak_ptr<const void> Watch() const { return liveness_.Watch(); }
+
  private:
   std::vector<Listener*> listeners_;
+  TLivenessToken liveness_;
 };
 
 }  // namespace quelmo

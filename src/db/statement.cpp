@@ -9,15 +9,15 @@
 namespace quelmo {
 
 TXNR_Statement::~TXNR_Statement() {
-  if (connection_ == nullptr) return;
-  XNR_NotifyContained("a statement being removed",
-                      [this] { connection_->UnregisterStatement(this); });
+  if (connection_ != nullptr) connection_->UnregisterDestroyedStatement(this);
 }
 
 void TXNR_Statement::NotifyDestroying() {
   if (destroyingSent_) return;
   destroyingSent_ = true;
-  XNR_NotifyContained("a statement being destroyed", [this] { NotifyListeners(sekDestroying); });
+  // Every listener hears it, whatever one of them throws: one not told would keep a pointer to
+  // the freed statement.
+  SendEvent(sekDestroying, "a statement being destroyed");
 }
 
 void TXNR_Statement::DetachFromConnection() {
@@ -88,9 +88,19 @@ void TXNR_Statement::Execute() {
 void TXNR_Statement::SetOption(std::string_view, std::string_view) {}
 
 void TXNR_Statement::NotifyListeners(TXNR_StatementEventKind kind) {
+  SendEvent(kind, {});
+}
+
+void TXNR_Statement::SendEvent(TXNR_StatementEventKind kind, std::string_view containedAs) {
   if (notificationsSuspended_) return;
   const TXNR_StatementEvent event(kind, this);
-  listeners_.Notify([&](IXNR_StatementListener& listener) { listener.StatementNotify(event); });
+  listeners_.Notify([&](IXNR_StatementListener& listener) {
+    if (containedAs.empty()) {
+      listener.StatementNotify(event);
+    } else {
+      XNR_NotifyContained(containedAs, [&] { listener.StatementNotify(event); });
+    }
+  });
 }
 
 }  // namespace quelmo

@@ -128,6 +128,9 @@ class TXNR_Statement : public TXNR_ParamAccess {
  private:
   friend class TXNR_Connection;
   void DetachFromConnection();
+  // With `containedAs` an exception of a listener is reported under that name and the others
+  // are still told; without, it is passed on.
+  void SendEvent(TXNR_StatementEventKind kind, std::string_view containedAs);
 
   bool logEnabled_ = false;
   bool notificationsSuspended_ = false;

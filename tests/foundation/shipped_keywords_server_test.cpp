@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_test_support.h"
+#include "foundation/file_io.h"
 #include "foundation/sql_keywords.h"
 #include "shipped_keywords.h"
 
@@ -22,13 +22,6 @@ std::vector<std::string> Words(const std::string& comma_list) {
   std::istringstream in(comma_list);
   for (std::string word; std::getline(in, word, ',');) words.push_back(word);
   return words;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 class ShippedKeywordsTest : public test::MySQLClientTest {
@@ -82,9 +75,9 @@ TEST_F(ShippedKeywordsTest, TheGeneratorWritesTheSameBytesTwice) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
   for (const char* name : {"kw_mysql.txt", "kw_sql.txt"}) {
-    const std::string text = ReadFile(first.path() / name);
+    const std::string text = ReadFileBytes(first.path() / name);
     EXPECT_GT(text.size(), 1000u) << name;
-    EXPECT_EQ(text, ReadFile(second.path() / name)) << name;
+    EXPECT_EQ(text, ReadFileBytes(second.path() / name)) << name;
   }
 }
 
