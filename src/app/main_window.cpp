@@ -119,7 +119,7 @@ void TfrmMain::ConnectFinished(TDBRegistration* registration, const TConnectOutc
     model_->ShowConnected(registration, outcome.groups);
     treeDatabases_->expand(model_->RegistrationIndex(registration));
   }
-  emit ConnectSettled(registration);
+  emit ConnectSettled();
   if (!outcome.error.empty()) ShowMessageDSA(QString::fromStdString(outcome.error), mtError);
   std::vector<std::function<void()>> requests = std::move(waiting_[registration]);
   waiting_.erase(registration);

@@ -46,7 +46,7 @@ class TfrmMain : public TfrmQuelmoMainForm {
 
  signals:
   // A connect's outcome (connected or not) was applied to the tree.
-  void ConnectSettled(TDBRegistration* registration);
+  void ConnectSettled();
 
  private:
   void CreateDatabasesPanel();

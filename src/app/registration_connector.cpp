@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "db/connection.h"
+#include "db/db_errors.h"
 #include "schema/db_registration.h"
 #include "schema/schema_container_interfaces.h"
 #include "schema/schema_factory.h"
@@ -31,6 +32,17 @@ std::vector<TRoutineGroup> LoadRoutineGroups(TDBRegistration& registration) {
   return groups;
 }
 
+std::string ConnectFailureMessage(const std::string& alias, const EDatabaseError& error) {
+  std::string message = error.what();
+  // The server's message comes as "#" + SQLSTATE + text; the user reads the text and number.
+  const std::string state_prefix = "#" + error.SqlState();
+  if (!error.SqlState().empty() && message.starts_with(state_prefix))
+    message.erase(0, state_prefix.size());
+  std::string result = "Cannot connect to \"" + alias + "\": " + message;
+  if (error.ErrorNumber() != 0) result += " (error " + std::to_string(error.ErrorNumber()) + ")";
+  return result;
+}
+
 TRegistrationConnector::TRegistrationConnector(TDBRegistration& registration, std::string user_name,
                                                std::string password, QObject* receiver,
                                                TFinished finished)
@@ -42,10 +54,13 @@ TRegistrationConnector::TRegistrationConnector(TDBRegistration& registration, st
       registration_.Connect(user_name, password);
       outcome.connected = true;
       outcome.groups = LoadRoutineGroups(registration_);
+    } catch (const EDatabaseError& error) {
+      outcome.error = ConnectFailureMessage(registration_.GetAlias(), error);
     } catch (const std::exception& error) {
-      outcome.error = error.what();
+      outcome.error = ConnectFailureMessage(registration_.GetAlias(), EDatabaseError(error.what()));
     } catch (...) {
-      outcome.error = "Connecting failed for an unknown reason.";
+      outcome.error =
+          ConnectFailureMessage(registration_.GetAlias(), EDatabaseError("The reason is unknown."));
     }
     // A connect that got through but whose lists failed stays connected: the message says why
     // nothing is listed.

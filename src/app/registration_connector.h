@@ -14,6 +14,7 @@
 
 namespace quelmo {
 
+class EDatabaseError;
 class TDBRegistration;
 class TXNR_InterfaceList;
 
@@ -33,6 +34,10 @@ struct TConnectOutcome {
 // schema model registered for the product. With no model registered for it there is no
 // database, and so no lists: the registration shows as connected without routines.
 std::vector<TRoutineGroup> LoadRoutineGroups(TDBRegistration& registration);
+
+// The message of a failed connect: the registration's alias, the client's or server's text
+// and, where there is one, the error number.
+std::string ConnectFailureMessage(const std::string& alias, const EDatabaseError& error);
 
 // One connect of one registration on its own thread. Nothing else may touch the registration
 // until `finished` ran (or Join returned).
