@@ -124,7 +124,10 @@ QStringList CopyShippedFiles(const QString& shipped_folder) {
   while (files.hasNext()) {
     const QString file = files.next();
     if (files.fileName() == QLatin1String(kResourceBundleName)) continue;
-    const QString target = DataFolderFile(source.relativeFilePath(file));
+    const QString relative = source.relativeFilePath(file);
+    // The demo database is for scripts/demo-server, not for the user's data folder.
+    if (relative.startsWith(QLatin1String(kDemoFolderName) + QLatin1Char('/'))) continue;
+    const QString target = DataFolderFile(relative);
     if (QFileInfo::exists(target)) continue;
     try {
       MakeFolder(QFileInfo(target).path(), true);

@@ -52,9 +52,11 @@ std::unique_ptr<TMySQLDebugger> CreateEditionDebugger();
 // The folder of the read-only files the program ships (keyword files, welcome page):
 // <program folder>/../share/quelmo.
 QString ShippedFilesFolder();
+// The shipped folder's sub-folder with the demo database; not copied.
+inline constexpr char kDemoFolderName[] = "demo";
 // Copies every shipped file that the data folder lacks (keeping sub-folders; never the
-// resource bundle, which is read where it is) and leaves present ones alone. Answers a message
-// per problem; start-up goes on without the files it could not copy.
+// resource bundle, which is read where it is, nor the demo folder) and leaves present ones alone.
+// Answers a message per problem; start-up goes on without the files it could not copy.
 QStringList CopyShippedFiles(const QString& shipped_folder);
 
 }  // namespace quelmo

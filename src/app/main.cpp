@@ -2,7 +2,7 @@
 // RunQuelmo.
 #include <QApplication>
 
-#include "app/placeholder_main_window.h"
+#include "app/main_window.h"
 #include "app/start_up.h"
 
 int main(int argc, char** argv) {

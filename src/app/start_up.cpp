@@ -17,6 +17,8 @@
 #include "db/mysql/mysql_connectivity.h"
 #include "db/mysql/mysql_keep_alive_thread.h"
 #include "foundation/kx_singleton.h"
+#include "schema/db_registration.h"
+#include "schema/db_registration_manager.h"
 
 namespace quelmo {
 
@@ -32,6 +34,17 @@ void ShowAfterSplash(const QStringList& problems) {
     QTimer::singleShot(0, qApp, show);
 }
 
+// What went wrong with "databases.xml" when the main window read it.
+QStringList RegistrationFileProblems() {
+  QStringList messages;
+  for (const TRegistrationStoreProblem& problem : TDBRegistrationManager::Instance().TakeProblems())
+    messages << (problem.line > 0 ? QStringLiteral("%1 (line %2)")
+                                        .arg(QString::fromStdString(problem.message))
+                                        .arg(problem.line)
+                                  : QString::fromStdString(problem.message));
+  return messages;
+}
+
 }  // namespace
 
 QStringList RegisterProgram(const TProgramFolders& folders) {
@@ -43,6 +56,9 @@ QStringList RegisterProgram(const TProgramFolders& folders) {
       folders.shipped_folder.isEmpty() ? ShippedFilesFolder() : folders.shipped_folder);
   LoadResourceBundle(folders.bundle_folders);
   XNR_RegisterMySQLConnectivity();
+  TDBRegistration::SetConnectionType(GetEditionConnectionType());
+  // Posted, never waited for: Disconnect joins the keep-alive thread on the GUI thread, so a
+  // blocking call would wait on itself.
   mysql::TMySQLKeepAliveThread::SetGuiThreadPoster([](std::function<void()> call) {
     QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
   });
@@ -61,10 +77,11 @@ int RunQuelmo(QApplication& app, const TMainWindowFactory& create_main_window,
   ReadCommandLineSwitches(QApplication::arguments());
   int result = 1;
   try {
-    const QStringList problems = RegisterProgram(folders);
+    QStringList problems = RegisterProgram(folders);
     ShowSplash();
     TdmGlobalComps data_module;
     std::unique_ptr<QWidget> main_window = create_main_window();
+    problems << RegistrationFileProblems();
     main_window->show();
     // Not always on top (it would cover other programs), but above the window built under it.
     if (TfrmSplash* splash = ThreadedSplash()) splash->Window()->raise();

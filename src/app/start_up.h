@@ -22,8 +22,8 @@ struct TProgramFolders {
 };
 
 // Registers what the windows rely on: the don't-show-again store's key, the data folders and
-// the shipped files in them, the resource bundle, the MySQL connectivity and the keep-alive
-// thread's way to the GUI thread. Raises EDataFolderError (start-up cannot go on); answers
+// the shipped files in them, the resource bundle, the MySQL connectivity (and its id for the
+// registered databases) and the keep-alive thread's way to the GUI thread. Raises EDataFolderError (start-up cannot go on); answers
 // the problems that are worth a message but let it go on.
 QStringList RegisterProgram(const TProgramFolders& folders);
 // Takes back what RegisterProgram set up, once the windows are gone: the singletons (which

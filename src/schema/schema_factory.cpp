@@ -1,7 +1,7 @@
 #include "schema/schema_factory.h"
 
-#include "schema/schema_container_interfaces.h"
 #include "foundation/assertion.h"
+#include "schema/schema_container_interfaces.h"
 
 namespace quelmo {
 
@@ -43,6 +43,10 @@ std::shared_ptr<IXNR_Database> TXNR_SchemaFactory::CreateDatabase(TXNR_Datasourc
   const auto& creator = database_creators_[SlotOf(kind)];
   Assert(static_cast<bool>(creator));
   return creator();
+}
+
+bool TXNR_SchemaFactory::HasDatabase(TXNR_DatasourceKind kind) const {
+  return static_cast<bool>(database_creators_[SlotOf(kind)]);
 }
 
 TXNR_DatasourceKind RegisterSchemaType(TXNR_DatasourceKind kind,

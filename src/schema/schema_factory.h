@@ -33,6 +33,8 @@ class TXNR_SchemaFactory {
   // Call the kind's creator; a kind that no product registered fails an assertion.
   TXNR_Owned<IXNR_Schema> CreateSchema(TXNR_DatasourceKind kind) const;
   std::shared_ptr<IXNR_Database> CreateDatabase(TXNR_DatasourceKind kind) const;
+  // Whether a product registered a database creator for the kind.
+  bool HasDatabase(TXNR_DatasourceKind kind) const;
 
  private:
   std::array<TSchemaCreator, kDatasourceKindCount> schema_creators_;

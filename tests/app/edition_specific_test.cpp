@@ -38,8 +38,10 @@ TEST(EditionFolders, FirstStartMakesFoldersAndCopiesLaterStartsChangeNothing) {
     EXPECT_EQ(ReadFileBytes(Path(data + name)),
               ReadFileBytes(Path(StagedShareFolder() + "/" + name)))
         << name;
-  // The bundle is read where it is, never copied.
+  // The bundle is read where it is, and the demo database is the demo server's: never copied.
   EXPECT_FALSE(QFile::exists(data + "quelmo_res.rcc"));
+  ASSERT_TRUE(QFile::exists(StagedShareFolder() + "/demo/demo.sql"));
+  EXPECT_FALSE(QFile::exists(data + "demo"));
 
   // The user's own changes to a copy survive the next start.
   WriteFileAtomically(Path(data + "kw_sql.txt"), "edited");

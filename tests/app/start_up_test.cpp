@@ -12,10 +12,13 @@
 #include <thread>
 
 #include "app/about_box.h"
+#include "app/database_tree_model.h"
 #include "app/edition_specific.h"
 #include "app/global_comps.h"
+#include "app/main_window.h"
 #include "app/resource_bundle.h"
 #include "app/splash_screen.h"
+#include "foundation/file_io.h"
 #include "modal_answerer.h"
 #include "user_folders.h"
 
@@ -162,6 +165,28 @@ TEST(StartUp, ProblemsWaitForTheSplashAndAFolderFailureStopsWithAMessage) {
     EXPECT_EQ(answer.seen().icon, QMessageBox::Critical);
     EXPECT_TRUE(answer.seen().text.contains("HOME"));
   }
+}
+
+TEST(StartUp, TheMainWindowListsTheRegistrationsAndADamagedFileIsToldOnceItIsUp) {
+  app_test::ScopedUserFolders user;
+  const QString folder = user.Home() + "/.local/share/" + kEditionFolderName;
+  ASSERT_TRUE(QDir().mkpath(folder));
+  WriteFileAtomically((folder + "/databases.xml").toStdString(), "not a databases file");
+  app_test::ModalAnswerer answer(app_test::ModalAnswerer::Action::kClick, QMessageBox::Ok, false);
+  int rows = -1;
+  RunQuelmo(*qApp,
+            [&]() -> std::unique_ptr<QWidget> {
+              std::unique_ptr<QWidget> window = CreateMainWindow();
+              rows = static_cast<TfrmMain*>(window.get())->DatabaseTree()->rowCount();
+              QTimer::singleShot(3000ms, qApp, [] { QCoreApplication::exit(0); });
+              return window;
+            },
+            {{StagedShareFolder()}, StagedShareFolder()});
+  EXPECT_EQ(rows, 0);
+  ASSERT_EQ(answer.times_shown(), 1);
+  EXPECT_TRUE(answer.seen().text.contains("is damaged and was kept as"))
+      << answer.seen().text.toStdString();
+  EXPECT_TRUE(QFile::exists(folder + "/databases.xml.bad"));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@ namespace quelmo::test {
 namespace fs = std::filesystem;
 
 ShippedKeywordFolder::ShippedKeywordFolder() {
+  // The keyword files are share/'s own files; its sub-folders (the demo database) are not.
   for (const auto& entry : fs::directory_iterator(SourceFolder())) {
+    if (!entry.is_regular_file()) continue;
     fs::copy_file(entry.path(), folder_.path() / entry.path().filename());
   }
   SetDataFolder(folder_.path());

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "schema/order_by_clause.h"
 #include "foundation/assertion.h"
 #include "foundation/datasource_keyword_files.h"
+#include "schema/order_by_clause.h"
 #include "search_test_product.h"
 
 namespace quelmo::test {
@@ -35,6 +35,8 @@ TEST_F(SchemaFactoryTest, CreatesThroughTheRegisteredKindOnly) {
   EXPECT_NE(CreateSchemaForKind(kDatasourceKindMySQL), schema);  // a new one each time
   CreateDatabaseForKind(kDatasourceKindMySQL);
   EXPECT_EQ(databases_made, 1);
+  EXPECT_TRUE(TXNR_SchemaFactory::Instance().HasDatabase(kDatasourceKindMySQL));
+  EXPECT_FALSE(TXNR_SchemaFactory::Instance().HasDatabase(3));
 
   EXPECT_THROW(CreateSchemaForKind(0), EAssertionFailed);
   EXPECT_THROW(CreateDatabaseForKind(3), EAssertionFailed);
@@ -43,6 +45,7 @@ TEST_F(SchemaFactoryTest, CreatesThroughTheRegisteredKindOnly) {
 
   TXNR_SchemaFactory::Instance().Unregister(kDatasourceKindMySQL);
   EXPECT_THROW(CreateSchemaForKind(kDatasourceKindMySQL), EAssertionFailed);
+  EXPECT_FALSE(TXNR_SchemaFactory::Instance().HasDatabase(kDatasourceKindMySQL));
 }
 
 TEST(DatasourceKindTest, KeywordFilesAndConnectivityIds) {

@@ -1,0 +1,241 @@
+#include "app/database_tree_model.h"
+
+#include <QColor>
+#include <algorithm>
+
+#include "app/application_images.h"
+#include "schema/db_registration.h"
+#include "schema/db_registration_manager.h"
+#include "schema/interface_list.h"
+#include "schema/schema_interfaces.h"
+
+namespace quelmo {
+
+namespace {
+
+// Image indexes of the application's images.
+constexpr int kRegistrationImage = 0;
+constexpr int kConnectedRegistrationImage = 1;
+
+// Shown under a connected registration whose routine lists did not load.
+constexpr char kNoRoutinesText[] = "(no routines loaded)";
+
+int GroupImage(TXNR_ObjectType type, bool group) {
+  switch (type) {
+    case TXNR_ObjectType::Procedure:
+      return group ? 2 : 3;
+    case TXNR_ObjectType::Trigger:
+      return group ? 4 : 5;
+    case TXNR_ObjectType::Function:
+      return group ? 69 : 70;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+void ClearDatabaseTreeNode(TDatabaseTreeNode& node) {
+  node.registration = nullptr;
+  node.object_list = nullptr;
+  node.object = nullptr;
+  node.text.clear();
+}
+
+struct TDatabaseTreeModel::TItem {
+  TDatabaseTreeNode node;
+  TItem* parent = nullptr;
+  std::vector<std::unique_ptr<TItem>> children;
+  bool connecting = false;
+};
+
+TDatabaseTreeModel::TDatabaseTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+TDatabaseTreeModel::~TDatabaseTreeModel() = default;
+
+void TDatabaseTreeModel::LoadRegistrations() {
+  beginResetModel();
+  roots_.clear();
+  TDBRegistrationManager& manager = TDBRegistrationManager::Instance();
+  for (int i = 0; i < manager.GetCount(); ++i) {
+    auto root = std::make_unique<TItem>();
+    root->node.kind = TDatabaseTreeNodeKind::ntRegistration;
+    root->node.registration = manager.GetRegistration(i);
+    roots_.push_back(std::move(root));
+  }
+  endResetModel();
+}
+
+void TDatabaseTreeModel::AddRegistration(TDBRegistration* registration) {
+  const int row = static_cast<int>(roots_.size());
+  beginInsertRows({}, row, row);
+  auto root = std::make_unique<TItem>();
+  root->node.kind = TDatabaseTreeNodeKind::ntRegistration;
+  root->node.registration = registration;
+  roots_.push_back(std::move(root));
+  endInsertRows();
+}
+
+void TDatabaseTreeModel::RemoveRegistration(TDBRegistration* registration) {
+  TItem* root = RootOf(registration);
+  if (!root) return;
+  const int row = RowOf(root);
+  beginRemoveRows({}, row, row);
+  roots_.erase(roots_.begin() + row);
+  endRemoveRows();
+}
+
+const TDatabaseTreeNode* TDatabaseTreeModel::Node(const QModelIndex& index) const {
+  TItem* item = Item(index);
+  return item ? &item->node : nullptr;
+}
+
+QModelIndex TDatabaseTreeModel::RegistrationIndex(const TDBRegistration* registration) const {
+  TItem* root = RootOf(registration);
+  return root ? createIndex(RowOf(root), 0, root) : QModelIndex();
+}
+
+void TDatabaseTreeModel::SetConnecting(const TDBRegistration* registration, bool connecting) {
+  if (TItem* root = RootOf(registration)) {
+    root->connecting = connecting;
+    const QModelIndex at = RegistrationIndex(registration);
+    emit dataChanged(at, at);
+  }
+}
+
+bool TDatabaseTreeModel::IsConnecting(const TDBRegistration* registration) const {
+  TItem* root = RootOf(registration);
+  return root && root->connecting;
+}
+
+void TDatabaseTreeModel::ShowConnected(const TDBRegistration* registration,
+                                       const std::vector<TRoutineGroup>& groups) {
+  TItem* root = RootOf(registration);
+  if (!root) return;
+  std::vector<std::unique_ptr<TItem>> children;
+  for (const TRoutineGroup& group : groups) {
+    auto group_item = std::make_unique<TItem>();
+    group_item->node.kind = TDatabaseTreeNodeKind::ntObjectGroup;
+    group_item->node.registration = root->node.registration;
+    group_item->node.object_list = group.list;
+    group_item->node.text = group.caption;
+    for (int i = 0; i < group.list->Count(); ++i) {
+      auto object_item = std::make_unique<TItem>();
+      object_item->node.kind = TDatabaseTreeNodeKind::ntObject;
+      object_item->node.object = group.list->GetItem(i);
+      object_item->parent = group_item.get();
+      group_item->children.push_back(std::move(object_item));
+    }
+    children.push_back(std::move(group_item));
+  }
+  if (children.empty()) {
+    auto note = std::make_unique<TItem>();
+    note->node.kind = TDatabaseTreeNodeKind::ntText;
+    note->node.text = kNoRoutinesText;
+    children.push_back(std::move(note));
+  }
+  ReplaceChildren(root, std::move(children));
+}
+
+void TDatabaseTreeModel::ShowDisconnected(const TDBRegistration* registration) {
+  if (TItem* root = RootOf(registration)) ReplaceChildren(root, {});
+}
+
+void TDatabaseTreeModel::ReplaceChildren(TItem* root,
+                                         std::vector<std::unique_ptr<TItem>> children) {
+  const QModelIndex at = createIndex(RowOf(root), 0, root);
+  if (!root->children.empty()) {
+    beginRemoveRows(at, 0, static_cast<int>(root->children.size()) - 1);
+    root->children.clear();
+    endRemoveRows();
+  }
+  if (!children.empty()) {
+    beginInsertRows(at, 0, static_cast<int>(children.size()) - 1);
+    for (auto& child : children) child->parent = root;
+    root->children = std::move(children);
+    endInsertRows();
+  }
+  emit dataChanged(at, at);
+}
+
+QModelIndex TDatabaseTreeModel::index(int row, int column, const QModelIndex& parent) const {
+  if (column != 0 || row < 0) return {};
+  const auto& siblings = parent.isValid() ? Item(parent)->children : roots_;
+  if (row >= static_cast<int>(siblings.size())) return {};
+  return createIndex(row, 0, siblings[row].get());
+}
+
+QModelIndex TDatabaseTreeModel::parent(const QModelIndex& child) const {
+  TItem* item = Item(child);
+  if (!item || !item->parent) return {};
+  return createIndex(RowOf(item->parent), 0, item->parent);
+}
+
+int TDatabaseTreeModel::rowCount(const QModelIndex& parent) const {
+  if (parent.column() > 0) return 0;
+  return static_cast<int>(parent.isValid() ? Item(parent)->children.size() : roots_.size());
+}
+
+int TDatabaseTreeModel::columnCount(const QModelIndex&) const {
+  return 1;
+}
+
+QVariant TDatabaseTreeModel::data(const QModelIndex& index, int role) const {
+  TItem* item = Item(index);
+  if (!item) return {};
+  const TDatabaseTreeNode& node = item->node;
+  switch (node.kind) {
+    case TDatabaseTreeNodeKind::ntRegistration: {
+      const bool connected = !item->connecting && node.registration->IsConnected();
+      if (role == Qt::DisplayRole) {
+        QString text = QString::fromStdString(node.registration->GetAlias());
+        if (item->connecting)
+          text += QStringLiteral(" (connecting...)");
+        else if (connected)
+          text += QStringLiteral(" (connected)");
+        return text;
+      }
+      if (role == Qt::ToolTipRole && !node.registration->GetDescription().empty())
+        return QString::fromStdString(node.registration->GetDescription());
+      if (role == Qt::DecorationRole)
+        return ApplicationImage(connected ? kConnectedRegistrationImage : kRegistrationImage);
+      break;
+    }
+    case TDatabaseTreeNodeKind::ntObjectGroup:
+      if (role == Qt::DisplayRole) return QString::fromStdString(node.text);
+      if (role == Qt::DecorationRole)
+        return ApplicationImage(GroupImage(node.object_list->GetObjectType(), true));
+      break;
+    case TDatabaseTreeNodeKind::ntObject:
+      if (role == Qt::DisplayRole) return QString::fromStdString(node.object->GetName());
+      if (role == Qt::DecorationRole)
+        return ApplicationImage(GroupImage(node.object->GetObjectType(), false));
+      break;
+    case TDatabaseTreeNodeKind::ntText:
+    case TDatabaseTreeNodeKind::ntParameterGroup:
+      if (role == Qt::DisplayRole) return QString::fromStdString(node.text);
+      if (role == Qt::ForegroundRole && node.kind == TDatabaseTreeNodeKind::ntText)
+        return QColor(Qt::darkGray);
+      break;
+  }
+  return {};
+}
+
+TDatabaseTreeModel::TItem* TDatabaseTreeModel::Item(const QModelIndex& index) const {
+  return index.isValid() ? static_cast<TItem*>(index.internalPointer()) : nullptr;
+}
+
+TDatabaseTreeModel::TItem* TDatabaseTreeModel::RootOf(const TDBRegistration* registration) const {
+  for (const auto& root : roots_)
+    if (root->node.registration == registration) return root.get();
+  return nullptr;
+}
+
+int TDatabaseTreeModel::RowOf(const TItem* item) const {
+  const auto& siblings = item->parent ? item->parent->children : roots_;
+  const auto found = std::find_if(siblings.begin(), siblings.end(),
+                                  [item](const auto& sibling) { return sibling.get() == item; });
+  return static_cast<int>(found - siblings.begin());
+}
+
+}  // namespace quelmo

@@ -1,0 +1,294 @@
+#include "app/main_window.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <chrono>
+#include <thread>
+
+#include "app/database_tree_model.h"
+#include "app/global_comps.h"
+#include "app/login_dialog.h"
+#include "app/start_up.h"
+#include "db/mysql/mysql_connection.h"
+#include "db/mysql/mysql_keep_alive_thread.h"
+#include "db/mysql/test_server.h"
+#include "foundation/kx_singleton.h"
+#include "modal_answerer.h"
+#include "schema/db_registration.h"
+#include "schema/db_registration_manager.h"
+#include "user_folders.h"
+
+namespace quelmo {
+namespace {
+
+using namespace std::chrono_literals;
+using app_test::ModalAnswerer;
+
+// A port on loopback that takes connections into its backlog and never answers: a client's
+// connect waits there as it would on a silent host. Closing it resets the waiting clients.
+class SilentListener {
+ public:
+  SilentListener() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd_, 8) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      ADD_FAILURE() << "no loopback listener";
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentListener() { Close(); }
+  unsigned Port() const { return port_; }
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  unsigned port_ = 0;
+};
+
+// Answers the next login dialog: OK with `password`, or Cancel.
+class LoginAnswerer : public QObject {
+ public:
+  LoginAnswerer(bool accept, QString password) : accept_(accept), password_(std::move(password)) {
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      auto* login = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
+      if (!login || !login->isVisible()) return;
+      timer_.stop();
+      ++times_shown_;
+      user_name_ = login->UserNameEdit()->text();
+      password_shown_ = login->PasswordEdit()->echoMode() == QLineEdit::Normal;
+      login->PasswordEdit()->setText(password_);
+      accept_ ? login->accept() : login->reject();
+    });
+    timer_.start(5);
+  }
+  int times_shown() const { return times_shown_; }
+  const QString& user_name() const { return user_name_; }
+  bool password_shown() const { return password_shown_; }
+
+ private:
+  bool accept_;
+  QString password_;
+  QTimer timer_;
+  int times_shown_ = 0;
+  QString user_name_;
+  bool password_shown_ = true;
+};
+
+int ThreadCount() {
+  return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).count()) - 2;  // . and ..
+}
+
+// The program as start-up registers it, in a user's temporary folders, with one main window.
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterProgram({{app_test::StagedShareFolder()}, app_test::StagedShareFolder()});
+    module_ = std::make_unique<TdmGlobalComps>();
+  }
+  void TearDown() override {
+    window_.reset();
+    module_.reset();
+    UnregisterProgram();
+  }
+
+  TDBRegistration* Register(const std::string& alias, unsigned port, const std::string& user,
+                            const std::string& password, bool prompt = false) {
+    TDBRegistrationManager& manager = TDBRegistrationManager::Instance();
+    std::unique_ptr<TDBRegistration> registration = manager.CreateRegistration();
+    registration->SetAlias(alias);
+    TDBRegProperties& properties = registration->Properties();
+    properties.SetHostName("127.0.0.1");
+    properties.SetPort(port);
+    properties.SetUserName(user);
+    properties.SetPromptForPassword(prompt);
+    if (!prompt) properties.SetPassword(password);
+    return manager.Add(std::move(registration));
+  }
+
+  TfrmMain& Window() {
+    if (!window_) {
+      window_ = std::make_unique<TfrmMain>();
+      window_->show();
+      window_->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    }
+    return *window_;
+  }
+
+  QString NodeText(const TDBRegistration* registration) {
+    TDatabaseTreeModel* model = Window().DatabaseTree();
+    return model->data(model->RegistrationIndex(registration), Qt::DisplayRole).toString();
+  }
+
+  void DoubleClick(const TDBRegistration* registration) {
+    QTreeView* tree = Window().DatabaseTreeView();
+    const QModelIndex index = Window().DatabaseTree()->RegistrationIndex(registration);
+    const QPoint at = tree->visualRect(index).center();
+    // A user's double-click starts with a click; QTest's sends only the second half.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+  }
+
+  // Double-clicks and waits until the connect's outcome is in the tree.
+  void ConnectByDoubleClick(TDBRegistration* registration) {
+    QSignalSpy settled(&Window(), &TfrmMain::ConnectSettled);
+    DoubleClick(registration);
+    if (Window().IsConnecting(registration)) {
+      ASSERT_TRUE(settled.wait(20000));
+    }
+  }
+
+  app_test::ScopedUserFolders user_;
+  std::unique_ptr<TdmGlobalComps> module_;
+  std::unique_ptr<TfrmMain> window_;
+};
+
+TEST_F(MainWindowTest, ListsTheRegistrationsByAliasUnderTheProgramsCaption) {
+  Register("First", 3306, "u", "p");
+  Register("Ünïcode <&> \"second\"", 3306, "u", "p");
+  EXPECT_EQ(Window().windowTitle(), "Quelmo v1.5.2 - a MySQL Stored Routine Debugger");
+  TDatabaseTreeModel* model = Window().DatabaseTree();
+  ASSERT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(NodeText(TDBRegistrationManager::Instance().GetRegistration(0)), "First");
+  EXPECT_EQ(NodeText(TDBRegistrationManager::Instance().GetRegistration(1)),
+            "Ünïcode <&> \"second\"");
+}
+
+TEST_F(MainWindowTest, TheWindowKeepsRunningWhileAConnectWaitsOnASilentHost) {
+  SilentListener silent;
+  TDBRegistration* registration = Register("Silent", silent.Port(), "nobody", "secret");
+  QSignalSpy settled(&Window(), &TfrmMain::ConnectSettled);
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(10ms);
+
+  DoubleClick(registration);
+  ASSERT_TRUE(Window().IsConnecting(registration));
+  EXPECT_EQ(NodeText(registration), "Silent (connecting...)");
+  QTest::qWait(400);
+  EXPECT_GE(ticks, 10) << "the GUI thread was blocked by the connect";
+  // Neither a second double-click nor a disconnect touches the registration meanwhile.
+  DoubleClick(registration);
+  Window().DisconnectRegistration(registration);
+  EXPECT_TRUE(Window().IsConnecting(registration));
+  EXPECT_EQ(settled.count(), 0);
+
+  ModalAnswerer answer(ModalAnswerer::Action::kClick, QMessageBox::Ok, false);
+  silent.Close();
+  ASSERT_TRUE(settled.wait(20000));
+  EXPECT_FALSE(registration->IsConnected());
+  EXPECT_EQ(NodeText(registration), "Silent");
+  QTest::qWait(50);
+  ASSERT_EQ(answer.times_shown(), 1);
+  EXPECT_TRUE(answer.seen().text.startsWith("Cannot connect to \"Silent\": "))
+      << answer.seen().text.toStdString();
+  EXPECT_FALSE(answer.seen().text.contains("secret"));
+}
+
+TEST_F(MainWindowTest, AReloadedRegistrationConnectsByDoubleClickAndDisconnectsByAnother) {
+  QUELMO_REQUIRE_TEST_SERVER(server);
+  Register("Private server", server.port, server.user, server.password);
+  // As at the next start: the registrations come back from the file.
+  TkxSingleton::FreeAllInstances();
+  ASSERT_EQ(TDBRegistrationManager::Instance().GetCount(), 1);
+  TDBRegistration* registration = TDBRegistrationManager::Instance().GetRegistration(0);
+
+  ConnectByDoubleClick(registration);
+  ASSERT_TRUE(registration->IsConnected());
+  EXPECT_EQ(NodeText(registration), "Private server (connected)");
+  TDatabaseTreeModel* model = Window().DatabaseTree();
+  const QModelIndex node = model->RegistrationIndex(registration);
+  // No schema model is registered for MySQL in this build: connected, without routine lists.
+  ASSERT_EQ(model->rowCount(node), 1);
+  EXPECT_EQ(model->data(model->index(0, 0, node), Qt::DisplayRole), "(no routines loaded)");
+  EXPECT_TRUE(Window().DatabaseTreeView()->isExpanded(node));
+
+  DoubleClick(registration);
+  EXPECT_FALSE(registration->IsConnected());
+  EXPECT_EQ(registration->GetConnection(), nullptr);
+  EXPECT_EQ(NodeText(registration), "Private server");
+  EXPECT_EQ(model->rowCount(node), 0);
+}
+
+TEST_F(MainWindowTest, ARegistrationThatPromptsAsksForThePasswordFirst) {
+  QUELMO_REQUIRE_TEST_SERVER(server);
+  struct Case {
+    const char* name;
+    bool accept;
+    std::string password;
+    bool connected;
+    bool refused;  // the server's 1045 is shown
+  };
+  const Case cases[] = {
+      {"cancelled", false, server.password, false, false},
+      {"wrong password", true, "wrong'\"\\password", false, true},
+      {"right password", true, server.password, true, false},
+  };
+  TDBRegistration* registration = Register("Prompting", server.port, server.user, "", true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoginAnswerer login(c.accept, QString::fromStdString(c.password));
+    ModalAnswerer error(ModalAnswerer::Action::kClick, QMessageBox::Ok, false);
+    ConnectByDoubleClick(registration);
+    QTest::qWait(50);
+    EXPECT_EQ(login.times_shown(), 1);
+    EXPECT_EQ(login.user_name(), QString::fromStdString(server.user));
+    EXPECT_FALSE(login.password_shown());
+    EXPECT_EQ(registration->IsConnected(), c.connected);
+    EXPECT_EQ(error.times_shown(), c.refused ? 1 : 0);
+    if (c.refused) {
+      EXPECT_TRUE(error.seen().text.contains("1045")) << error.seen().text.toStdString();
+      EXPECT_FALSE(error.seen().text.contains(QString::fromStdString(c.password)));
+    }
+  }
+  // The password given was used, not stored.
+  EXPECT_EQ(registration->Properties().GetPassword(), "");
+}
+
+TEST_F(MainWindowTest, ExitEndsAKeepAliveThreadWithAPingWaitingWithinASecond) {
+  QUELMO_REQUIRE_TEST_SERVER(server);
+  mysql::TMySQLKeepAliveThread::SetIntervalForTesting(60ms);
+  TDBRegistration* registration = Register("Kept alive", server.port, server.user, server.password);
+  Window();
+  QApplication::processEvents();
+  const int threads_before = ThreadCount();
+  ConnectByDoubleClick(registration);
+  ASSERT_TRUE(registration->IsConnected());
+  auto* connection = dynamic_cast<TXNR_MySQLConnection*>(registration->GetConnection());
+  ASSERT_NE(connection, nullptr);
+  ASSERT_NE(connection->KeepAliveThread(), nullptr);
+  // The GUI thread does not run its events: the thread's ping call stays posted, as at exit.
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(connection->KeepAliveThread()->PingCount(), 0u);
+
+  const auto exit_started = std::chrono::steady_clock::now();
+  window_.reset();
+  module_.reset();
+  UnregisterProgram();
+  EXPECT_LT(std::chrono::steady_clock::now() - exit_started, 1s);
+  EXPECT_LE(ThreadCount(), threads_before);
+  mysql::TMySQLKeepAliveThread::SetIntervalForTesting(0ms);
+  // Whatever the ended thread had posted finds nothing to do.
+  QApplication::processEvents();
+}
+
+}  // namespace
+}  // namespace quelmo
