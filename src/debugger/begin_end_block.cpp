@@ -72,8 +72,7 @@ void TDebugBeginEndBlock::Enter() {
       variable->Value = TSqlValue::Null();
       continue;
     }
-    AssignDebugVariable(root, *variable, root.Evaluate(variable->DefaultText, variable.get()),
-                        root.GetSqlMode());
+    root.AssignExpression(*variable, variable->DefaultText);
   }
 }
 

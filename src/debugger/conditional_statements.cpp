@@ -1,5 +1,7 @@
 #include "debugger/conditional_statements.h"
 
+#include <tuple>
+
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_procedure.h"
 #include "debugger/debug_routines.h"
@@ -60,24 +62,30 @@ TInterpretedDebugStatement* TDebugIfThenStatement::Step() {
   if (BranchTaken) return ParentStep();
   TDebugProcedure& root = Root();
   root.BeginStatement(this);
-  TInterpretedDebugStatement* branch = nullptr;
+  TInterpretedDebugStatement* branch = ElseStatement;
   std::string message = "Branching to ELSE.";
   try {
     const TDebugTruth truth = root.EvaluateCondition(Expression);
-    BranchTaken = true;
     root.DoMessage(this, "Message", EvaluatedMessage(Expression, truth.Value));
-    if (truth.IsTrue) return TakeBranch(ThenStatement, "Branching to IF.");
-    for (const auto& [condition, statement] : ElseIfs) {
-      if (root.EvaluateCondition(condition).IsTrue) {
-        return TakeBranch(statement, "Branching to ELSEIF (" + condition + ").");
+    if (truth.IsTrue) {
+      branch = ThenStatement;
+      message = "Branching to IF.";
+    } else {
+      for (const auto& [condition, statement] : ElseIfs) {
+        if (root.EvaluateCondition(condition).IsTrue) {
+          branch = statement;
+          message = "Branching to ELSEIF (" + condition + ").";
+          break;
+        }
       }
     }
-    branch = ElseStatement;
   } catch (const EDebuggerServerRuntimeError& error) {
-    BranchTaken = false;
     root.DoMessage(this, "Error", error.what());
     return root.HandleException(error, this);
   }
+  BranchTaken = true;
+  // A warning of a condition is the IF's: its CONTINUE handler resumes after the IF.
+  if (TDebugExceptionHandler* handler = root.WarningHandler(this)) return handler;
   return TakeBranch(branch, message);
 }
 
@@ -115,16 +123,18 @@ TInterpretedDebugStatement* TDebugSimpleCaseStatement::Step() {
   std::vector<std::string> values;
   values.reserve(Whens.size());
   for (const auto& when : Whens) values.push_back(when.first);
+  int index = -1;
   try {
-    const auto [value, index] = root.EvaluateSimpleCase(Expression, values);
-    BranchTaken = true;
+    TSqlValue value;
+    std::tie(value, index) = root.EvaluateSimpleCase(Expression, values);
     root.DoMessage(this, "Message", EvaluatedMessage(Expression, value));
-    return Branch(index);
   } catch (const EDebuggerServerRuntimeError& error) {
-    BranchTaken = false;
     root.DoMessage(this, "Error", error.what());
     return root.HandleException(error, this);
   }
+  BranchTaken = true;
+  if (TDebugExceptionHandler* handler = root.WarningHandler(this)) return handler;
+  return Branch(index);
 }
 
 TInterpretedDebugStatement* TDebugSearchedCasestatement::Step() {
@@ -141,6 +151,7 @@ TInterpretedDebugStatement* TDebugSearchedCasestatement::Step() {
     return root.HandleException(error, this);
   }
   BranchTaken = true;
+  if (TDebugExceptionHandler* handler = root.WarningHandler(this)) return handler;
   return Branch(found);
 }
 

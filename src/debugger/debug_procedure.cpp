@@ -1,6 +1,7 @@
 #include "debugger/debug_procedure.h"
 
 #include "debugger/debug_exceptions.h"
+#include "debugger/debug_routines.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
 
@@ -21,6 +22,17 @@ void TDebugProcedure::Reset() {
   Diagnostics.clear();
   for (auto& [name, value] : special_variables_) value = 0;
   executing_ = nullptr;
+}
+
+void TDebugProcedure::AssignExpression(TDebugVariable& variable, std::string_view expression) {
+  TSqlValue value;
+  try {
+    value = Evaluate(expression, &variable);
+  } catch (const EDebuggerServerRuntimeError&) {
+    variable.Value = TSqlValue::Null();
+    throw;
+  }
+  AssignDebugVariable(*this, variable, value, SqlMode);
 }
 
 void TDebugProcedure::BeginStatement(TInterpretedDebugStatement* statement) {

@@ -41,8 +41,9 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // The root owns every statement of its tree.
   void Own(std::unique_ptr<TInterpretedDebugStatement> statement);
 
-  // The value of an expression of the routine (a leading "?" is dropped), for a variable of the
-  // type when one is given. Server errors raise EDebuggerServerRuntimeError.
+  // The value of an expression of the routine (a leading "?" is dropped). With a type it is
+  // evaluated for a store into a variable of that type, which a strict sql_mode makes fail on
+  // the evaluation's first warning. Server errors raise EDebuggerServerRuntimeError.
   virtual TSqlValue Evaluate(std::string_view text, const TDebugDatatype* type) = 0;
   // A condition's value and truth, in one evaluation.
   virtual TDebugTruth EvaluateCondition(std::string_view text) = 0;
@@ -50,6 +51,9 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // first that holds, -1 when none does.
   virtual std::pair<TSqlValue, int> EvaluateSimpleCase(std::string_view value,
                                                        const std::vector<std::string>& whens) = 0;
+  // Stores the value of the expression into the variable (SET, DEFAULT, RETURN); after an error
+  // the variable is NULL, as the server leaves it.
+  void AssignExpression(TDebugVariable& variable, std::string_view expression);
   // SET @name = expression, on the server where user variables live.
   virtual void AssignUserVariable(std::string_view name, std::string_view expression) = 0;
 

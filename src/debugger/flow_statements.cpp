@@ -25,14 +25,14 @@ void TDebugAssignmentStatement::Execute() {
     root.SetSpecialVariable("ROW_COUNT", 0);
     return;
   }
-  AssignDebugVariable(root, *Variable, root.Evaluate(Expression, Variable), root.GetSqlMode());
+  root.AssignExpression(*Variable, Expression);
 }
 
 void TDebugReturnStatement::Execute() {
   TDebugProcedure& root = Root();
   TDebugVariable* result = root.FindVariableByKind(TDebugVariableKind::FunctionResult);
   Assert(result != nullptr, "No return variable for RETURN?");
-  AssignDebugVariable(root, *result, root.Evaluate(Expression, result), root.GetSqlMode());
+  root.AssignExpression(*result, Expression);
 }
 
 TInterpretedDebugStatement* TDebugReturnStatement::Step() {

@@ -24,6 +24,8 @@ TInterpretedDebugStatement* TDebugLoopingStatement::Step() {
       return root.HandleException(error, this);
     }
     if (must_exit) return ExitLoop();
+    // A warning of the condition is the loop's: its CONTINUE handler resumes after the loop.
+    if (TDebugExceptionHandler* handler = root.WarningHandler(this)) return handler;
   }
   if (pass_done) {
     Root().DoMessage(this, "Loop", "Looping, count: " + std::to_string(IterationCount) + ".");

@@ -298,6 +298,20 @@ void SessionSettings(TTreeBuilder& b) {
   b.Set("r", "CONCAT('a' || 'b', '/', 'a' = 'A')");
 }
 
+void StrictAssignments(TTreeBuilder& b) {
+  b.Declare("x", "INT", "5");
+  b.Handler("CONTINUE", {"SQLWARNING"}, Append(b, "trail", "warning;"));
+  b.Handler("CONTINUE", {"SQLEXCEPTION"}, Append(b, "trail", "exception;"));
+  b.Set("trail", "''");
+  b.If(
+      "which = 1", [&] { b.Set("x", "'abc' + 1"); },
+      {{"which = 2", [&] { b.Set("x", "1 / 0"); }},
+       {"which = 3", [&] { b.If("'1abc'", Append(b, "trail", "then;")); }},
+       {"which = 4", [&] { b.While("x < '9x'", [&] { b.Set("x", "x + 1"); }); }}},
+      [&] { b.Set("@u", "'abc' + 1"); });
+  b.Set("trail", "CONCAT(trail, IFNULL(x, 'null'), ';end')");
+}
+
 void EvaluatedTypes(TTreeBuilder& b) {
   b.Set("a", "UNHEX('41')");
   b.Set("b", "2.5");
@@ -325,6 +339,7 @@ TTreeBuild FixtureTree(const std::string& name) {
       {"session_settings", SessionSettings},
       {"signal_items", SignalItems},
       {"simple_case", SimpleCase},
+      {"strict_assignments", StrictAssignments},
       {"warnings_activate_handlers", WarningsActivateHandlers},
   };
   const auto found = trees.find(name);

@@ -12,6 +12,7 @@
 #include "debugger/debug_routines.h"
 #include "debugger/debug_text.h"
 #include "debugger/mysql/mysql_conditions.h"
+#include "debugger/mysql/mysql_expression_writer.h"
 #include "debugger/mysql/mysql_variable_literal.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
@@ -31,6 +32,10 @@ std::string_view ExpressionText(std::string_view text) {
   text = TrimBlanks(text);
   if (text.starts_with('?')) text = TrimBlanks(text.substr(1));
   return text;
+}
+
+bool IsStrictSqlMode(std::string_view sql_mode) {
+  return SqlModeHas(sql_mode, "STRICT_TRANS_TABLES") || SqlModeHas(sql_mode, "STRICT_ALL_TABLES");
 }
 
 }  // namespace
@@ -109,12 +114,22 @@ mysql::TMySQLResultSet TDebugProcedureMySQL::SelectRow(const std::string& sql) {
   return std::move(outcome.results[0]);
 }
 
-TSqlValue TDebugProcedureMySQL::Evaluate(std::string_view text, const TDebugDatatype*) {
+TSqlValue TDebugProcedureMySQL::Evaluate(std::string_view text, const TDebugDatatype* type) {
   const std::string_view expression = ExpressionText(text);
   if (auto literal = MySQLLiteralValue(expression)) return std::move(*literal);
   const auto& routines = TDebugRoutines::GetRoutinesClass();
+  const std::size_t earlier = Diagnostics.size();
   const mysql::TMySQLResultSet row =
       SelectRow("SELECT " + routines.PrepareExpression(*this, expression));
+  // A store under a strict sql_mode turns the evaluation's warnings into the error (notes stay).
+  if (type != nullptr && IsStrictSqlMode(SqlMode)) {
+    for (std::size_t i = earlier; i < Diagnostics.size(); ++i) {
+      const TDebugCondition warning = Diagnostics[i].Condition;
+      if (warning.Level != TDebugConditionLevel::Warning) continue;
+      Diagnostics.resize(earlier);
+      throw EDebuggerServerRuntimeError(warning.Number, warning.SqlState, warning.Message);
+    }
+  }
   return mysql::CellToValue(row.columns[0], row.rows[0][0]);
 }
 
