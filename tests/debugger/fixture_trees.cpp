@@ -62,6 +62,17 @@ void HandlerBodyError(TTreeBuilder& b) {
   });
 }
 
+void HandlerInLoop(TTreeBuilder& b) {
+  b.Declare("i", "INT", "0");
+  b.Handler("CONTINUE", {"SQLSTATE '45000'"},
+            [&] { b.Set("trail", "CONCAT(trail, 'h', i, ';')"); });
+  b.Set("trail", "''");
+  b.While("i < 3", [&] {
+    b.Set("i", "i + 1");
+    b.Signal("SQLSTATE '45000'");
+  });
+}
+
 void LabelledHandlerBody(TTreeBuilder& b) {
   b.Handler("EXIT", {"SQLEXCEPTION"}, [&] {
     b.Label("hb");
@@ -328,6 +339,7 @@ TTreeBuild FixtureTree(const std::string& name) {
       {"exit_handlers", ExitHandlers},
       {"handler_body_error", HandlerBodyError},
       {"handler_choice", HandlerChoice},
+      {"handler_in_loop", HandlerInLoop},
       {"labelled_handler_body", LabelledHandlerBody},
       {"loop_condition_calls", LoopConditionCalls},
       {"loop_condition_error", LoopConditionError},

@@ -28,7 +28,7 @@ void TTreeBuilder::Inside(TDebugMultiStatement& parent, const TBody& body) {
 }
 
 void TTreeBuilder::List(const TBody& body) {
-  Inside(AddDebugStatement<TDebugStatementBlock>(*parent_, nullptr, "BLOCK", ""), body);
+  Inside(AddDebugStatement<TDebugStatementBlock>(*parent_, nullptr, "BLOCK", "BLOCK"), body);
 }
 
 TDebugBeginEndBlock& TTreeBuilder::InnermostBlock() {
@@ -51,7 +51,8 @@ void TTreeBuilder::Condition(const std::string& name, const std::string& value) 
 TDebugExceptionHandler& TTreeBuilder::Handler(const std::string& action,
                                               std::initializer_list<std::string> conditions,
                                               const TBody& body) {
-  auto& handler = AddDebugStatement<TDebugExceptionHandler>(*parent_, nullptr, "HANDLER", "");
+  auto& handler =
+      AddDebugStatement<TDebugExceptionHandler>(*parent_, nullptr, "HANDLER", "HANDLER");
   handler.Action = ActionFromText(action);
   for (const std::string& condition : conditions) {
     const std::string upper = UpperAscii(condition);
@@ -134,26 +135,29 @@ TMySQLDebugReraiseExceptionStatement& TTreeBuilder::Resignal(
 }
 
 TDebugBeginEndBlock& TTreeBuilder::Block(const TBody& body) {
-  auto& block = AddDebugStatement<TDebugBeginEndBlock>(*parent_, nullptr, "BEGIN..END BLOCK", "");
+  auto& block =
+      AddDebugStatement<TDebugBeginEndBlock>(*parent_, nullptr, "BEGIN..END BLOCK", "BEGIN");
   Inside(block, body);
   return block;
 }
 
 TDebugWhileDoStatement& TTreeBuilder::While(const std::string& condition, const TBody& body) {
-  auto& loop = AddDebugStatement<TDebugWhileDoStatement>(*parent_, nullptr, "?" + condition, "");
+  auto& loop = AddDebugStatement<TDebugWhileDoStatement>(*parent_, nullptr, "?" + condition,
+                                                         "WHILE " + condition);
   Inside(loop, body);
   return loop;
 }
 
 TDebugRepeatUntilStatement& TTreeBuilder::Repeat(const TBody& body, const std::string& until) {
-  auto& loop = AddDebugStatement<TDebugRepeatUntilStatement>(*parent_, nullptr, "?" + until, "");
+  auto& loop =
+      AddDebugStatement<TDebugRepeatUntilStatement>(*parent_, nullptr, "?" + until, "REPEAT");
   Inside(loop, body);
   return loop;
 }
 
 TDebugLoopStatement& TTreeBuilder::Loop(const TBody& body) {
   auto& loop =
-      AddDebugStatement<TDebugLoopStatement>(*parent_, nullptr, "LOOP...END LOOP BLOCK", "");
+      AddDebugStatement<TDebugLoopStatement>(*parent_, nullptr, "LOOP...END LOOP BLOCK", "LOOP");
   Inside(loop, body);
   return loop;
 }
@@ -161,8 +165,8 @@ TDebugLoopStatement& TTreeBuilder::Loop(const TBody& body) {
 TDebugIfThenStatement& TTreeBuilder::If(
     const std::string& condition, const TBody& then,
     std::initializer_list<std::pair<std::string, TBody>> else_ifs, const TBody& otherwise) {
-  auto& statement =
-      AddDebugStatement<TDebugIfThenStatement>(*parent_, nullptr, "?" + condition, "");
+  auto& statement = AddDebugStatement<TDebugIfThenStatement>(*parent_, nullptr, "?" + condition,
+                                                             "IF " + condition);
   Inside(statement, [&] { List(then); });
   for (const auto& [else_if, branch] : else_ifs) {
     statement.AddCondition("?" + else_if);
@@ -179,9 +183,10 @@ TDebugCaseStatement& TTreeBuilder::Case(const std::string& value,
   TDebugCaseStatement* statement = nullptr;
   if (value.empty()) {
     statement =
-        &AddDebugStatement<TDebugSearchedCasestatement>(*parent_, nullptr, "SEARCHED_CASE", "");
+        &AddDebugStatement<TDebugSearchedCasestatement>(*parent_, nullptr, "SEARCHED_CASE", "CASE");
   } else {
-    statement = &AddDebugStatement<TDebugSimpleCaseStatement>(*parent_, nullptr, value, "");
+    statement =
+        &AddDebugStatement<TDebugSimpleCaseStatement>(*parent_, nullptr, value, "CASE " + value);
   }
   for (const auto& [when, branch] : whens) {
     statement->AddWhen(value.empty() ? "?" + when : when);
