@@ -196,3 +196,54 @@ TEST(StatementTreeFaultTest, ReachTheCaller) {
 
 }  // namespace
 }  // namespace quelmo::test
+
+namespace quelmo::test {
+namespace {
+
+TEST(StatementTreeTest, LoopKnowsWhetherItCanEnd) {
+  TDebugProcedureMySQL root;
+  TTreeBuilder b(root);
+  auto& endless = b.Loop([&] { b.If("1", [&] { b.Block(nullptr); }); });
+  auto& left = b.Loop([&] { b.If("1", [&] { b.Leave("x"); }); });
+  auto& returned = b.Loop([&] { b.Return("1"); });
+  EXPECT_FALSE(endless.HasExitStatement());
+  EXPECT_TRUE(left.HasExitStatement());
+  EXPECT_TRUE(returned.HasExitStatement());
+}
+
+// Plain literals are read on the client with the type the server gives them; anything the
+// server could read otherwise goes to the server.
+TEST(StatementTreeTest, LiteralsReadWithoutTheServer) {
+  struct Case {
+    const char* text;
+    std::optional<TSqlValueKind> kind;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"42", TSqlValueKind::Int64, "42"},
+      {" -7 ", TSqlValueKind::Int64, "-7"},
+      {"2.5", TSqlValueKind::Decimal, "2.5"},
+      {"'it''s'", TSqlValueKind::Text, "it's"},
+      {"''", TSqlValueKind::Text, ""},
+      {"null", TSqlValueKind::Null, ""},
+      {"2.5e0", std::nullopt, ""},
+      {"99999999999999999999", std::nullopt, ""},
+      {"'a\\n'", std::nullopt, ""},
+      {"'a' 'b'", std::nullopt, ""},
+      {"'a' || 'b'", std::nullopt, ""},
+      {"'''", std::nullopt, ""},
+      {"x", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    const auto value = MySQLLiteralValue(c.text);
+    ASSERT_EQ(value.has_value(), c.kind.has_value()) << c.text;
+    if (!value) continue;
+    EXPECT_EQ(value->Kind(), *c.kind) << c.text;
+    if (!value->IsNull()) {
+      EXPECT_EQ(value->AsText(), c.value) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quelmo::test
