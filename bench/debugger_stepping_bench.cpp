@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_server.h"
 #include "db/connection.h"
 #include "db/connectivity_factory.h"
 #include "db/mysql/mysql_client.h"
@@ -38,22 +39,7 @@ double ProcessCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-std::unique_ptr<TXNR_Connection> Connect(benchmark::State& state) {
-  const char* host = std::getenv("QUELMO_TEST_MYSQL_HOST");
-  if (host == nullptr) {
-    state.SkipWithError("No server: start one with scripts/test-server and source its env.");
-    return nullptr;
-  }
-  XNR_RegisterMySQLConnectivity();
-  RegisterMySQLDebugRoutines();
-  auto connection = XNR_CreateConnection(ctMySQL);
-  connection->SetServer(host);
-  connection->SetUserName(std::getenv("QUELMO_TEST_MYSQL_USER"));
-  connection->SetPassword(std::getenv("QUELMO_TEST_MYSQL_PASSWORD"));
-  connection->Params().SetValue("PORT", std::getenv("QUELMO_TEST_MYSQL_PORT"));
-  connection->Connect();
-  return connection;
-}
+using quelmo::bench::ConnectToTestServer;
 
 void Declare(TDebugProcedure& root, const std::string& name, const std::string& type,
              const std::string& default_text) {
@@ -97,7 +83,7 @@ double RoundTripSeconds(mysql::TMySQLClient& client) {
 }
 
 void BM_WhileWithTwoSetsAndAnIf(benchmark::State& state) {
-  auto connection = Connect(state);
+  auto connection = ConnectToTestServer(state);
   if (!connection) return;
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(connection.get()).Client();
   const double round_trip = RoundTripSeconds(client);
