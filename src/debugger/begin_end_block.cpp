@@ -51,12 +51,26 @@ TDebugConditionValue ReadConditionValue(std::string_view text) {
 TInterpretedDebugStatement* TDebugBeginEndBlock::Step() {
   TDebugProcedure& root = Root();
   if (Current == nullptr) {
-    root.BeginStatement(this);
-    try {
-      Enter();
-    } catch (const EDebuggerServerRuntimeError& error) {
-      return root.HandleException(error, this);
+    // Entering: each local's DEFAULT in order, seeing the parameters and earlier variables. Its
+    // conditions go to the handlers around the block; CONTINUE comes back for the next one.
+    if (!entering_) {
+      entering_ = true;
+      next_declaration_ = 0;
     }
+    while (next_declaration_ < Variables.size()) {
+      TDebugVariable& variable = *Variables[next_declaration_++];
+      if (variable.Kind != TDebugVariableKind::Local) continue;
+      variable.Value = TSqlValue::Null();
+      if (variable.DefaultText.empty()) continue;
+      root.BeginStatement(this);
+      try {
+        root.AssignExpression(variable, variable.DefaultText);
+      } catch (const EDebuggerServerRuntimeError& error) {
+        return root.HandleException(error, this);
+      }
+      if (TDebugExceptionHandler* handler = root.WarningHandler(this)) return handler;
+    }
+    entering_ = false;
   }
   TInterpretedDebugStatement* next = Advance();
   if (next != nullptr) return next;
@@ -64,19 +78,12 @@ TInterpretedDebugStatement* TDebugBeginEndBlock::Step() {
   return ParentStep();
 }
 
-void TDebugBeginEndBlock::Enter() {
-  TDebugProcedure& root = Root();
-  for (const auto& variable : Variables) {
-    if (variable->Kind != TDebugVariableKind::Local) continue;
-    if (variable->DefaultText.empty()) {
-      variable->Value = TSqlValue::Null();
-      continue;
-    }
-    root.AssignExpression(*variable, variable->DefaultText);
-  }
+TInterpretedDebugStatement* TDebugBeginEndBlock::ContinueAfterCondition() {
+  return entering_ ? Step() : ParentStep();
 }
 
 void TDebugBeginEndBlock::Leave() {
+  entering_ = false;
   for (const auto& cursor : Cursors) {
     cursor->IsOpen = false;
     cursor->Query.reset();
@@ -87,6 +94,7 @@ void TDebugBeginEndBlock::Leave() {
 
 void TDebugBeginEndBlock::Reset() {
   TDebugStatementBlock::Reset();
+  entering_ = false;
   for (const auto& variable : Variables) {
     if (variable->Kind == TDebugVariableKind::Local || variable->Kind == TDebugVariableKind::Out) {
       variable->Value = variable->InitialValue;
@@ -279,9 +287,12 @@ TInterpretedDebugStatement* TDebugExceptionHandler::Step() {
   body_index_ = 0;
   RaisingStatement = nullptr;
   root.ClearException();
-  if (Action == TDebugHandlerAction::Continue) return raising ? raising->ParentStep() : nullptr;
+  if (Action == TDebugHandlerAction::Continue) {
+    return raising ? raising->ContinueAfterCondition() : nullptr;
+  }
   TDebugBeginEndBlock* block = Parent ? Parent->GetBlock() : nullptr;
   if (block == nullptr) return nullptr;
+  if (auto* entered = dynamic_cast<TDebugBeginEndBlock*>(raising)) entered->Leave();
   if (raising != nullptr) LeaveBlocksOf(raising, block);
   block->Leave();
   return block->AsDebugProcedure() ? nullptr : block->ParentStep();

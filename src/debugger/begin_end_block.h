@@ -68,9 +68,13 @@ class TDebugBeginEndBlock : public TDebugStatementBlock {
   TDebugVariableList Variables;
   std::vector<std::pair<std::string, std::string>> Conditions;
 
- protected:
-  // Entering the block: the DEFAULT of each local, in order (NULL without one).
-  void Enter();
+  // A condition raised by the statement was handled by a CONTINUE handler: where execution
+  // goes on. A block that was being entered goes on with its next declaration.
+  TInterpretedDebugStatement* ContinueAfterCondition() override;
+
+ private:
+  bool entering_ = false;
+  std::size_t next_declaration_ = 0;
 };
 
 bool HasVariableOfKind(const TDebugBeginEndBlock& block, TDebugVariableKind kind);

@@ -28,8 +28,8 @@ void TDebugProcedure::AssignExpression(TDebugVariable& variable, std::string_vie
   TSqlValue value;
   try {
     value = Evaluate(expression, &variable);
-  } catch (const EDebuggerServerRuntimeError&) {
-    variable.Value = TSqlValue::Null();
+  } catch (const EDebuggerServerRuntimeError& error) {
+    if (!FailsBeforeEvaluation(error)) variable.Value = TSqlValue::Null();
     throw;
   }
   AssignDebugVariable(*this, variable, value, SqlMode);

@@ -51,9 +51,12 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // first that holds, -1 when none does.
   virtual std::pair<TSqlValue, int> EvaluateSimpleCase(std::string_view value,
                                                        const std::vector<std::string>& whens) = 0;
-  // Stores the value of the expression into the variable (SET, DEFAULT, RETURN); after an error
-  // the variable is NULL, as the server leaves it.
+  // Stores the value of the expression into the variable (SET, DEFAULT, RETURN). When the
+  // evaluation fails the variable is NULL, or keeps its value when the statement failed before
+  // it evaluated anything (FailsBeforeEvaluation), as the server leaves it.
   void AssignExpression(TDebugVariable& variable, std::string_view expression);
+  // Whether the server raises the error before it evaluates (a missing table or column).
+  virtual bool FailsBeforeEvaluation(const EDebuggerServerRuntimeError&) const { return false; }
   // SET @name = expression, on the server where user variables live.
   virtual void AssignUserVariable(std::string_view name, std::string_view expression) = 0;
 

@@ -35,6 +35,8 @@ class TInterpretedDebugStatement : public TDebugStatement {
 
   // The parent moves on after this statement; null without a parent.
   TInterpretedDebugStatement* ParentStep();
+  // Where a CONTINUE handler resumes after a condition this statement raised: after it.
+  virtual TInterpretedDebugStatement* ContinueAfterCondition() { return ParentStep(); }
 };
 
 // A statement without children.

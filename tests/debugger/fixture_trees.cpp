@@ -258,6 +258,20 @@ void DeclareDefault(TTreeBuilder& b) {
   b.Set("trail", "CONCAT(trail, d)");
 }
 
+void DeclareDefaultConditions(TTreeBuilder& b) {
+  b.Handler("CONTINUE", {"SQLEXCEPTION"}, Append(b, "trail", "error;"));
+  b.Handler("CONTINUE", {"SQLWARNING"}, Append(b, "trail", "warning;"));
+  b.Set("trail", "''");
+  b.Block([&] {
+    b.Declare("x", "INT", "(SELECT 1 FROM missing_table)");
+    b.Declare("s", "VARCHAR(2)", "'abc'");
+    b.Declare("y", "INT", "7");
+    b.Set("y", "(SELECT 1 FROM missing_table)");
+    b.Set("trail", "CONCAT(trail, s, ';', y, ';')");
+  });
+  Append(b, "trail", "end")();
+}
+
 void NestedLabels(TTreeBuilder& b) {
   b.Declare("i", "INT", "0");
   b.Declare("j", "INT");
@@ -273,6 +287,7 @@ void NestedLabels(TTreeBuilder& b) {
           b.Set("j", "j + 1");
           b.If("j = 2", [&] { b.Iterate("inner_repeat"); });
           b.If("i = 2", [&] { b.Iterate("outer_loop"); });
+          b.If("i = 3 AND j = 3", [&] { b.Leave("outer_loop"); });
           b.Set("trail", "CONCAT(trail, i, '.', j, ';')");
         },
         "j >= 3");
@@ -335,6 +350,7 @@ TTreeBuild FixtureTree(const std::string& name) {
   static const std::map<std::string, TTreeBuild> trees = {
       {"condition_truth", ConditionTruth},
       {"declare_default", DeclareDefault},
+      {"declare_default_conditions", DeclareDefaultConditions},
       {"evaluated_types", EvaluatedTypes},
       {"exit_handlers", ExitHandlers},
       {"handler_body_error", HandlerBodyError},

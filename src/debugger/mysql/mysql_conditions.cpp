@@ -42,6 +42,27 @@ std::string MySQLConditionSqlState(unsigned number) {
   }
 }
 
+bool IsErrorBeforeEvaluation(unsigned number) {
+  switch (number) {
+    case 1044:  // access denied to the database
+    case 1049:  // unknown database
+    case 1052:  // ambiguous column
+    case 1054:  // unknown column
+    case 1064:  // syntax
+    case 1109:  // unknown table
+    case 1142:  // command denied on a table
+    case 1143:  // command denied on a column
+    case 1146:  // no such table
+    case 1241:  // operand with the wrong number of columns
+    case 1305:  // no such function
+    case 1356:  // invalid view
+    case 1370:  // execute denied on a routine
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::vector<TDebugCondition> ReadMySQLWarnings(mysql::TMySQLClient& client) {
   std::vector<TDebugCondition> conditions;
   const mysql::TMySQLOutcome shown = client.Query("SHOW WARNINGS");

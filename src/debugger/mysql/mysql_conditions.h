@@ -16,6 +16,10 @@ class TMySQLClient;
 // The SQLSTATE the server gives a condition number (SHOW WARNINGS lists none).
 std::string MySQLConditionSqlState(unsigned number);
 
+// Whether the server raises the error while it prepares a statement (names it cannot resolve,
+// access it refuses), before anything is evaluated.
+bool IsErrorBeforeEvaluation(unsigned number);
+
 // The warnings and notes of the last statement (SHOW WARNINGS); the caller holds the client's
 // mutex since that statement, so nothing ran in between.
 std::vector<TDebugCondition> ReadMySQLWarnings(mysql::TMySQLClient& client);

@@ -168,6 +168,10 @@ void TDebugProcedureMySQL::AssignUserVariable(std::string_view name, std::string
                routines.PrepareExpression(*this, ExpressionText(expression)));
 }
 
+bool TDebugProcedureMySQL::FailsBeforeEvaluation(const EDebuggerServerRuntimeError& error) const {
+  return IsErrorBeforeEvaluation(error.ErrorNumber());
+}
+
 TInterpretedDebugStatement* TMySQLDebugReraiseExceptionStatement::Step() {
   TDebugProcedure& root = Root();
   TDebugExceptionHandler* handler = FindEnclosingHandler();
