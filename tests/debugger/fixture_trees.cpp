@@ -130,7 +130,13 @@ void LoopConditionError(TTreeBuilder& b) {
         Append(b, "trail", "pass;")();
       },
       "(SELECT 1 FROM missing_table)");
-  b.Set("trail", "CONCAT(trail, 'after-repeat;', i)");
+  b.Set("trail", "CONCAT(trail, 'after-repeat;', i, ';')");
+  b.If("(SELECT 1 FROM missing_table)", Append(b, "trail", "then;"), {},
+       Append(b, "trail", "else;"));
+  Append(b, "trail", "after-if;")();
+  b.Case("(SELECT 1 FROM missing_table)", {{"1", Append(b, "trail", "one;")}},
+         Append(b, "trail", "other;"));
+  Append(b, "trail", "after-case;")();
 }
 
 void ConditionTruth(TTreeBuilder& b) {
