@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_server.h"
 #include "db/connection.h"
 #include "db/connectivity_factory.h"
 #include "db/mysql/mysql_connectivity.h"
@@ -49,25 +50,10 @@ class BenchScope : public IDebugEvaluationScope {
   std::string collation_ = "utf8mb4_general_ci";
 };
 
-std::unique_ptr<TXNR_Connection> Connect(benchmark::State& state) {
-  const char* host = std::getenv("QUELMO_TEST_MYSQL_HOST");
-  if (host == nullptr) {
-    state.SkipWithError("No server: start one with scripts/test-server and source its env.");
-    return nullptr;
-  }
-  XNR_RegisterMySQLConnectivity();
-  RegisterMySQLDebugRoutines();
-  auto connection = XNR_CreateConnection(ctMySQL);
-  connection->SetServer(host);
-  connection->SetUserName(std::getenv("QUELMO_TEST_MYSQL_USER"));
-  connection->SetPassword(std::getenv("QUELMO_TEST_MYSQL_PASSWORD"));
-  connection->Params().SetValue("PORT", std::getenv("QUELMO_TEST_MYSQL_PORT"));
-  connection->Connect();
-  return connection;
-}
+using quelmo::bench::ConnectToTestServer;
 
 void BM_PrepareExpression(benchmark::State& state) {
-  auto connection = Connect(state);
+  auto connection = ConnectToTestServer(state);
   if (!connection) return;
   BenchScope scope(*connection);
   scope.Declare("order_total", "DECIMAL(10,2)").Value = TSqlValue::FromDecimal("1234.50");
@@ -87,7 +73,7 @@ void BM_PrepareExpression(benchmark::State& state) {
 BENCHMARK(BM_PrepareExpression);
 
 void StoreLoop(benchmark::State& state, const char* type, const TSqlValue& value) {
-  auto connection = Connect(state);
+  auto connection = ConnectToTestServer(state);
   if (!connection) return;
   BenchScope scope(*connection);
   TDebugVariable& variable = scope.Declare("v", type);

@@ -14,6 +14,7 @@ void CopyDebugVariable(const TDebugVariable& source, TDebugVariable& destination
   static_cast<TDebugDatatype&>(destination) = source.Type();
   destination.InitialValue = source.InitialValue;
   destination.Name = source.Name;
+  destination.DefaultText = source.DefaultText;
   destination.Value = source.Value;
 }
 

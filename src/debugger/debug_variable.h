@@ -52,6 +52,8 @@ struct TDebugVariable : TDebugDatatype {
   TDebugVariableKind Kind = TDebugVariableKind::Local;
   // As declared; "NEW.col"/"OLD.col" for trigger rows, "@name" for user variables.
   std::string Name;
+  // The DEFAULT expression as written; evaluated each time the declaring block is entered.
+  std::string DefaultText;
   bool IsRowVariable = false;
   const TSourceInfo* DeclarationSourceInfo = nullptr;  // not owned
   std::int32_t UseCount = 0;
@@ -64,8 +66,8 @@ struct TDebugVariable : TDebugDatatype {
 using TDebugVariableList = std::vector<std::unique_ptr<TDebugVariable>>;
 
 std::unique_ptr<TDebugVariable> NewDebugVariable();
-// Copies the value, the initial value, the name and the declared type; not the kind, the row
-// flag, the declaration position, the use count or the analyzer flags.
+// Copies the value, the initial value, the name, the DEFAULT text and the declared type; not the
+// kind, the row flag, the declaration position, the use count or the analyzer flags.
 void CopyDebugVariable(const TDebugVariable& source, TDebugVariable& destination);
 // A new record with what CopyDebugVariable copies, and the kind.
 std::unique_ptr<TDebugVariable> CloneDebugVariable(const TDebugVariable& source);

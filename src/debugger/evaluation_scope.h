@@ -36,6 +36,9 @@ class IDebugEvaluationScope {
   // A warning or note the routine raised; it may activate the routine's handlers.
   virtual void AddCondition(const TDebugCondition& condition) = 0;
   virtual TXNR_Connection& GetConnection() = 0;
+  // A function's call as its caller wrote it ("f(1, 'x')"); the server names the function's
+  // result so in the messages of RETURN. Empty: "f()".
+  virtual std::string GetCallText() const { return {}; }
   // Functions the routine's schema adds to the built-in words (none for MySQL).
   virtual const std::vector<std::string>& GetExtraFunctions() const;
 };

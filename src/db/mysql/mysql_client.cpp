@@ -111,6 +111,7 @@ MYSQL* TMySQLClient::Handle() {
 TMySQLOutcome TMySQLClient::Query(std::string_view sql) {
   Lock lock(mutex_);
   MYSQL* handle = Handle();
+  ++statements_sent_;
   if (mysql_real_query(handle, sql.data(), sql.size()) != 0) RaiseError();
   TMySQLOutcome outcome;
   for (;;) {
@@ -134,6 +135,7 @@ TMySQLOutcome TMySQLClient::Query(std::string_view sql) {
     if (next < 0) break;
     if (next > 0) RaiseError();
   }
+  outcome.warning_count = mysql_warning_count(handle);
   return outcome;
 }
 

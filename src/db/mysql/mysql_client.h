@@ -4,6 +4,7 @@
 #include <mysql.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -43,6 +44,8 @@ class TMySQLClient {
   bool IsLost() const { return lost_; }
   // Counts successful connects, so a prepared statement can tell that its handle is stale.
   unsigned Generation() const { return generation_; }
+  // Statements sent with Query since the client was created (tests count round trips with it).
+  std::uint64_t StatementsSent() const { return statements_sent_; }
 
   std::recursive_mutex& Mutex() { return mutex_; }
   // The raw handle, for our own client layer only; use it while holding Mutex().
@@ -76,6 +79,7 @@ class TMySQLClient {
   MYSQL* handle_ = nullptr;
   std::atomic<bool> lost_{false};
   std::atomic<unsigned> generation_{0};
+  std::atomic<std::uint64_t> statements_sent_{0};
 };
 
 }  // namespace quelmo::mysql

@@ -42,6 +42,8 @@ struct TMySQLOutcome {
   std::vector<TMySQLResultSet> results;
   uint64_t affected_rows = 0;
   uint64_t insert_id = 0;
+  // The warnings and notes the statement left (mysql_warning_count of the final status).
+  unsigned warning_count = 0;
   // The result set the server flagged as OUT parameters of a prepared CALL, when there was one.
   std::optional<TMySQLResultSet> out_params;
 };

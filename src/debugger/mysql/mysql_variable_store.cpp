@@ -14,6 +14,7 @@
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_text.h"
 #include "debugger/evaluation_scope.h"
+#include "debugger/mysql/mysql_conditions.h"
 #include "debugger/mysql/mysql_expression_writer.h"
 #include "foundation/assertion.h"
 #include "foundation/code_points.h"
@@ -225,37 +226,6 @@ std::optional<TSqlValue> StoredTemporal(const TDebugDatatype& type, const TSqlVa
 
 constexpr unsigned kParseError = 1064;
 
-// The SQLSTATE the server gives the conditions a store raises (SHOW WARNINGS lists none).
-std::string SqlStateOf(unsigned number) {
-  switch (number) {
-    case 1264:
-      return "22003";
-    case 1366:
-    case 1292:
-    case 1367:
-      return "22007";
-    case 1406:
-      return "22001";
-    case 1265:
-    case 1261:
-    case 1262:
-    case 1263:
-      return "01000";
-    case 1048:
-      return "23000";
-    case 1365:
-      return "22012";
-    default:
-      return "HY000";
-  }
-}
-
-TDebugConditionLevel LevelOf(const std::string& level) {
-  if (level == "Note") return TDebugConditionLevel::Note;
-  if (level == "Error") return TDebugConditionLevel::Error;
-  return TDebugConditionLevel::Warning;
-}
-
 std::string SourceLiteral(const mysql::TMySQLLiteralWriter& writer, const TSqlValue& value) {
   // A binary value is a string to the store, never the number a bare X'..' may stand for.
   if (value.Kind() == TSqlValueKind::Bytes) {
@@ -265,10 +235,13 @@ std::string SourceLiteral(const mysql::TMySQLLiteralWriter& writer, const TSqlVa
 }
 
 // The name the server's messages give the store's target: a trigger's NEW.col is the column,
-// a function's result is "name()".
-std::string StoreTargetName(const TDebugVariable& variable) {
+// a function's result is its call.
+std::string StoreTargetName(const IDebugEvaluationScope& scope, const TDebugVariable& variable) {
   if (variable.IsRowVariable) return variable.Name.substr(variable.Name.find('.') + 1);
-  if (variable.Kind == TDebugVariableKind::FunctionResult) return variable.Name + "()";
+  if (variable.Kind == TDebugVariableKind::FunctionResult) {
+    std::string call = scope.GetCallText();
+    return call.empty() ? variable.Name + "()" : call;
+  }
   return variable.Name;
 }
 
@@ -309,7 +282,7 @@ void StoreMySQLVariable(IDebugEvaluationScope& scope, TDebugVariable& variable,
   TXNR_MySQLConnection& connection = XNR_AsMySQLConnection(&scope.GetConnection());
   const mysql::TMySQLLiteralWriter& writer = connection.LiteralWriter();
   mysql::TMySQLClient& client = connection.Client();
-  const std::string name = MySQLIdentifier(StoreTargetName(variable));
+  const std::string name = MySQLIdentifier(StoreTargetName(scope, variable));
   const std::string source = SourceLiteral(writer, value);
   // The server names the variable in its messages, and tells the two kinds of store apart.
   const std::string store = kind == TDebugStoreKind::RowValue ? "SELECT " + source + " INTO " + name
@@ -338,14 +311,7 @@ void StoreMySQLVariable(IDebugEvaluationScope& scope, TDebugVariable& variable,
     Assert(!outcome.results.empty() && outcome.results[0].rows.size() == 1);
     const mysql::TMySQLResultSet& result = outcome.results[0];
     variable.Value = mysql::CellToValue(result.columns[0], result.rows[0][0]);
-    if (mysql_warning_count(client.Handle()) > 0) {
-      const mysql::TMySQLOutcome shown = client.Query("SHOW WARNINGS");
-      for (const mysql::TMySQLRow& row : shown.results.at(0).rows) {
-        const unsigned number = static_cast<unsigned>(std::stoul(row.at(1).value_or("0")));
-        conditions.push_back(
-            {LevelOf(row.at(0).value_or("")), number, SqlStateOf(number), row.at(2).value_or("")});
-      }
-    }
+    if (outcome.warning_count > 0) conditions = ReadMySQLWarnings(client);
   }
   for (const TDebugCondition& condition : conditions) scope.AddCondition(condition);
 }

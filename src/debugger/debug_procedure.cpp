@@ -1,0 +1,169 @@
+#include "debugger/debug_procedure.h"
+
+#include "debugger/debug_exceptions.h"
+#include "debugger/debug_routines.h"
+#include "foundation/ascii_text.h"
+#include "foundation/assertion.h"
+
+namespace quelmo {
+
+TDebugProcedure::TDebugProcedure() : TDebugBeginEndBlock(nullptr, "", "") {}
+
+TDebugProcedure::~TDebugProcedure() = default;
+
+void TDebugProcedure::Own(std::unique_ptr<TInterpretedDebugStatement> statement) {
+  statements_.push_back(std::move(statement));
+}
+
+void TDebugProcedure::Reset() {
+  TDebugBeginEndBlock::Reset();
+  for (const auto& statement : statements_) statement->Reset();
+  ClearException();
+  Diagnostics.clear();
+  for (auto& [name, value] : special_variables_) value = 0;
+  executing_ = nullptr;
+}
+
+void TDebugProcedure::AssignExpression(TDebugVariable& variable, std::string_view expression) {
+  TSqlValue value;
+  try {
+    value = Evaluate(expression, &variable);
+  } catch (const EDebuggerServerRuntimeError& error) {
+    if (!FailsBeforeEvaluation(error)) variable.Value = TSqlValue::Null();
+    throw;
+  }
+  AssignDebugVariable(*this, variable, value, SqlMode);
+}
+
+void TDebugProcedure::BeginStatement(TInterpretedDebugStatement* statement) {
+  executing_ = statement;
+  Diagnostics.clear();
+}
+
+void TDebugProcedure::AfterStatementExecuted(TInterpretedDebugStatement* statement) {
+  if (auto* counting = dynamic_cast<TDebugRowCountStatement*>(statement)) {
+    if (counting->RowCount >= 0) SetSpecialVariable("ROW_COUNT", counting->RowCount);
+  }
+}
+
+TInterpretedDebugStatement* TDebugProcedure::HandleException(
+    const EDebuggerServerRuntimeError& error, TInterpretedDebugStatement* statement) {
+  TDebugRaisedCondition raised;
+  raised.Condition = {TDebugConditionLevel::Error, error.ErrorNumber(), error.SqlState(),
+                      error.ErrorText()};
+  ExceptionInfo.ExceptionClass = "EDebuggerServerRuntimeError";
+  return RaiseCondition(raised, statement, ExceptionInfo.ExceptionClass);
+}
+
+TDebugExceptionHandler* TDebugProcedure::RaiseCondition(const TDebugRaisedCondition& condition,
+                                                        TInterpretedDebugStatement* statement,
+                                                        const std::string& exception_name) {
+  Diagnostics.push_back(condition);
+  const TDebugCondition& raised = condition.Condition;
+  if (raised.Level == TDebugConditionLevel::Error) {
+    ExceptionInfo.SQLState = raised.SqlState;
+    ExceptionInfo.ErrorCode = std::to_string(raised.Number);
+    SetException(exception_name, raised.Message, statement);
+  }
+  return ChooseHandler(condition, statement);
+}
+
+TDebugExceptionHandler* TDebugProcedure::WarningHandler(TInterpretedDebugStatement* statement) {
+  for (std::size_t i = 0; i < Diagnostics.size(); ++i) {
+    if (Diagnostics[i].Condition.Level == TDebugConditionLevel::Error) continue;
+    // Copied: choosing a handler keeps the condition while the diagnostics area changes.
+    const TDebugRaisedCondition condition = Diagnostics[i];
+    if (TDebugExceptionHandler* handler = ChooseHandler(condition, statement)) return handler;
+  }
+  return nullptr;
+}
+
+TDebugExceptionHandler* TDebugProcedure::ChooseHandler(const TDebugRaisedCondition& condition,
+                                                       TInterpretedDebugStatement* raising) {
+  bool in_handler_body = false;
+  for (TInterpretedDebugStatement* around = raising ? raising->Parent : nullptr; around != nullptr;
+       around = around->Parent) {
+    if (dynamic_cast<TDebugExceptionHandler*>(around) != nullptr) {
+      in_handler_body = true;  // the block declaring that handler does not handle it
+      continue;
+    }
+    auto* block = dynamic_cast<TDebugBeginEndBlock*>(around);
+    if (block == nullptr) continue;
+    if (in_handler_body) {
+      in_handler_body = false;
+      continue;
+    }
+    if (TDebugExceptionHandler* handler = block->FindHandler(condition.Condition)) {
+      handler->Activate(condition, raising);
+      return handler;
+    }
+  }
+  return nullptr;
+}
+
+void TDebugProcedure::SetException(const std::string& name, const std::string& message,
+                                   TInterpretedDebugStatement* statement) {
+  ExceptionInfo.ExceptionName = name;
+  ExceptionInfo.Message = message;
+  ExceptionInfo.Statement = statement;
+  const std::string trimmed(TrimBlanks(message));
+  if (!ExceptionInfo.SQLState.empty() && !ExceptionInfo.ErrorCode.empty()) {
+    DoMessage(statement, "Exception",
+              ExceptionInfo.SQLState + "/" + ExceptionInfo.ErrorCode + ": " + trimmed);
+  } else {
+    DoMessage(statement, "Exception", trimmed);
+  }
+}
+
+void TDebugProcedure::ClearException() {
+  ExceptionInfo.ExceptionName.clear();
+  ExceptionInfo.SQLState.clear();
+  ExceptionInfo.ErrorCode.clear();
+  ExceptionInfo.Message.clear();
+  ExceptionInfo.Statement = nullptr;
+}
+
+void TDebugProcedure::SetExceptionFields(const TExceptionInfo& info) {
+  ExceptionInfo.ExceptionName = info.ExceptionName;
+  ExceptionInfo.Message = info.Message;
+  ExceptionInfo.SQLState = info.SQLState;
+  ExceptionInfo.ErrorCode = info.ErrorCode;
+}
+
+void TDebugProcedure::DoMessage(TDebugStatement* statement, const std::string& kind,
+                                const std::string& text) {
+  if (OnMessage) OnMessage(*this, statement, kind, text);
+}
+
+void TDebugProcedure::SetSpecialVariable(std::string_view name, std::int64_t value) {
+  special_variables_[UpperAscii(name)] = value;
+}
+
+std::optional<std::int64_t> TDebugProcedure::GetSpecialVariable(std::string_view name) const {
+  const auto found = special_variables_.find(UpperAscii(name));
+  if (found == special_variables_.end()) return std::nullopt;
+  return found->second;
+}
+
+TDebugVariable* TDebugProcedure::FindVariable(std::string_view name) {
+  for (TInterpretedDebugStatement* around = executing_ ? executing_ : this; around != nullptr;
+       around = around->Parent) {
+    if (auto* block = dynamic_cast<TDebugBeginEndBlock*>(around)) {
+      if (TDebugVariable* variable = block->TDebugBeginEndBlock::FindVariable(name)) {
+        return variable;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void TDebugProcedure::AddCondition(const TDebugCondition& condition) {
+  Diagnostics.push_back({condition, {}});
+}
+
+TXNR_Connection& TDebugProcedure::GetConnection() {
+  Assert(Connection != nullptr, "No connection assigned to the debugged routine");
+  return *Connection;
+}
+
+}  // namespace quelmo

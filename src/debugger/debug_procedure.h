@@ -1,0 +1,149 @@
+// TDebugProcedure: the root of a routine's statement tree, with what its statements run on:
+// variables, the current exception and diagnostics, ROW_COUNT(), evaluation on the server.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "db/sql_value.h"
+#include "debugger/begin_end_block.h"
+#include "debugger/call_stack.h"
+#include "debugger/evaluation_scope.h"
+
+namespace quelmo {
+
+class EDebuggerServerRuntimeError;
+class TXNR_Transaction;
+
+// A condition's value and whether the server calls it true, from one evaluation.
+struct TDebugTruth {
+  TSqlValue Value;
+  bool IsTrue = false;
+};
+
+class TDebugProcedure : public TDebugBeginEndBlock,
+                        public IDebugEvaluationScope,
+                        public IDebugStackRoutine {
+ public:
+  TDebugProcedure();
+  ~TDebugProcedure() override;
+
+  TDebugProcedure* AsDebugProcedure() override { return this; }
+  void Reset() override;
+
+  // The root owns every statement of its tree.
+  void Own(std::unique_ptr<TInterpretedDebugStatement> statement);
+
+  // The value of an expression of the routine (a leading "?" is dropped). With a type it is
+  // evaluated for a store into a variable of that type, which a strict sql_mode makes fail on
+  // the evaluation's first warning. Server errors raise EDebuggerServerRuntimeError.
+  virtual TSqlValue Evaluate(std::string_view text, const TDebugDatatype* type) = 0;
+  // A condition's value and truth, in one evaluation.
+  virtual TDebugTruth EvaluateCondition(std::string_view text) = 0;
+  // A simple CASE: the value once, then each WHEN compared with = in order. The index of the
+  // first that holds, -1 when none does.
+  virtual std::pair<TSqlValue, int> EvaluateSimpleCase(std::string_view value,
+                                                       const std::vector<std::string>& whens) = 0;
+  // Stores the value of the expression into the variable (SET, DEFAULT, RETURN). When the
+  // evaluation fails the variable is NULL, or keeps its value when the statement failed before
+  // it evaluated anything (FailsBeforeEvaluation), as the server leaves it.
+  void AssignExpression(TDebugVariable& variable, std::string_view expression);
+  // Whether the server raises the error before it evaluates (a missing table or column).
+  virtual bool FailsBeforeEvaluation(const EDebuggerServerRuntimeError&) const { return false; }
+  // SET @name = expression, on the server where user variables live.
+  virtual void AssignUserVariable(std::string_view name, std::string_view expression) = 0;
+
+  // A statement starts to run: it is where names are looked up, and the diagnostics area
+  // empties for its conditions.
+  void BeginStatement(TInterpretedDebugStatement* statement);
+  void AfterStatementExecuted(TInterpretedDebugStatement* statement);
+
+  // An error raised while the statement ran: recorded as the routine's exception; answers the
+  // handler that runs next, null when none does (the routine ends with the error).
+  TInterpretedDebugStatement* HandleException(const EDebuggerServerRuntimeError& error,
+                                              TInterpretedDebugStatement* statement);
+  // A condition the statement raises itself (SIGNAL, RESIGNAL, CASE without a match). An error
+  // answers as HandleException; a warning answers its handler, or null when none.
+  TDebugExceptionHandler* RaiseCondition(const TDebugRaisedCondition& condition,
+                                         TInterpretedDebugStatement* statement,
+                                         const std::string& exception_name);
+  // The handler for the warnings the statement left, the first that finds one.
+  TDebugExceptionHandler* WarningHandler(TInterpretedDebugStatement* statement);
+  // The handler for a condition raised by the statement: the innermost block around it with a
+  // match, never the block whose handler body raised it.
+  TDebugExceptionHandler* ChooseHandler(const TDebugRaisedCondition& condition,
+                                        TInterpretedDebugStatement* raising);
+
+  void SetException(const std::string& name, const std::string& message,
+                    TInterpretedDebugStatement* statement);
+  bool HasException() const { return ExceptionInfo.IsPending(); }
+  void ClearException();
+  void AssignExceptionInfo(const TExceptionInfo& info) { ExceptionInfo = info; }
+  void SetExceptionFields(const TExceptionInfo& info);
+
+  void DoMessage(TDebugStatement* statement, const std::string& kind, const std::string& text);
+  void SetSpecialVariable(std::string_view name, std::int64_t value);
+
+  // IDebugEvaluationScope: variables from the running statement's block outward.
+  TDebugVariable* FindVariable(std::string_view name) override;
+  std::optional<std::int64_t> GetSpecialVariable(std::string_view name) const override;
+  bool IsTrigger() const override { return false; }
+  const std::string& GetSqlMode() const override { return SqlMode; }
+  const std::string& GetDatabaseCharacterSet() const override { return DatabaseCharacterSet; }
+  const std::string& GetDatabaseCollation() const override { return DatabaseCollation; }
+  void AddCondition(const TDebugCondition& condition) override;
+  TXNR_Connection& GetConnection() override;
+  std::string GetCallText() const override { return CallText; }
+
+  // IDebugStackRoutine
+  std::string GetRoutineName() const override { return RoutineName; }
+  std::string GetSchemaName() const override { return SchemaName; }
+  TDebugVariableList& GetVariables() override { return Variables; }
+
+  std::string RoutineName;
+  std::string SchemaName;
+  std::string RoutineLabel;
+  // A function's call as the caller wrote it; empty: "name()".
+  std::string CallText;
+  // What the server stored with the routine; its statements run under them.
+  std::string SqlMode;
+  std::string CollationConnection;  // empty: the session's stays
+  std::string DatabaseCharacterSet = "utf8mb4";
+  std::string DatabaseCollation = "utf8mb4_general_ci";
+  TXNR_Connection* Connection = nullptr;    // not owned
+  TXNR_Transaction* Transaction = nullptr;  // not owned
+  TExceptionInfo ExceptionInfo;
+  // The conditions of the last statement, in the order raised.
+  std::vector<TDebugRaisedCondition> Diagnostics;
+  std::function<void(TDebugProcedure&, TDebugStatement*, const std::string& kind,
+                     const std::string& text)>
+      OnMessage;
+
+ protected:
+  TInterpretedDebugStatement* executing_ = nullptr;
+
+ private:
+  std::vector<std::unique_ptr<TInterpretedDebugStatement>> statements_;
+  std::map<std::string, std::int64_t, std::less<>> special_variables_;
+};
+
+// Creates a statement under the parent: it joins the root's tree and the parent's children.
+template <class T, class... Args>
+T& AddDebugStatement(TDebugMultiStatement& parent, Args&&... args) {
+  auto statement = std::make_unique<T>(std::forward<Args>(args)...);
+  T& added = *statement;
+  added.Parent = &parent;
+  added.Initialize();
+  added.Procedure->Own(std::move(statement));
+  parent.AddStatement(&added);
+  return added;
+}
+
+}  // namespace quelmo

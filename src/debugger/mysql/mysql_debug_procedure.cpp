@@ -1,0 +1,198 @@
+#include "debugger/mysql/mysql_debug_procedure.h"
+
+#include <mutex>
+
+#include "db/mysql/mysql_client.h"
+#include "db/mysql/mysql_connection.h"
+#include "db/mysql/mysql_error.h"
+#include "db/mysql/mysql_literal_writer.h"
+#include "db/mysql/mysql_value_conversion.h"
+#include "db/sql_number_text.h"
+#include "debugger/debug_exceptions.h"
+#include "debugger/debug_routines.h"
+#include "debugger/debug_text.h"
+#include "debugger/mysql/mysql_conditions.h"
+#include "debugger/mysql/mysql_expression_writer.h"
+#include "debugger/mysql/mysql_variable_literal.h"
+#include "foundation/ascii_text.h"
+#include "foundation/assertion.h"
+
+namespace quelmo {
+
+namespace {
+
+constexpr unsigned kResignalOutsideHandler = 1645;
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The routine's text of an expression: the parser marks conditions with a leading "?".
+std::string_view ExpressionText(std::string_view text) {
+  text = TrimBlanks(text);
+  if (text.starts_with('?')) text = TrimBlanks(text.substr(1));
+  return text;
+}
+
+bool IsStrictSqlMode(std::string_view sql_mode) {
+  return SqlModeHas(sql_mode, "STRICT_TRANS_TABLES") || SqlModeHas(sql_mode, "STRICT_ALL_TABLES");
+}
+
+}  // namespace
+
+std::optional<TSqlValue> MySQLLiteralValue(std::string_view text) {
+  text = TrimBlanks(text);
+  if (SameTextAscii(text, "NULL")) return TSqlValue::Null();
+  if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {
+    const std::string_view inner = text.substr(1, text.size() - 2);
+    // Escapes read by the sql_mode, and quotes not doubled, are the server's to read.
+    if (inner.find('\\') != std::string_view::npos) return std::nullopt;
+    for (std::size_t quote = inner.find('\''); quote != std::string_view::npos;
+         quote = inner.find('\'', quote + 2)) {
+      if (quote + 1 >= inner.size() || inner[quote + 1] != '\'') return std::nullopt;
+    }
+    return TSqlValue::FromText(DequoteText(text));
+  }
+  const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+  if (AllDigits(digits) && digits.size() <= 18) {
+    std::int64_t number = 0;
+    if (TryTextToInt64(std::string(text), number)) return TSqlValue::FromInt64(number);
+  }
+  const std::size_t point = digits.find('.');
+  if (point != std::string_view::npos && point > 0 && AllDigits(digits.substr(0, point)) &&
+      AllDigits(digits.substr(point + 1)) && digits.size() <= 60) {
+    return TSqlValue::FromDecimal(text);
+  }
+  return std::nullopt;
+}
+
+void TDebugProcedureMySQL::Reset() {
+  TDebugProcedure::Reset();
+  settings_applied_ = false;
+}
+
+void TDebugProcedureMySQL::ApplySessionSettings() {
+  if (settings_applied_) return;
+  TXNR_MySQLConnection& connection = XNR_AsMySQLConnection(&GetConnection());
+  const mysql::TMySQLLiteralWriter& writer = connection.LiteralWriter();
+  std::string sql = "SET SESSION sql_mode = " + writer.Text(SqlMode);
+  if (!CollationConnection.empty()) {
+    sql += ", collation_connection = " + writer.Text(CollationConnection);
+  }
+  try {
+    connection.Client().Query(sql);
+  } catch (const mysql::EMyError& error) {
+    if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+    throw EDebuggerInternalError("The routine's settings cannot be applied: " +
+                                 std::string(error.what()));
+  }
+  settings_applied_ = true;
+}
+
+mysql::TMySQLOutcome TDebugProcedureMySQL::RunStatement(std::string_view sql) {
+  ApplySessionSettings();
+  mysql::TMySQLClient& client = XNR_AsMySQLConnection(&GetConnection()).Client();
+  std::vector<TDebugCondition> warnings;
+  mysql::TMySQLOutcome outcome;
+  {
+    std::lock_guard lock(client.Mutex());
+    try {
+      outcome = client.Query(sql);
+    } catch (const mysql::EMyError& error) {
+      RaiseAsRoutineCondition(error);
+    }
+    if (outcome.warning_count > 0) warnings = ReadMySQLWarnings(client);
+  }
+  for (const TDebugCondition& warning : warnings) AddCondition(warning);
+  return outcome;
+}
+
+mysql::TMySQLResultSet TDebugProcedureMySQL::SelectRow(const std::string& sql) {
+  mysql::TMySQLOutcome outcome = RunStatement(sql);
+  Assert(outcome.results.size() == 1 && outcome.results[0].rows.size() == 1,
+         "An evaluation without its one row");
+  return std::move(outcome.results[0]);
+}
+
+TSqlValue TDebugProcedureMySQL::Evaluate(std::string_view text, const TDebugDatatype* type) {
+  const std::string_view expression = ExpressionText(text);
+  if (auto literal = MySQLLiteralValue(expression)) return std::move(*literal);
+  const auto& routines = TDebugRoutines::GetRoutinesClass();
+  const std::size_t earlier = Diagnostics.size();
+  const mysql::TMySQLResultSet row =
+      SelectRow("SELECT " + routines.PrepareExpression(*this, expression));
+  // A store under a strict sql_mode turns the evaluation's warnings into the error (notes stay).
+  if (type != nullptr && IsStrictSqlMode(SqlMode)) {
+    for (std::size_t i = earlier; i < Diagnostics.size(); ++i) {
+      const TDebugCondition warning = Diagnostics[i].Condition;
+      if (warning.Level != TDebugConditionLevel::Warning) continue;
+      Diagnostics.resize(earlier);
+      throw EDebuggerServerRuntimeError(warning.Number, warning.SqlState, warning.Message);
+    }
+  }
+  return mysql::CellToValue(row.columns[0], row.rows[0][0]);
+}
+
+TDebugTruth TDebugProcedureMySQL::EvaluateCondition(std::string_view text) {
+  const auto& routines = TDebugRoutines::GetRoutinesClass();
+  // Value and truth of one evaluation: a condition calling a function calls it once.
+  const mysql::TMySQLResultSet row =
+      SelectRow("SELECT q.c, q.c IS TRUE FROM (SELECT (" +
+                routines.PrepareExpression(*this, ExpressionText(text)) + ") AS c) AS q");
+  return {mysql::CellToValue(row.columns[0], row.rows[0][0]), row.rows[0][1] == "1"};
+}
+
+std::pair<TSqlValue, int> TDebugProcedureMySQL::EvaluateSimpleCase(
+    std::string_view value, const std::vector<std::string>& whens) {
+  const auto& routines = TDebugRoutines::GetRoutinesClass();
+  std::string choice = "0";
+  if (!whens.empty()) {
+    choice = "CASE";
+    for (std::size_t i = 0; i < whens.size(); ++i) {
+      choice += " WHEN q.v = (" + routines.PrepareExpression(*this, ExpressionText(whens[i])) +
+                ") THEN " + std::to_string(i + 1);
+    }
+    choice += " ELSE 0 END";
+  }
+  const mysql::TMySQLResultSet row =
+      SelectRow("SELECT q.v, " + choice + " FROM (SELECT (" +
+                routines.PrepareExpression(*this, ExpressionText(value)) + ") AS v) AS q");
+  const int index = std::stoi(row.rows[0][1].value_or("0")) - 1;
+  return {mysql::CellToValue(row.columns[0], row.rows[0][0]), index};
+}
+
+void TDebugProcedureMySQL::AssignUserVariable(std::string_view name, std::string_view expression) {
+  const std::string_view bare = name.starts_with('@') ? name.substr(1) : name;
+  const auto& routines = TDebugRoutines::GetRoutinesClass();
+  RunStatement("SET @" + MySQLIdentifier(bare) + " = " +
+               routines.PrepareExpression(*this, ExpressionText(expression)));
+}
+
+bool TDebugProcedureMySQL::FailsBeforeEvaluation(const EDebuggerServerRuntimeError& error) const {
+  return IsErrorBeforeEvaluation(error.ErrorNumber());
+}
+
+TInterpretedDebugStatement* TMySQLDebugReraiseExceptionStatement::Step() {
+  TDebugProcedure& root = Root();
+  TDebugExceptionHandler* handler = FindEnclosingHandler();
+  root.BeginStatement(this);
+  TDebugRaisedCondition condition;
+  if (handler == nullptr) {
+    condition.Condition = {TDebugConditionLevel::Error, kResignalOutsideHandler, "0K000",
+                           "RESIGNAL when handler not active"};
+    return Signal(condition, "RESIGNAL");
+  }
+  try {
+    condition = Expression.empty() ? handler->Activation : NewCondition(SignalledValue().SqlState);
+    ApplyItems(condition);
+  } catch (const EDebuggerServerRuntimeError& error) {
+    return root.HandleException(error, this);
+  }
+  Message = condition.Condition.Message;
+  SQLState = condition.Condition.SqlState;
+  ErrorCode = std::to_string(condition.Condition.Number);
+  if (!Expression.empty()) ExceptionName = Expression;
+  return Signal(condition, ExceptionName.empty() ? "RESIGNAL" : ExceptionName);
+}
+
+}  // namespace quelmo

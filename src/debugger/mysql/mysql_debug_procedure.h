@@ -1,0 +1,49 @@
+// TDebugProcedureMySQL: a MySQL routine's root, evaluating on the debugging connection; and
+// RESIGNAL as MySQL runs it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/mysql/mysql_result.h"
+#include "debugger/debug_procedure.h"
+#include "debugger/signal_statements.h"
+
+namespace quelmo {
+
+class TDebugProcedureMySQL : public TDebugProcedure {
+ public:
+  void Reset() override;
+
+  // A plain literal (a number, a quoted text without escapes, NULL) is read on the client with
+  // its type; anything else is one SELECT.
+  TSqlValue Evaluate(std::string_view text, const TDebugDatatype* type) override;
+  TDebugTruth EvaluateCondition(std::string_view text) override;
+  std::pair<TSqlValue, int> EvaluateSimpleCase(std::string_view value,
+                                               const std::vector<std::string>& whens) override;
+  void AssignUserVariable(std::string_view name, std::string_view expression) override;
+  bool FailsBeforeEvaluation(const EDebuggerServerRuntimeError& error) const override;
+
+  // Runs a statement of the routine under its settings: its warnings join the diagnostics, a
+  // server error raises EDebuggerServerRuntimeError, a client error (a lost server) EMyError.
+  mysql::TMySQLOutcome RunStatement(std::string_view sql);
+
+ private:
+  // The routine's sql_mode and collation_connection on the session, before its first statement.
+  void ApplySessionSettings();
+  mysql::TMySQLResultSet SelectRow(const std::string& sql);
+
+  bool settings_applied_ = false;
+};
+
+// The value of a plain literal as the server types it; empty for anything else.
+std::optional<TSqlValue> MySQLLiteralValue(std::string_view text);
+
+class TMySQLDebugReraiseExceptionStatement : public TDebugReraiseExceptionStatement {
+ public:
+  using TDebugReraiseExceptionStatement::TDebugReraiseExceptionStatement;
+  TInterpretedDebugStatement* Step() override;
+};
+
+}  // namespace quelmo

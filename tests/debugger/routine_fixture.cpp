@@ -1,0 +1,324 @@
+#include "routine_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "db/mysql/mysql_connection.h"
+#include "db/mysql/mysql_error.h"
+#include "db/mysql/mysql_literal_writer.h"
+#include "debugger/debug_exceptions.h"
+#include "debugger/debug_routines.h"
+#include "debugger/mysql/mysql_debug_procedure.h"
+#include "debugger/mysql/mysql_declared_type.h"
+#include "foundation/ascii_text.h"
+#include "tree_builder.h"
+
+namespace quelmo::test {
+
+namespace {
+
+using TRows = std::vector<std::vector<std::optional<std::string>>>;
+
+bool TakeDirective(const std::string& line, const std::string& name, std::string& value) {
+  const std::string prefix = "-- " + name + ":";
+  if (!line.starts_with(prefix)) return false;
+  value = std::string(TrimBlanks(std::string_view(line).substr(prefix.size())));
+  return true;
+}
+
+std::string Literal(mysql::TMySQLClient& client, const std::string& text) {
+  return mysql::TMySQLLiteralWriter(client).Text(text);
+}
+
+struct TSessionSettings {
+  std::string SqlMode;
+  std::string CollationConnection;
+};
+
+TSessionSettings ReadSession(mysql::TMySQLClient& client) {
+  const auto outcome = client.Query("SELECT @@SESSION.sql_mode, @@SESSION.collation_connection");
+  const auto& row = outcome.results.at(0).rows.at(0);
+  return {row.at(0).value_or(""), row.at(1).value_or("")};
+}
+
+void WriteSession(mysql::TMySQLClient& client, const TSessionSettings& settings) {
+  client.Query("SET SESSION sql_mode = " + Literal(client, settings.SqlMode) +
+               ", collation_connection = " + Literal(client, settings.CollationConnection));
+}
+
+TRows Rows(mysql::TMySQLClient& client, const std::string& sql) {
+  return client.Query(sql).results.at(0).rows;
+}
+
+std::optional<std::string> ValueText(const TSqlValue& value) {
+  if (value.IsNull()) return std::nullopt;
+  if (value.Kind() == TSqlValueKind::Bytes) return value.AsBytes();
+  return value.AsText();
+}
+
+void RunChecks(mysql::TMySQLClient& client, const TRoutineFixture& fixture, TRunOutcome& outcome) {
+  for (const std::string& check : fixture.Checks) outcome.Checks.push_back(Rows(client, check));
+}
+
+void AppendRows(std::ostringstream& out, const TRows& rows) {
+  for (const auto& row : rows) {
+    out << "  (";
+    for (std::size_t i = 0; i < row.size(); ++i) out << (i ? ", " : "") << row[i].value_or("NULL");
+    out << ")\n";
+  }
+}
+
+}  // namespace
+
+std::string FixtureDirectory() {
+  return QUELMO_ROUTINE_FIXTURES;
+}
+
+std::vector<std::string> FixtureNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(FixtureDirectory())) {
+    if (entry.path().extension() == ".sql") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TRoutineFixture LoadRoutineFixture(const std::string& name) {
+  std::ifstream file(FixtureDirectory() + "/" + name + ".sql");
+  if (!file) throw std::runtime_error("No fixture " + name);
+  TRoutineFixture fixture;
+  fixture.Name = name;
+  std::string line;
+  std::string value;
+  while (std::getline(file, line)) {
+    if (TakeDirective(line, "sql_mode", value)) {
+      fixture.SqlMode = value;
+    } else if (TakeDirective(line, "collation_connection", value)) {
+      fixture.CollationConnection = value;
+    } else if (TakeDirective(line, "setup", value)) {
+      fixture.Setup.push_back(value);
+    } else if (TakeDirective(line, "check", value)) {
+      fixture.Checks.push_back(value);
+    } else if (TakeDirective(line, "run", value)) {
+      fixture.Runs.push_back(value);
+    } else {
+      fixture.CreateText += line + "\n";
+    }
+  }
+  fixture.CreateText = std::string(TrimBlanksAndControls(fixture.CreateText));
+  static const std::regex header(R"(CREATE\s+(PROCEDURE|FUNCTION)\s+`?(\w+)`?)", std::regex::icase);
+  std::smatch match;
+  if (!std::regex_search(fixture.CreateText, match, header)) {
+    throw std::runtime_error("Fixture " + name + " creates no procedure or function");
+  }
+  fixture.IsFunction = SameTextAscii(match[1].str(), "FUNCTION");
+  fixture.RoutineName = match[2].str();
+  return fixture;
+}
+
+std::vector<std::string> SplitArguments(const std::string& run) {
+  std::vector<std::string> arguments;
+  std::string current;
+  int depth = 0;
+  char quote = 0;
+  for (char c : run) {
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      arguments.emplace_back(TrimBlanks(current));
+      current.clear();
+      continue;
+    }
+    current += c;
+  }
+  if (!TrimBlanks(current).empty()) arguments.emplace_back(TrimBlanks(current));
+  return arguments;
+}
+
+void CreateFixtureRoutine(mysql::TMySQLClient& client, const TRoutineFixture& fixture) {
+  for (const std::string& statement : fixture.Setup) client.Query(statement);
+  const TSessionSettings saved = ReadSession(client);
+  TSessionSettings routine{fixture.SqlMode, fixture.CollationConnection.empty()
+                                                ? saved.CollationConnection
+                                                : fixture.CollationConnection};
+  WriteSession(client, routine);
+  try {
+    client.Query(fixture.CreateText);
+  } catch (...) {
+    WriteSession(client, saved);
+    throw;
+  }
+  WriteSession(client, saved);
+}
+
+std::vector<TFixtureParameter> FixtureParameters(mysql::TMySQLClient& client,
+                                                 const TRoutineFixture& fixture) {
+  const TRows rows =
+      Rows(client,
+           "SELECT PARAMETER_MODE, PARAMETER_NAME, DTD_IDENTIFIER, ORDINAL_POSITION FROM "
+           "information_schema.PARAMETERS WHERE SPECIFIC_SCHEMA = DATABASE() AND "
+           "SPECIFIC_NAME = " +
+               Literal(client, fixture.RoutineName) +
+               " ORDER BY ORDINAL_POSITION = 0, "
+               "ORDINAL_POSITION");
+  std::vector<TFixtureParameter> parameters;
+  for (const auto& row : rows) {
+    TFixtureParameter parameter;
+    parameter.TypeText = row.at(2).value_or("");
+    if (row.at(3) == "0") {
+      parameter.Kind = TDebugVariableKind::FunctionResult;
+      parameter.Name = fixture.RoutineName;
+    } else {
+      parameter.Name = row.at(1).value_or("");
+      const std::string mode = row.at(0).value_or("IN");
+      parameter.Kind = mode == "OUT"     ? TDebugVariableKind::Out
+                       : mode == "INOUT" ? TDebugVariableKind::InOut
+                                         : TDebugVariableKind::In;
+    }
+    parameters.push_back(parameter);
+  }
+  return parameters;
+}
+
+TRunOutcome RunNatively(mysql::TMySQLClient& client, const TRoutineFixture& fixture,
+                        const std::string& run) {
+  const auto parameters = FixtureParameters(client, fixture);
+  const auto arguments = SplitArguments(run);
+  TRunOutcome outcome;
+  client.Query("START TRANSACTION");
+  try {
+    std::string call;
+    std::string outs;
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+      const TFixtureParameter& parameter = parameters[i];
+      if (parameter.Kind == TDebugVariableKind::FunctionResult) continue;
+      const std::string argument = i < arguments.size() ? arguments[i] : "NULL";
+      const std::string user_variable = "@quelmo_arg_" + std::to_string(i);
+      if (!call.empty()) call += ", ";
+      if (parameter.Kind == TDebugVariableKind::In) {
+        call += argument;
+        continue;
+      }
+      client.Query("SET " + user_variable + " = " +
+                   (parameter.Kind == TDebugVariableKind::InOut ? argument : "NULL"));
+      call += user_variable;
+      outs += (outs.empty() ? "" : ", ") + user_variable;
+    }
+    if (fixture.IsFunction) {
+      const TRows rows = Rows(client, "SELECT " + fixture.RoutineName + "(" + call + ")");
+      outcome.OutValues.push_back(rows.at(0).at(0));
+    } else {
+      for (const auto& result :
+           client.Query("CALL " + fixture.RoutineName + "(" + call + ")").results) {
+        outcome.ResultSets.push_back(result.rows);
+      }
+      if (!outs.empty()) outcome.OutValues = Rows(client, "SELECT " + outs).at(0);
+    }
+  } catch (const mysql::EMyError& error) {
+    if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+    outcome.ErrorNumber = error.ErrorNumber();
+    outcome.SqlState = error.SqlState();
+    outcome.ErrorText = error.ErrorText();
+  }
+  RunChecks(client, fixture, outcome);
+  client.Query("ROLLBACK");
+  return outcome;
+}
+
+TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixture,
+                        const TTreeBuild& build, const std::string& run) {
+  mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection).Client();
+  const auto parameters = FixtureParameters(client, fixture);
+  const auto arguments = SplitArguments(run);
+  const TSessionSettings caller = ReadSession(client);
+  const TRows database = Rows(client, "SELECT @@character_set_database, @@collation_database");
+
+  TDebugProcedureMySQL root;
+  root.RoutineName = fixture.RoutineName;
+  if (fixture.IsFunction) root.CallText = fixture.RoutineName + "(" + run + ")";
+  root.Connection = &connection;
+  root.SqlMode = fixture.SqlMode;
+  root.CollationConnection = fixture.CollationConnection;
+  root.DatabaseCharacterSet = database.at(0).at(0).value_or("");
+  root.DatabaseCollation = database.at(0).at(1).value_or("");
+  std::vector<TDebugVariable*> variables;
+  for (const TFixtureParameter& parameter : parameters) {
+    TDebugVariable& variable = root.AddVariable();
+    static_cast<TDebugDatatype&>(variable) = MySQLDeclaredType(parameter.TypeText);
+    variable.Name = parameter.Name;
+    variable.Kind = parameter.Kind;
+    variables.push_back(&variable);
+  }
+  TTreeBuilder builder(root);
+  build(builder);
+
+  TRunOutcome outcome;
+  client.Query("START TRANSACTION");
+  try {
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+      TDebugVariable& variable = *variables[i];
+      if (variable.Kind != TDebugVariableKind::In && variable.Kind != TDebugVariableKind::InOut) {
+        continue;
+      }
+      const std::string argument = i < arguments.size() ? arguments[i] : "NULL";
+      AssignDebugVariable(root, variable, root.Evaluate(argument, &variable), caller.SqlMode,
+                          TDebugStoreKind::Argument);
+    }
+    TInterpretedDebugStatement* at = root.Step();
+    for (int steps = 0; at != nullptr; ++steps) {
+      if (steps > 1000000) throw std::runtime_error("The routine does not end");
+      at = at->Step();
+    }
+    if (root.HasException()) {
+      outcome.ErrorNumber = static_cast<unsigned>(std::stoul(root.ExceptionInfo.ErrorCode));
+      outcome.SqlState = root.ExceptionInfo.SQLState;
+      outcome.ErrorText = root.ExceptionInfo.Message;
+    } else {
+      for (TDebugVariable* variable : variables) {
+        if (variable->Kind != TDebugVariableKind::In) {
+          outcome.OutValues.push_back(ValueText(variable->Value));
+        }
+      }
+      outcome.ResultSets = builder.ResultSets;
+    }
+  } catch (const EDebuggerServerRuntimeError& error) {  // an argument that does not fit
+    outcome.ErrorNumber = error.ErrorNumber();
+    outcome.SqlState = error.SqlState();
+    outcome.ErrorText = error.ErrorText();
+  }
+  WriteSession(client, caller);
+  RunChecks(client, fixture, outcome);
+  client.Query("ROLLBACK");
+  return outcome;
+}
+
+std::string Describe(const TRunOutcome& outcome) {
+  std::ostringstream out;
+  out << "out:";
+  for (const auto& value : outcome.OutValues) out << " [" << value.value_or("NULL") << "]";
+  out << "\n";
+  for (const auto& result : outcome.ResultSets) {
+    out << "result set:\n";
+    AppendRows(out, result);
+  }
+  for (const auto& check : outcome.Checks) {
+    out << "check:\n";
+    AppendRows(out, check);
+  }
+  if (outcome.ErrorNumber != 0) {
+    out << "error " << outcome.ErrorNumber << " (" << outcome.SqlState << "): " << outcome.ErrorText
+        << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace quelmo::test

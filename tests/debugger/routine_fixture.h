@@ -1,0 +1,84 @@
+// Differential routine fixtures: a routine run natively by the server and stepped by the engine,
+// each in a transaction that is rolled back, and what both ended with.
+//
+// A fixture file (tests/debugger/fixtures/NAME.sql) holds, as lines starting with "-- ":
+//   -- sql_mode: MODE              the sql_mode the routine is created (and stored) with
+//   -- collation_connection: COLL  the collation_connection it is created with (optional)
+//   -- setup: STATEMENT            run once before the routine is created (tables, helpers)
+//   -- check: SELECT ...           run after each run, before the rollback (table contents)
+//   -- run: ARG, ARG, ...          one run: one argument per parameter in declared order
+//                                  (an OUT parameter's is ignored; INOUT ones are set first)
+// Every other line belongs to the CREATE PROCEDURE or CREATE FUNCTION statement, which is sent
+// as it stands (no DELIMITER).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/mysql/mysql_client.h"
+#include "debugger/debug_variable.h"
+
+namespace quelmo {
+class TDebugProcedureMySQL;
+class TXNR_Connection;
+}  // namespace quelmo
+
+namespace quelmo::test {
+
+struct TRoutineFixture {
+  std::string Name;  // the file name without .sql
+  std::string SqlMode;
+  std::string CollationConnection;
+  std::vector<std::string> Setup;
+  std::vector<std::string> Checks;
+  std::string CreateText;
+  std::vector<std::string> Runs;  // each the argument text of one run
+  bool IsFunction = false;
+  std::string RoutineName;
+};
+
+struct TFixtureParameter {
+  std::string Name;
+  std::string TypeText;
+  TDebugVariableKind Kind = TDebugVariableKind::In;
+};
+
+// What a run ended with, on either side.
+struct TRunOutcome {
+  std::vector<std::optional<std::string>> OutValues;  // OUT/INOUT values, or the function's
+  std::vector<std::vector<std::vector<std::optional<std::string>>>> ResultSets;
+  std::vector<std::vector<std::vector<std::optional<std::string>>>> Checks;
+  unsigned ErrorNumber = 0;  // 0: none
+  std::string SqlState;
+  std::string ErrorText;
+};
+
+std::string FixtureDirectory();
+std::vector<std::string> FixtureNames();
+TRoutineFixture LoadRoutineFixture(const std::string& name);
+// The arguments of a run line, split at top-level commas.
+std::vector<std::string> SplitArguments(const std::string& run);
+
+// Runs the setup and creates the routine under its sql_mode and collation.
+void CreateFixtureRoutine(mysql::TMySQLClient& client, const TRoutineFixture& fixture);
+// The parameters as the server stored them, in declared order (a function's result last, of
+// kind FunctionResult).
+std::vector<TFixtureParameter> FixtureParameters(mysql::TMySQLClient& client,
+                                                 const TRoutineFixture& fixture);
+
+TRunOutcome RunNatively(mysql::TMySQLClient& client, const TRoutineFixture& fixture,
+                        const std::string& run);
+
+class TTreeBuilder;
+// Builds the routine's body under the root that holds its parameters.
+using TTreeBuild = std::function<void(TTreeBuilder&)>;
+
+// A fresh root with the fixture's settings and parameters, its body built, stepped to its end.
+TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixture,
+                        const TTreeBuild& build, const std::string& run);
+
+std::string Describe(const TRunOutcome& outcome);
+
+}  // namespace quelmo::test

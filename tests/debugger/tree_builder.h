@@ -1,0 +1,84 @@
+// Statement trees built in code, as the routine parser would build them.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "debugger/begin_end_block.h"
+#include "debugger/conditional_statements.h"
+#include "debugger/flow_statements.h"
+#include "debugger/loop_statements.h"
+#include "debugger/mysql/mysql_debug_procedure.h"
+
+namespace quelmo::test {
+
+using TResultRows = std::vector<std::vector<std::optional<std::string>>>;
+
+// Any other SQL statement of the routine, its variables written in as values; its result sets
+// are kept. (The data statements are built elsewhere; the fixtures need only this much.)
+class TFixtureSqlStatement : public TDebugRowCountStatement {
+ public:
+  using TDebugRowCountStatement::TDebugRowCountStatement;
+  void Execute() override;
+  std::vector<TResultRows>* Sink = nullptr;
+};
+
+class TTreeBuilder {
+ public:
+  using TBody = std::function<void()>;
+
+  explicit TTreeBuilder(TDebugProcedureMySQL& root) : root_(root), parent_(&root) {}
+
+  TDebugProcedureMySQL& Root() { return root_; }
+  std::vector<TResultRows> ResultSets;
+
+  // DECLARE name type [DEFAULT text] in the innermost block.
+  TDebugVariable& Declare(const std::string& name, const std::string& type,
+                          const std::string& default_text = "");
+  void Condition(const std::string& name, const std::string& value);
+  // DECLARE action HANDLER FOR conditions (numbers, "SQLSTATE 'xxxxx'", SQLEXCEPTION,
+  // SQLWARNING, NOT FOUND, or declared names) body.
+  TDebugExceptionHandler& Handler(const std::string& action,
+                                  std::initializer_list<std::string> conditions, const TBody& body);
+
+  TDebugAssignmentStatement& Set(const std::string& name, const std::string& expression);
+  TFixtureSqlStatement& Sql(const std::string& text);
+  TDebugReturnStatement& Return(const std::string& expression);
+  void Label(const std::string& name);
+  void Leave(const std::string& label);
+  void Iterate(const std::string& label);
+  TDebugRaiseExceptionStatement& Signal(
+      const std::string& condition,
+      std::initializer_list<std::pair<std::string, std::string>> items = {});
+  TMySQLDebugReraiseExceptionStatement& Resignal(
+      const std::string& condition = "",
+      std::initializer_list<std::pair<std::string, std::string>> items = {});
+
+  TDebugBeginEndBlock& Block(const TBody& body);
+  TDebugWhileDoStatement& While(const std::string& condition, const TBody& body);
+  TDebugRepeatUntilStatement& Repeat(const TBody& body, const std::string& until);
+  TDebugLoopStatement& Loop(const TBody& body);
+  // IF condition THEN then [ELSEIF c THEN b]... [ELSE otherwise] END IF
+  TDebugIfThenStatement& If(const std::string& condition, const TBody& then,
+                            std::initializer_list<std::pair<std::string, TBody>> else_ifs = {},
+                            const TBody& otherwise = nullptr);
+  // CASE [value] WHEN w THEN b ... [ELSE otherwise] END CASE; an empty value: searched CASE.
+  TDebugCaseStatement& Case(const std::string& value,
+                            std::initializer_list<std::pair<std::string, TBody>> whens,
+                            const TBody& otherwise = nullptr);
+
+ private:
+  // Runs body with the statement as the parent of what it adds.
+  void Inside(TDebugMultiStatement& parent, const TBody& body);
+  // A statement list under the parent holding what body adds.
+  void List(const TBody& body);
+  TDebugBeginEndBlock& InnermostBlock();
+
+  TDebugProcedureMySQL& root_;
+  TDebugMultiStatement* parent_;
+};
+
+}  // namespace quelmo::test
