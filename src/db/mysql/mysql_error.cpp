@@ -32,6 +32,10 @@ bool EMyError::IsConnectionLost() const {
     case CR_SERVER_LOST_EXTENDED:
     case CR_CONNECTION_ERROR:
     case CR_CONN_HOST_ERROR:
+    // Connector/C's own socket errors: a write to a killed session fails with a broken pipe
+    // before the server's reply could say 2013.
+    case CR_ERR_NET_READ:
+    case CR_ERR_NET_WRITE:
     case 1053:  // ER_SERVER_SHUTDOWN
     case 1927:  // ER_CONNECTION_KILLED (MariaDB)
       return true;

@@ -110,7 +110,12 @@ TEST_F(MySQLConnectivityTest, AKilledConnectionFailsLoudlyAndNeverRunsAnythingTw
     insert->Execute();
     FAIL() << "the statement ran on a killed connection";
   } catch (const EMyError& error) {
-    EXPECT_TRUE(error.ErrorNumber() == 2013 || error.ErrorNumber() == 2006) << error.what();
+    // 2013 or 2006 from the reply, or the client's own write error when the socket is already
+    // closed; each is a lost connection.
+    const int number = error.ErrorNumber();
+    EXPECT_TRUE(number == 2013 || number == 2006 || number == 5013 || number == 5014)
+        << error.what();
+    EXPECT_TRUE(error.IsConnectionLost()) << error.what();
   }
   EXPECT_THROW(transaction->Commit(), EMyError);
   // No reconnect: a later statement fails too instead of running in autocommit.
