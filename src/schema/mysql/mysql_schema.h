@@ -106,12 +106,16 @@ class TMySQLSchema : public TXNR_Schema,
   std::string QuotedSchema() { return QuoteIdentifier(GetName(), {}, false); }
   // The item named so (exact), whatever name the list finds it by.
   static IXNR_BaseInterface* FindNamed(TXNR_InterfaceList* list, const std::string& name);
-  // Hands the new object to the list that owns it; answers it as T.
+  // Keeps a new object in `holder` until it is filled and answers it as T: the lists check
+  // what is added to them (an index needs its table), so objects are listed once filled.
   template <class T>
-  static T* Append(TXNR_InterfaceList* list, TXNR_Owned<IXNR_BaseInterface> object) {
-    T* typed = dynamic_cast<T*>(object.get());
-    list->Add(std::move(object));
-    return typed;
+  static T* Hold(TXNR_Owned<IXNR_BaseInterface>& holder, TXNR_Owned<IXNR_BaseInterface> made) {
+    holder = std::move(made);
+    return dynamic_cast<T*>(holder.get());
+  }
+  // Lists the held object, if any.
+  static void ListHeld(TXNR_InterfaceList* list, TXNR_Owned<IXNR_BaseInterface>& holder) {
+    if (holder != nullptr) list->Add(std::move(holder));
   }
 
   // Tables and views.

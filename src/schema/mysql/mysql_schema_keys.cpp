@@ -62,8 +62,9 @@ void TMySQLSchema::ReadIndexRow(const TMetadataRows& rows, int row) {
   if (table == nullptr) throw EXNR("Table \"" + table_name + "\" not found.");
   const std::string index_name = rows.Text(row, "INDEX_NAME");
   auto* index = dynamic_cast<TMySQLIndex*>(FindNamed(table->GetIndices(), index_name));
+  TXNR_Owned<IXNR_BaseInterface> created;
   if (index == nullptr) {
-    index = Append<TMySQLIndex>(GetIndices(), CreateSchemaObject(TXNR_ObjectType::Index));
+    index = Hold<TMySQLIndex>(created, CreateSchemaObject(TXNR_ObjectType::Index));
     index->BeginLoad();
     index->SetName(index_name);
     index->SetRelationName(table->GetName());
@@ -72,11 +73,14 @@ void TMySQLSchema::ReadIndexRow(const TMetadataRows& rows, int row) {
     index->SetFulltext(rows.Text(row, "INDEX_TYPE") == "FULLTEXT");
     index->SetSortOrder(rows.Text(row, "COLLATION") == "A" ? 0 : 3);
     index->EndLoad();
-    table->AddIndex(index);
   }
   index->BeginLoad();
   index->AddColumnName(rows.Text(row, "COLUMN_NAME"));
   index->EndLoad();
+  if (created != nullptr) {
+    ListHeld(GetIndices(), created);
+    table->AddIndex(index);
+  }
 }
 
 void TMySQLSchema::DoLoadIndex(const std::string& name) {
@@ -115,24 +119,28 @@ void TMySQLSchema::ReadPrimaryKeyRow(const TMetadataRows& rows, int row) {
   if (table == nullptr) return;  // made after the table list was read
   TXNR_InterfaceList* keys = GetPrimaryKeys();
   TMySQLPrimaryKeyConstraint* key = nullptr;
+  TXNR_Owned<IXNR_BaseInterface> created;
   for (int i = keys->Count() - 1; i >= 0 && key == nullptr; --i) {
     auto* candidate = dynamic_cast<TMySQLPrimaryKeyConstraint*>(keys->GetItem(i));
     if (candidate != nullptr && candidate->GetRelationName() == table->GetName()) key = candidate;
   }
   if (key == nullptr) {
-    key =
-        Append<TMySQLPrimaryKeyConstraint>(keys, CreateConstraint(TXNR_ConstraintKind::PrimaryKey));
+    key = Hold<TMySQLPrimaryKeyConstraint>(created,
+                                           CreateConstraint(TXNR_ConstraintKind::PrimaryKey));
     key->BeginLoad();
     key->SetName(kPrimary);
     key->SetRelation(table);
     key->AddObjectListener(this);
     key->SetIndexName(kPrimary);
     key->EndLoad();
-    table->AddConstraint(key);
   }
   key->BeginLoad();
   key->AddColumnName(rows.Text(row, "COLUMN_NAME"));
   key->EndLoad();
+  if (created != nullptr) {
+    ListHeld(keys, created);
+    table->AddConstraint(key);
+  }
 }
 
 // --- Foreign keys ----------------------------------------------------------------------------
@@ -166,9 +174,10 @@ void TMySQLSchema::ReadForeignKeyRow(const TMetadataRows& rows, int row) {
   if (table == nullptr) return;  // made after the table list was read
   const std::string name = rows.Text(row, "CONSTRAINT_NAME");
   auto* key = dynamic_cast<TMySQLForeignKeyConstraint*>(FindNamed(table->GetForeignKeys(), name));
+  TXNR_Owned<IXNR_BaseInterface> created;
   if (key == nullptr) {
-    key = Append<TMySQLForeignKeyConstraint>(GetForeignKeys(),
-                                             CreateConstraint(TXNR_ConstraintKind::ForeignKey));
+    key = Hold<TMySQLForeignKeyConstraint>(created,
+                                           CreateConstraint(TXNR_ConstraintKind::ForeignKey));
     key->BeginLoad();
     key->SetName(name);
     key->SetRelation(table);
@@ -178,12 +187,15 @@ void TMySQLSchema::ReadForeignKeyRow(const TMetadataRows& rows, int row) {
     key->SetUpdateRule(ParseReferentialRule(rows.Text(row, "UPDATE_RULE")));
     key->SetDeleteRule(ParseReferentialRule(rows.Text(row, "DELETE_RULE")));
     key->EndLoad();
-    GetConstraints()->Add(key);
-    table->AddConstraint(key);
   }
   key->BeginLoad();
   key->AddColumnPair(rows.Text(row, "COLUMN_NAME"), rows.Text(row, "REFERENCED_COLUMN_NAME"));
   key->EndLoad();
+  if (created != nullptr) {
+    ListHeld(GetForeignKeys(), created);
+    GetConstraints()->AddUnique(key);
+    table->AddConstraint(key);
+  }
 }
 
 IXNR_UniqueConstraint* TMySQLSchema::FindReferencedConstraint(const std::string& table_name,

@@ -77,7 +77,8 @@ void TMySQLSchema::ReadTableStatusRow(const TMetadataRows& rows, int row) {
     listed->EndLoad();
     return;
   }
-  auto* table = Append<TMySQLTable>(tables, CreateSchemaObject(TXNR_ObjectType::Table));
+  TXNR_Owned<IXNR_BaseInterface> created;
+  auto* table = Hold<TMySQLTable>(created, CreateSchemaObject(TXNR_ObjectType::Table));
   table->BeginLoad();
   table->SetName(name);
   table->SetEngine(rows.Text(row, engine_field));
@@ -89,6 +90,7 @@ void TMySQLSchema::ReadTableStatusRow(const TMetadataRows& rows, int row) {
     table->SetCharacterSet(CharacterSetOfCollation(collation));
   }
   table->EndLoad();
+  ListHeld(tables, created);
   AddRelation(table);
 }
 
@@ -108,13 +110,13 @@ bool TMySQLSchema::ReadViewRow(const TMetadataRows& rows, int row) {
   const std::string name = rows.TextAt(row, 0);
   TXNR_InterfaceList* views = GetViews();
   auto* view = Supports<IXNR_View>(views->FindByName(name, false));
-  if (view == nullptr) {
-    view = Append<IXNR_View>(views, CreateSchemaObject(TXNR_ObjectType::View));
-  }
+  TXNR_Owned<IXNR_BaseInterface> created;
+  if (view == nullptr) view = Hold<IXNR_View>(created, CreateSchemaObject(TXNR_ObjectType::View));
   view->BeginLoad();
   view->SetName(name);
   view->SetSQL({std::string(TrimBlanksAndControls(rows.TextAt(row, 1)))});
   view->EndLoad();
+  ListHeld(views, created);
   AddRelation(view);
   return true;
 }

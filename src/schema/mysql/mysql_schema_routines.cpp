@@ -63,10 +63,11 @@ void TMySQLSchema::FillRoutines(TXNR_ObjectType type, const TRoutineRows& rows,
     const std::string name = routines.Text(i, "ROUTINE_NAME");
     if (!only.empty() && name != only) continue;
     auto* routine = dynamic_cast<TMySQLRoutine*>(list->FindByName(name, false));
+    TXNR_Owned<IXNR_BaseInterface> created;
     if (routine != nullptr) {
       routine->MarkNew();  // filled again from the rows
     } else {
-      routine = Append<TMySQLRoutine>(list, CreateSchemaObject(type));
+      routine = Hold<TMySQLRoutine>(created, CreateSchemaObject(type));
     }
     routine->BeginLoad();
     routine->SetName(name);
@@ -79,6 +80,7 @@ void TMySQLSchema::FillRoutines(TXNR_ObjectType type, const TRoutineRows& rows,
                              routines.Text(i, "COLLATION_CONNECTION"),
                              routines.Text(i, "DATABASE_COLLATION")});
     routine->EndLoad();
+    ListHeld(list, created);
     by_specific_name[routines.Text(i, "SPECIFIC_NAME")] = routine;
   }
   if (!rows.parameters.has_value()) return;

@@ -48,18 +48,22 @@ void TMySQLSchema::ReadTriggerRow(const TMetadataRows& rows, int row) {
   const std::string name = rows.Text(row, "TRIGGER_NAME");
   TXNR_InterfaceList* triggers = GetTriggers();
   auto* trigger = dynamic_cast<TMySQLTrigger*>(triggers->FindByName(name, false));
+  TXNR_Owned<IXNR_BaseInterface> created;
   if (trigger != nullptr) {
     trigger->MarkNew();  // filled again from the row
   } else {
-    trigger = Append<TMySQLTrigger>(triggers, CreateSchemaObject(TXNR_ObjectType::Trigger));
+    trigger = Hold<TMySQLTrigger>(created, CreateSchemaObject(TXNR_ObjectType::Trigger));
   }
   const std::string table_name = rows.Text(row, "EVENT_OBJECT_TABLE");
-  // A trigger whose table cannot be found stays listed without one; debugging it says so.
+  // A trigger whose table cannot be found is listed without one (and without a relation
+  // name, which the schema's lists would require to resolve); it keeps the table's name, so
+  // debugging it can say which table is missing.
   IXNR_Relation* relation = FindTriggerTable(table_name);
   trigger->BeginLoad();
   trigger->SetName(name);
-  trigger->SetRelationName(table_name);
+  trigger->SetTableName(table_name);
   trigger->SetRelation(relation);
+  trigger->SetRelationName(relation != nullptr ? table_name : std::string());
   trigger->SetTiming(ParseTriggerTiming(rows.Text(row, "ACTION_TIMING")));
   trigger->SetEvent(ParseTriggerEvent(rows.Text(row, "EVENT_MANIPULATION")));
   trigger->SetActionOrder(static_cast<int>(rows.Int64(row, "ACTION_ORDER")));
@@ -68,6 +72,7 @@ void TMySQLSchema::ReadTriggerRow(const TMetadataRows& rows, int row) {
                            rows.Text(row, "COLLATION_CONNECTION"),
                            rows.Text(row, "DATABASE_COLLATION")});
   trigger->EndLoad();
+  ListHeld(triggers, created);
   if (relation != nullptr) relation->AddTrigger(trigger);
 }
 
@@ -108,13 +113,16 @@ void TMySQLSchema::DoLoadExternalFunctions() {
   for (int i = 0; i < rows.Count(); ++i) {
     const std::string name = rows.Text(i, "name");
     if (list->FindByName(name, false) != nullptr) continue;
-    auto* function = Append<TMySQLUDF>(list, CreateSchemaObject(TXNR_ObjectType::ExternalFunction));
+    TXNR_Owned<IXNR_BaseInterface> created;
+    auto* function =
+        Hold<TMySQLUDF>(created, CreateSchemaObject(TXNR_ObjectType::ExternalFunction));
     function->BeginLoad();
     function->SetName(name);
     function->SetLibrary(rows.Text(i, "dl"));
     function->SetReturnType(UDFReturnTypeToDatatype(static_cast<int>(rows.Int64(i, "ret"))));
     function->SetKind(ParseUDFKind(rows.Text(i, "type")));
     function->EndLoad();
+    ListHeld(list, created);
   }
 }
 
