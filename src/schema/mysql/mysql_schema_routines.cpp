@@ -2,7 +2,7 @@
 // and one for all their parameters. No body is read here: information_schema has processed its
 // escapes, so a routine reads its text with SHOW CREATE when it is first needed.
 
-#include <map>
+#include <unordered_map>
 
 #include "db/db_errors.h"
 #include "foundation/ascii_text.h"
@@ -57,12 +57,18 @@ void TMySQLSchema::FillRoutines(TXNR_ObjectType type, const TRoutineRows& rows,
                                 const std::string& only) {
   const bool function = type == TXNR_ObjectType::Function;
   TXNR_InterfaceList* list = function ? GetFunctions() : GetProcedures();
-  std::map<std::string, TMySQLRoutine*> by_specific_name;
+  // Looked up by name once: a list search per row would cost a square of the list's length.
+  std::unordered_map<std::string, TMySQLRoutine*> listed;
+  for (int i = 0; i < list->Count(); ++i) {
+    listed.emplace(list->GetItem(i)->GetName(), dynamic_cast<TMySQLRoutine*>(list->GetItem(i)));
+  }
+  std::unordered_map<std::string, TMySQLRoutine*> by_specific_name;
   const TMetadataRows& routines = rows.routines;
   for (int i = 0; i < routines.Count(); ++i) {
     const std::string name = routines.Text(i, "ROUTINE_NAME");
     if (!only.empty() && name != only) continue;
-    auto* routine = dynamic_cast<TMySQLRoutine*>(list->FindByName(name, false));
+    const auto found = listed.find(name);
+    TMySQLRoutine* routine = found != listed.end() ? found->second : nullptr;
     TXNR_Owned<IXNR_BaseInterface> created;
     if (routine != nullptr) {
       routine->MarkNew();  // filled again from the rows
