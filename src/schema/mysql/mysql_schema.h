@@ -121,6 +121,8 @@ class TMySQLSchema : public TXNR_Schema,
   // Tables and views.
   std::string ViewsSQL();
   void ReadTableStatusRow(const TMetadataRows& rows, int row);
+  // A MERGE table's insert method and source tables, from its CREATE TABLE text.
+  void ReadMergeTableDetails(TMySQLTable& table);
   // Fills the view of the row's name (made when not listed); false without a row.
   bool ReadViewRow(const TMetadataRows& rows, int row);
   void AddRelation(IXNR_Relation* relation);

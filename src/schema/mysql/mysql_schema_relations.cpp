@@ -4,10 +4,13 @@
 #include <string_view>
 
 #include "foundation/ascii_text.h"
+#include "foundation/mysql_tokenizer.h"
+#include "foundation/token_string.h"
 #include "schema/mysql/mysql_character_set.h"
 #include "schema/mysql/mysql_schema.h"
 #include "schema/mysql/mysql_table.h"
 #include "schema/mysql/mysql_view.h"
+#include "schema/schema_exceptions.h"
 
 namespace quelmo {
 
@@ -42,6 +45,28 @@ void ReadCreateOptions(std::string_view options, IMySQLTable& table) {
     if (SameTextAscii(key, "checksum")) table.SetChecksum(value == "1");
     if (SameTextAscii(key, "delay_key_write")) table.SetDelayKeyWrite(value == "1");
   }
+}
+
+// A name token without its backquotes (inner doubled ones made single).
+std::string UnquotedName(const std::string& token) {
+  if (token.size() < 2 || token.front() != '`' || token.back() != '`') return token;
+  std::string name;
+  for (std::size_t i = 1; i + 1 < token.size(); ++i) {
+    name += token[i];
+    if (token[i] == '`' && token[i + 1] == '`') ++i;
+  }
+  return name;
+}
+
+TMySQLInsertMethod ParseInsertMethod(const std::string& method) {
+  if (SameTextAscii(method, "NO")) return 0;
+  if (SameTextAscii(method, "FIRST")) return 1;
+  if (SameTextAscii(method, "LAST")) return 2;
+  throw EXNR("Unhandled merge insert method: " + method);
+}
+
+bool IsMySQLMergeEngine(std::string_view engine) {
+  return SameTextAscii(engine, "Merge") || SameTextAscii(engine, "MRG_MYISAM");
 }
 
 }  // namespace
@@ -84,6 +109,7 @@ void TMySQLSchema::ReadTableStatusRow(const TMetadataRows& rows, int row) {
   table->SetEngine(rows.Text(row, engine_field));
   table->SetRowFormat(ParseRowFormat(rows.Text(row, "Row_format")));
   ReadCreateOptions(rows.Text(row, "Create_options"), *table);
+  if (IsMySQLMergeEngine(table->GetEngine())) ReadMergeTableDetails(*table);
   if (options_.SupportsFeature(1)) {
     const std::string collation = rows.Text(row, "Collation");
     table->SetCollation(collation);
@@ -92,6 +118,30 @@ void TMySQLSchema::ReadTableStatusRow(const TMetadataRows& rows, int row) {
   table->EndLoad();
   ListHeld(tables, created);
   AddRelation(table);
+}
+
+void TMySQLSchema::ReadMergeTableDetails(TMySQLTable& table) {
+  const TMetadataRows rows = Query("SHOW CREATE TABLE " + QuotedSchema() + "." +
+                                   QuoteIdentifier(table.GetName(), {}, false));
+  if (rows.Count() == 0) return;
+  TMySQLTokenizer tokenizer(rows.TextAt(0, 1));
+  const TTokenString tokens(tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
+  // The table options follow ENGINE: INSERT_METHOD=..., then UNION=(a,b).
+  int at = 0;
+  while (at < tokens.Count() && !tokens.IsTokenValue(at, "ENGINE")) ++at;
+  std::string method = "NO";
+  for (; at < tokens.Count(); ++at) {
+    if (tokens.IsTokenValue(at, "INSERT_METHOD") && at + 2 < tokens.Count()) {
+      method = tokens[at + 2].GetValue();
+    } else if (tokens.IsTokenValue(at, "UNION")) {
+      for (at += 3; at < tokens.Count() && !tokens.IsTokenValue(at, ")"); ++at) {
+        if (!tokens.IsTokenValue(at, ",")) {
+          table.GetMergeSources().push_back(UnquotedName(tokens[at].GetValue()));
+        }
+      }
+    }
+  }
+  table.SetInsertMethod(ParseInsertMethod(method));
 }
 
 void TMySQLSchema::DoLoadTable(const std::string& name) {

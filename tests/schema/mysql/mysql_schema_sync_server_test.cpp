@@ -117,6 +117,25 @@ TEST_F(MySQLSchemaSyncTest, ATriggerOnATableMadeAfterTheRelationsLoadsThatTable)
   EXPECT_EQ(schema.GetTables()->Count(), 2);
 }
 
+TEST_F(MySQLSchemaSyncTest, MergeTablesKnowTheirSourcesAndInsertMethod) {
+  client_->Query("CREATE TABLE m1 (a INT) ENGINE=MyISAM");
+  client_->Query("CREATE TABLE `m``2 x` (a INT) ENGINE=MyISAM");
+  client_->Query(
+      "CREATE TABLE last_in (a INT) ENGINE=MRG_MyISAM UNION=(m1, `m``2 x`) "
+      "INSERT_METHOD=LAST");
+  client_->Query("CREATE TABLE no_insert (a INT) ENGINE=MRG_MyISAM UNION=(m1)");
+  auto session = Open(database_);
+  TXNR_InterfaceList* tables = session->Schema().GetTables();
+  auto* last = dynamic_cast<TMySQLTable*>(tables->FindByName("last_in", false));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->GetInsertMethod(), 2);
+  EXPECT_EQ(last->GetMergeSources(), (TXNR_StringList{"m1", "m`2 x"}));
+  auto* plain = dynamic_cast<TMySQLTable*>(tables->FindByName("no_insert", false));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->GetInsertMethod(), 0);
+  EXPECT_EQ(plain->GetMergeSources(), (TXNR_StringList{"m1"}));
+}
+
 TEST_F(MySQLSchemaSyncTest, ServerWideListsLoad) {
   auto session = Open(database_);
   TMySQLSchema& schema = session->Schema();
