@@ -1,5 +1,7 @@
 #include "mysql_schema_fixture.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -28,17 +30,56 @@ std::vector<std::string> ScriptStatements(const std::string& path) {
   return statements;
 }
 
+namespace {
+
+std::string ProcessSuffix() {
+  return "_" + std::to_string(::getpid());
+}
+
+// The name between backquotes, inner ones doubled.
+std::string Backquoted(const std::string& name) {
+  std::string quoted = "`";
+  for (char c : name) quoted += c == '`' ? std::string("``") : std::string(1, c);
+  return quoted + "`";
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+}  // namespace
+
+const std::string& HostileSchema() {
+  static const std::string name = "h#x@y'z\"q`b \xC3\x9C" + ProcessSuffix();
+  return name;
+}
+
+const std::string& UpperCaseSchema() {
+  static const std::string name = "Qf" + ProcessSuffix();
+  return name;
+}
+
+const std::string& LowerCaseSchema() {
+  static const std::string name = "qf" + ProcessSuffix();
+  return name;
+}
+
 void CreateHostileSchemas(mysql::TMySQLClient& client) {
-  for (const std::string& statement :
-       ScriptStatements(QUELMO_SCHEMA_FIXTURES "/hostile_schema.sql")) {
+  for (std::string statement : ScriptStatements(QUELMO_SCHEMA_FIXTURES "/hostile_schema.sql")) {
+    ReplaceAll(statement, "`h#x@y'z\"q``b \xC3\x9C`", Backquoted(HostileSchema()));
+    ReplaceAll(statement, "`Qf`", Backquoted(UpperCaseSchema()));
+    ReplaceAll(statement, "`qf`", Backquoted(LowerCaseSchema()));
     client.Query(statement);
   }
 }
 
 void DropHostileSchemas(mysql::TMySQLClient& client) {
-  client.Query("DROP DATABASE IF EXISTS `h#x@y'z\"q``b \xC3\x9C`");
-  client.Query("DROP DATABASE IF EXISTS `Qf`");
-  client.Query("DROP DATABASE IF EXISTS `qf`");
+  for (const std::string* name : {&HostileSchema(), &UpperCaseSchema(), &LowerCaseSchema()}) {
+    client.Query("DROP DATABASE IF EXISTS " + Backquoted(*name));
+  }
 }
 
 TSchemaOnServer::TSchemaOnServer(const TestServer& server, const std::string& database) {

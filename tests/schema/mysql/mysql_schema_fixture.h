@@ -13,13 +13,16 @@
 
 namespace quelmo::test {
 
-// The name of the fixture's hostile schema.
-inline const std::string kHostileSchema = "h#x@y'z\"q`b \xC3\x9C";
+// The fixture's schemas, named for this process: test processes run side by side on the one
+// server, so each renames the script's schemas with a suffix of its own.
+const std::string& HostileSchema();    // h#x@y'z"q`b Ü_<pid>
+const std::string& UpperCaseSchema();  // Qf_<pid>
+const std::string& LowerCaseSchema();  // qf_<pid>
 
 // The statements of a script whose statements end with a line "$$" (DELIMITER line skipped).
 std::vector<std::string> ScriptStatements(const std::string& path);
 
-// Runs the hostile-schema fixture on the client (schemas Qf, qf and the hostile one).
+// Runs the hostile-schema fixture on the client (schemas Qf, qf and the hostile one, renamed).
 void CreateHostileSchemas(mysql::TMySQLClient& client);
 void DropHostileSchemas(mysql::TMySQLClient& client);
 

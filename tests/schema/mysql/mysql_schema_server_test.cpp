@@ -52,7 +52,7 @@ class MySQLSchemaServerTest : public test::MySQLSchemaTest {
       test::CreateHostileSchemas(*Client());
       created_ = true;
     }
-    hostile_ = Open(test::kHostileSchema);
+    hostile_ = Open(test::HostileSchema());
   }
   void TearDown() override {
     hostile_.reset();
@@ -74,7 +74,7 @@ class MySQLSchemaServerTest : public test::MySQLSchemaTest {
 };
 
 TEST_F(MySQLSchemaServerTest, EveryListOfTheHostileSchemaLoadsWithItsNames) {
-  EXPECT_EQ(Schema().GetName(), test::kHostileSchema);
+  EXPECT_EQ(Schema().GetName(), test::HostileSchema());
   EXPECT_EQ(Sorted(TSchemaOnServer::Names(Schema().GetTables())),
             Sorted({"Parent", "par ent#2", "t", "t#x", "t@x", "select", "a'b", "a`b",
                     "\xC3\x9Cn\xC3\xAF", "Orders", "orders", "Child"}));
@@ -112,13 +112,19 @@ TEST_F(MySQLSchemaServerTest, ChildHasItsFiveForeignKeys) {
   };
   using R = TXNR_ReferentialRule;
   const std::vector<TCase> cases = {
-      {"fk plain", {"parent_id"}, test::kHostileSchema, "Parent", {"id"}, R::Cascade, R::NoAction},
-      {"fk_after", {"code"}, test::kHostileSchema, "Parent", {"code"}, R::SetNull, R::Cascade},
-      {"fk_nonunique", {"n"}, test::kHostileSchema, "Parent", {"grp"}, R::NoAction, R::NoAction},
-      {"fk_other_db", {"other_id"}, "Qf", "ref", {"id"}, R::NoAction, R::NoAction},
+      {"fk plain", {"parent_id"}, test::HostileSchema(), "Parent", {"id"}, R::Cascade, R::NoAction},
+      {"fk_after", {"code"}, test::HostileSchema(), "Parent", {"code"}, R::SetNull, R::Cascade},
+      {"fk_nonunique", {"n"}, test::HostileSchema(), "Parent", {"grp"}, R::NoAction, R::NoAction},
+      {"fk_other_db",
+       {"other_id"},
+       test::UpperCaseSchema(),
+       "ref",
+       {"id"},
+       R::NoAction,
+       R::NoAction},
       {"fk_space",
        {"pa", "pb"},
-       test::kHostileSchema,
+       test::HostileSchema(),
        "par ent#2",
        {"a", "b"},
        R::NoAction,
@@ -269,8 +275,8 @@ TEST_F(MySQLSchemaServerTest, SchemasThatDifferOnlyInCaseLoadOnlyTheirOwn) {
     std::string table;
   };
   const std::vector<TCase> cases = {
-      {"Qf", {"upper_a", "upper_b", "upper_c"}, "tr_upper", "Tab"},
-      {"qf", {"lower_a", "lower_b"}, "tr_lower", "tab"},
+      {test::UpperCaseSchema(), {"upper_a", "upper_b", "upper_c"}, "tr_upper", "Tab"},
+      {test::LowerCaseSchema(), {"lower_a", "lower_b"}, "tr_lower", "tab"},
   };
   for (const TCase& expected : cases) {
     SCOPED_TRACE(expected.schema);
@@ -306,7 +312,7 @@ TEST_F(MySQLSchemaServerTest, RefreshingTheInjectionNamedRoutineReloadsItAlone) 
 }
 
 TEST_F(MySQLSchemaServerTest, ListsStayTheSchemasOwnAfterUseOfAnotherDatabase) {
-  RunStatement(hostile_->Connection(), "USE qf");
+  RunStatement(hostile_->Connection(), "USE `" + test::LowerCaseSchema() + "`");
   EXPECT_EQ(Schema().GetTables()->Count(), 12);
   EXPECT_EQ(Schema().GetProcedures()->Count(), 4);
   EXPECT_EQ(Schema().GetTriggers()->Count(), 6);
@@ -318,7 +324,7 @@ TEST_F(MySQLSchemaServerTest, ListsStayTheSchemasOwnAfterUseOfAnotherDatabase) {
 }
 
 TEST_F(MySQLSchemaServerTest, ConnectingAndTheDebuggerListsCostAFixedNumberOfStatements) {
-  auto fresh = Open(test::kHostileSchema);
+  auto fresh = Open(test::HostileSchema());
   const long connected = fresh->Questions();
   fresh->Schema().GetProcedures();
   fresh->Schema().GetFunctions();
@@ -333,7 +339,7 @@ TEST_F(MySQLSchemaServerTest, ConnectingAndTheDebuggerListsCostAFixedNumberOfSta
 
 TEST_F(MySQLSchemaServerTest, ALostConnectionFailsTheLoadAndKeepsNoList) {
   for (auto load : {&TMySQLSchema::GetProcedures, &TMySQLSchema::GetForeignKeys}) {
-    auto session = Open(test::kHostileSchema);
+    auto session = Open(test::HostileSchema());
     TMySQLSchema& schema = session->Schema();
     schema.GetTables();
     auto id_cursor = session->Connection().CreateCursor();
