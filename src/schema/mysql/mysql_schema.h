@@ -133,8 +133,6 @@ class TMySQLSchema : public TXNR_Schema,
   void ReadIndexRow(const TMetadataRows& rows, int row);
   void ReadPrimaryKeyRow(const TMetadataRows& rows, int row);
   void ReadForeignKeyRow(const TMetadataRows& rows, int row);
-  IXNR_UniqueConstraint* FindReferencedConstraint(const std::string& table_name,
-                                                  const TXNR_StringList& column_names);
 
   // Routines.
   TRoutineRows ReadRoutineRows(TXNR_ObjectType type, const std::string& name);

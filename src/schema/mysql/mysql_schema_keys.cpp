@@ -198,20 +198,6 @@ void TMySQLSchema::ReadForeignKeyRow(const TMetadataRows& rows, int row) {
   }
 }
 
-IXNR_UniqueConstraint* TMySQLSchema::FindReferencedConstraint(const std::string& table_name,
-                                                              const TXNR_StringList& column_names) {
-  for (TXNR_InterfaceList* list : {GetPrimaryKeys(), GetUniqueConstraints()}) {
-    for (int i = 0; list != nullptr && i < list->Count(); ++i) {
-      auto* key = Supports<IXNR_UniqueConstraint>(list->GetItem(i));
-      if (key != nullptr && key->GetRelationName() == table_name &&
-          key->GetColumnNames() == column_names) {
-        return key;
-      }
-    }
-  }
-  return nullptr;
-}
-
 void TMySQLSchema::DoLoadConstraint(const std::string& name) {
   Assert(name.find('~') != std::string::npos,
          "TMySQLSchema.DoLoadConstraint: name must be in TABLENAME~CONSTRAINTNAME format.");
