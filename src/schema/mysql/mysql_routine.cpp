@@ -1,0 +1,173 @@
+#include "schema/mysql/mysql_routine.h"
+
+#include <array>
+#include <string_view>
+
+#include "foundation/assertion.h"
+
+namespace quelmo {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kModeWords = {"IN", "OUT", "INOUT", ""};
+
+bool IsInput(TXNR_ParameterMode mode) {
+  return mode == TXNR_ParameterMode::In || mode == TXNR_ParameterMode::InOut;
+}
+
+bool IsOutput(TXNR_ParameterMode mode) {
+  return mode == TXNR_ParameterMode::Out || mode == TXNR_ParameterMode::InOut;
+}
+
+IXNR_RoutineParameter* AsParameter(IXNR_BaseInterface* item) {
+  return Supports<IXNR_RoutineParameter>(item);
+}
+
+// "name(IN a int, OUT b varchar(20))"; the parameters without the result.
+std::string HeaderOf(const std::string& name, TXNR_InterfaceList& parameters, bool procedure) {
+  std::string header = name + "(";
+  bool first = true;
+  for (int i = 0; i < parameters.Count(); ++i) {
+    IXNR_RoutineParameter* parameter = AsParameter(parameters.GetItem(i));
+    if (parameter->GetMode() == TXNR_ParameterMode::Result) continue;
+    if (!first) header += ", ";
+    first = false;
+    if (procedure) {
+      header += kModeWords[static_cast<std::size_t>(parameter->GetMode())];
+      header += ' ';
+    }
+    header += parameter->GetName() + " " + parameter->GetDatatypeText();
+  }
+  return header + ")";
+}
+
+void MoveItem(TXNR_InterfaceList& list, IXNR_BaseInterface* item, int direction) {
+  const int index = list.IndexOf(item);
+  if (index < 0) return;
+  const int other = direction == kMoveParameterUp ? index - 1 : index + 1;
+  if (other >= 0 && other < list.Count()) list.Exchange(index, other);
+}
+
+}  // namespace
+
+TMySQLRoutine::TMySQLRoutine()
+    : parameters_(TXNR_ObjectType::Parameter, TXNR_ListOwnership::Owning) {}
+
+void TMySQLRoutine::MarkNew() {
+  TMySQLDBObject::MarkNew();
+  source_.clear();
+  while (parameters_.Count() > 0) {
+    parameters_.AddDiscarded(parameters_.Remove(parameters_.GetItem(parameters_.Count() - 1)));
+  }
+}
+
+TXNR_Owned<IXNR_RoutineParameter> TMySQLRoutine::CreateParameter(TXNR_ParameterMode mode) {
+  auto parameter = XNR_MakeOwned<TMySQLRoutineParameter>(mode);
+  parameter->SetRoutine(this);
+  parameter->MarkNew();
+  return TXNR_Owned<IXNR_RoutineParameter>(parameter.release());
+}
+
+void TMySQLRoutine::AddParameter(TXNR_Owned<IXNR_RoutineParameter> parameter) {
+  Assert(parameter != nullptr, "TMySQLRoutine.AddParameter: no parameter.");
+  parameter->SetRoutine(this);
+  parameters_.Add(TXNR_Owned<IXNR_BaseInterface>(parameter.release()));
+}
+
+void TMySQLRoutine::RemoveParameter(IXNR_RoutineParameter* parameter) {
+  parameters_.AddDiscarded(parameters_.Remove(parameter));
+}
+
+IXNR_RoutineParameter* TMySQLRoutine::FindParameter(const std::string& name,
+                                                    TXNR_ParameterMode mode) {
+  for (int i = 0; i < parameters_.Count(); ++i) {
+    IXNR_RoutineParameter* parameter = AsParameter(parameters_.GetItem(i));
+    if (parameter->GetName() == name && parameter->GetMode() == mode) return parameter;
+  }
+  return nullptr;
+}
+
+IXNR_RoutineParameter* TMySQLRoutine::ParameterAt(int index) {
+  if (index < 0 || index >= parameters_.Count()) return nullptr;
+  return AsParameter(parameters_.GetItem(index));
+}
+
+std::string TMySQLStoredProcedure::GetHeader(bool with_name) {
+  return HeaderOf(with_name ? GetName() : std::string(), Parameters(), true);
+}
+
+IXNR_RoutineParameter* TMySQLStoredProcedure::NthParameter(int index, bool output) {
+  for (int i = 0; i < Parameters().Count(); ++i) {
+    IXNR_RoutineParameter* parameter = ParameterAt(i);
+    const bool fits = output ? IsOutput(parameter->GetMode()) : IsInput(parameter->GetMode());
+    if (fits && index-- == 0) return parameter;
+  }
+  return nullptr;
+}
+
+int TMySQLStoredProcedure::GetInputParameterCount() {
+  int count = 0;
+  while (NthParameter(count, false) != nullptr) ++count;
+  return count;
+}
+
+int TMySQLStoredProcedure::GetOutputParameterCount() {
+  int count = 0;
+  while (NthParameter(count, true) != nullptr) ++count;
+  return count;
+}
+
+IXNR_RoutineParameter* TMySQLStoredProcedure::GetInputParameter(int index) {
+  return NthParameter(index, false);
+}
+
+IXNR_RoutineParameter* TMySQLStoredProcedure::GetOutputParameter(int index) {
+  return NthParameter(index, true);
+}
+
+std::string TMySQLStoredProcedure::GetSourceText() {
+  std::string text;
+  for (std::size_t i = 0; i < Source().size(); ++i) {
+    if (i > 0) text += GetLineSeparator();
+    text += Source()[i];
+  }
+  return text;
+}
+
+void TMySQLStoredProcedure::MoveParameter(IXNR_RoutineParameter* parameter, int direction) {
+  MoveItem(Parameters(), parameter, direction);
+}
+
+std::string TMySQLStoredFunction::GetHeader(bool with_name) {
+  std::string header = HeaderOf(with_name ? GetName() : std::string(), Parameters(), false);
+  if (IXNR_RoutineParameter* result = GetReturnParameter()) {
+    header += " RETURNS " + result->GetDatatypeText();
+  }
+  return header;
+}
+
+int TMySQLStoredFunction::GetParameterCount() {
+  return Parameters().Count() - (GetReturnParameter() != nullptr ? 1 : 0);
+}
+
+IXNR_RoutineParameter* TMySQLStoredFunction::GetParameter(int index) {
+  for (int i = 0; i < Parameters().Count(); ++i) {
+    IXNR_RoutineParameter* parameter = ParameterAt(i);
+    if (parameter->GetMode() != TXNR_ParameterMode::Result && index-- == 0) return parameter;
+  }
+  return nullptr;
+}
+
+IXNR_RoutineParameter* TMySQLStoredFunction::GetReturnParameter() {
+  for (int i = 0; i < Parameters().Count(); ++i) {
+    if (ParameterAt(i)->GetMode() == TXNR_ParameterMode::Result) return ParameterAt(i);
+  }
+  return nullptr;
+}
+
+void TMySQLStoredFunction::MoveParameter(const std::string& parameter_name, int direction) {
+  IXNR_BaseInterface* item = Parameters().FindByName(parameter_name, false);
+  if (item != nullptr) MoveItem(Parameters(), item, direction);
+}
+
+}  // namespace quelmo

@@ -1,0 +1,71 @@
+#pragma once
+
+// A MySQL trigger: its table, timing, event and firing order, and what the server runs it
+// under. Its text is read with SHOW CREATE TRIGGER when it is first needed.
+
+#include <string>
+
+#include "schema/mysql/mysql_interfaces.h"
+#include "schema/mysql/mysql_object.h"
+
+namespace quelmo {
+
+class TMySQLTrigger : public TMySQLDBObject,
+                      public virtual IMySQLTrigger,
+                      public virtual IMySQLStoredCode {
+ public:
+  TXNR_ObjectType GetObjectType() const override { return TXNR_ObjectType::Trigger; }
+
+  std::uint8_t GetReservedTriggerFlag() override { return 0; }
+  void SetReservedTriggerFlag(std::uint8_t) override {}
+  // The relation's name while the trigger has its relation, else "".
+  std::string GetRelationName() override { return relation_name_; }
+  void SetRelationName(const std::string& name) override { relation_name_ = name; }
+  // Nullptr while the trigger's table is not among the schema's relations.
+  IXNR_Relation* GetRelation() override { return relation_; }
+  void SetRelation(IXNR_Relation* relation) override { relation_ = relation; }
+  std::string GetSource() override { return source_; }
+  void SetSource(const std::string& source) override { source_ = source; }
+  std::string GetWhenCondition() override { return {}; }
+  void SetWhenCondition(const std::string&) override {}
+  std::string GetOldRef() override { return "OLD"; }
+  void SetOldRef(const std::string&) override {}
+  std::string GetNewRef() override { return "NEW"; }
+  void SetNewRef(const std::string&) override {}
+  TXNR_StringList GetUpdateOfColumns() override { return {}; }
+  void SetUpdateOfColumns(const TXNR_StringList&) override {}
+  TXNR_TriggerTiming GetTiming() override { return timing_; }
+  void SetTiming(TXNR_TriggerTiming timing) override { timing_ = timing; }
+  TXNR_TriggerEvent GetEvent() override { return event_; }
+  void SetEvent(TXNR_TriggerEvent event) override { event_ = event; }
+  bool GetFireType() override { return false; }
+  void SetFireType(bool) override {}
+  // The table the server names for the trigger, found among the relations or not.
+  std::string GetTableName() const { return table_name_; }
+  void SetTableName(const std::string& name) { table_name_ = name; }
+  int GetActionOrder() override { return action_order_; }
+  void SetActionOrder(int order) override { action_order_ = order; }
+
+  const TMySQLRunSettings& GetRunSettings() override { return run_settings_; }
+  void SetRunSettings(const TMySQLRunSettings& settings) override { run_settings_ = settings; }
+  std::string GetDefiner() override { return definer_; }
+  void SetDefiner(const std::string& definer) override { definer_ = definer; }
+
+ protected:
+  TXNR_Owned<TXNR_BaseSimpleObject> CreateInstance() const override {
+    return XNR_MakeOwned<TMySQLTrigger>();
+  }
+
+ private:
+  std::string relation_name_;
+  std::string table_name_;
+  IXNR_Relation* relation_ = nullptr;
+  std::string source_;
+  TXNR_TriggerTiming timing_ = kTriggerBefore;
+  TXNR_TriggerEvent event_ = kTriggerInsert;
+  int action_order_ = 0;
+  TMySQLRunSettings run_settings_;
+  std::string definer_;
+};
+
+}  // namespace quelmo

@@ -1,0 +1,42 @@
+#include "schema/mysql/mysql_type_text.h"
+
+#include "foundation/ascii_text.h"
+#include "schema/datatype_names.h"
+
+namespace quelmo {
+
+namespace {
+
+bool IsWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
+TMySQLTypeText ParseMySQLTypeText(std::string_view text, std::string_view character_set,
+                                  IXNR_Schema* schema) {
+  TMySQLTypeText result;
+  text = TrimBlanksAndControls(text);
+  std::size_t end = 0;
+  while (end < text.size() && IsWordChar(text[end])) ++end;
+  result.datatype = StringToDatatype(text.substr(0, end), schema);
+  const bool listed_values =
+      result.datatype == TXNR_Datatype::Enum || result.datatype == TXNR_Datatype::Set;
+  if (end < text.size() && text[end] == '(' && !listed_values) {
+    const std::size_t close = text.find(')', end);
+    const std::string_view arguments = text.substr(
+        end + 1, close == std::string_view::npos ? std::string_view::npos : close - end - 1);
+    const std::size_t comma = arguments.find(',');
+    result.length = std::string(TrimBlanks(arguments.substr(0, comma)));
+    if (comma != std::string_view::npos) {
+      result.scale = std::string(TrimBlanks(arguments.substr(comma + 1)));
+    }
+  }
+  if (SameTextAscii(character_set, "utf8") || SameTextAscii(character_set, "utf8mb3")) {
+    if (result.datatype == TXNR_Datatype::Char) result.datatype = TXNR_Datatype::NChar;
+    if (result.datatype == TXNR_Datatype::VarChar) result.datatype = TXNR_Datatype::NVarChar;
+  }
+  return result;
+}
+
+}  // namespace quelmo

@@ -1,0 +1,41 @@
+#pragma once
+
+// A user-defined function of the server (mysql.func): its library, return type and kind.
+
+#include <string>
+
+#include "schema/mysql/mysql_interfaces.h"
+#include "schema/mysql/mysql_object.h"
+
+namespace quelmo {
+
+class TMySQLUDF : public TMySQLSchemaObject, public virtual IMySQLUDF {
+ public:
+  TXNR_ObjectType GetObjectType() const override { return TXNR_ObjectType::ExternalFunction; }
+  // Back to a function returning a string.
+  void MarkNew() override;
+
+  std::string GetLibrary() override { return library_; }
+  void SetLibrary(const std::string& library) override { library_ = library; }
+  TXNR_Datatype GetReturnType() override { return return_type_; }
+  void SetReturnType(TXNR_Datatype datatype) override { return_type_ = datatype; }
+  TMySQLUDFKind GetKind() override { return kind_; }
+  void SetKind(TMySQLUDFKind kind) override { kind_ = kind; }
+
+ protected:
+  TXNR_Owned<TXNR_BaseSimpleObject> CreateInstance() const override {
+    return XNR_MakeOwned<TMySQLUDF>();
+  }
+
+ private:
+  std::string library_;
+  TXNR_Datatype return_type_ = TXNR_Datatype::CString;
+  TMySQLUDFKind kind_ = 1;
+};
+
+// mysql.func's ret: 0 STRING, 1 REAL, 2 INTEGER; anything else Unknown.
+TXNR_Datatype UDFReturnTypeToDatatype(int ret);
+// "function" 1, "aggregate" 2, anything else 0 (any case).
+TMySQLUDFKind ParseUDFKind(const std::string& text);
+
+}  // namespace quelmo

@@ -1,0 +1,143 @@
+#include "mysql_schema_fixture.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "db/connectivity_factory.h"
+#include "db/cursor.h"
+#include "db/mysql/mysql_connectivity.h"
+#include "schema/schema_factory.h"
+
+namespace quelmo::test {
+
+std::vector<std::string> ScriptStatements(const std::string& path) {
+  std::ifstream file(path);
+  EXPECT_TRUE(file.good()) << path;
+  std::vector<std::string> statements;
+  std::string line;
+  std::string statement;
+  while (std::getline(file, line)) {
+    if (line.rfind("DELIMITER", 0) == 0 || line.rfind("--", 0) == 0) continue;
+    if (line == "$$") {
+      statements.push_back(statement);
+      statement.clear();
+      continue;
+    }
+    statement += line + "\n";
+  }
+  return statements;
+}
+
+namespace {
+
+std::string ProcessSuffix() {
+  return "_" + std::to_string(::getpid());
+}
+
+// The name between backquotes, inner ones doubled.
+std::string Backquoted(const std::string& name) {
+  std::string quoted = "`";
+  for (char c : name) quoted += c == '`' ? std::string("``") : std::string(1, c);
+  return quoted + "`";
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+}  // namespace
+
+const std::string& HostileSchema() {
+  static const std::string name = "h#x@y'z\"q`b \xC3\x9C" + ProcessSuffix();
+  return name;
+}
+
+const std::string& UpperCaseSchema() {
+  static const std::string name = "Qf" + ProcessSuffix();
+  return name;
+}
+
+const std::string& LowerCaseSchema() {
+  static const std::string name = "qf" + ProcessSuffix();
+  return name;
+}
+
+void CreateHostileSchemas(mysql::TMySQLClient& client) {
+  for (std::string statement : ScriptStatements(QUELMO_SCHEMA_FIXTURES "/hostile_schema.sql")) {
+    ReplaceAll(statement, "`h#x@y'z\"q``b \xC3\x9C`", Backquoted(HostileSchema()));
+    ReplaceAll(statement, "`Qf`", Backquoted(UpperCaseSchema()));
+    ReplaceAll(statement, "`qf`", Backquoted(LowerCaseSchema()));
+    client.Query(statement);
+  }
+}
+
+void DropHostileSchemas(mysql::TMySQLClient& client) {
+  for (const std::string* name : {&HostileSchema(), &UpperCaseSchema(), &LowerCaseSchema()}) {
+    client.Query("DROP DATABASE IF EXISTS " + Backquoted(*name));
+  }
+}
+
+TSchemaOnServer::TSchemaOnServer(const TestServer& server, const std::string& database) {
+  connection_ = XNR_CreateConnection(ctMySQL);
+  connection_->SetServer(server.host);
+  connection_->SetUserName(server.user);
+  connection_->SetPassword(server.password);
+  connection_->SetDatabase(database);
+  connection_->Params().SetValue("PORT", std::to_string(server.port));
+  connection_->Connect();
+  session_ = TXNR_DatabaseSession::Create(connection_.get());
+  database_ = session_->GetDatabase();
+  schema_ = dynamic_cast<TMySQLSchema*>(database_->GetDefaultSchema());
+}
+
+TSchemaOnServer::~TSchemaOnServer() {
+  database_.reset();
+  session_.reset();
+  connection_.reset();
+}
+
+long TSchemaOnServer::Questions() {
+  auto cursor = connection_->CreateCursor();
+  cursor->SetSQLText("SHOW SESSION STATUS LIKE 'Questions'");
+  cursor->Open();
+  const long count = std::stol(cursor->FieldAsString(1));
+  cursor->Close();
+  return count - ++status_reads_;
+}
+
+std::vector<std::string> TSchemaOnServer::Names(TXNR_InterfaceList* list) {
+  std::vector<std::string> names;
+  for (int i = 0; list != nullptr && i < list->Count(); ++i) {
+    names.push_back(list->GetItem(i)->GetName());
+  }
+  return names;
+}
+
+void MySQLSchemaTest::SetUp() {
+  QUELMO_REQUIRE_TEST_SERVER(server);
+  server_ = server;
+  XNR_RegisterMySQLConnectivity();
+  RegisterMySQLSchemaType();
+}
+
+void MySQLSchemaTest::TearDown() {
+  TXNR_SchemaFactory::Instance().Unregister(kDatasourceKindMySQL);
+  XNR_FreeConnectivityFactory();
+}
+
+std::unique_ptr<TSchemaOnServer> MySQLSchemaTest::Open(const std::string& database) {
+  return std::make_unique<TSchemaOnServer>(server_, database);
+}
+
+std::unique_ptr<mysql::TMySQLClient> MySQLSchemaTest::Client() {
+  auto client = std::make_unique<mysql::TMySQLClient>();
+  client->Connect(TestConnectOptions(server_));
+  return client;
+}
+
+}  // namespace quelmo::test

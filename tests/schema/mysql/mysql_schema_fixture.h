@@ -1,0 +1,62 @@
+// A MySQL schema over the private server, reached as the application reaches it: a connection,
+// its database session, the MySQL database the session makes and that database's schema.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/connection.h"
+#include "db/mysql/mysql_test_support.h"
+#include "schema/database_session.h"
+#include "schema/mysql/mysql_schema.h"
+
+namespace quelmo::test {
+
+// The fixture's schemas, named for this process: test processes run side by side on the one
+// server, so each renames the script's schemas with a suffix of its own.
+const std::string& HostileSchema();    // h#x@y'z"q`b Ü_<pid>
+const std::string& UpperCaseSchema();  // Qf_<pid>
+const std::string& LowerCaseSchema();  // qf_<pid>
+
+// The statements of a script whose statements end with a line "$$" (DELIMITER line skipped).
+std::vector<std::string> ScriptStatements(const std::string& path);
+
+// Runs the hostile-schema fixture on the client (schemas Qf, qf and the hostile one, renamed).
+void CreateHostileSchemas(mysql::TMySQLClient& client);
+void DropHostileSchemas(mysql::TMySQLClient& client);
+
+// One connection to a database of the server and the schema the application would get for it.
+class TSchemaOnServer {
+ public:
+  TSchemaOnServer(const TestServer& server, const std::string& database);
+  ~TSchemaOnServer();
+
+  TXNR_Connection& Connection() { return *connection_; }
+  TMySQLSchema& Schema() { return *schema_; }
+  IXNR_Database& Database() { return *database_; }
+  // Statements this session has sent so far (its Questions status), these reads not counted.
+  long Questions();
+  // Names of a list's items, in list order.
+  static std::vector<std::string> Names(TXNR_InterfaceList* list);
+
+ private:
+  std::unique_ptr<TXNR_Connection> connection_;
+  std::shared_ptr<TXNR_DatabaseSession> session_;
+  std::shared_ptr<IXNR_Database> database_;
+  TMySQLSchema* schema_ = nullptr;
+  long status_reads_ = 0;
+};
+
+// Registers the MySQL connectivity and schema for each test and frees them after it.
+class MySQLSchemaTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::unique_ptr<TSchemaOnServer> Open(const std::string& database);
+  std::unique_ptr<mysql::TMySQLClient> Client();
+
+  TestServer server_;
+};
+
+}  // namespace quelmo::test
