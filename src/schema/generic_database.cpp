@@ -22,15 +22,6 @@ constexpr const char* kNotConnected =
     "Cannot use Query (TXNR_Database.Getq) if \"use type\" is not connected.";
 constexpr const char* kOtherThread = "The database is in use by another thread.";
 
-// Frees the list after a failure, keeping the failure the caller must see.
-void FreeAfterFailure(std::unique_ptr<TXNR_InterfaceList>& list) {
-  try {
-    FreeInterfaceList(list);
-  } catch (...) {
-    // A listener that fails on hearing the list go does not hide the load's own error.
-  }
-}
-
 }  // namespace
 
 // The kind lists by slot. A friend of the database, so it can name the loaders.
@@ -80,16 +71,16 @@ TXNR_Database::~TXNR_Database() {
   for (TSlotState& state : slots_) {
     if (!state.list) continue;
     state.list->RemoveListener(this);
-    FreeAfterFailure(state.list);
+    state.list.reset();
   }
   try {
     ClearGrantees();
   } catch (...) {
     // A destructor cannot pass it on.
   }
-  FreeAfterFailure(extra_list_a_);
-  FreeAfterFailure(extra_list_b_);
-  FreeAfterFailure(schemas_);
+  extra_list_a_.reset();
+  extra_list_b_.reset();
+  schemas_.reset();
   metadata_.Free();
 }
 
@@ -137,7 +128,7 @@ TXNR_InterfaceList* TXNR_Database::GetSchemas() {
   } catch (...) {
     metadata_.CloseCursorQuietly();
     default_schema_ = nullptr;
-    FreeAfterFailure(schemas_);
+    schemas_.reset();
     throw;
   }
   return schemas_.get();
@@ -222,7 +213,9 @@ TXNR_InterfaceList* TXNR_Database::KindList(Slot slot) {
     state.list->AddListener(this);
   } catch (...) {
     metadata_.CloseCursorQuietly();
-    FreeAfterFailure(state.list);
+    // The list's destructor tells its listeners and keeps their failures to itself, so the
+    // load's own error is the one passed on.
+    state.list.reset();
     throw;
   }
   return state.list.get();
@@ -368,7 +361,7 @@ TXNR_InterfaceList* TXNR_Database::FilledList(std::unique_ptr<TXNR_InterfaceList
     (this->*filler)();
   } catch (...) {
     metadata_.CloseCursorQuietly();
-    FreeAfterFailure(list);
+    list.reset();
     throw;
   }
   return list.get();
