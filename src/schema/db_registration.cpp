@@ -49,7 +49,8 @@ bool TDBRegistration::HasConnectionType() {
 }
 
 bool TDBRegistration::HasUnopenablePassword() const {
-  return properties_->Contains("PASSWORD_PROTECTED") && !properties_->Contains(kRegPropPassword);
+  return properties_->Contains(kRegPropProtectedPassword) &&
+         !properties_->Contains(kRegPropPassword);
 }
 
 void TDBRegistration::Connect(std::string_view user_name, std::string_view password) {
