@@ -154,7 +154,13 @@ TDBRegistration* TDBRegistrationManager::Add(std::unique_ptr<TDBRegistration> re
   Assert(registration != nullptr);
   TDBRegistration* added = registration.get();
   registrations_.push_back(std::move(registration));
-  SaveRegistrations();
+  try {
+    SaveRegistrations();
+  } catch (...) {
+    // Kept in the list, a registration the file cannot take would fail every later save.
+    registrations_.erase(registrations_.begin() + IndexOf(added));
+    throw;
+  }
   return added;
 }
 
