@@ -36,19 +36,11 @@ TEST(DatabaseSessionTest, SchemasNeedAConnectionAndADatabase) {
   TXNR_SchemaFactory::Instance().Unregister(kind);
 }
 
-// Fails an assertion, as a faulty listener would, on hearing a list go.
-class TFailingOnCleared : public IXNR_ListListener {
- public:
-  void ListChanged(const IXNR_ListEvent& event) override {
-    Assert(event.GetKind() != TXNR_ListEventKind::Cleared, "list listener");
-  }
-};
-
 TEST(DatabaseSessionTest, TheLastHolderFreesTheSessionPastAFailingListener) {
   TTestConnection connection;
   const TXNR_DatasourceKind kind = XNR_ConnectionTypeToSchemaType(kTestConnectionType);
   RegisterSchemaType(kind, nullptr, [] { return std::make_shared<test::TTestDatabase>(); });
-  TFailingOnCleared failing;
+  test::TFailingOnCleared failing;
   auto session = TXNR_DatabaseSession::Create(&connection);
   session->GetSchemas()->AddListener(&failing);
   session->ReleaseSchemas();

@@ -127,14 +127,6 @@ TEST_F(GenericSchemaTest, ListenersSurviveUnload) {
   schema->RemoveListListener(&schema_listener);
 }
 
-// Fails an assertion, as a faulty listener would, on hearing a list go.
-class TFailingOnCleared : public IXNR_ListListener {
- public:
-  void ListChanged(const IXNR_ListEvent& event) override {
-    Assert(event.GetKind() != TXNR_ListEventKind::Cleared, "list listener");
-  }
-};
-
 TEST_F(GenericSchemaTest, AListenerFailingOnClearedStopsNoListFromGoing) {
   TFailingOnCleared failing;
   schema->GetTables();
