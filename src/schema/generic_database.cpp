@@ -121,7 +121,7 @@ void TXNR_Database::CloseMetadataQuery() {
 TXNR_InterfaceList* TXNR_Database::GetSchemas() {
   if (schemas_) return schemas_.get();
   auto use = UseGuard();
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   schemas_ = std::make_unique<TXNR_InterfaceList>(T::Schema, TXNR_ListOwnership::Owning);
   try {
     DoLoadSchemas();
@@ -200,7 +200,7 @@ TXNR_InterfaceList* TXNR_Database::ExistingList(Slot slot) const {
 TXNR_InterfaceList* TXNR_Database::KindList(Slot slot) {
   if (TXNR_InterfaceList* list = ExistingList(slot)) return list;
   auto use = UseGuard();
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   const TXNR_DatabaseSlots::TInfo& info = TXNR_DatabaseSlots::Info(slot);
   TSlotState& state = slots_[static_cast<std::size_t>(slot)];
   state.list = std::make_unique<TXNR_InterfaceList>(info.type, TXNR_ListOwnership::Owning);
@@ -290,7 +290,7 @@ TXNR_InterfaceList* TXNR_Database::GetUntypedList() {
 
 void TXNR_Database::SortLists() {
   auto use = UseGuard();
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   for (Slot slot : {Slot::Assemblies, Slot::DatabaseTriggers, Slot::Jobs, Slot::Directories,
                     Slot::RemoteServers, Slot::DatabaseSchemas, Slot::Roles, Slot::Groups,
                     Slot::Users, Slot::LoginPolicies, Slot::EncryptionKeys}) {
@@ -312,7 +312,7 @@ void TXNR_Database::LoadDatabaseObject(const std::string& name, TXNR_ObjectType 
     throw EXNR("Unhandeld object type in TXNR_Database.LoadDatabaseObject (2)");
   }
   auto use = UseGuard();
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   try {
     (this->*single_loader)(name);
   } catch (...) {
@@ -355,7 +355,7 @@ TXNR_InterfaceList* TXNR_Database::FilledList(std::unique_ptr<TXNR_InterfaceList
                                               void (TXNR_Database::*filler)()) {
   if (list) return list.get();
   auto use = UseGuard();
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   list = std::make_unique<TXNR_InterfaceList>(type, ownership);
   try {
     (this->*filler)();

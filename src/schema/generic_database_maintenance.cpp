@@ -110,7 +110,7 @@ void TXNR_Database::DeleteItemByName(IXNR_BaseInterface* object) {
   // A list that does not exist holds nothing to remove.
   TXNR_InterfaceList* list = ExistingList(slot);
   if (list == nullptr) return;
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   IXNR_BaseInterface* found = XNR_FindByLookupName(*list, XNR_ListLookupName(object));
   if (found == nullptr) return;
   TXNR_Owned<IXNR_BaseInterface> removed = list->Remove(found);
@@ -141,7 +141,7 @@ void TXNR_Database::DiscardItem(TXNR_InterfaceList& list, IXNR_BaseInterface* it
 void TXNR_Database::SynchronizeDatabaseObjects(TXNR_ObjectType type) {
   auto use = UseGuard();
   TXNR_InterfaceList* list = GetObjectList(type);
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   TXNR_StringList names;
   GetDatabaseObjectNames(type, names);
   std::sort(names.begin(), names.end());
@@ -219,9 +219,9 @@ void TXNR_Database::FreeSlot(Slot slot) {
 
 void TXNR_Database::Unload() {
   auto use = UseGuard();
-  Assert(walk_depth_ == 0, "Cannot unload the database while it walks or loads its lists.");
+  Assert(walk_depth_.Idle(), "Cannot unload the database while it walks or loads its lists.");
   // A listener told of a freed list must not start another Unload.
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   TFirstFailure failures;
   failures.Attempt([this] { ClearGrantees(); });
   failures.Attempt([this] { FreeInterfaceList(extra_list_a_); });

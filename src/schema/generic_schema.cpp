@@ -229,7 +229,7 @@ void TXNR_Schema::FinishSlot(Slot slot) {
 void TXNR_Schema::LoadSlot(Slot slot) {
   CreateSlotList(slot);
   try {
-    TWalkGuard walk(*this);
+    TWalkGuard walk(walk_depth_);
     if (slot == Slot::Domains) Assert(!loading_relations_);
     const TSlotInfo& info = TXNR_SchemaSlots::Info(slot);
     if (!info.connected_only || IsConnected()) {
@@ -252,7 +252,7 @@ void TXNR_Schema::LoadRelationLists() {
                              Slot::SystemTables};
   for (Slot slot : kGroup) CreateSlotList(slot);
   try {
-    TWalkGuard walk(*this);
+    TWalkGuard walk(walk_depth_);
     loading_relations_ = true;
     try {
       if (IsConnected()) DoLoadRelations();
@@ -276,7 +276,7 @@ void TXNR_Schema::LoadConstraintLists() {
                              Slot::ForeignKeys};
   for (Slot slot : kGroup) CreateSlotList(slot);
   try {
-    TWalkGuard walk(*this);
+    TWalkGuard walk(walk_depth_);
     if (IsConnected()) {
       Assert(!CursorOpen());
       DoLoadConstraints();
@@ -497,9 +497,9 @@ TXNR_InterfaceList* TXNR_Schema::GetObjectList(TXNR_ObjectType type) {
 
 void TXNR_Schema::Unload() {
   TUseGuard use(*this);
-  Assert(walk_depth_ == 0, "Cannot unload the schema while it walks or loads its lists.");
+  Assert(walk_depth_.Idle(), "Cannot unload the schema while it walks or loads its lists.");
   // A listener told of a freed list must not start another Unload.
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   FreeAllLists();
 }
 
@@ -626,7 +626,7 @@ std::string TXNR_Schema::QuoteIdentifier(const std::string& name, const std::str
 
 void TXNR_Schema::SortLists() {
   TUseGuard use(*this);
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   std::vector<Slot> slots;
   if (ExistingList(Slot::Tables) != nullptr) {
     slots = {Slot::Views, Slot::Tables, Slot::MaterializedViews, Slot::Relations};
