@@ -10,9 +10,9 @@ std::shared_ptr<TXNR_DatabaseSession> TXNR_DatabaseSession::Create(TXNR_Connecti
   return std::shared_ptr<TXNR_DatabaseSession>(new TXNR_DatabaseSession(connection));
 }
 
-TXNR_DatabaseSession::~TXNR_DatabaseSession() {
-  FreeInterfaceList(schemas_);
-}
+// The list's own destructor tells its listeners and keeps their failures: a destructor cannot
+// pass them on.
+TXNR_DatabaseSession::~TXNR_DatabaseSession() = default;
 
 std::shared_ptr<IXNR_Database> TXNR_DatabaseSession::GetDatabase() {
   if (database_) return database_;

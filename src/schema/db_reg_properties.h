@@ -16,6 +16,8 @@ inline constexpr std::string_view kRegPropHostName = "HOSTNAME";
 inline constexpr std::string_view kRegPropDatabase = "DATABASE";
 inline constexpr std::string_view kRegPropUserName = "USERNAME";
 inline constexpr std::string_view kRegPropPassword = "PASSWORD";
+// A stored password in its protected form; only the store reads or writes it.
+inline constexpr std::string_view kRegPropProtectedPassword = "PASSWORD_PROTECTED";
 inline constexpr std::string_view kRegPropPort = "PORT";
 inline constexpr std::string_view kRegPropPromptForPassword = "PROMPT_FOR_PASSWORD";
 

@@ -1,13 +1,13 @@
 #include "schema/db_registration.h"
 
 #include <atomic>
-#include <exception>
 #include <optional>
 
 #include "db/connection.h"
 #include "db/connectivity_factory.h"
 #include "foundation/assertion.h"
 #include "schema/database_session.h"
+#include "schema/first_failure.h"
 
 namespace quelmo {
 
@@ -49,7 +49,8 @@ bool TDBRegistration::HasConnectionType() {
 }
 
 bool TDBRegistration::HasUnopenablePassword() const {
-  return properties_->Contains("PASSWORD_PROTECTED") && !properties_->Contains(kRegPropPassword);
+  return properties_->Contains(kRegPropProtectedPassword) &&
+         !properties_->Contains(kRegPropPassword);
 }
 
 void TDBRegistration::Connect(std::string_view user_name, std::string_view password) {
@@ -71,25 +72,19 @@ void TDBRegistration::Connect(std::string_view user_name, std::string_view passw
 void TDBRegistration::Disconnect() {
   std::shared_ptr<IXNR_DatabaseSession> session = std::move(session_);
   std::unique_ptr<TXNR_Connection> connection = std::move(connection_);
-  std::exception_ptr failure;
+  TFirstFailure failures;
   if (session) {
-    try {
-      session->ReleaseSchemas();
-    } catch (...) {
-      failure = std::current_exception();
-    }
+    failures.Attempt([&session] { session->ReleaseSchemas(); });
     session->SetConnection(nullptr);
     session.reset();
   }
   if (connection) {
-    try {
+    failures.Attempt([&connection] {
       if (connection->GetConnected()) connection->Disconnect();
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
+    });
     connection.reset();
   }
-  if (failure) std::rethrow_exception(failure);
+  failures.Rethrow();
 }
 
 bool TDBRegistration::IsConnected() const {

@@ -28,7 +28,6 @@ constexpr std::string_view kGIDAttribute = "GID";
 constexpr std::string_view kAliasAttribute = "ALIAS";
 constexpr std::string_view kDescriptionAttribute = "DESCRIPTION";
 constexpr std::string_view kConnectionTypeAttribute = "CONNECTIONTYPE";
-constexpr std::string_view kProtectedPassword = "PASSWORD_PROTECTED";
 constexpr std::string_view kLockFileName = "databases.xml.lock";
 
 // Holds the manager of the data folder in the singleton registry.
@@ -155,7 +154,13 @@ TDBRegistration* TDBRegistrationManager::Add(std::unique_ptr<TDBRegistration> re
   Assert(registration != nullptr);
   TDBRegistration* added = registration.get();
   registrations_.push_back(std::move(registration));
-  SaveRegistrations();
+  try {
+    SaveRegistrations();
+  } catch (...) {
+    // Kept in the list, a registration the file cannot take would fail every later save.
+    registrations_.erase(registrations_.begin() + IndexOf(added));
+    throw;
+  }
   return added;
 }
 
@@ -233,7 +238,7 @@ TDBRegistrationManager::TParsedFile TDBRegistrationManager::ReadFile() {
           for (int a = 0; a < node->GetAttributeCount(); ++a) {
             const TkxXMLAttribute& attribute = *node->GetAttribute(a);
             std::optional<std::string> password;
-            if (attribute.Name() == kProtectedPassword) {
+            if (attribute.Name() == kRegPropProtectedPassword) {
               try {
                 password = protector_->Unprotect(attribute.GetValue());
               } catch (const EPasswordProtectionError& error) {
@@ -312,9 +317,9 @@ void TDBRegistrationManager::WriteDatabaseEntry(TkxXMLNode& root,
     if (name.empty()) continue;
     if (name == kRegPropPassword) {
       if (!prompt)
-        node->AddAttribute(std::string(kProtectedPassword),
+        node->AddAttribute(std::string(kRegPropProtectedPassword),
                            protector_->Protect(properties.Value(i)));
-    } else if (name == kProtectedPassword) {
+    } else if (name == kRegPropProtectedPassword) {
       // A value no key here opens goes back as it was, unless replaced or not to be stored.
       if (!prompt && !has_password) node->AddAttribute(name, properties.Value(i));
     } else {

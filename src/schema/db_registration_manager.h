@@ -57,7 +57,8 @@ class TDBRegistrationManager {
 
   // A new registration with a fresh GUID, marked new; not yet in the list.
   std::unique_ptr<TDBRegistration> CreateRegistration() const;
-  // Appends the registration (the manager owns it from now on) and saves.
+  // Appends the registration (the manager owns it from now on) and saves. When the save fails
+  // the registration is freed and the error passed on: the list stays as stored.
   TDBRegistration* Add(std::unique_ptr<TDBRegistration> registration);
   // Takes the registration out, frees it (disconnecting it) and saves.
   void Remove(TDBRegistration* registration);

@@ -22,15 +22,6 @@ constexpr const char* kNotConnected =
     "Cannot use Query (TXNR_Database.Getq) if \"use type\" is not connected.";
 constexpr const char* kOtherThread = "The database is in use by another thread.";
 
-// Frees the list after a failure, keeping the failure the caller must see.
-void FreeAfterFailure(std::unique_ptr<TXNR_InterfaceList>& list) {
-  try {
-    FreeInterfaceList(list);
-  } catch (...) {
-    // A listener that fails on hearing the list go does not hide the load's own error.
-  }
-}
-
 }  // namespace
 
 // The kind lists by slot. A friend of the database, so it can name the loaders.
@@ -80,16 +71,16 @@ TXNR_Database::~TXNR_Database() {
   for (TSlotState& state : slots_) {
     if (!state.list) continue;
     state.list->RemoveListener(this);
-    FreeAfterFailure(state.list);
+    state.list.reset();
   }
   try {
     ClearGrantees();
   } catch (...) {
     // A destructor cannot pass it on.
   }
-  FreeAfterFailure(extra_list_a_);
-  FreeAfterFailure(extra_list_b_);
-  FreeAfterFailure(schemas_);
+  extra_list_a_.reset();
+  extra_list_b_.reset();
+  schemas_.reset();
   metadata_.Free();
 }
 
@@ -130,14 +121,14 @@ void TXNR_Database::CloseMetadataQuery() {
 TXNR_InterfaceList* TXNR_Database::GetSchemas() {
   if (schemas_) return schemas_.get();
   auto use = UseGuard();
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   schemas_ = std::make_unique<TXNR_InterfaceList>(T::Schema, TXNR_ListOwnership::Owning);
   try {
     DoLoadSchemas();
   } catch (...) {
     metadata_.CloseCursorQuietly();
     default_schema_ = nullptr;
-    FreeAfterFailure(schemas_);
+    schemas_.reset();
     throw;
   }
   return schemas_.get();
@@ -209,7 +200,7 @@ TXNR_InterfaceList* TXNR_Database::ExistingList(Slot slot) const {
 TXNR_InterfaceList* TXNR_Database::KindList(Slot slot) {
   if (TXNR_InterfaceList* list = ExistingList(slot)) return list;
   auto use = UseGuard();
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   const TXNR_DatabaseSlots::TInfo& info = TXNR_DatabaseSlots::Info(slot);
   TSlotState& state = slots_[static_cast<std::size_t>(slot)];
   state.list = std::make_unique<TXNR_InterfaceList>(info.type, TXNR_ListOwnership::Owning);
@@ -222,7 +213,9 @@ TXNR_InterfaceList* TXNR_Database::KindList(Slot slot) {
     state.list->AddListener(this);
   } catch (...) {
     metadata_.CloseCursorQuietly();
-    FreeAfterFailure(state.list);
+    // The list's destructor tells its listeners and keeps their failures to itself, so the
+    // load's own error is the one passed on.
+    state.list.reset();
     throw;
   }
   return state.list.get();
@@ -297,7 +290,7 @@ TXNR_InterfaceList* TXNR_Database::GetUntypedList() {
 
 void TXNR_Database::SortLists() {
   auto use = UseGuard();
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   for (Slot slot : {Slot::Assemblies, Slot::DatabaseTriggers, Slot::Jobs, Slot::Directories,
                     Slot::RemoteServers, Slot::DatabaseSchemas, Slot::Roles, Slot::Groups,
                     Slot::Users, Slot::LoginPolicies, Slot::EncryptionKeys}) {
@@ -319,7 +312,7 @@ void TXNR_Database::LoadDatabaseObject(const std::string& name, TXNR_ObjectType 
     throw EXNR("Unhandeld object type in TXNR_Database.LoadDatabaseObject (2)");
   }
   auto use = UseGuard();
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   try {
     (this->*single_loader)(name);
   } catch (...) {
@@ -362,13 +355,13 @@ TXNR_InterfaceList* TXNR_Database::FilledList(std::unique_ptr<TXNR_InterfaceList
                                               void (TXNR_Database::*filler)()) {
   if (list) return list.get();
   auto use = UseGuard();
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   list = std::make_unique<TXNR_InterfaceList>(type, ownership);
   try {
     (this->*filler)();
   } catch (...) {
     metadata_.CloseCursorQuietly();
-    FreeAfterFailure(list);
+    list.reset();
     throw;
   }
   return list.get();

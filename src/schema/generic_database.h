@@ -228,16 +228,7 @@ class TXNR_Database : public virtual IXNR_Database,
     std::vector<IXNR_ListListener*> saved_listeners;
   };
   // A walk over the lists or a load, during which Unload fails an assertion.
-  class TWalkGuard {
-   public:
-    explicit TWalkGuard(TXNR_Database& database) : database_(database) { ++database_.walk_depth_; }
-    ~TWalkGuard() { --database_.walk_depth_; }
-    TWalkGuard(const TWalkGuard&) = delete;
-    TWalkGuard& operator=(const TWalkGuard&) = delete;
-
-   private:
-    TXNR_Database& database_;
-  };
+  using TWalkGuard = TWalkDepth::TGuard;
 
   friend struct TXNR_DatabaseSlots;
 
@@ -275,7 +266,7 @@ class TXNR_Database : public virtual IXNR_Database,
   std::unique_ptr<TXNR_InterfaceList> grantees_;
   std::vector<TXNR_Owned<IXNR_BaseInterface>> grantee_objects_;
   TSingleThreadUse use_;
-  int walk_depth_ = 0;
+  TWalkDepth walk_depth_;
 };
 
 // Finds the item whose lookup name (database objects) or list name equals the name exactly.

@@ -2,9 +2,9 @@
 // events, listeners, and Unload.
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
+#include "schema/first_failure.h"
 #include "schema/generic_database.h"
 #include "schema/interface_list_functions.h"
 #include "schema/schema_exceptions.h"
@@ -110,7 +110,7 @@ void TXNR_Database::DeleteItemByName(IXNR_BaseInterface* object) {
   // A list that does not exist holds nothing to remove.
   TXNR_InterfaceList* list = ExistingList(slot);
   if (list == nullptr) return;
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   IXNR_BaseInterface* found = XNR_FindByLookupName(*list, XNR_ListLookupName(object));
   if (found == nullptr) return;
   TXNR_Owned<IXNR_BaseInterface> removed = list->Remove(found);
@@ -141,7 +141,7 @@ void TXNR_Database::DiscardItem(TXNR_InterfaceList& list, IXNR_BaseInterface* it
 void TXNR_Database::SynchronizeDatabaseObjects(TXNR_ObjectType type) {
   auto use = UseGuard();
   TXNR_InterfaceList* list = GetObjectList(type);
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   TXNR_StringList names;
   GetDatabaseObjectNames(type, names);
   std::sort(names.begin(), names.end());
@@ -207,39 +207,30 @@ void TXNR_Database::FreeSlot(Slot slot) {
   // The database leaves first, so it tells its own listeners once, before the objects go.
   state.list->RemoveListener(this);
   CopyListListeners(*state.list, state.saved_listeners);
-  std::exception_ptr failure;
-  try {
+  // A failing listener stops no list from going.
+  TFirstFailure failures;
+  failures.Attempt([this, &state] {
     ForwardDatabaseListEvent(
         TXNR_ListEvent(TXNR_ListEventKind::Cleared, nullptr, nullptr, state.list.get(), ""));
-  } catch (...) {
-    // A failing listener stops no list from going.
-    failure = std::current_exception();
-  }
-  FreeInterfaceList(state.list);
-  if (failure) std::rethrow_exception(failure);
+  });
+  failures.Attempt([&state] { FreeInterfaceList(state.list); });
+  failures.Rethrow();
 }
 
 void TXNR_Database::Unload() {
   auto use = UseGuard();
-  Assert(walk_depth_ == 0, "Cannot unload the database while it walks or loads its lists.");
+  Assert(walk_depth_.Idle(), "Cannot unload the database while it walks or loads its lists.");
   // A listener told of a freed list must not start another Unload.
-  TWalkGuard walk(*this);
-  std::exception_ptr first_failure;
-  auto attempt = [&first_failure](auto&& step) {
-    try {
-      step();
-    } catch (...) {
-      if (!first_failure) first_failure = std::current_exception();
-    }
-  };
-  attempt([this] { ClearGrantees(); });
-  attempt([this] { FreeInterfaceList(extra_list_a_); });
-  attempt([this] { FreeInterfaceList(extra_list_b_); });
+  TWalkGuard walk(walk_depth_);
+  TFirstFailure failures;
+  failures.Attempt([this] { ClearGrantees(); });
+  failures.Attempt([this] { FreeInterfaceList(extra_list_a_); });
+  failures.Attempt([this] { FreeInterfaceList(extra_list_b_); });
   default_schema_ = nullptr;
-  for (Slot slot : kUnloadOrder) attempt([this, slot] { FreeSlot(slot); });
+  for (Slot slot : kUnloadOrder) failures.Attempt([this, slot] { FreeSlot(slot); });
   // The session frees its connection after unloading the database; they are made again.
   metadata_.Free();
-  if (first_failure) std::rethrow_exception(first_failure);
+  failures.Rethrow();
 }
 
 }  // namespace quelmo

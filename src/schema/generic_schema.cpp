@@ -8,6 +8,7 @@
 #include "db/db_errors.h"
 #include "db/transaction.h"
 #include "schema/db_search.h"
+#include "schema/first_failure.h"
 #include "schema/interface_list_functions.h"
 #include "schema/relation_caches.h"
 #include "schema/schema_exceptions.h"
@@ -123,7 +124,11 @@ TXNR_Schema::TXNR_Schema() = default;
 
 TXNR_Schema::~TXNR_Schema() {
   // Normally empty already: the owner's deleter ran BeforeDestruction.
-  FreeAllLists();
+  try {
+    FreeAllLists();
+  } catch (...) {
+    // A destructor cannot pass it on; every list is freed all the same.
+  }
   if (connection_ != nullptr) connection_->RemoveListener(this);
   FreeMetadataAccess();
 }
@@ -224,7 +229,7 @@ void TXNR_Schema::FinishSlot(Slot slot) {
 void TXNR_Schema::LoadSlot(Slot slot) {
   CreateSlotList(slot);
   try {
-    TWalkGuard walk(*this);
+    TWalkGuard walk(walk_depth_);
     if (slot == Slot::Domains) Assert(!loading_relations_);
     const TSlotInfo& info = TXNR_SchemaSlots::Info(slot);
     if (!info.connected_only || IsConnected()) {
@@ -247,7 +252,7 @@ void TXNR_Schema::LoadRelationLists() {
                              Slot::SystemTables};
   for (Slot slot : kGroup) CreateSlotList(slot);
   try {
-    TWalkGuard walk(*this);
+    TWalkGuard walk(walk_depth_);
     loading_relations_ = true;
     try {
       if (IsConnected()) DoLoadRelations();
@@ -271,7 +276,7 @@ void TXNR_Schema::LoadConstraintLists() {
                              Slot::ForeignKeys};
   for (Slot slot : kGroup) CreateSlotList(slot);
   try {
-    TWalkGuard walk(*this);
+    TWalkGuard walk(walk_depth_);
     if (IsConnected()) {
       Assert(!CursorOpen());
       DoLoadConstraints();
@@ -492,56 +497,66 @@ TXNR_InterfaceList* TXNR_Schema::GetObjectList(TXNR_ObjectType type) {
 
 void TXNR_Schema::Unload() {
   TUseGuard use(*this);
-  Assert(walk_depth_ == 0, "Cannot unload the schema while it walks or loads its lists.");
+  Assert(walk_depth_.Idle(), "Cannot unload the schema while it walks or loads its lists.");
   // A listener told of a freed list must not start another Unload.
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   FreeAllLists();
 }
 
 void TXNR_Schema::FreeAllLists() {
+  // A listener that fails on hearing something go stops nothing from going: the first failure
+  // is passed on at the end.
+  TFirstFailure failures;
   for (TSlotState& state : slots_) {
     if (state.list) state.list->RemoveListener(this);
   }
   StopListeningToKeys();
-  ClearRelationCaches(true, true, true);
+  failures.Attempt([this] { ClearRelationCaches(true, true, true); });
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     TSlotState& state = slots_[i];
     if (state.list && TXNR_SchemaSlots::Info(static_cast<Slot>(i)).saves_listeners) {
       CopyListListeners(*state.list, state.saved_listeners);
     }
   }
+  auto free_slot = [this, &failures](Slot slot) {
+    failures.Attempt([=, this] { FreeSlot(slot); });
+  };
   // Viewing lists first, then what points at tables and views, then the tables and views.
   constexpr Slot kFirst[] = {Slot::RelationsAndRoutines, Slot::Relations, Slot::Constraints};
-  for (Slot slot : kFirst) FreeSlot(slot);
+  for (Slot slot : kFirst) free_slot(slot);
   std::vector<TXNR_Owned<IXNR_BaseInterface>> released = std::exchange(released_objects_, {});
   std::vector<TXNR_Owned<IXNR_BaseInterface>> released_relations;
   for (auto& object : released) {
     if (Supports<IXNR_Relation>(object.get()) != nullptr) {
       released_relations.push_back(std::move(object));
     } else {
-      object.reset();
+      failures.Keep(XNR_FreeObject(object.release()));
     }
   }
   constexpr Slot kKeysAndRelationParts[] = {
       Slot::PrimaryKeys, Slot::CheckConstraints, Slot::UniqueConstraints, Slot::ForeignKeys,
       Slot::Indices,     Slot::Indices2,         Slot::Triggers};
-  for (Slot slot : kKeysAndRelationParts) FreeSlot(slot);
+  for (Slot slot : kKeysAndRelationParts) free_slot(slot);
   constexpr Slot kLast[] = {Slot::Tables, Slot::Views, Slot::MaterializedViews, Slot::SystemTables};
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     const auto slot = static_cast<Slot>(i);
-    if (std::find(std::begin(kLast), std::end(kLast), slot) == std::end(kLast)) FreeSlot(slot);
+    if (std::find(std::begin(kLast), std::end(kLast), slot) == std::end(kLast)) free_slot(slot);
   }
-  for (Slot slot : kLast) FreeSlot(slot);
-  released_relations.clear();
+  for (Slot slot : kLast) free_slot(slot);
+  for (auto& relation : released_relations) failures.Keep(XNR_FreeObject(relation.release()));
+  failures.Rethrow();
 }
 
 void TXNR_Schema::FreeSlot(Slot slot) {
   TSlotState& state = slots_[Index(slot)];
   if (!state.list) return;
+  TFirstFailure failures;
   const TXNR_ListEvent cleared(TXNR_ListEventKind::Cleared, nullptr, nullptr, state.list.get(), "");
-  schema_list_listeners_.Notify(
-      [&cleared](IXNR_ListListener& listener) { listener.ListChanged(cleared); });
-  FreeInterfaceList(state.list);
+  schema_list_listeners_.Notify([&cleared, &failures](IXNR_ListListener& listener) {
+    failures.Attempt([&] { listener.ListChanged(cleared); });
+  });
+  failures.Attempt([&state] { FreeInterfaceList(state.list); });
+  failures.Rethrow();
 }
 
 void TXNR_Schema::StopListeningToKeys() {
@@ -611,7 +626,7 @@ std::string TXNR_Schema::QuoteIdentifier(const std::string& name, const std::str
 
 void TXNR_Schema::SortLists() {
   TUseGuard use(*this);
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   std::vector<Slot> slots;
   if (ExistingList(Slot::Tables) != nullptr) {
     slots = {Slot::Views, Slot::Tables, Slot::MaterializedViews, Slot::Relations};

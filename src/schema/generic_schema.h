@@ -312,17 +312,8 @@ class TXNR_Schema : public TXNR_BaseObject,
    private:
     TSingleThreadUse::TGuard guard_;
   };
-  // Marks a walk over the lists (or a load), during which Unload fails an assertion.
-  class TWalkGuard {
-   public:
-    explicit TWalkGuard(TXNR_Schema& schema) : schema_(schema) { ++schema_.walk_depth_; }
-    ~TWalkGuard() { --schema_.walk_depth_; }
-    TWalkGuard(const TWalkGuard&) = delete;
-    TWalkGuard& operator=(const TWalkGuard&) = delete;
-
-   private:
-    TXNR_Schema& schema_;
-  };
+  // A walk over the lists or a load, during which Unload fails an assertion.
+  using TWalkGuard = TWalkDepth::TGuard;
   struct TSlotState {
     std::unique_ptr<TXNR_InterfaceList> list;
     std::vector<IXNR_ListListener*> saved_listeners;
@@ -381,7 +372,7 @@ class TXNR_Schema : public TXNR_BaseObject,
   TLoadFilter load_filter_;
   // The thread inside the schema and how deep; walks of the lists in progress.
   TSingleThreadUse use_;
-  int walk_depth_ = 0;
+  TWalkDepth walk_depth_;
 };
 
 }  // namespace quelmo

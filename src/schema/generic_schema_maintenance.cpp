@@ -309,7 +309,7 @@ void TXNR_Schema::OnItemRemoved(const IXNR_ListEvent& event) {
   if (relation == nullptr || (type != T::Table && type != T::View && type != T::MaterializedView)) {
     return;
   }
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   if (type == T::Table) {
     RemoveRelationKeys(relation);
     DiscardRelationItems(Slot::Constraints, relation);
@@ -493,7 +493,7 @@ void TXNR_Schema::RenameObject(IXNR_BaseInterface* object, const std::string& ne
 
 void TXNR_Schema::RenameRelationReferences(IXNR_Relation* relation, const std::string& old_name,
                                            const std::string& new_name) {
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   auto rename_items = [&](Slot slot) {
     TXNR_InterfaceList* list = ExistingList(slot);
     if (list == nullptr) return;
@@ -820,7 +820,7 @@ void TXNR_Schema::SynchronizeKind(TXNR_ObjectType type, std::vector<TXNR_ObjectT
   TXNR_InterfaceList* all = ExistingList(Slot::Constraints);
   if ((type == T::Table || type == T::Relation) && keys != nullptr && all != nullptr) {
     {
-      TWalkGuard walk(*this);
+      TWalkGuard walk(walk_depth_);
       DoLoadPrimaryKeys();
     }
     for (IXNR_BaseInterface* key : Snapshot(*keys)) {
@@ -838,7 +838,7 @@ void TXNR_Schema::SynchronizeList(TXNR_ObjectType type) {
   // The server returns names as stored and the loaders read the same spelling, so both walks
   // compare exactly: on Linux t1 and T1 are two tables.
   const std::unordered_set<std::string> on_server(server_names.begin(), server_names.end());
-  TWalkGuard walk(*this);
+  TWalkGuard walk(walk_depth_);
   std::vector<IXNR_BaseInterface*> items = Snapshot(*list);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     IXNR_BaseInterface* item = *it;

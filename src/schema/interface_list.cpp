@@ -5,11 +5,12 @@
 #include <unordered_set>
 #include <utility>
 
+#include "foundation/ascii_text.h"
+#include "schema/first_failure.h"
 #include "schema/interface_list_functions.h"
 #include "schema/schema_exceptions.h"
 #include "schema/schema_relation_interfaces.h"
 #include "schema/stated_object.h"
-#include "foundation/ascii_text.h"
 
 namespace quelmo {
 
@@ -23,15 +24,9 @@ constexpr const char* kOwningListNeedsOwnership =
 // Frees every object in order, also past one whose listeners fail on hearing it goes (each
 // object is freed all the same); answers the first failure.
 std::exception_ptr FreeEach(const std::vector<IXNR_BaseInterface*>& objects) noexcept {
-  std::exception_ptr first_failure;
-  for (IXNR_BaseInterface* object : objects) {
-    try {
-      TXNR_ObjectDeleter()(object);
-    } catch (...) {
-      if (!first_failure) first_failure = std::current_exception();
-    }
-  }
-  return first_failure;
+  TFirstFailure failures;
+  for (IXNR_BaseInterface* object : objects) failures.Keep(XNR_FreeObject(object));
+  return failures.Get();
 }
 
 // The items of an owning list, last first, as they are freed.
@@ -96,14 +91,10 @@ TXNR_InterfaceList::~TXNR_InterfaceList() {
 }
 
 std::exception_ptr TXNR_InterfaceList::Dismantle() noexcept {
-  std::exception_ptr first_failure;
+  TFirstFailure failures;
   const TXNR_ListEvent event(TXNR_ListEventKind::Cleared, nullptr, nullptr, this, "");
   listeners_.NotifyNewestFirst([&](IXNR_ListListener* listener) {
-    try {
-      listener->ListChanged(event);
-    } catch (...) {
-      if (!first_failure) first_failure = std::current_exception();
-    }
+    failures.Attempt([&] { listener->ListChanged(event); });
   });
   listeners_.Clear();
   // The list no longer holds them, so a listener that looks at it while an object says
@@ -113,8 +104,8 @@ std::exception_ptr TXNR_InterfaceList::Dismantle() noexcept {
   for (TXNR_Owned<IXNR_BaseInterface>& object : std::exchange(discarded_, {})) {
     freed.push_back(object.release());
   }
-  if (std::exception_ptr failure = FreeEach(freed); !first_failure) first_failure = failure;
-  return first_failure;
+  failures.Keep(FreeEach(freed));
+  return failures.Get();
 }
 
 int TXNR_InterfaceList::AppendObject(TStatedInterfaceObject* object) {
@@ -305,7 +296,7 @@ void TXNR_InterfaceList::RemoveListener(IXNR_ListListener* listener) {
 
 void TXNR_InterfaceList::ReassignListListeners(const std::vector<IXNR_ListListener*>* listeners) {
   Assert(listeners != nullptr,
-                 "Cannot call TXNR_InterfaceList.ReassignListListeners with a NIL parameter");
+         "Cannot call TXNR_InterfaceList.ReassignListListeners with a NIL parameter");
   for (IXNR_ListListener* listener : *listeners) AddListener(listener);
   NotifyListeners(TXNR_ListEventKind::ListenersReassigned, nullptr, "", nullptr);
 }

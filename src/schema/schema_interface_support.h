@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -33,9 +34,14 @@ bool ObjectSupports(T* object) {
 class IXNR_BaseInterface;
 
 // Frees a schema object the way every owner must: the object is told it is about to be
-// destroyed (its listeners hear it while it is still whole), then deleted.
+// destroyed (its listeners hear it while it is still whole), then deleted. Answers what the
+// telling raised; the object is deleted all the same.
+std::exception_ptr XNR_FreeObject(IXNR_BaseInterface* object) noexcept;
+
+// XNR_FreeObject for owning pointers. It raises nothing, as a unique_ptr frees in code that
+// must not throw: an owner that has to pass a listener's failure on frees with XNR_FreeObject.
 struct TXNR_ObjectDeleter {
-  void operator()(IXNR_BaseInterface* object) const;
+  void operator()(IXNR_BaseInterface* object) const noexcept { (void)XNR_FreeObject(object); }
 };
 
 // An owning pointer to a schema object. Owners hold these; users hold plain pointers.

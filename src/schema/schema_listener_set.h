@@ -1,10 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "db/listener_set.h"
-#include "foundation/liveness_token.h"
 
 namespace quelmo {
 
@@ -28,18 +28,12 @@ class TXNR_ListenerSet : public TListenerSet<TListener> {
   template <class TNotify>
   void NotifyNewestFirst(TNotify&& notify) const {
     const std::vector<TListener*> snapshot = this->Items();
-    const std::weak_ptr<const void> alive = liveness_.Watch();
+    const std::weak_ptr<const void> alive = this->Watch();
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
       if (alive.expired()) return;
       if (this->Contains(*it)) notify(*it);
     }
   }
-
-  // Expires when the set is freed, and so when the object that holds it is.
-  std::weak_ptr<const void> Watch() const { return liveness_.Watch(); }
-
- private:
-  TLivenessToken liveness_;
 };
 
 }  // namespace quelmo

@@ -37,4 +37,26 @@ class TSingleThreadUse {
   int depth_ = 0;
 };
 
+// How many walks over an object's lists (or loads) are under way: the object must not free
+// its lists during one.
+class TWalkDepth {
+ public:
+  // Marks one walk while it lives.
+  class TGuard {
+   public:
+    explicit TGuard(TWalkDepth& walks) : walks_(walks) { ++walks_.depth_; }
+    ~TGuard() { --walks_.depth_; }
+    TGuard(const TGuard&) = delete;
+    TGuard& operator=(const TGuard&) = delete;
+
+   private:
+    TWalkDepth& walks_;
+  };
+
+  bool Idle() const { return depth_ == 0; }
+
+ private:
+  int depth_ = 0;
+};
+
 }  // namespace quelmo

@@ -6,15 +6,19 @@
 
 namespace quelmo {
 
-void TXNR_ObjectDeleter::operator()(IXNR_BaseInterface* object) const {
-  if (object == nullptr) return;
+std::exception_ptr XNR_FreeObject(IXNR_BaseInterface* object) noexcept {
+  if (object == nullptr) return nullptr;
+  std::exception_ptr failure;
   if (auto* stated = dynamic_cast<TStatedInterfaceObject*>(object)) {
-    // Freed also when a listener fails on hearing that it goes.
-    const std::unique_ptr<TStatedInterfaceObject> freed(stated);
-    stated->BeforeDestruction();
-    return;
+    try {
+      stated->BeforeDestruction();
+    } catch (...) {
+      // Freed also when a listener fails on hearing that it goes.
+      failure = std::current_exception();
+    }
   }
   delete object;
+  return failure;
 }
 
 bool TXNR_LifeCycle::MarkModified() {
@@ -48,7 +52,7 @@ void TStatedInterfaceObject::BeginLoad() {
 
 void TStatedInterfaceObject::BeginCopy() {
   Assert(life_.state == TXNR_ObjectState::Initial || life_.state == TXNR_ObjectState::Clean,
-                 "Cannot start copying an object unless it's state is \"clean\".");
+         "Cannot start copying an object unless it's state is \"clean\".");
   life_.state = TXNR_ObjectState::Copying;
 }
 

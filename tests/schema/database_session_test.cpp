@@ -6,6 +6,7 @@
 
 #include "db/support/test_connectivity.h"
 #include "foundation/assertion.h"
+#include "generic_database_product.h"
 #include "schema/schema_factory.h"
 
 namespace quelmo {
@@ -32,6 +33,18 @@ TEST(DatabaseSessionTest, SchemasNeedAConnectionAndADatabase) {
             "Make sure to assign a IXNR_Database to the session first.");
   // Nothing was made, so there is nothing to unload.
   session->ReleaseSchemas();
+  TXNR_SchemaFactory::Instance().Unregister(kind);
+}
+
+TEST(DatabaseSessionTest, TheLastHolderFreesTheSessionPastAFailingListener) {
+  TTestConnection connection;
+  const TXNR_DatasourceKind kind = XNR_ConnectionTypeToSchemaType(kTestConnectionType);
+  RegisterSchemaType(kind, nullptr, [] { return std::make_shared<test::TTestDatabase>(); });
+  test::TFailingOnCleared failing;
+  auto session = TXNR_DatabaseSession::Create(&connection);
+  session->GetSchemas()->AddListener(&failing);
+  session->ReleaseSchemas();
+  session.reset();
   TXNR_SchemaFactory::Instance().Unregister(kind);
 }
 

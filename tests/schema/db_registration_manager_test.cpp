@@ -281,6 +281,18 @@ TEST_F(DBRegistrationManagerTest, ASaveThatCannotProtectAPasswordWritesNothing) 
   EXPECT_EQ(StoreBytes(), before);
 }
 
+TEST_F(DBRegistrationManagerTest, AnAddThatCannotBeSavedLeavesLaterSavesWorking) {
+  TDBRegistrationManager manager(folder());
+  AddRegistration(manager, "first");
+  EXPECT_THROW(AddRegistration(manager, std::string("nul\0alias", 9)), EkxXMLException);
+  fs::create_directory(folder() / "databases.key");
+  EXPECT_THROW(AddRegistration(manager, "unprotectable", "secret"), EPasswordProtectionError);
+  fs::remove(folder() / "databases.key");
+  AddRegistration(manager, "last");
+  EXPECT_EQ(Aliases(manager), (std::vector<std::string>{"first", "last"}));
+  EXPECT_EQ(Aliases(TDBRegistrationManager(folder())), (std::vector<std::string>{"first", "last"}));
+}
+
 TEST_F(DBRegistrationManagerTest, ManagersSharingTheFileKeepEachOthersEntries) {
   TDBRegistrationManager a(folder());
   TDBRegistrationManager b(folder());

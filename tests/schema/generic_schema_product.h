@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/support/test_connectivity.h"
+#include "foundation/assertion.h"
 #include "schema/generic_schema.h"
 #include "schema/relation_caches.h"
 #include "schema/schema_object.h"
@@ -426,6 +427,14 @@ class TEventLog : public IXNR_ListListener, public IXNR_ObjectListener {
 
   void ListChanged(const IXNR_ListEvent& event) override;
   void ObjectNotify(const IXNR_ObjectEvent& event) override;
+};
+
+// Fails an assertion, as a faulty listener would, on hearing a list go.
+class TFailingOnCleared : public IXNR_ListListener {
+ public:
+  void ListChanged(const IXNR_ListEvent& event) override {
+    Assert(event.GetKind() != TXNR_ListEventKind::Cleared, "list listener");
+  }
 };
 
 // The names of the list's items, in order.

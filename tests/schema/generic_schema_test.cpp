@@ -127,6 +127,18 @@ TEST_F(GenericSchemaTest, ListenersSurviveUnload) {
   schema->RemoveListListener(&schema_listener);
 }
 
+TEST_F(GenericSchemaTest, AListenerFailingOnClearedStopsNoListFromGoing) {
+  TFailingOnCleared failing;
+  schema->GetTables();
+  schema->GetProcedures();
+  schema->AddListListener(&failing);
+  EXPECT_THROW(schema->Unload(), EAssertionFailed);
+  EXPECT_EQ(destroyed.size(), 6u);  // four relations and two procedures
+  schema->GetProcedures();
+  schema.reset();  // its owner frees it while the listener still fails
+  EXPECT_EQ(destroyed.size(), 8u);
+}
+
 TEST_F(GenericSchemaTest, SecondConnectionTakesTheMetadata) {
   schema->GetProcedures();
   std::unique_ptr<TTestConnection> second = NewConnection();

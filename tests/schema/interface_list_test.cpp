@@ -359,6 +359,16 @@ TEST(InterfaceListLifetime, AFailingListenerStopsNeitherTheOthersNorTheFreeing) 
   EXPECT_EQ(destroyed, (TDestroyLog{"b", "a", "e"}));
 }
 
+// An owning pointer frees in code that must not throw: the failure stays inside.
+TEST(InterfaceListLifetime, AnOwningPointerFreesPastAFailingListener) {
+  TAssertingListener asserting;
+  TDestroyLog destroyed;
+  TXNR_Owned<TTestObject> object = XNR_MakeOwned<TTestObject>("x", &destroyed);
+  object->AddObjectListener(&asserting);
+  object.reset();
+  EXPECT_EQ(destroyed, TDestroyLog{"x"});
+}
+
 TEST(InterfaceListLookup, FindByNameExactOrWithoutRegardToCase) {
   TTestObject orders("Orders");
   TTestSchemaObject index("idx", "orders.idx");
