@@ -134,7 +134,9 @@ class MainWindowTest : public ::testing::Test {
 
   QString NodeText(const TDBRegistration* registration) {
     TDatabaseTreeModel* model = Window().DatabaseTree();
-    return model->data(model->RegistrationIndex(registration), Qt::DisplayRole).toString();
+    const QModelIndex index = model->RegistrationIndex(registration);
+    const QString grey = model->data(index, kGreyTextRole).toString();
+    return model->data(index, Qt::DisplayRole).toString() + (grey.isEmpty() ? "" : " " + grey);
   }
 
   void DoubleClick(const TDBRegistration* registration) {

@@ -173,6 +173,9 @@ TEST(StartUp, TheMainWindowListsTheRegistrationsAndADamagedFileIsToldOnceItIsUp)
   ASSERT_TRUE(QDir().mkpath(folder));
   WriteFileAtomically((folder + "/databases.xml").toStdString(), "not a databases file");
   app_test::ModalAnswerer answer(app_test::ModalAnswerer::Action::kClick, QMessageBox::Ok, false);
+  // With nothing registered, the window then offers to register: declined.
+  app_test::ModalAnswerer offer(app_test::ModalAnswerer::Action::kEscape, QMessageBox::NoButton,
+                                false);
   int rows = -1;
   RunQuelmo(*qApp,
             [&]() -> std::unique_ptr<QWidget> {
@@ -187,6 +190,8 @@ TEST(StartUp, TheMainWindowListsTheRegistrationsAndADamagedFileIsToldOnceItIsUp)
   EXPECT_TRUE(answer.seen().text.contains("is damaged and was kept as"))
       << answer.seen().text.toStdString();
   EXPECT_TRUE(QFile::exists(folder + "/databases.xml.bad"));
+  ASSERT_EQ(offer.times_shown(), 1);
+  EXPECT_TRUE(offer.seen().text.startsWith("Welcome to Quelmo!")) << offer.seen().text.toStdString();
 }
 
 }  // namespace
