@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -91,8 +92,16 @@ class LoginAnswerer : public QObject {
   bool password_shown_ = true;
 };
 
+// The process's threads, without Qt's global pool: the pool starts threads when Qt likes
+// (loading pages, icons) and ends them on its own timeout.
 int ThreadCount() {
-  return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).count()) - 2;  // . and ..
+  const QString tasks = QStringLiteral("/proc/self/task/");
+  int count = 0;
+  for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile name(tasks + task + QStringLiteral("/comm"));
+    if (name.open(QIODevice::ReadOnly) && !name.readAll().startsWith("Thread (pooled)")) ++count;
+  }
+  return count;
 }
 
 // The program as start-up registers it, in a user's temporary folders, with one main window.
