@@ -34,6 +34,19 @@ int GroupImage(TXNR_ObjectType type, bool group) {
   }
 }
 
+// By the object's type: one class may serve as both routine kinds.
+IXNR_StoredProcedure* AsProcedure(IXNR_BaseInterface* object) {
+  return object->GetObjectType() == TXNR_ObjectType::Procedure
+             ? dynamic_cast<IXNR_StoredProcedure*>(object)
+             : nullptr;
+}
+
+IXNR_StoredFunction* AsFunction(IXNR_BaseInterface* object) {
+  return object->GetObjectType() == TXNR_ObjectType::Function
+             ? dynamic_cast<IXNR_StoredFunction*>(object)
+             : nullptr;
+}
+
 // Parameter groups: index 0 lists the inputs, index 1 the outputs or the function's result.
 constexpr char kInputCaption[] = "Input";
 constexpr char kOutputCaption[] = "Output";
@@ -65,9 +78,9 @@ QString GreyText(const TDatabaseTreeNode& node, bool connected) {
     case TDatabaseTreeNodeKind::ntRegistration:
       return connected ? QStringLiteral("(connected)") : QString();
     case TDatabaseTreeNodeKind::ntObject:
-      if (auto* procedure = dynamic_cast<IXNR_StoredProcedure*>(node.object))
+      if (auto* procedure = AsProcedure(node.object))
         return QString::fromStdString(procedure->GetHeader(false));
-      if (auto* function = dynamic_cast<IXNR_StoredFunction*>(node.object))
+      if (auto* function = AsFunction(node.object))
         return QString::fromStdString(function->GetHeader(false));
       if (auto* trigger = dynamic_cast<IXNR_Trigger*>(node.object))
         return QString::fromStdString(trigger->GetDescription());
@@ -214,8 +227,8 @@ void TDatabaseTreeModel::ShowConnected(const TDBRegistration* registration,
 }
 
 void TDatabaseTreeModel::AddParameterGroups(TItem& routine) {
-  auto* procedure = dynamic_cast<IXNR_StoredProcedure*>(routine.node.object);
-  auto* function = dynamic_cast<IXNR_StoredFunction*>(routine.node.object);
+  auto* procedure = AsProcedure(routine.node.object);
+  auto* function = AsFunction(routine.node.object);
   if (!procedure && !function) return;
   for (const bool input : {true, false}) {
     auto group = std::make_unique<TItem>();
@@ -307,7 +320,7 @@ QVariant TDatabaseTreeModel::data(const QModelIndex& index, int role) const {
       if (role == Qt::DecorationRole)
         return ApplicationImage(GroupImage(node.object->GetObjectType(), false));
       if (role == Qt::ToolTipRole)
-        if (auto* procedure = dynamic_cast<IXNR_StoredProcedure*>(node.object))
+        if (auto* procedure = AsProcedure(node.object))
           return PlainTextTooltip(ProcedureHint(*procedure));
       break;
     case TDatabaseTreeNodeKind::ntParameterGroup:
