@@ -205,8 +205,15 @@ void TfrmMain::showEvent(QShowEvent* event) {
     QMetaObject::invokeMethod(welcome_frame_.data(), &TfrmWelcomeFrame::LoadWelcomePage,
                               Qt::QueuedConnection);
   if (!RestoreDockLayout(*this, DataFolderFile(QLatin1String(kDockingSettingsFileName)))) {
-    resizeDocks({dock_panels_[1]}, {200}, Qt::Vertical);
-    resizeDocks({dock_panels_[0], dock_panels_[5]}, {200, 120}, Qt::Vertical);
+    // Sizes take once the window has its layout.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          resizeDocks({dock_panels_[1]}, {200}, Qt::Vertical);
+          resizeDocks({dock_panels_[0]}, {200}, Qt::Vertical);
+          resizeDocks({dock_panels_[5]}, {120}, Qt::Vertical);
+        },
+        Qt::QueuedConnection);
   }
 }
 

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -215,6 +217,38 @@ TEST_F(MainWindowTreeTest, WelcomeLinksShowAliasesAsTextAndConnectOnlyOnce) {
   QTest::qWait(50);
   EXPECT_TRUE(second->IsConnected());
   Window().ConnectRegistrationById("{no-such-id}");
+}
+
+// Also the developers' picture: with QUELMO_SCREENSHOT set (run it under xvfb-run with
+// QT_QPA_PLATFORM=xcb) the window is saved there, the hint painted in where it shows.
+TEST_F(MainWindowTreeTest, AProceduresHintShowsOverTheExpandedTree) {
+  QUELMO_REQUIRE_TEST_SERVER(server);
+  TDBRegistration* registration = Register("Demo", server.port, server.user, server.password);
+  Window().resize(1100, 760);
+  ConnectByDoubleClick(registration);
+  ASSERT_TRUE(registration->IsConnected());
+  QTreeView* tree = Window().DatabaseTreeView();
+  const QModelIndex node = Window().DatabaseTree()->RegistrationIndex(registration);
+  tree->expandRecursively(node);
+  const QModelIndex procedure =
+      Window().DatabaseTree()->index(0, 0, Window().DatabaseTree()->index(0, 0, node));
+  tree->setCurrentIndex(procedure);
+  const QPoint at = tree->visualRect(procedure).center();
+  QHelpEvent hint(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(tree->viewport(), &hint);
+  QTest::qWait(300);
+  ASSERT_TRUE(QToolTip::isVisible());
+  EXPECT_TRUE(QToolTip::text().contains("Output:")) << QToolTip::text().toStdString();
+
+  QImage picture = Window().grab().toImage();
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->inherits("QTipLabel") && top->isVisible()) {
+      QPainter painter(&picture);
+      painter.drawPixmap(Window().mapFromGlobal(top->pos()), top->grab());
+    }
+  EXPECT_FALSE(picture.isNull());
+  if (const char* file = std::getenv("QUELMO_SCREENSHOT")) EXPECT_TRUE(picture.save(file));
+  QToolTip::hideText();
 }
 
 }  // namespace
