@@ -4,10 +4,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScreen>
@@ -197,6 +199,44 @@ TEST_F(MainWindowOfferTest, WithNothingRegisteredThePageLoadsAndTheOfferFollows)
   const QString page = Window().WelcomeFrame()->Browser()->toPlainText();
   EXPECT_TRUE(page.contains("Register a database")) << page.toStdString();
   EXPECT_FALSE(Window().WelcomeFrame()->Browser()->toHtml().contains("LOCAL_CMD_CONNECT_DB"));
+}
+
+TEST_F(MainWindowOfferTest, AMissingWelcomePageIsBlankAndTheOfferStillFollows) {
+  ASSERT_TRUE(QFile::remove(DataFolderFile("Welcome/index.htm")));
+  ModalAnswerer no(ModalAnswerer::Action::kClick, QMessageBox::No, false);
+  Window();
+  QTest::qWait(100);
+  EXPECT_EQ(no.times_shown(), 1);
+  EXPECT_TRUE(Window().WelcomeFrame()->Browser()->toPlainText().isEmpty());
+}
+
+TEST_F(MainWindowLayoutTest, UnregisteringAsksAndOnYesDropsTheNodeAndTheEntry) {
+  TDBRegistration* registration = TDBRegistrationManager::Instance().GetRegistration(0);
+  QTreeView* tree = Window().DatabaseTreeView();
+  tree->setCurrentIndex(Window().DatabaseTree()->RegistrationIndex(registration));
+  for (auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+    ModalAnswerer asked(ModalAnswerer::Action::kClick, answer, false);
+    Window().Actions().Get("aDBUnregister")->trigger();
+    EXPECT_EQ(asked.seen().text, "Are you sure you want to unregister database \"Somewhere\"?");
+  }
+  EXPECT_EQ(Window().DatabaseTree()->rowCount(), 0);
+  EXPECT_EQ(TDBRegistrationManager::Instance().GetCount(), 0);
+  EXPECT_FALSE(Window().Actions().Get("aDBUnregister")->isEnabled());
+}
+
+TEST_F(MainWindowLayoutTest, TheMenuKeyOpensTheRegistrationMenuForTheFocusedNode) {
+  QTreeView* tree = Window().DatabaseTreeView();
+  tree->setFocus();
+  tree->setCurrentIndex(Window().DatabaseTree()->index(0, 0));
+  // The mouse is elsewhere: the menu is for the focused node all the same.
+  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1), tree->mapToGlobal(QPoint(1, 1)));
+  QApplication::sendEvent(tree, &key);
+  auto* menu = Window().findChild<QMenu*>("pmDatabases");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_EQ(Window().Actions().Get("aDBConnect")->text(), "Connect to Database");
+  EXPECT_TRUE(Window().Actions().Get("aDBConnect")->isEnabled());
+  menu->hide();
 }
 
 TEST(DSAMessageBox, MarkupInAMessageShowsAsText) {
