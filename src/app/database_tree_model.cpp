@@ -8,6 +8,7 @@
 #include "schema/db_registration_manager.h"
 #include "schema/interface_list.h"
 #include "schema/schema_interfaces.h"
+#include "schema/schema_routine_interfaces.h"
 
 namespace quelmo {
 
@@ -33,7 +34,94 @@ int GroupImage(TXNR_ObjectType type, bool group) {
   }
 }
 
+// By the object's type: one class may serve as both routine kinds.
+IXNR_StoredProcedure* AsProcedure(IXNR_BaseInterface* object) {
+  return object->GetObjectType() == TXNR_ObjectType::Procedure
+             ? dynamic_cast<IXNR_StoredProcedure*>(object)
+             : nullptr;
+}
+
+IXNR_StoredFunction* AsFunction(IXNR_BaseInterface* object) {
+  return object->GetObjectType() == TXNR_ObjectType::Function
+             ? dynamic_cast<IXNR_StoredFunction*>(object)
+             : nullptr;
+}
+
+// Parameter groups: index 0 lists the inputs, index 1 the outputs or the function's result.
+constexpr char kInputCaption[] = "Input";
+constexpr char kOutputCaption[] = "Output";
+constexpr char kReturnsCaption[] = "Returns";
+
+std::vector<IXNR_RoutineParameter*> ProcedureParameters(IXNR_StoredProcedure& procedure,
+                                                        bool input) {
+  std::vector<IXNR_RoutineParameter*> parameters;
+  const int count =
+      input ? procedure.GetInputParameterCount() : procedure.GetOutputParameterCount();
+  for (int i = 0; i < count; ++i)
+    parameters.push_back(input ? procedure.GetInputParameter(i) : procedure.GetOutputParameter(i));
+  return parameters;
+}
+
+std::vector<IXNR_RoutineParameter*> FunctionParameters(IXNR_StoredFunction& function, bool input) {
+  std::vector<IXNR_RoutineParameter*> parameters;
+  if (!input) {
+    if (IXNR_RoutineParameter* result = function.GetReturnParameter()) parameters.push_back(result);
+    return parameters;
+  }
+  for (int i = 0; i < function.GetParameterCount(); ++i)
+    parameters.push_back(function.GetParameter(i));
+  return parameters;
+}
+
+QString GreyText(const TDatabaseTreeNode& node, bool connected) {
+  switch (node.kind) {
+    case TDatabaseTreeNodeKind::ntRegistration:
+      return connected ? QStringLiteral("(connected)") : QString();
+    case TDatabaseTreeNodeKind::ntObject:
+      if (auto* procedure = AsProcedure(node.object))
+        return QString::fromStdString(procedure->GetHeader(false));
+      if (auto* function = AsFunction(node.object))
+        return QString::fromStdString(function->GetHeader(false));
+      if (auto* trigger = dynamic_cast<IXNR_Trigger*>(node.object))
+        return QString::fromStdString(trigger->GetDescription());
+      if (auto* parameter = dynamic_cast<IXNR_Parameter*>(node.object))
+        return QString::fromStdString(parameter->GetDatatypeText());
+      return {};
+    default:
+      return {};
+  }
+}
+
+QString ObjectText(IXNR_BaseInterface& object) {
+  if (auto* trigger = dynamic_cast<IXNR_Trigger*>(&object))
+    return QString::fromStdString(trigger->GetRelationName() + "." + trigger->GetName());
+  return QString::fromStdString(object.GetName());
+}
+
+void AddHintSection(QString& hint, const char* title,
+                    const std::vector<IXNR_RoutineParameter*>& parameters) {
+  if (parameters.empty()) return;
+  hint += QStringLiteral("\n\n%1").arg(QLatin1String(title));
+  for (IXNR_RoutineParameter* parameter : parameters)
+    hint += QStringLiteral("\n  %1: %2")
+                .arg(QString::fromStdString(parameter->GetName()),
+                     QString::fromStdString(parameter->GetDatatypeText()));
+}
+
 }  // namespace
+
+QString ProcedureHint(IXNR_StoredProcedure& procedure) {
+  QString hint = QString::fromStdString(procedure.GetName());
+  AddHintSection(hint, "Input:", ProcedureParameters(procedure, true));
+  AddHintSection(hint, "Output:", ProcedureParameters(procedure, false));
+  return hint.trimmed();
+}
+
+QString PlainTextTooltip(const QString& text) {
+  // A tooltip that looks like markup is rendered as markup: names must show as they are.
+  return QStringLiteral("<p style='white-space:pre'>%1</p>")
+      .arg(text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")));
+}
 
 void ClearDatabaseTreeNode(TDatabaseTreeNode& node) {
   node.registration = nullptr;
@@ -124,6 +212,7 @@ void TDatabaseTreeModel::ShowConnected(const TDBRegistration* registration,
       object_item->node.kind = TDatabaseTreeNodeKind::ntObject;
       object_item->node.object = group.list->GetItem(i);
       object_item->parent = group_item.get();
+      AddParameterGroups(*object_item);
       group_item->children.push_back(std::move(object_item));
     }
     children.push_back(std::move(group_item));
@@ -135,6 +224,29 @@ void TDatabaseTreeModel::ShowConnected(const TDBRegistration* registration,
     children.push_back(std::move(note));
   }
   ReplaceChildren(root, std::move(children));
+}
+
+void TDatabaseTreeModel::AddParameterGroups(TItem& routine) {
+  auto* procedure = AsProcedure(routine.node.object);
+  auto* function = AsFunction(routine.node.object);
+  if (!procedure && !function) return;
+  for (const bool input : {true, false}) {
+    auto group = std::make_unique<TItem>();
+    group->node.kind = TDatabaseTreeNodeKind::ntParameterGroup;
+    group->node.group_caption = input       ? kInputCaption
+                                : procedure ? kOutputCaption
+                                            : kReturnsCaption;
+    group->parent = &routine;
+    for (IXNR_RoutineParameter* parameter : procedure ? ProcedureParameters(*procedure, input)
+                                                      : FunctionParameters(*function, input)) {
+      auto item = std::make_unique<TItem>();
+      item->node.kind = TDatabaseTreeNodeKind::ntObject;
+      item->node.object = parameter;
+      item->parent = group.get();
+      group->children.push_back(std::move(item));
+    }
+    routine.children.push_back(std::move(group));
+  }
 }
 
 void TDatabaseTreeModel::ShowDisconnected(const TDBRegistration* registration) {
@@ -184,38 +296,40 @@ QVariant TDatabaseTreeModel::data(const QModelIndex& index, int role) const {
   TItem* item = Item(index);
   if (!item) return {};
   const TDatabaseTreeNode& node = item->node;
+  const bool connected = node.kind == TDatabaseTreeNodeKind::ntRegistration && !item->connecting &&
+                         node.registration->IsConnected();
+  if (role == kGreyTextRole) {
+    if (item->connecting) return QStringLiteral("(connecting...)");
+    return GreyText(node, connected);
+  }
   switch (node.kind) {
-    case TDatabaseTreeNodeKind::ntRegistration: {
-      const bool connected = !item->connecting && node.registration->IsConnected();
-      if (role == Qt::DisplayRole) {
-        QString text = QString::fromStdString(node.registration->GetAlias());
-        if (item->connecting)
-          text += QStringLiteral(" (connecting...)");
-        else if (connected)
-          text += QStringLiteral(" (connected)");
-        return text;
-      }
+    case TDatabaseTreeNodeKind::ntRegistration:
+      if (role == Qt::DisplayRole) return QString::fromStdString(node.registration->GetAlias());
       if (role == Qt::ToolTipRole && !node.registration->GetDescription().empty())
-        return QString::fromStdString(node.registration->GetDescription());
+        return PlainTextTooltip(QString::fromStdString(node.registration->GetDescription()));
       if (role == Qt::DecorationRole)
         return ApplicationImage(connected ? kConnectedRegistrationImage : kRegistrationImage);
       break;
-    }
     case TDatabaseTreeNodeKind::ntObjectGroup:
       if (role == Qt::DisplayRole) return QString::fromStdString(node.text);
       if (role == Qt::DecorationRole)
         return ApplicationImage(GroupImage(node.object_list->GetObjectType(), true));
       break;
     case TDatabaseTreeNodeKind::ntObject:
-      if (role == Qt::DisplayRole) return QString::fromStdString(node.object->GetName());
+      if (role == Qt::DisplayRole) return ObjectText(*node.object);
       if (role == Qt::DecorationRole)
         return ApplicationImage(GroupImage(node.object->GetObjectType(), false));
+      if (role == Qt::ToolTipRole)
+        if (auto* procedure = AsProcedure(node.object))
+          return PlainTextTooltip(ProcedureHint(*procedure));
+      break;
+    case TDatabaseTreeNodeKind::ntParameterGroup:
+      if (role == Qt::DisplayRole) return QString::fromStdString(node.group_caption);
+      if (role == Qt::DecorationRole) return ApplicationImage(RowOf(item) == 0 ? 7 : 6);
       break;
     case TDatabaseTreeNodeKind::ntText:
-    case TDatabaseTreeNodeKind::ntParameterGroup:
       if (role == Qt::DisplayRole) return QString::fromStdString(node.text);
-      if (role == Qt::ForegroundRole && node.kind == TDatabaseTreeNodeKind::ntText)
-        return QColor(Qt::darkGray);
+      if (role == Qt::ForegroundRole) return QColor(Qt::darkGray);
       break;
   }
   return {};

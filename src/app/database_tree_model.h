@@ -1,6 +1,9 @@
 // The tree of registered databases: one root per registration of the registration manager, in
-// its order; under a connected one, its routine and trigger lists. A root shows its alias and
-// "(connected)" or, while a worker connects it, "(connecting...)".
+// its order; under a connected one, its routine and trigger lists, and under each routine its
+// parameters in the groups "Input" and "Output" (or "Returns"). A node's text comes with a grey
+// text shown after it (kGreyTextRole): "(connected)" or "(connecting...)" on a registration, the
+// header on a routine, the description on a trigger, the type on a parameter. Everything is
+// read from the lists the connect loaded: no paint or hint sends a statement.
 #pragma once
 
 #include <QAbstractItemModel>
@@ -11,6 +14,16 @@
 #include "app/registration_connector.h"
 
 namespace quelmo {
+
+class IXNR_StoredProcedure;
+
+// The grey text painted after a node's text.
+inline constexpr int kGreyTextRole = Qt::UserRole + 1;
+
+// A procedure's hint: its name, then its "Input:" and "Output:" parameters with their types.
+QString ProcedureHint(IXNR_StoredProcedure& procedure);
+// `text` as a tooltip that shows it literally, line breaks kept.
+QString PlainTextTooltip(const QString& text);
 
 class TDatabaseTreeModel : public QAbstractItemModel {
   Q_OBJECT
@@ -46,6 +59,7 @@ class TDatabaseTreeModel : public QAbstractItemModel {
   TItem* Item(const QModelIndex& index) const;
   TItem* RootOf(const TDBRegistration* registration) const;
   int RowOf(const TItem* item) const;
+  static void AddParameterGroups(TItem& routine);
   void ReplaceChildren(TItem* root, std::vector<std::unique_ptr<TItem>> children);
 
   std::vector<std::unique_ptr<TItem>> roots_;

@@ -149,6 +149,8 @@ TModalResult MessageDlgDSAEx(const QString& message, TMsgDlgType type, TMsgDlgBu
 
   TDSAMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(CaptionOf(type));
+  // Messages carry names and server texts: never let them be taken as markup.
+  box.setTextFormat(Qt::PlainText);
   box.setText(message);
   box.setIcon(IconOf(type));
   box.setProperty(kHelpContextProperty, help_context);

@@ -1,24 +1,45 @@
 #include "app/main_window.h"
 
+#include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QSplashScreen>
+#include <QStackedLayout>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <exception>
 
 #include "app/about_box.h"
+#include "app/application_images.h"
+#include "app/database_tree_delegate.h"
 #include "app/database_tree_model.h"
+#include "app/debug_panels.h"
+#include "app/debugger_actions.h"
+#include "app/dock_layout.h"
 #include "app/dsa_dialogs.h"
+#include "app/edition_specific.h"
+#include "app/find_text_bar.h"
+#include "app/kx_help.h"
 #include "app/login_dialog.h"
 #include "app/program_version.h"
+#include "app/register_database_form.h"
+#include "app/splash_screen.h"
+#include "app/welcome_frame.h"
 #include "schema/db_registration.h"
 #include "schema/db_registration_manager.h"
 
 namespace quelmo {
 
 namespace {
+
+constexpr int kWelcomeImage = 68;
+constexpr int kHelpContentsContext = 20;
 
 // Qt does not let exceptions pass its event loop: a handler shows them instead.
 template <class TAction>
@@ -30,23 +51,27 @@ void ShowingErrors(TAction&& action) {
   }
 }
 
+bool Confirmed(const QString& question, TMsgDlgButtons buttons = {mbYes, mbNo, mbCancel}) {
+  return MessageDlgDSA(question, mtConfirmation, buttons, 0) == mrYes;
+}
+
 }  // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : TfrmQuelmoMainForm(parent) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(MainWindowCaption());
   setMinimumSize(800, 640);
-  auto* pcRoutines = new QTabWidget(this);
-  pcRoutines->setObjectName(QStringLiteral("pcRoutines"));
-  auto* nothing = new QLabel(QStringLiteral("(no routine for debugging selected)"), pcRoutines);
-  nothing->setObjectName(QStringLiteral("lblNothingToDebugYet"));
-  nothing->setAlignment(Qt::AlignCenter);
-  pcRoutines->addTab(nothing, QStringLiteral("Welcome"));
-  setCentralWidget(pcRoutines);
+  actions_ = std::make_unique<TDebuggerActions>(*this);
+  actions_->AddToolBars(*this);
+  actions_->AddMenus(*menuBar());
+  CreateRoutinePages();
+  CreateWelcomeFrame();
   CreateDatabasesPanel();
-  CreateMenus();
+  CreateDockPanels();
+  ConnectActions();
   // The first use of the manager reads "databases.xml".
   model_->LoadRegistrations();
+  UpdateNodeActions();
 }
 
 TfrmMain::~TfrmMain() {
@@ -54,30 +79,210 @@ TfrmMain::~TfrmMain() {
   for (auto& [registration, connector] : connectors_) connector->Join();
 }
 
+void TfrmMain::CreateRoutinePages() {
+  auto* pnlMain = new QWidget(this);
+  pnlMain->setObjectName(QStringLiteral("pnlMain"));
+  auto* layout = new QVBoxLayout(pnlMain);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  pcRoutines_ = new QTabWidget(pnlMain);
+  pcRoutines_->setObjectName(QStringLiteral("pcRoutines"));
+  tsRoutine_ = new QWidget(pcRoutines_);
+  tsRoutine_->setObjectName(QStringLiteral("tsRoutine"));
+  auto* stack = new QStackedLayout(tsRoutine_);
+  stack->setStackingMode(QStackedLayout::StackAll);
+  lblNothingToDebugYet_ = new QLabel(QStringLiteral("(no routine for debugging selected)"));
+  lblNothingToDebugYet_->setObjectName(QStringLiteral("lblNothingToDebugYet"));
+  lblNothingToDebugYet_->setAlignment(Qt::AlignCenter);
+  stack->addWidget(lblNothingToDebugYet_);
+  pcRoutines_->addTab(tsRoutine_, QStringLiteral("Welcome"));
+  pnlFindText_ = new TFindTextBar(pnlMain);
+  layout->addWidget(pcRoutines_, 1);
+  layout->addWidget(pnlFindText_);
+  setCentralWidget(pnlMain);
+}
+
+void TfrmMain::CreateWelcomeFrame() {
+  welcome_frame_ = new TfrmWelcomeFrame(tsRoutine_);
+  auto* stack = static_cast<QStackedLayout*>(tsRoutine_->layout());
+  stack->addWidget(welcome_frame_);
+  stack->setCurrentWidget(welcome_frame_);
+  pcRoutines_->setTabIcon(0, ApplicationImage(kWelcomeImage));
+  // Each link's command runs after the browser is done with the click.
+  connect(
+      welcome_frame_, &TfrmWelcomeFrame::RegisterDatabaseRequested, this,
+      [this] { actions_->Get(QStringLiteral("aDBRegister"))->trigger(); }, Qt::QueuedConnection);
+  connect(
+      welcome_frame_, &TfrmWelcomeFrame::HelpRequested, this,
+      [this] { actions_->Get(QStringLiteral("aMenuHelp"))->trigger(); }, Qt::QueuedConnection);
+  connect(welcome_frame_, &TfrmWelcomeFrame::ConnectRequested, this,
+          &TfrmMain::ConnectRegistrationById, Qt::QueuedConnection);
+  connect(welcome_frame_, &TfrmWelcomeFrame::PageLoaded, this, &TfrmMain::OfferRegistration,
+          Qt::QueuedConnection);
+}
+
+void TfrmMain::FreeWelcomeFrame() {
+  if (!welcome_frame_) return;
+  welcome_frame_->hide();
+  welcome_frame_->deleteLater();
+  welcome_frame_ = nullptr;
+  pcRoutines_->setTabText(0, QStringLiteral("(routine)"));
+  pcRoutines_->setTabIcon(0, {});
+}
+
 void TfrmMain::CreateDatabasesPanel() {
   pnlDatabases_ = new QDockWidget(QStringLiteral("Registered Databases"), this);
   pnlDatabases_->setObjectName(QStringLiteral("pnlDatabases"));
+  pnlDatabases_->setWindowIcon(ApplicationImage(24));
   pnlDatabases_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   model_ = new TDatabaseTreeModel(this);
   treeDatabases_ = new QTreeView(pnlDatabases_);
   treeDatabases_->setObjectName(QStringLiteral("treeDatabases"));
   treeDatabases_->setHeaderHidden(true);
   treeDatabases_->setModel(model_);
+  treeDatabases_->setItemDelegate(new TDatabaseTreeDelegate(treeDatabases_));
   treeDatabases_->setExpandsOnDoubleClick(false);
-  connect(treeDatabases_, &QTreeView::doubleClicked, this, &TfrmMain::TreeDoubleClicked);
+  treeDatabases_->installEventFilter(this);
+  treeDatabases_->viewport()->installEventFilter(this);
+  connect(treeDatabases_, &QTreeView::doubleClicked, this, &TfrmMain::NodeActivated);
+  connect(treeDatabases_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &TfrmMain::UpdateNodeActions);
+  // A routine opens with its whole subtree.
+  connect(treeDatabases_, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+    const TDatabaseTreeNode* node = model_->Node(index);
+    if (node && node->kind == TDatabaseTreeNodeKind::ntObject && model_->rowCount(index) > 0)
+      treeDatabases_->expandRecursively(index);
+  });
   pnlDatabases_->setWidget(treeDatabases_);
   addDockWidget(Qt::LeftDockWidgetArea, pnlDatabases_);
   resizeDocks({pnlDatabases_}, {300}, Qt::Horizontal);
+  pmDatabases_ = actions_->CreateDatabasesPopup(*this);
+  pmRoutines_ = actions_->CreateRoutinesPopup(*this);
 }
 
-void TfrmMain::CreateMenus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-  help->addAction(QStringLiteral("About..."), this, [this] { ShowAbout(this); });
+void TfrmMain::CreateDockPanels() {
+  auto* variables = new TfrmDebugVariablesFrame;
+  auto* watches = new TfrmDebugWatchesFrame;
+  auto* call_stack = new TfrmDebugCallStackFrame;
+  QDockWidget* watches_panel = watches->DockTo(*this, Qt::BottomDockWidgetArea, dtClient);
+  QDockWidget* call_stack_panel = call_stack->DockTo(*this, Qt::BottomDockWidgetArea, dtRight);
+  dock_panels_ = {
+      variables->DockTo(*this, Qt::LeftDockWidgetArea, dtClient),
+      watches_panel,
+      (new TfrmDebugLastStatementFrame)->DockTo(*watches_panel, dtClient),
+      (new TfrmDebugResultsFrame)->DockTo(*watches_panel, dtClient),
+      call_stack_panel,
+      (new TfrmDebugBreakpointsFrame)->DockTo(*call_stack_panel, dtBottom),
+      (new TfrmDebugMessagesFrame)->DockTo(*this, Qt::BottomDockWidgetArea, dtRight),
+  };
+  // Fixed names, so a saved layout finds its panels whatever else made panels before.
+  for (std::size_t i = 0; i < dock_panels_.size(); ++i)
+    dock_panels_[i]->setObjectName(QStringLiteral("Dock%1").arg(i));
+  watches_panel->raise();
 }
 
-void TfrmMain::TreeDoubleClicked(const QModelIndex& index) {
+void TfrmMain::ConnectActions() {
+  auto on = [this](const char* name, auto handler) {
+    connect(actions_->Get(QLatin1String(name)), &QAction::triggered, this, handler);
+  };
+  on("aDBRegister", [this] { RegisterDatabase(); });
+  on("aDBRegProperties", [this] { EditRegistration(); });
+  on("aDBUnregister", [this] { UnregisterFocused(); });
+  // A connect expands the node once it is through (ConnectFinished).
+  on("aDBConnect", [this] { NodeActivated(treeDatabases_->currentIndex()); });
+  on("aSearchOpenSearchBar", [this] { pnlFindText_->Open(); });
+  on("aMenuHelp", [] { ShowHelp(kHelpContentsContext); });
+  on("aMenuAbout", [this] { ShowAbout(this); });
+  on("aMenuExit", [this] { close(); });
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+  TfrmQuelmoMainForm::showEvent(event);
+  if (!first_show_) return;
+  first_show_ = false;
+  // Loaded once the window is up, so what the page offers comes after start-up's notices.
+  if (welcome_frame_)
+    QMetaObject::invokeMethod(welcome_frame_.data(), &TfrmWelcomeFrame::LoadWelcomePage,
+                              Qt::QueuedConnection);
+  if (!RestoreDockLayout(*this, DataFolderFile(QLatin1String(kDockingSettingsFileName)))) {
+    // Sizes take once the window has its layout.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          resizeDocks({dock_panels_[1]}, {200}, Qt::Vertical);
+          resizeDocks({dock_panels_[0]}, {200}, Qt::Vertical);
+          resizeDocks({dock_panels_[5]}, {120}, Qt::Vertical);
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  if (!closing_confirmed_ &&
+      !Confirmed(QStringLiteral("Are you sure you want to quit the application?"))) {
+    event->ignore();
+    return;
+  }
+  closing_confirmed_ = true;
+  ShowingErrors(
+      [this] { SaveDockLayout(*this, DataFolderFile(QLatin1String(kDockingSettingsFileName))); });
+  TfrmQuelmoMainForm::closeEvent(event);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched == treeDatabases_) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      NodeActivated(treeDatabases_->currentIndex());
+      return true;
+    }
+  }
+  if (event->type() == QEvent::ContextMenu) {
+    auto* menu_event = static_cast<QContextMenuEvent*>(event);
+    QModelIndex index;
+    QPoint at = menu_event->globalPos();
+    if (menu_event->reason() == QContextMenuEvent::Keyboard) {
+      // The menu key acts on the focused node, where the mouse may be anywhere.
+      index = treeDatabases_->currentIndex();
+      if (index.isValid())
+        at =
+            treeDatabases_->viewport()->mapToGlobal(treeDatabases_->visualRect(index).bottomLeft());
+    } else {
+      index = treeDatabases_->indexAt(treeDatabases_->viewport()->mapFromGlobal(at));
+      if (index.isValid()) treeDatabases_->setCurrentIndex(index);
+    }
+    ShowTreePopup(index, at);
+    return true;
+  }
+  return TfrmQuelmoMainForm::eventFilter(watched, event);
+}
+
+void TfrmMain::ShowTreePopup(const QModelIndex& index, const QPoint& global_position) {
+  const TDatabaseTreeNode* node = model_->Node(index);
+  if (!node || node->kind == TDatabaseTreeNodeKind::ntRegistration) {
+    UpdateNodeActions();
+    pmDatabases_->popup(global_position);
+  } else if (node->kind == TDatabaseTreeNodeKind::ntObject) {
+    pmRoutines_->popup(global_position);
+  }
+}
+
+TDBRegistration* TfrmMain::FocusedRegistration() const {
+  const TDatabaseTreeNode* node = model_->Node(treeDatabases_->currentIndex());
+  return node && node->kind == TDatabaseTreeNodeKind::ntRegistration ? node->registration : nullptr;
+}
+
+void TfrmMain::UpdateNodeActions() {
+  TDBRegistration* registration = FocusedRegistration();
+  for (const char* name : {"aDBUnregister", "aDBRegProperties", "aDBConnect"})
+    actions_->Get(QLatin1String(name))->setEnabled(registration != nullptr);
+  actions_->Get(QStringLiteral("aDBConnect"))
+      ->setText(registration && registration->IsConnected()
+                    ? QStringLiteral("Disconnect from Database")
+                    : QStringLiteral("Connect to Database"));
+}
+
+void TfrmMain::NodeActivated(const QModelIndex& index) {
   const TDatabaseTreeNode* node = model_->Node(index);
   if (!node || node->kind != TDatabaseTreeNodeKind::ntRegistration) return;
   TDBRegistration* registration = node->registration;
@@ -89,7 +294,69 @@ void TfrmMain::TreeDoubleClicked(const QModelIndex& index) {
     ConnectRegistration(registration);
 }
 
+void TfrmMain::ConnectRegistrationById(const QString& identity) {
+  TDBRegistrationManager& manager = TDBRegistrationManager::Instance();
+  for (int i = 0; i < manager.GetCount(); ++i) {
+    TDBRegistration* registration = manager.GetRegistration(i);
+    if (QString::fromStdString(registration->GetIDAsString()) != identity) continue;
+    treeDatabases_->setCurrentIndex(model_->RegistrationIndex(registration));
+    treeDatabases_->setFocus();
+    // A link only connects: a second click on it must not disconnect.
+    if (!registration->IsConnected() && !IsConnecting(registration))
+      ConnectRegistration(registration);
+    return;
+  }
+}
+
+void TfrmMain::OfferRegistration() {
+  if (TDBRegistrationManager::Instance().GetCount() != 0) return;
+  // Not over the splash: after it, and after the notices that wait for it.
+  TfrmSplash* splash = ThreadedSplash();
+  if (splash && splash->Window()->isVisible()) {
+    connect(splash, &TfrmSplash::Closed, this, &TfrmMain::OfferRegistration,
+            Qt::QueuedConnection);
+    return;
+  }
+  if (Confirmed(QStringLiteral("Welcome to Quelmo! To start debugging, you should register a "
+                               "database, do you want to register a database now?"),
+                {mbYes, mbNo}))
+    actions_->Get(QStringLiteral("aDBRegister"))->trigger();
+}
+
+void TfrmMain::RegisterDatabase() {
+  bool added = false;
+  ShowingErrors([&] { added = ShowRegisterDatabase(nullptr); });
+  if (!added) return;
+  TDBRegistrationManager& manager = TDBRegistrationManager::Instance();
+  TDBRegistration* registration = manager.GetRegistration(manager.GetCount() - 1);
+  model_->AddRegistration(registration);
+  treeDatabases_->setCurrentIndex(model_->RegistrationIndex(registration));
+  if (Confirmed(QStringLiteral("Do you want to connect to the newly registered database?")))
+    ConnectRegistration(registration);
+}
+
+void TfrmMain::EditRegistration() {
+  TDBRegistration* registration = FocusedRegistration();
+  if (!registration) return;
+  WhenIdle(registration, [this, registration] {
+    if (ShowRegisterDatabase(registration)) {
+      const QModelIndex at = model_->RegistrationIndex(registration);
+      emit model_->dataChanged(at, at);
+    }
+  });
+}
+
+void TfrmMain::UnregisterFocused() {
+  TDBRegistration* registration = FocusedRegistration();
+  if (!registration) return;
+  if (Confirmed(QStringLiteral("Are you sure you want to unregister database \"%1\"?")
+                    .arg(QString::fromStdString(registration->GetAlias()))))
+    UnregisterDatabase(registration);
+  UpdateNodeActions();
+}
+
 void TfrmMain::ConnectRegistration(TDBRegistration* registration) {
+  FreeWelcomeFrame();
   WhenIdle(registration, [this, registration] {
     if (registration->IsConnected()) return;
     QString user_name, password;
@@ -119,6 +386,7 @@ void TfrmMain::ConnectFinished(TDBRegistration* registration, const TConnectOutc
     model_->ShowConnected(registration, outcome.groups);
     treeDatabases_->expand(model_->RegistrationIndex(registration));
   }
+  UpdateNodeActions();
   emit ConnectSettled();
   if (!outcome.error.empty()) ShowMessageDSA(QString::fromStdString(outcome.error), mtError);
   std::vector<std::function<void()>> requests = std::move(waiting_[registration]);
@@ -149,6 +417,7 @@ void TfrmMain::DisconnectRegistration(TDBRegistration* registration) {
     // The nodes point into the schema lists that Disconnect frees.
     model_->ShowDisconnected(registration);
     ShowingErrors([registration] { registration->Disconnect(); });
+    UpdateNodeActions();
   });
 }
 

@@ -1,10 +1,13 @@
-// TfrmMain, the program's main window: its caption and the tree of registered databases, where
-// a double-click connects or disconnects a registration. Connecting runs on a worker thread
-// (TRegistrationConnector); meanwhile the node reads "(connecting...)", and any other connect,
-// disconnect or removal of that registration waits until the outcome is in.
+// TfrmMain, the program's main window: the registered databases with their routines, the
+// routine pages (a welcome page until a database is connected), the debugging panels, the
+// actions with their menus and toolbars, and the quick-find bar. Connecting runs on a worker
+// thread (TRegistrationConnector); meanwhile the node reads "(connecting...)", and any other
+// connect, disconnect or removal of that registration waits until the outcome is in.
 #pragma once
 
 #include <QModelIndex>
+#include <QPointer>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,14 +15,23 @@
 
 #include "app/quelmo_form.h"
 #include "app/registration_connector.h"
+#include "app/welcome_frame.h"
 
 class QDockWidget;
+class QLabel;
+class QMenu;
+class QTabWidget;
 class QTreeView;
 
 namespace quelmo {
 
+class IXNR_Schema;
 class TDatabaseTreeModel;
 class TDBRegistration;
+class TDebuggerActions;
+class TFindTextBar;
+class TfrmQuelmoDockableFrame;
+class TfrmWelcomeFrame;
 
 class TfrmMain : public TfrmQuelmoMainForm {
   Q_OBJECT
@@ -31,14 +43,30 @@ class TfrmMain : public TfrmQuelmoMainForm {
 
   QTreeView* DatabaseTreeView() const { return treeDatabases_; }
   TDatabaseTreeModel* DatabaseTree() const { return model_; }
+  const TDebuggerActions& Actions() const { return *actions_; }
+  QTabWidget* RoutinePages() const { return pcRoutines_; }
+  TFindTextBar* FindBar() const { return pnlFindText_; }
+  // Null once the first registration is connected.
+  TfrmWelcomeFrame* WelcomeFrame() const { return welcome_frame_; }
+  // The seven debugging panels, in the order they are made (Dock0 to Dock6).
+  const std::vector<QDockWidget*>& DockPanels() const { return dock_panels_; }
+  QDockWidget* DatabasesPanel() const { return pnlDatabases_; }
+
+  // The schema of the routine being debugged; none while nothing is debugged.
+  IXNR_Schema* GetCurrentSchema() const { return nullptr; }
 
   // Asks for the password when the registration does not store one it can open, then starts
   // the worker. Nothing happens for a connected registration or when the login is cancelled.
   void ConnectRegistration(TDBRegistration* registration);
   void DisconnectRegistration(TDBRegistration* registration);
   // Disconnects, drops the node, and takes the registration out of the manager (which frees it
-  // and rewrites the databases file).
+  // and rewrites the databases file). No question asked.
   void UnregisterDatabase(TDBRegistration* registration);
+  // The welcome link: selects the registration of that identity and connects it unless it is
+  // connected already. An unknown identity does nothing.
+  void ConnectRegistrationById(const QString& identity);
+  // When no database is registered, offers to register one.
+  void OfferRegistration();
   // A worker is connecting the registration.
   bool IsConnecting(const TDBRegistration* registration) const;
   // Waits for every running worker and applies what it did.
@@ -48,17 +76,43 @@ class TfrmMain : public TfrmQuelmoMainForm {
   // A connect's outcome (connected or not) was applied to the tree.
   void ConnectSettled();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void CreateRoutinePages();
   void CreateDatabasesPanel();
-  void CreateMenus();
-  void TreeDoubleClicked(const QModelIndex& index);
+  void CreateWelcomeFrame();
+  void CreateDockPanels();
+  void ConnectActions();
+  void FreeWelcomeFrame();
+  void UpdateNodeActions();
+  void ShowTreePopup(const QModelIndex& index, const QPoint& global_position);
+  TDBRegistration* FocusedRegistration() const;
+  void NodeActivated(const QModelIndex& index);
+  void RegisterDatabase();
+  void EditRegistration();
+  void UnregisterFocused();
   void ConnectFinished(TDBRegistration* registration, const TConnectOutcome& outcome);
   // Runs `request` now, or after the worker of `registration` is done.
   void WhenIdle(TDBRegistration* registration, std::function<void()> request);
 
+  std::unique_ptr<TDebuggerActions> actions_;
   TDatabaseTreeModel* model_ = nullptr;
   QTreeView* treeDatabases_ = nullptr;
   QDockWidget* pnlDatabases_ = nullptr;
+  QTabWidget* pcRoutines_ = nullptr;
+  QWidget* tsRoutine_ = nullptr;
+  QLabel* lblNothingToDebugYet_ = nullptr;
+  TFindTextBar* pnlFindText_ = nullptr;
+  QMenu* pmDatabases_ = nullptr;
+  QMenu* pmRoutines_ = nullptr;
+  QPointer<TfrmWelcomeFrame> welcome_frame_;
+  std::vector<QDockWidget*> dock_panels_;
+  bool first_show_ = true;
+  bool closing_confirmed_ = false;
   std::map<const TDBRegistration*, std::unique_ptr<TRegistrationConnector>> connectors_;
   std::map<const TDBRegistration*, std::vector<std::function<void()>>> waiting_;
 };

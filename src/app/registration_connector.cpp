@@ -11,7 +11,18 @@
 
 namespace quelmo {
 
+namespace {
+
+TRoutineGroupLoader g_routine_group_loader;
+
+}  // namespace
+
+void SetRoutineGroupLoaderForTesting(TRoutineGroupLoader loader) {
+  g_routine_group_loader = std::move(loader);
+}
+
 std::vector<TRoutineGroup> LoadRoutineGroups(TDBRegistration& registration) {
+  if (g_routine_group_loader) return g_routine_group_loader(registration);
   const std::shared_ptr<IXNR_DatabaseSession> session = registration.GetSession();
   TXNR_Connection* connection = session ? session->GetConnection() : nullptr;
   if (!connection || !TXNR_SchemaFactory::Instance().HasDatabase(
@@ -52,8 +63,18 @@ TRegistrationConnector::TRegistrationConnector(TDBRegistration& registration, st
     TConnectOutcome outcome;
     try {
       registration_.Connect(user_name, password);
-      outcome.connected = true;
-      outcome.groups = LoadRoutineGroups(registration_);
+      try {
+        outcome.groups = LoadRoutineGroups(registration_);
+      } catch (...) {
+        // Connected without lists would show a database with nothing in it: undo the connect
+        // and let the user see why.
+        outcome.groups.clear();
+        try {
+          registration_.Disconnect();
+        } catch (...) {
+        }
+        throw;
+      }
     } catch (const EDatabaseError& error) {
       outcome.error = ConnectFailureMessage(registration_.GetAlias(), error);
     } catch (const std::exception& error) {
@@ -62,8 +83,6 @@ TRegistrationConnector::TRegistrationConnector(TDBRegistration& registration, st
       outcome.error =
           ConnectFailureMessage(registration_.GetAlias(), EDatabaseError("The reason is unknown."));
     }
-    // A connect that got through but whose lists failed stays connected: the message says why
-    // nothing is listed.
     outcome.connected = registration_.IsConnected();
     password.assign(password.size(), '\0');
     // Posted, never waited for: the receiver's thread may be the one joining this worker.

@@ -35,6 +35,11 @@ struct TConnectOutcome {
 // database, and so no lists: the registration shows as connected without routines.
 std::vector<TRoutineGroup> LoadRoutineGroups(TDBRegistration& registration);
 
+// Replaces the list loading above while set (an empty function puts it back): tests make it
+// fail or hand in lists of their own. Called on the connect's worker thread.
+using TRoutineGroupLoader = std::function<std::vector<TRoutineGroup>(TDBRegistration&)>;
+void SetRoutineGroupLoaderForTesting(TRoutineGroupLoader loader);
+
 // The message of a failed connect: the registration's alias, the client's or server's text
 // and, where there is one, the error number.
 std::string ConnectFailureMessage(const std::string& alias, const EDatabaseError& error);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "db/mysql/mysql_keep_alive_thread.h"
 #include "db/mysql/test_server.h"
 #include "foundation/kx_singleton.h"
+#include "main_window_fixture.h"
 #include "modal_answerer.h"
 #include "schema/db_registration.h"
 #include "schema/db_registration_manager.h"
@@ -91,74 +93,19 @@ class LoginAnswerer : public QObject {
   bool password_shown_ = true;
 };
 
+// The process's threads, without Qt's global pool: the pool starts threads when Qt likes
+// (loading pages, icons) and ends them on its own timeout.
 int ThreadCount() {
-  return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).count()) - 2;  // . and ..
+  const QString tasks = QStringLiteral("/proc/self/task/");
+  int count = 0;
+  for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile name(tasks + task + QStringLiteral("/comm"));
+    if (name.open(QIODevice::ReadOnly) && !name.readAll().startsWith("Thread (pooled)")) ++count;
+  }
+  return count;
 }
 
-// The program as start-up registers it, in a user's temporary folders, with one main window.
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RegisterProgram({{app_test::StagedShareFolder()}, app_test::StagedShareFolder()});
-    module_ = std::make_unique<TdmGlobalComps>();
-  }
-  void TearDown() override {
-    window_.reset();
-    module_.reset();
-    UnregisterProgram();
-  }
-
-  TDBRegistration* Register(const std::string& alias, unsigned port, const std::string& user,
-                            const std::string& password, bool prompt = false) {
-    TDBRegistrationManager& manager = TDBRegistrationManager::Instance();
-    std::unique_ptr<TDBRegistration> registration = manager.CreateRegistration();
-    registration->SetAlias(alias);
-    TDBRegProperties& properties = registration->Properties();
-    properties.SetHostName("127.0.0.1");
-    properties.SetPort(port);
-    properties.SetUserName(user);
-    properties.SetPromptForPassword(prompt);
-    if (!prompt) properties.SetPassword(password);
-    return manager.Add(std::move(registration));
-  }
-
-  TfrmMain& Window() {
-    if (!window_) {
-      window_ = std::make_unique<TfrmMain>();
-      window_->show();
-      window_->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    }
-    return *window_;
-  }
-
-  QString NodeText(const TDBRegistration* registration) {
-    TDatabaseTreeModel* model = Window().DatabaseTree();
-    return model->data(model->RegistrationIndex(registration), Qt::DisplayRole).toString();
-  }
-
-  void DoubleClick(const TDBRegistration* registration) {
-    QTreeView* tree = Window().DatabaseTreeView();
-    const QModelIndex index = Window().DatabaseTree()->RegistrationIndex(registration);
-    const QPoint at = tree->visualRect(index).center();
-    // A user's double-click starts with a click; QTest's sends only the second half.
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-  }
-
-  // Double-clicks and waits until the connect's outcome is in the tree.
-  void ConnectByDoubleClick(TDBRegistration* registration) {
-    QSignalSpy settled(&Window(), &TfrmMain::ConnectSettled);
-    DoubleClick(registration);
-    if (Window().IsConnecting(registration)) {
-      ASSERT_TRUE(settled.wait(20000));
-    }
-  }
-
-  app_test::ScopedUserFolders user_;
-  std::unique_ptr<TdmGlobalComps> module_;
-  std::unique_ptr<TfrmMain> window_;
-};
+using app_test::MainWindowTest;
 
 TEST_F(MainWindowTest, ListsTheRegistrationsByAliasUnderTheProgramsCaption) {
   Register("First", 3306, "u", "p");

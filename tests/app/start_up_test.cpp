@@ -172,7 +172,12 @@ TEST(StartUp, TheMainWindowListsTheRegistrationsAndADamagedFileIsToldOnceItIsUp)
   const QString folder = user.Home() + "/.local/share/" + kEditionFolderName;
   ASSERT_TRUE(QDir().mkpath(folder));
   WriteFileAtomically((folder + "/databases.xml").toStdString(), "not a databases file");
-  app_test::ModalAnswerer answer(app_test::ModalAnswerer::Action::kClick, QMessageBox::Ok, false);
+  // The notice, and the offer to register (nothing is registered), in either order: each
+  // answerer takes one box and declines it.
+  app_test::ModalAnswerer first(app_test::ModalAnswerer::Action::kEscape, QMessageBox::NoButton,
+                                false);
+  app_test::ModalAnswerer second(app_test::ModalAnswerer::Action::kEscape, QMessageBox::NoButton,
+                                 false);
   int rows = -1;
   RunQuelmo(*qApp,
             [&]() -> std::unique_ptr<QWidget> {
@@ -183,9 +188,11 @@ TEST(StartUp, TheMainWindowListsTheRegistrationsAndADamagedFileIsToldOnceItIsUp)
             },
             {{StagedShareFolder()}, StagedShareFolder()});
   EXPECT_EQ(rows, 0);
-  ASSERT_EQ(answer.times_shown(), 1);
-  EXPECT_TRUE(answer.seen().text.contains("is damaged and was kept as"))
-      << answer.seen().text.toStdString();
+  ASSERT_EQ(first.times_shown(), 1);
+  ASSERT_EQ(second.times_shown(), 1);
+  const QString texts = first.seen().text + "\n" + second.seen().text;
+  EXPECT_TRUE(texts.contains("is damaged and was kept as")) << texts.toStdString();
+  EXPECT_TRUE(texts.contains("Welcome to Quelmo!")) << texts.toStdString();
   EXPECT_TRUE(QFile::exists(folder + "/databases.xml.bad"));
 }
 
