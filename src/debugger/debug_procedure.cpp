@@ -40,9 +40,17 @@ void TDebugProcedure::BeginStatement(TInterpretedDebugStatement* statement) {
   Diagnostics.clear();
 }
 
+std::string TDebugProcedure::PrepareText(std::string_view text) {
+  return TDebugRoutines::GetRoutinesClass().PrepareExpression(*this, text);
+}
+
+void TDebugProcedure::DoOutputResults(const TDebugResultSet& result) {
+  if (OnOutputResults) OnOutputResults(*this, result);
+}
+
 void TDebugProcedure::AfterStatementExecuted(TInterpretedDebugStatement* statement) {
   if (auto* counting = dynamic_cast<TDebugRowCountStatement*>(statement)) {
-    if (counting->RowCount >= 0) SetSpecialVariable("ROW_COUNT", counting->RowCount);
+    if (counting->RowCount) SetSpecialVariable("ROW_COUNT", *counting->RowCount);
   }
 }
 

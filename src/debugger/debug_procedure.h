@@ -22,6 +22,18 @@ namespace quelmo {
 class EDebuggerServerRuntimeError;
 class TXNR_Transaction;
 
+// One result set of a statement: its columns in order (a name may repeat) and typed rows.
+struct TDebugResultSet {
+  std::vector<std::string> ColumnNames;
+  std::vector<std::vector<TSqlValue>> Rows;
+};
+
+// What a data statement sent as it stands left: its result sets and its count of changed rows.
+struct TDebugStatementResult {
+  std::vector<TDebugResultSet> ResultSets;
+  std::int64_t AffectedRows = 0;
+};
+
 // A condition's value and whether the server calls it true, from one evaluation.
 struct TDebugTruth {
   TSqlValue Value;
@@ -59,6 +71,14 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   virtual bool FailsBeforeEvaluation(const EDebuggerServerRuntimeError&) const { return false; }
   // SET @name = expression, on the server where user variables live.
   virtual void AssignUserVariable(std::string_view name, std::string_view expression) = 0;
+
+  // A statement of the routine, its variables already written in, run as it stands: one round
+  // trip. Warnings join the diagnostics; a server error raises EDebuggerServerRuntimeError.
+  virtual TDebugStatementResult RunDataStatement(std::string_view sql) = 0;
+  // The text with the variables and ROW_COUNT()/FOUND_ROWS() written in as values.
+  std::string PrepareText(std::string_view text);
+  // A result set the routine returns to its caller (a SELECT without INTO, a callee's).
+  void DoOutputResults(const TDebugResultSet& result);
 
   // A statement starts to run: it is where names are looked up, and the diagnostics area
   // empties for its conditions.
@@ -125,6 +145,7 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   std::function<void(TDebugProcedure&, TDebugStatement*, const std::string& kind,
                      const std::string& text)>
       OnMessage;
+  std::function<void(TDebugProcedure&, const TDebugResultSet&)> OnOutputResults;
 
  protected:
   TInterpretedDebugStatement* executing_ = nullptr;

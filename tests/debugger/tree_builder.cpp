@@ -10,16 +10,6 @@
 
 namespace quelmo::test {
 
-void TFixtureSqlStatement::Execute() {
-  auto& root = static_cast<TDebugProcedureMySQL&>(Root());
-  const std::string sql = TDebugRoutines::GetRoutinesClass().PrepareExpression(root, Text);
-  const mysql::TMySQLOutcome outcome = root.RunStatement(sql);
-  // A statement with a result set leaves ROW_COUNT() at -1, as the server does.
-  RowCount = outcome.results.empty() ? static_cast<std::int64_t>(outcome.affected_rows) : -1;
-  if (Sink == nullptr) return;
-  for (const auto& result : outcome.results) Sink->push_back(result.rows);
-}
-
 void TTreeBuilder::Inside(TDebugMultiStatement& parent, const TBody& body) {
   TDebugMultiStatement* outer = parent_;
   parent_ = &parent;
@@ -93,10 +83,32 @@ TDebugAssignmentStatement& TTreeBuilder::Set(const std::string& name,
   throw EDebuggerInternalError("No variable " + name + " for SET");
 }
 
-TFixtureSqlStatement& TTreeBuilder::Sql(const std::string& text) {
-  auto& statement = AddDebugStatement<TFixtureSqlStatement>(*parent_, nullptr, "", text);
-  statement.Sink = &ResultSets;
-  return statement;
+TDebugDMLStatement& TTreeBuilder::Sql(const std::string& text) {
+  return AddDebugStatement<TDebugDMLStatement>(*parent_, nullptr, "", text);
+}
+
+TDebugSelectIntoDMLStatement& TTreeBuilder::SelectInto(const std::string& select,
+                                                       std::vector<std::string> targets) {
+  return AddDebugStatement<TDebugSelectIntoDMLStatement>(*parent_, nullptr, select,
+                                                         std::move(targets));
+}
+
+void TTreeBuilder::Cursor(const std::string& name, const std::string& select) {
+  TCursorInfo& cursor = InnermostBlock().AddCursor();
+  cursor.Name = name;
+  cursor.SelectText = select;
+}
+
+void TTreeBuilder::Open(const std::string& cursor) {
+  AddDebugStatement<TDebugCursorOpenStatement>(*parent_, nullptr, cursor, "OPEN " + cursor);
+}
+
+void TTreeBuilder::Fetch(const std::string& cursor, std::vector<std::string> targets) {
+  AddDebugStatement<TDebugCursorFetchStatement>(*parent_, nullptr, cursor, std::move(targets));
+}
+
+void TTreeBuilder::Close(const std::string& cursor) {
+  AddDebugStatement<TDebugCursorCloseStatement>(*parent_, nullptr, cursor, "CLOSE " + cursor);
 }
 
 TDebugReturnStatement& TTreeBuilder::Return(const std::string& expression) {

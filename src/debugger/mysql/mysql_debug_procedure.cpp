@@ -107,6 +107,26 @@ mysql::TMySQLOutcome TDebugProcedureMySQL::RunStatement(std::string_view sql) {
   return outcome;
 }
 
+TDebugStatementResult TDebugProcedureMySQL::RunDataStatement(std::string_view sql) {
+  const mysql::TMySQLOutcome outcome = RunStatement(sql);
+  TDebugStatementResult result;
+  result.AffectedRows = static_cast<std::int64_t>(outcome.affected_rows);
+  for (const mysql::TMySQLResultSet& set : outcome.results) {
+    TDebugResultSet& converted = result.ResultSets.emplace_back();
+    for (const mysql::TMySQLColumn& column : set.columns)
+      converted.ColumnNames.push_back(column.name);
+    converted.Rows.reserve(set.rows.size());
+    for (const mysql::TMySQLRow& row : set.rows) {
+      std::vector<TSqlValue>& values = converted.Rows.emplace_back();
+      values.reserve(row.size());
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        values.push_back(mysql::CellToValue(set.columns[i], row[i]));
+      }
+    }
+  }
+  return result;
+}
+
 mysql::TMySQLResultSet TDebugProcedureMySQL::SelectRow(const std::string& sql) {
   mysql::TMySQLOutcome outcome = RunStatement(sql);
   Assert(outcome.results.size() == 1 && outcome.results[0].rows.size() == 1,

@@ -24,6 +24,7 @@ class TDebugProcedureMySQL : public TDebugProcedure {
                                                const std::vector<std::string>& whens) override;
   void AssignUserVariable(std::string_view name, std::string_view expression) override;
   bool FailsBeforeEvaluation(const EDebuggerServerRuntimeError& error) const override;
+  TDebugStatementResult RunDataStatement(std::string_view sql) override;
 
   // Runs a statement of the routine under its settings: its warnings join the diagnostics, a
   // server error raises EDebuggerServerRuntimeError, a client error (a lost server) EMyError.

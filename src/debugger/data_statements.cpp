@@ -1,0 +1,121 @@
+#include "debugger/data_statements.h"
+
+#include <utility>
+
+#include "db/connection.h"
+#include "debugger/debug_exceptions.h"
+#include "debugger/debug_procedure.h"
+#include "debugger/debug_records.h"
+#include "debugger/debug_routines.h"
+
+namespace quelmo {
+
+namespace {
+
+const char* const kNoData = "No data - zero rows fetched, selected, or processed";
+
+// Stores a row into the targets as the server does: locals with their types, one by one (a
+// failing store leaves the earlier ones stored), @user variables on the server.
+void StoreRow(TDebugProcedure& root, const std::vector<std::string>& targets,
+              const std::vector<TSqlValue>& row) {
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const std::string& target = targets[i];
+    if (target.starts_with('@')) {
+      root.AssignUserVariable(target, root.GetConnection().ValueLiteral(row[i]));
+      continue;
+    }
+    TDebugVariable* variable = root.FindVariable(target);
+    if (variable == nullptr) throw EDebuggerInternalError("Undeclared variable: " + target);
+    AssignDebugVariable(root, *variable, row[i], root.GetSqlMode(), TDebugStoreKind::RowValue);
+  }
+}
+
+}  // namespace
+
+void TDebugDMLStatement::Execute() {
+  TDebugProcedure& root = Root();
+  executed_sql_ = root.PrepareText(Text);
+  const TDebugStatementResult result = root.RunDataStatement(executed_sql_);
+  RowCount = result.ResultSets.empty() ? result.AffectedRows : -1;
+  for (const TDebugResultSet& set : result.ResultSets) root.DoOutputResults(set);
+}
+
+TDebugSelectIntoDMLStatement::TDebugSelectIntoDMLStatement(const TSourceInfo* source_info,
+                                                           std::string text,
+                                                           std::vector<std::string> targets)
+    : TDebugDMLStatement(source_info, "", std::move(text)), Targets(std::move(targets)) {}
+
+void TDebugSelectIntoDMLStatement::Execute() {
+  TDebugProcedure& root = Root();
+  executed_sql_ = root.PrepareText(Text);
+  TDebugStatementResult result = root.RunDataStatement(executed_sql_);
+  if (result.ResultSets.size() != 1) {
+    throw EDebuggerInternalError("SELECT INTO without its one result set");
+  }
+  const TDebugResultSet& set = result.ResultSets[0];
+  if (set.ColumnNames.size() != Targets.size()) {
+    throw EDebuggerServerRuntimeError(
+        1222, "21000", "The used SELECT statements have a different number of columns");
+  }
+  if (set.Rows.empty()) {
+    RaiseWarning(1329, "02000", kNoData);
+    return;
+  }
+  AfterOpen(set);
+}
+
+void TDebugSelectIntoDMLStatement::AfterOpen(const TDebugResultSet& result) {
+  StoreRow(Root(), Targets, result.Rows[0]);
+  RowCount = 1;
+  if (result.Rows.size() > 1) {
+    throw EDebuggerServerRuntimeError(1172, "42000", "Result consisted of more than one row");
+  }
+}
+
+TCursorInfo& TDebugCursorStatement::Cursor() {
+  for (TInterpretedDebugStatement* around = Parent; around != nullptr; around = around->Parent) {
+    auto* block = dynamic_cast<TDebugBeginEndBlock*>(around);
+    if (block == nullptr) continue;
+    if (TCursorInfo* cursor = block->FindCursor(Expression)) return *cursor;
+  }
+  throw EDebuggerServerRuntimeError(1324, "42000", "Undefined CURSOR: " + Expression);
+}
+
+void TDebugCursorOpenStatement::Execute() {
+  TCursorInfo& cursor = Cursor();
+  if (cursor.IsOpen) throw EDebuggerServerRuntimeError(1325, "24000", "Cursor is already open");
+  TDebugProcedure& root = Root();
+  TDebugStatementResult result = root.RunDataStatement(root.PrepareText(cursor.SelectText));
+  if (result.ResultSets.size() != 1) {
+    throw EDebuggerInternalError("A cursor's SELECT without its one result set");
+  }
+  cursor.ColumnCount = result.ResultSets[0].ColumnNames.size();
+  cursor.Rows = std::move(result.ResultSets[0].Rows);
+  cursor.Position = 0;
+  cursor.IsOpen = true;
+}
+
+TDebugCursorFetchStatement::TDebugCursorFetchStatement(const TSourceInfo* source_info,
+                                                       std::string cursor,
+                                                       std::vector<std::string> targets)
+    : TDebugCursorStatement(source_info, cursor, "FETCH " + cursor), Targets(std::move(targets)) {}
+
+void TDebugCursorFetchStatement::Execute() {
+  TCursorInfo& cursor = Cursor();
+  if (!cursor.IsOpen) throw EDebuggerServerRuntimeError(1326, "24000", "Cursor is not open");
+  if (cursor.ColumnCount != Targets.size()) {
+    throw EDebuggerServerRuntimeError(1328, "HY000", "Incorrect number of FETCH variables");
+  }
+  if (cursor.Position >= cursor.Rows.size()) {
+    throw EDebuggerServerRuntimeError(1329, "02000", kNoData);
+  }
+  StoreRow(Root(), Targets, cursor.Rows[cursor.Position++]);
+}
+
+void TDebugCursorCloseStatement::Execute() {
+  TCursorInfo& cursor = Cursor();
+  if (!cursor.IsOpen) throw EDebuggerServerRuntimeError(1326, "24000", "Cursor is not open");
+  cursor.Close();
+}
+
+}  // namespace quelmo

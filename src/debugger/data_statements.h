@@ -1,0 +1,86 @@
+// The statements that read and change data: DML and SELECT sent as they stand, SELECT INTO,
+// and cursors. Each sends its text once, variables written in as values.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "debugger/interpreted_statement.h"
+
+namespace quelmo {
+
+struct TCursorInfo;
+struct TDebugResultSet;
+
+// The targets a statement stores into (INTO, FETCH INTO): local names or @user variables.
+class IOutputParamsStatement {
+ public:
+  virtual ~IOutputParamsStatement() = default;
+  virtual const std::vector<std::string>& GetOutputParams() const = 0;
+};
+
+// A statement sent to the server: what it sent last, for the user to see.
+class IDebugExecutedStatement {
+ public:
+  virtual ~IDebugExecutedStatement() = default;
+  virtual const std::string& GetExecutedSQL() const = 0;
+};
+
+// INSERT, UPDATE, DELETE, a SELECT without INTO, and any other statement passed through. Its
+// result sets go to the caller in order; ROW_COUNT() is its changed rows, -1 after rows.
+class TDebugDMLStatement : public TDebugRowCountStatement, public IDebugExecutedStatement {
+ public:
+  using TDebugRowCountStatement::TDebugRowCountStatement;
+  void Execute() override;
+  const std::string& GetExecutedSQL() const override { return executed_sql_; }
+
+ protected:
+  std::string executed_sql_;
+};
+
+// SELECT ... INTO targets: Text is the SELECT without its INTO clause.
+class TDebugSelectIntoDMLStatement : public TDebugDMLStatement, public IOutputParamsStatement {
+ public:
+  TDebugSelectIntoDMLStatement(const TSourceInfo* source_info, std::string text,
+                               std::vector<std::string> targets);
+  void Execute() override;
+  const std::vector<std::string>& GetOutputParams() const override { return Targets; }
+  std::vector<std::string> Targets;
+
+ protected:
+  // The one row arrived: its values go to the targets.
+  virtual void AfterOpen(const TDebugResultSet& result);
+};
+
+// The statements on a declared cursor (Expression is its name). They leave ROW_COUNT() alone.
+class TDebugCursorStatement : public TDebugSingleStatement {
+ public:
+  using TDebugSingleStatement::TDebugSingleStatement;
+
+ protected:
+  // The cursor declared in the blocks around; the server's 1324 when there is none.
+  TCursorInfo& Cursor();
+};
+
+class TDebugCursorOpenStatement : public TDebugCursorStatement {
+ public:
+  using TDebugCursorStatement::TDebugCursorStatement;
+  void Execute() override;
+};
+
+class TDebugCursorFetchStatement : public TDebugCursorStatement, public IOutputParamsStatement {
+ public:
+  TDebugCursorFetchStatement(const TSourceInfo* source_info, std::string cursor,
+                             std::vector<std::string> targets);
+  void Execute() override;
+  const std::vector<std::string>& GetOutputParams() const override { return Targets; }
+  std::vector<std::string> Targets;
+};
+
+class TDebugCursorCloseStatement : public TDebugCursorStatement {
+ public:
+  using TDebugCursorStatement::TDebugCursorStatement;
+  void Execute() override;
+};
+
+}  // namespace quelmo
