@@ -119,3 +119,47 @@ void TDebugCursorCloseStatement::Execute() {
 }
 
 }  // namespace quelmo
+
+namespace quelmo {
+
+void TDebugTransBaseStatement::Execute() {
+  TDebugProcedure& root = Root();
+  Act(root);
+  root.DoMessage(this, "Transaction", GetMessageText());
+}
+
+void TDebugTransStartStatement::Act(TDebugProcedure& root) {
+  root.RunDataStatement(std::string("SAVEPOINT ") + kRoutineSavepoint);
+  root.InRoutineTransaction = true;
+}
+
+void TDebugTransCommitStatement::Act(TDebugProcedure& root) {
+  root.InRoutineTransaction = false;
+}
+
+void TDebugTransRollbackStatement::Act(TDebugProcedure& root) {
+  if (!root.InRoutineTransaction) return;
+  root.RunDataStatement(std::string("ROLLBACK TO SAVEPOINT ") + kRoutineSavepoint);
+  root.InRoutineTransaction = false;
+}
+
+std::string TDebugTransStartStatement::GetMessageText() const {
+  return "Transaction started - during actual execution, this is a new transaction.";
+}
+
+std::string TDebugTransCommitStatement::GetMessageText() const {
+  return "Transaction commit - during actual execution, all changes are being made permanent.";
+}
+
+std::string TDebugTransRollbackStatement::GetMessageText() const {
+  return "Transaction rollback - during actual execution, all changes are undone.";
+}
+
+bool HasTransactionStatements(TInterpretedDebugStatement* root) {
+  for (TInterpretedDebugStatement* statement : FlattenStatements(root)) {
+    if (dynamic_cast<TDebugTransBaseStatement*>(statement) != nullptr) return true;
+  }
+  return false;
+}
+
+}  // namespace quelmo

@@ -84,3 +84,54 @@ class TDebugCursorCloseStatement : public TDebugCursorStatement {
 };
 
 }  // namespace quelmo
+
+namespace quelmo {
+
+// START TRANSACTION, COMMIT and ROLLBACK act on the routine's savepoint in the debugging
+// transaction: nothing becomes permanent before the user commits, yet a ROLLBACK undoes what
+// the routine did since its start or its last START TRANSACTION, as it does natively. After
+// COMMIT or ROLLBACK the session is in autocommit, so a ROLLBACK there undoes nothing.
+class TDebugTransBaseStatement : public TDebugSingleStatement {
+ public:
+  using TDebugSingleStatement::TDebugSingleStatement;
+  void Execute() override;
+  virtual std::string GetMessageText() const = 0;
+
+ protected:
+  // What the statement does to the routine's transaction.
+  virtual void Act(TDebugProcedure& root) = 0;
+};
+
+class TDebugTransStartStatement : public TDebugTransBaseStatement {
+ public:
+  using TDebugTransBaseStatement::TDebugTransBaseStatement;
+  std::string GetMessageText() const override;
+
+ protected:
+  void Act(TDebugProcedure& root) override;
+};
+
+class TDebugTransCommitStatement : public TDebugTransBaseStatement {
+ public:
+  using TDebugTransBaseStatement::TDebugTransBaseStatement;
+  std::string GetMessageText() const override;
+
+ protected:
+  void Act(TDebugProcedure& root) override;
+};
+
+class TDebugTransRollbackStatement : public TDebugTransBaseStatement {
+ public:
+  using TDebugTransBaseStatement::TDebugTransBaseStatement;
+  std::string GetMessageText() const override;
+
+ protected:
+  void Act(TDebugProcedure& root) override;
+};
+
+// The savepoint a routine's transaction statements act on.
+inline constexpr const char* kRoutineSavepoint = "quelmo_routine";
+// Whether the tree holds a transaction statement, so the run needs the savepoint.
+bool HasTransactionStatements(TInterpretedDebugStatement* root);
+
+}  // namespace quelmo

@@ -22,6 +22,7 @@ void TDebugProcedure::Reset() {
   Diagnostics.clear();
   for (auto& [name, value] : special_variables_) value = 0;
   executing_ = nullptr;
+  InRoutineTransaction = true;
 }
 
 void TDebugProcedure::AssignExpression(TDebugVariable& variable, std::string_view expression) {

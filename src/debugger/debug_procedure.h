@@ -140,6 +140,9 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   TXNR_Connection* Connection = nullptr;    // not owned
   TXNR_Transaction* Transaction = nullptr;  // not owned
   TExceptionInfo ExceptionInfo;
+  // Whether the routine's statements run in a transaction its ROLLBACK can undo: the caller's
+  // (the debugging transaction) at the start, then one of its START TRANSACTION.
+  bool InRoutineTransaction = true;
   // The conditions of the last statement, in the order raised.
   std::vector<TDebugRaisedCondition> Diagnostics;
   std::function<void(TDebugProcedure&, TDebugStatement*, const std::string& kind,

@@ -141,6 +141,30 @@ void RowCountKinds(TTreeBuilder& b) {
   b.Sql("SELECT v AS last_fetched, ROW_COUNT() AS after_delete");
 }
 
+void Transactions(TTreeBuilder& b) {
+  b.Sql("DELETE FROM tx");
+  b.Sql("INSERT INTO tx VALUES (1)");
+  b.If(
+      "which = 1",
+      [&] {
+        b.Transaction("START TRANSACTION");
+        b.Sql("INSERT INTO tx VALUES (2)");
+        b.Transaction("COMMIT");
+        b.Sql("INSERT INTO tx VALUES (3)");
+        b.Transaction("ROLLBACK");
+      },
+      {{"which = 2",
+        [&] {
+          b.Transaction("START TRANSACTION");
+          b.Sql("INSERT INTO tx VALUES (2)");
+          b.Transaction("ROLLBACK");
+          b.Sql("INSERT INTO tx VALUES (3)");
+          b.Transaction("ROLLBACK");
+        }}},
+      [&] { b.Transaction("ROLLBACK"); });
+  b.SelectInto("SELECT COUNT(*) FROM tx", {"n"});
+}
+
 }  // namespace
 
 TTreeBuild DataFixtureTree(const std::string& name) {
@@ -148,6 +172,7 @@ TTreeBuild DataFixtureTree(const std::string& name) {
       {"cursors", Cursors},
       {"row_count_kinds", RowCountKinds},
       {"select_into", SelectInto},
+      {"transactions", Transactions},
   };
   const auto found = trees.find(name);
   return found == trees.end() ? TTreeBuild() : found->second;

@@ -107,6 +107,16 @@ void TTreeBuilder::Fetch(const std::string& cursor, std::vector<std::string> tar
   AddDebugStatement<TDebugCursorFetchStatement>(*parent_, nullptr, cursor, std::move(targets));
 }
 
+void TTreeBuilder::Transaction(const std::string& statement) {
+  if (statement == "COMMIT") {
+    AddDebugStatement<TDebugTransCommitStatement>(*parent_, nullptr, "", statement);
+  } else if (statement == "ROLLBACK") {
+    AddDebugStatement<TDebugTransRollbackStatement>(*parent_, nullptr, "", statement);
+  } else {
+    AddDebugStatement<TDebugTransStartStatement>(*parent_, nullptr, "", statement);
+  }
+}
+
 void TTreeBuilder::Close(const std::string& cursor) {
   AddDebugStatement<TDebugCursorCloseStatement>(*parent_, nullptr, cursor, "CLOSE " + cursor);
 }

@@ -43,6 +43,8 @@ class TTreeBuilder {
   void Open(const std::string& cursor);
   void Fetch(const std::string& cursor, std::vector<std::string> targets);
   void Close(const std::string& cursor);
+  // "START TRANSACTION", "COMMIT" or "ROLLBACK".
+  void Transaction(const std::string& statement);
   TDebugReturnStatement& Return(const std::string& expression);
   void Label(const std::string& name);
   void Leave(const std::string& label);

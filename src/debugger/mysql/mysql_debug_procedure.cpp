@@ -8,6 +8,7 @@
 #include "db/mysql/mysql_literal_writer.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "db/sql_number_text.h"
+#include "debugger/data_statements.h"
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_routines.h"
 #include "debugger/debug_text.h"
@@ -87,6 +88,10 @@ void TDebugProcedureMySQL::ApplySessionSettings() {
                                  std::string(error.what()));
   }
   settings_applied_ = true;
+  // Before the routine's first statement reaches the server: where its ROLLBACK goes back to.
+  if (HasTransactionStatements(this)) {
+    connection.Client().Query(std::string("SAVEPOINT ") + kRoutineSavepoint);
+  }
 }
 
 mysql::TMySQLOutcome TDebugProcedureMySQL::RunStatement(std::string_view sql) {
