@@ -14,23 +14,21 @@ namespace {
 
 const char* const kNoData = "No data - zero rows fetched, selected, or processed";
 
-// Stores a row into the targets as the server does: locals with their types, one by one (a
-// failing store leaves the earlier ones stored), @user variables on the server.
-void StoreRow(TDebugProcedure& root, const std::vector<std::string>& targets,
-              const std::vector<TSqlValue>& row) {
+}  // namespace
+
+void StoreIntoTargets(TDebugProcedure& root, const std::vector<std::string>& targets,
+                      const std::vector<TSqlValue>& values, TDebugStoreKind kind) {
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const std::string& target = targets[i];
     if (target.starts_with('@')) {
-      root.AssignUserVariable(target, root.GetConnection().ValueLiteral(row[i]));
+      root.AssignUserVariable(target, root.GetConnection().ValueLiteral(values[i]));
       continue;
     }
     TDebugVariable* variable = root.FindVariable(target);
     if (variable == nullptr) throw EDebuggerInternalError("Undeclared variable: " + target);
-    AssignDebugVariable(root, *variable, row[i], root.GetSqlMode(), TDebugStoreKind::RowValue);
+    AssignDebugVariable(root, *variable, values[i], root.GetSqlMode(), kind);
   }
 }
-
-}  // namespace
 
 void TDebugDMLStatement::Execute() {
   TDebugProcedure& root = Root();
@@ -65,7 +63,7 @@ void TDebugSelectIntoDMLStatement::Execute() {
 }
 
 void TDebugSelectIntoDMLStatement::AfterOpen(const TDebugResultSet& result) {
-  StoreRow(Root(), Targets, result.Rows[0]);
+  StoreIntoTargets(Root(), Targets, result.Rows[0], TDebugStoreKind::RowValue);
   RowCount = 1;
   if (result.Rows.size() > 1) {
     throw EDebuggerServerRuntimeError(1172, "42000", "Result consisted of more than one row");
@@ -109,7 +107,7 @@ void TDebugCursorFetchStatement::Execute() {
   if (cursor.Position >= cursor.Rows.size()) {
     throw EDebuggerServerRuntimeError(1329, "02000", kNoData);
   }
-  StoreRow(Root(), Targets, cursor.Rows[cursor.Position++]);
+  StoreIntoTargets(Root(), Targets, cursor.Rows[cursor.Position++], TDebugStoreKind::RowValue);
 }
 
 void TDebugCursorCloseStatement::Execute() {

@@ -5,12 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "db/sql_value.h"
+#include "debugger/debug_routines.h"
 #include "debugger/interpreted_statement.h"
 
 namespace quelmo {
 
 struct TCursorInfo;
 struct TDebugResultSet;
+
+// Stores values into targets as the server does: locals with their types, one by one (a
+// failing store leaves the earlier ones stored), @user variables on the server.
+void StoreIntoTargets(TDebugProcedure& root, const std::vector<std::string>& targets,
+                      const std::vector<TSqlValue>& values, TDebugStoreKind kind);
 
 // The targets a statement stores into (INTO, FETCH INTO): local names or @user variables.
 class IOutputParamsStatement {

@@ -1,5 +1,7 @@
 #include "debugger/debug_procedure.h"
 
+#include <utility>
+
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_routines.h"
 #include "foundation/ascii_text.h"
@@ -20,6 +22,7 @@ void TDebugProcedure::Reset() {
   for (const auto& statement : statements_) statement->Reset();
   ClearException();
   Diagnostics.clear();
+  PreviousDiagnostics.clear();
   for (auto& [name, value] : special_variables_) value = 0;
   executing_ = nullptr;
   InRoutineTransaction = true;
@@ -38,6 +41,7 @@ void TDebugProcedure::AssignExpression(TDebugVariable& variable, std::string_vie
 
 void TDebugProcedure::BeginStatement(TInterpretedDebugStatement* statement) {
   executing_ = statement;
+  PreviousDiagnostics = std::move(Diagnostics);
   Diagnostics.clear();
 }
 

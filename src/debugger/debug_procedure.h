@@ -145,6 +145,8 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   bool InRoutineTransaction = true;
   // The conditions of the last statement, in the order raised.
   std::vector<TDebugRaisedCondition> Diagnostics;
+  // The area the statement before the running one left: what GET DIAGNOSTICS reads.
+  std::vector<TDebugRaisedCondition> PreviousDiagnostics;
   std::function<void(TDebugProcedure&, TDebugStatement*, const std::string& kind,
                      const std::string& text)>
       OnMessage;

@@ -165,11 +165,45 @@ void Transactions(TTreeBuilder& b) {
   b.SelectInto("SELECT COUNT(*) FROM tx", {"n"});
 }
 
+void GetDiagnostics(TTreeBuilder& b) {
+  b.Declare("n", "INT");
+  b.Declare("rc", "INT");
+  b.Declare("msg", "VARCHAR(200)");
+  b.Declare("errno", "INT");
+  b.Declare("state", "CHAR(5)");
+  b.Handler("CONTINUE", {"SQLEXCEPTION"}, [&] {
+    b.Block([&] {
+      b.GetDiagnostics(0, {{"n", "NUMBER"}});
+      b.GetDiagnostics(
+          1, {{"msg", "MESSAGE_TEXT"}, {"errno", "MYSQL_ERRNO"}, {"state", "RETURNED_SQLSTATE"}});
+      b.Set("trail", "CONCAT(trail, 'n=', n, ' ', errno, ' ', state, ' ', msg, ';')");
+    });
+  });
+  b.Set("trail", "''");
+  b.If(
+      "which = 1", [&] { b.Sql("INSERT INTO gd VALUES (1)"); },
+      {{"which = 2",
+        [&] {
+          b.Sql("UPDATE gd SET id = id + 10 WHERE id > 1");
+          b.GetDiagnostics(0, {{"rc", "ROW_COUNT"}, {"@gd_n", "NUMBER"}});
+          b.Set("trail", "CONCAT('rc=', rc, ' n=', @gd_n)");
+          b.SelectInto("SELECT CAST('1x' AS SIGNED)", {"n"});
+          b.GetDiagnostics(1, {{"errno", "MYSQL_ERRNO"}, {"msg", "MESSAGE_TEXT"}});
+          b.Set("trail", "CONCAT(trail, ';', errno, ' ', msg)");
+        }}},
+      [&] {
+        b.Set("msg", "'kept'");
+        b.GetDiagnostics(2, {{"msg", "MESSAGE_TEXT"}});
+        b.Set("trail", "msg");
+      });
+}
+
 }  // namespace
 
 TTreeBuild DataFixtureTree(const std::string& name) {
   static const std::map<std::string, TTreeBuild> trees = {
       {"cursors", Cursors},
+      {"get_diagnostics", GetDiagnostics},
       {"row_count_kinds", RowCountKinds},
       {"select_into", SelectInto},
       {"transactions", Transactions},

@@ -107,6 +107,15 @@ void TTreeBuilder::Fetch(const std::string& cursor, std::vector<std::string> tar
   AddDebugStatement<TDebugCursorFetchStatement>(*parent_, nullptr, cursor, std::move(targets));
 }
 
+void TTreeBuilder::GetDiagnostics(
+    int condition_number,
+    std::initializer_list<std::pair<std::string, std::string>> targets_items) {
+  auto& statement =
+      AddDebugStatement<TMyDebugGetDiagnosticsStatement>(*parent_, nullptr, "", "GET DIAGNOSTICS");
+  statement.ConditionNumber = condition_number;
+  for (const auto& [target, item] : targets_items) statement.AddItem(item, target);
+}
+
 void TTreeBuilder::Transaction(const std::string& statement) {
   if (statement == "COMMIT") {
     AddDebugStatement<TDebugTransCommitStatement>(*parent_, nullptr, "", statement);

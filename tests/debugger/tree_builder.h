@@ -13,6 +13,7 @@
 #include "debugger/flow_statements.h"
 #include "debugger/loop_statements.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
+#include "debugger/mysql/mysql_get_diagnostics.h"
 
 namespace quelmo::test {
 
@@ -43,6 +44,9 @@ class TTreeBuilder {
   void Open(const std::string& cursor);
   void Fetch(const std::string& cursor, std::vector<std::string> targets);
   void Close(const std::string& cursor);
+  // GET DIAGNOSTICS [CONDITION number] target = ITEM, ...
+  void GetDiagnostics(int condition_number,
+                      std::initializer_list<std::pair<std::string, std::string>> targets_items);
   // "START TRANSACTION", "COMMIT" or "ROLLBACK".
   void Transaction(const std::string& statement);
   TDebugReturnStatement& Return(const std::string& expression);
