@@ -7,6 +7,7 @@
 #include "debugger/debug_procedure.h"
 #include "debugger/debug_records.h"
 #include "debugger/debug_routines.h"
+#include "foundation/ascii_text.h"
 
 namespace quelmo {
 
@@ -36,6 +37,46 @@ void TDebugDMLStatement::Execute() {
   const TDebugStatementResult result = root.RunDataStatement(executed_sql_);
   RowCount = result.ResultSets.empty() ? result.AffectedRows : -1;
   for (const TDebugResultSet& set : result.ResultSets) root.DoOutputResults(set);
+}
+
+TDebugExecuteProcedureStatement::TDebugExecuteProcedureStatement(
+    const TSourceInfo* source_info, std::string procedure, std::vector<std::string> arguments,
+    std::vector<TDebugVariableKind> modes)
+    : TDebugRowCountStatement(source_info, procedure, "CALL " + procedure),
+      ProcedureName(std::move(procedure)),
+      Arguments(std::move(arguments)),
+      ArgumentModes(std::move(modes)) {}
+
+void TDebugExecuteProcedureStatement::Execute() {
+  TDebugProcedure& root = Root();
+  std::string sql = "CALL " + ProcedureName + "(";
+  std::vector<TSqlValue> params;
+  std::vector<TDebugVariable*> outputs;
+  for (std::size_t i = 0; i < Arguments.size(); ++i) {
+    if (i > 0) sql += ", ";
+    const TDebugVariableKind mode =
+        i < ArgumentModes.size() ? ArgumentModes[i] : TDebugVariableKind::In;
+    TDebugVariable* variable = nullptr;
+    if (mode == TDebugVariableKind::Out || mode == TDebugVariableKind::InOut) {
+      variable = root.FindVariable(TrimBlanks(Arguments[i]));
+    }
+    if (variable == nullptr) {
+      sql += root.PrepareText(Arguments[i]);
+      continue;
+    }
+    sql += "?";
+    params.push_back(mode == TDebugVariableKind::Out ? TSqlValue::Null() : variable->Value);
+    outputs.push_back(variable);
+  }
+  sql += ")";
+  executed_sql_ = sql;
+  std::vector<TSqlValue> out_values;
+  const TDebugStatementResult result = root.RunCall(sql, params, out_values);
+  RowCount = 0;
+  for (const TDebugResultSet& set : result.ResultSets) root.DoOutputResults(set);
+  for (std::size_t i = 0; i < outputs.size() && i < out_values.size(); ++i) {
+    AssignDebugVariable(root, *outputs[i], out_values[i], root.GetSqlMode());
+  }
 }
 
 TDebugSelectIntoDMLStatement::TDebugSelectIntoDMLStatement(const TSourceInfo* source_info,

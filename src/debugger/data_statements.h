@@ -59,6 +59,27 @@ class TDebugSelectIntoDMLStatement : public TDebugDMLStatement, public IOutputPa
   virtual void AfterOpen(const TDebugResultSet& result);
 };
 
+// CALL name(arguments). A local variable at an OUT or INOUT position goes as a parameter and
+// gets the value the server hands back, stored with the local's type; every other argument is
+// written as a value (user variables as written), for the server to convert and check.
+class TDebugExecuteProcedureStatement : public TDebugRowCountStatement,
+                                        public IDebugExecutedStatement {
+ public:
+  TDebugExecuteProcedureStatement(const TSourceInfo* source_info, std::string procedure,
+                                  std::vector<std::string> arguments,
+                                  std::vector<TDebugVariableKind> modes);
+  void Execute() override;
+  const std::string& GetExecutedSQL() const override { return executed_sql_; }
+
+  std::string ProcedureName;  // as written
+  std::vector<std::string> Arguments;
+  // The callee's parameter kinds in order; where unknown an argument is written as a value.
+  std::vector<TDebugVariableKind> ArgumentModes;
+
+ private:
+  std::string executed_sql_;
+};
+
 // The statements on a declared cursor (Expression is its name). They leave ROW_COUNT() alone.
 class TDebugCursorStatement : public TDebugSingleStatement {
  public:

@@ -75,6 +75,10 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // A statement of the routine, its variables already written in, run as it stands: one round
   // trip. Warnings join the diagnostics; a server error raises EDebuggerServerRuntimeError.
   virtual TDebugStatementResult RunDataStatement(std::string_view sql) = 0;
+  // A CALL whose "?" stand for the parameters, bound in order; `out_values` receives what the
+  // server hands back for them (OUT and INOUT parameters only, in order).
+  virtual TDebugStatementResult RunCall(std::string_view sql, const std::vector<TSqlValue>& params,
+                                        std::vector<TSqlValue>& out_values) = 0;
   // The text with the variables and ROW_COUNT()/FOUND_ROWS() written in as values.
   std::string PrepareText(std::string_view text);
   // A result set the routine returns to its caller (a SELECT without INTO, a callee's).

@@ -198,15 +198,48 @@ void GetDiagnostics(TTreeBuilder& b) {
       });
 }
 
+void CallProcedure(TTreeBuilder& b) {
+  using enum TDebugVariableKind;
+  b.Declare("x", "INT", "3");
+  b.Declare("o", "VARCHAR(10)");
+  b.Declare("short", "VARCHAR(3)");
+  b.Declare("io", "INT", "3");
+  b.Set("trail", "''");
+  b.If(
+      "which = 1",
+      [&] {
+        b.Sql("INSERT INTO cpt VALUES (1), (2)");
+        b.Call("cp_callee", {"x + 4", "o", "io"}, {In, Out, InOut});
+        b.Set("trail", "CONCAT(o, ',', io, ',', ROW_COUNT())");
+      },
+      {{"which = 2",
+        [&] {
+          b.Call("cp_callee", {"x", "short", "io"}, {In, Out, InOut});
+        }},
+       {"which = 3",
+        [&] {
+          b.Set("@cp_io", "5");
+          b.Call("cp_callee", {"7", "@cp_out", "@cp_io"}, {In, Out, InOut});
+          b.Set("trail", "CONCAT(@cp_out, ',', @cp_io)");
+        }},
+       {"which = 4",
+        [&] {
+          b.Call("cp_callee", {"1", "o", "5"}, {In, Out, InOut});
+        }},
+       {"which = 5",
+        [&] {
+          b.Call("cp_callee", {"1", "o"}, {In, Out, InOut});
+        }}},
+      [&] { b.Call("cp_missing", {"1"}, {}); });
+}
+
 }  // namespace
 
 TTreeBuild DataFixtureTree(const std::string& name) {
   static const std::map<std::string, TTreeBuild> trees = {
-      {"cursors", Cursors},
-      {"get_diagnostics", GetDiagnostics},
-      {"row_count_kinds", RowCountKinds},
-      {"select_into", SelectInto},
-      {"transactions", Transactions},
+      {"call_procedure", CallProcedure},   {"cursors", Cursors},
+      {"get_diagnostics", GetDiagnostics}, {"row_count_kinds", RowCountKinds},
+      {"select_into", SelectInto},         {"transactions", Transactions},
   };
   const auto found = trees.find(name);
   return found == trees.end() ? TTreeBuild() : found->second;

@@ -93,6 +93,12 @@ TDebugSelectIntoDMLStatement& TTreeBuilder::SelectInto(const std::string& select
                                                          std::move(targets));
 }
 
+void TTreeBuilder::Call(const std::string& procedure, std::vector<std::string> arguments,
+                        std::vector<TDebugVariableKind> modes) {
+  AddDebugStatement<TDebugExecuteProcedureStatement>(*parent_, nullptr, procedure,
+                                                     std::move(arguments), std::move(modes));
+}
+
 void TTreeBuilder::Cursor(const std::string& name, const std::string& select) {
   TCursorInfo& cursor = InnermostBlock().AddCursor();
   cursor.Name = name;

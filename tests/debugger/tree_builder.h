@@ -39,6 +39,9 @@ class TTreeBuilder {
   // SELECT ... INTO targets, the SELECT written without its INTO clause.
   TDebugSelectIntoDMLStatement& SelectInto(const std::string& select,
                                            std::vector<std::string> targets);
+  // CALL procedure(arguments), the callee's parameter kinds given.
+  void Call(const std::string& procedure, std::vector<std::string> arguments,
+            std::vector<TDebugVariableKind> modes);
   // DECLARE name CURSOR FOR select in the innermost block.
   void Cursor(const std::string& name, const std::string& select);
   void Open(const std::string& cursor);

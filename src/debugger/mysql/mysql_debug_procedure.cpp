@@ -6,6 +6,7 @@
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_literal_writer.h"
+#include "db/mysql/mysql_prepared.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "db/sql_number_text.h"
 #include "debugger/data_statements.h"
@@ -94,7 +95,8 @@ void TDebugProcedureMySQL::ApplySessionSettings() {
   }
 }
 
-mysql::TMySQLOutcome TDebugProcedureMySQL::RunStatement(std::string_view sql) {
+mysql::TMySQLOutcome TDebugProcedureMySQL::RunWith(
+    const std::function<mysql::TMySQLOutcome(mysql::TMySQLClient&)>& send) {
   ApplySessionSettings();
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(&GetConnection()).Client();
   std::vector<TDebugCondition> warnings;
@@ -102,7 +104,7 @@ mysql::TMySQLOutcome TDebugProcedureMySQL::RunStatement(std::string_view sql) {
   {
     std::lock_guard lock(client.Mutex());
     try {
-      outcome = client.Query(sql);
+      outcome = send(client);
     } catch (const mysql::EMyError& error) {
       RaiseAsRoutineCondition(error);
     }
@@ -112,8 +114,27 @@ mysql::TMySQLOutcome TDebugProcedureMySQL::RunStatement(std::string_view sql) {
   return outcome;
 }
 
-TDebugStatementResult TDebugProcedureMySQL::RunDataStatement(std::string_view sql) {
-  const mysql::TMySQLOutcome outcome = RunStatement(sql);
+mysql::TMySQLOutcome TDebugProcedureMySQL::RunStatement(std::string_view sql) {
+  return RunWith([sql](mysql::TMySQLClient& client) { return client.Query(sql); });
+}
+
+mysql::TMySQLOutcome TDebugProcedureMySQL::RunPrepared(std::string_view sql,
+                                                       const std::vector<TSqlValue>& params) {
+  return RunWith([sql, &params](mysql::TMySQLClient& client) {
+    mysql::TMySQLPreparedStatement statement(client);
+    if (!statement.Prepare(sql)) {
+      throw EDebuggerInternalError("The server cannot prepare: " + std::string(sql));
+    }
+    std::vector<mysql::TMySQLBindValue> binds;
+    binds.reserve(params.size());
+    for (const TSqlValue& value : params) binds.push_back(mysql::ValueToBind(value));
+    return statement.Execute(binds);
+  });
+}
+
+namespace {
+
+TDebugStatementResult StatementResult(const mysql::TMySQLOutcome& outcome) {
   TDebugStatementResult result;
   result.AffectedRows = static_cast<std::int64_t>(outcome.affected_rows);
   for (const mysql::TMySQLResultSet& set : outcome.results) {
@@ -130,6 +151,26 @@ TDebugStatementResult TDebugProcedureMySQL::RunDataStatement(std::string_view sq
     }
   }
   return result;
+}
+
+}  // namespace
+
+TDebugStatementResult TDebugProcedureMySQL::RunDataStatement(std::string_view sql) {
+  return StatementResult(RunStatement(sql));
+}
+
+TDebugStatementResult TDebugProcedureMySQL::RunCall(std::string_view sql,
+                                                    const std::vector<TSqlValue>& params,
+                                                    std::vector<TSqlValue>& out_values) {
+  if (params.empty()) return RunDataStatement(sql);
+  const mysql::TMySQLOutcome outcome = RunPrepared(sql, params);
+  if (outcome.out_params && !outcome.out_params->rows.empty()) {
+    const mysql::TMySQLResultSet& out = *outcome.out_params;
+    for (std::size_t i = 0; i < out.columns.size(); ++i) {
+      out_values.push_back(mysql::CellToValue(out.columns[i], out.rows[0][i]));
+    }
+  }
+  return StatementResult(outcome);
 }
 
 mysql::TMySQLResultSet TDebugProcedureMySQL::SelectRow(const std::string& sql) {
