@@ -39,6 +39,17 @@ void TDebugProcedure::AssignExpression(TDebugVariable& variable, std::string_vie
   AssignDebugVariable(*this, variable, value, SqlMode);
 }
 
+TInterpretedDebugStatement* TDebugProcedure::Step() {
+  TInterpretedDebugStatement* next = TDebugBeginEndBlock::Step();
+  if (next != nullptr || HasException() ||
+      !HasVariableOfKind(*this, TDebugVariableKind::FunctionResult)) {
+    return next;
+  }
+  return HandleException(EDebuggerServerRuntimeError(
+                             1321, "2F005", "FUNCTION " + RoutineName + " ended without RETURN"),
+                         this);
+}
+
 void TDebugProcedure::BeginStatement(TInterpretedDebugStatement* statement) {
   executing_ = statement;
   PreviousDiagnostics = std::move(Diagnostics);

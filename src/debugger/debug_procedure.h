@@ -49,6 +49,8 @@ class TDebugProcedure : public TDebugBeginEndBlock,
 
   TDebugProcedure* AsDebugProcedure() override { return this; }
   void Reset() override;
+  // A function whose body ends without RETURN fails, as the server's function does.
+  TInterpretedDebugStatement* Step() override;
 
   // The root owns every statement of its tree.
   void Own(std::unique_ptr<TInterpretedDebugStatement> statement);

@@ -233,13 +233,24 @@ void CallProcedure(TTreeBuilder& b) {
       [&] { b.Call("cp_missing", {"1"}, {}); });
 }
 
+void FunctionWithoutReturn(TTreeBuilder& b) {
+  b.Declare("v", "INT", "5");
+  b.Handler("CONTINUE", {"SQLEXCEPTION"}, [&] { b.Set("v", "0"); });
+  b.If("which = 1", [&] { b.Return("v * 2"); });
+  b.Set("v", "v + 1");
+}
+
 }  // namespace
 
 TTreeBuild DataFixtureTree(const std::string& name) {
   static const std::map<std::string, TTreeBuild> trees = {
-      {"call_procedure", CallProcedure},   {"cursors", Cursors},
-      {"get_diagnostics", GetDiagnostics}, {"row_count_kinds", RowCountKinds},
-      {"select_into", SelectInto},         {"transactions", Transactions},
+      {"call_procedure", CallProcedure},
+      {"cursors", Cursors},
+      {"function_without_return", FunctionWithoutReturn},
+      {"get_diagnostics", GetDiagnostics},
+      {"row_count_kinds", RowCountKinds},
+      {"select_into", SelectInto},
+      {"transactions", Transactions},
   };
   const auto found = trees.find(name);
   return found == trees.end() ? TTreeBuild() : found->second;
