@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,6 +55,26 @@ class TDebugProcedure : public TDebugBeginEndBlock,
 
   // The root owns every statement of its tree.
   void Own(std::unique_ptr<TInterpretedDebugStatement> statement);
+
+  // Builds the statement tree once, with the routine parser; until the parser is there, with
+  // TreeBuilder (a builder in code). Without either it raises EDebuggerParserError.
+  void Prepare();
+  // Makes the body under a root that holds the parameters.
+  std::function<void(TDebugProcedure&)> TreeBuilder;
+  bool ExecutionTreeBuilt = false;
+  // A fresh running instance: same routine and settings, the parameters declared again (values
+  // not copied), and its own tree built again when this one's was. No round trip.
+  std::unique_ptr<TDebugProcedure> Clone() const;
+
+  // Every statement of the tree in pre-order, the root itself not included.
+  std::vector<TInterpretedDebugStatement*> GetStatements();
+  // The first statement on that 0-based line; null when none starts there.
+  TInterpretedDebugStatement* FindStatementAtLine(int line);
+  // A breakpoint on the statement starting on the line; null when there is none to stop at.
+  TBreakPointInfo* AddBreakpoint(int line);
+  void RemoveBreakpoint(TBreakPointInfo* breakpoint);
+  TBreakPointInfo* FindBreakpoint(int line);
+  std::vector<std::unique_ptr<TBreakPointInfo>> Breakpoints;
 
   // The value of an expression of the routine (a leading "?" is dropped). With a type it is
   // evaluated for a store into a variable of that type, which a strict sql_mode makes fail on
@@ -159,11 +180,45 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   std::function<void(TDebugProcedure&, const TDebugResultSet&)> OnOutputResults;
 
  protected:
+  // A new root of the same class, empty.
+  virtual std::unique_ptr<TDebugProcedure> CreateInstance() const = 0;
+  // What a clone takes over beyond the common settings.
+  virtual void CloneHook(TDebugProcedure&) const {}
+
   TInterpretedDebugStatement* executing_ = nullptr;
 
  private:
   std::vector<std::unique_ptr<TInterpretedDebugStatement>> statements_;
   std::map<std::string, std::int64_t, std::less<>> special_variables_;
+};
+
+// What the debugger asks of a routine whose tree comes from the parser.
+class IInterpretedDebugRoutine {
+ public:
+  virtual ~IInterpretedDebugRoutine() = default;
+  virtual bool IsPrepared() const = 0;
+  // The parser's messages, each with where it stands (may be null).
+  virtual const std::vector<std::pair<std::string, const TSourceInfo*>>& GetHints() const = 0;
+  // Whether a message stands at a position whose highest severity is one of these; a routine
+  // with an error there cannot be debugged.
+  virtual bool HasHintOfSeverity(std::initializer_list<TDebugMessageSeverity> severities) const = 0;
+};
+
+class TInterpretedDebugProcedure : public TDebugProcedure, public IInterpretedDebugRoutine {
+ public:
+  bool IsPrepared() const override { return Prepared; }
+  const std::vector<std::pair<std::string, const TSourceInfo*>>& GetHints() const override {
+    return Hints;
+  }
+  bool HasHintOfSeverity(std::initializer_list<TDebugMessageSeverity> severities) const override;
+  // Raises the position's highest severity to this one and keeps the message.
+  void AddHint(TDebugMessageSeverity severity, TSourceInfo* source_info, const std::string& text);
+
+  bool Prepared = false;
+  std::vector<std::pair<std::string, const TSourceInfo*>> Hints;
+
+ protected:
+  void CloneHook(TDebugProcedure& clone) const override;
 };
 
 // Creates a statement under the parent: it joins the root's tree and the parent's children.

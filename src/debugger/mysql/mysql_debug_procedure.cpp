@@ -68,6 +68,10 @@ std::optional<TSqlValue> MySQLLiteralValue(std::string_view text) {
   return std::nullopt;
 }
 
+std::unique_ptr<TDebugProcedure> TDebugProcedureMySQL::CreateInstance() const {
+  return std::make_unique<TDebugProcedureMySQL>();
+}
+
 void TDebugProcedureMySQL::Reset() {
   TDebugProcedure::Reset();
   settings_applied_ = false;

@@ -17,7 +17,7 @@ namespace mysql {
 class TMySQLClient;
 }  // namespace mysql
 
-class TDebugProcedureMySQL : public TDebugProcedure {
+class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
  public:
   void Reset() override;
 
@@ -38,6 +38,9 @@ class TDebugProcedureMySQL : public TDebugProcedure {
   mysql::TMySQLOutcome RunStatement(std::string_view sql);
   // The same for a statement prepared and run with parameters (two round trips).
   mysql::TMySQLOutcome RunPrepared(std::string_view sql, const std::vector<TSqlValue>& params);
+
+ protected:
+  std::unique_ptr<TDebugProcedure> CreateInstance() const override;
 
  private:
   // The routine's sql_mode and collation_connection on the session, before its first statement.
