@@ -36,6 +36,7 @@ void TDebugDMLStatement::Execute() {
   executed_sql_ = root.PrepareText(Text);
   const TDebugStatementResult result = root.RunDataStatement(executed_sql_);
   RowCount = result.ResultSets.empty() ? result.AffectedRows : -1;
+  if (!result.ResultSets.empty()) root.AfterRowsSelected();
   for (const TDebugResultSet& set : result.ResultSets) root.DoOutputResults(set);
 }
 
@@ -91,6 +92,7 @@ void TDebugSelectIntoDMLStatement::Execute() {
   if (result.ResultSets.size() != 1) {
     throw EDebuggerInternalError("SELECT INTO without its one result set");
   }
+  root.AfterRowsSelected();
   const TDebugResultSet& set = result.ResultSets[0];
   if (set.ColumnNames.size() != Targets.size()) {
     throw EDebuggerServerRuntimeError(
@@ -128,6 +130,7 @@ void TDebugCursorOpenStatement::Execute() {
   if (result.ResultSets.size() != 1) {
     throw EDebuggerInternalError("A cursor's SELECT without its one result set");
   }
+  root.AfterRowsSelected();
   cursor.ColumnCount = result.ResultSets[0].ColumnNames.size();
   cursor.Rows = std::move(result.ResultSets[0].Rows);
   cursor.Position = 0;

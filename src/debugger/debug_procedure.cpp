@@ -26,6 +26,7 @@ void TDebugProcedure::Reset() {
   for (auto& [name, value] : special_variables_) value = 0;
   executing_ = nullptr;
   InRoutineTransaction = true;
+  uses_found_rows_.reset();
 }
 
 void TDebugProcedure::AssignExpression(TDebugVariable& variable, std::string_view expression) {
@@ -58,6 +59,23 @@ void TDebugProcedure::BeginStatement(TInterpretedDebugStatement* statement) {
 
 std::string TDebugProcedure::PrepareText(std::string_view text) {
   return TDebugRoutines::GetRoutinesClass().PrepareExpression(*this, text);
+}
+
+void TDebugProcedure::AfterRowsSelected() {
+  if (!uses_found_rows_) {
+    uses_found_rows_ = false;
+    for (TInterpretedDebugStatement* statement : FlattenStatements(this)) {
+      if (UpperAscii(statement->Text).find("FOUND_ROWS") != std::string::npos ||
+          UpperAscii(statement->Expression).find("FOUND_ROWS") != std::string::npos) {
+        uses_found_rows_ = true;
+        break;
+      }
+    }
+  }
+  if (!*uses_found_rows_) return;
+  const TDebugStatementResult result = RunDataStatement("SELECT FOUND_ROWS()");
+  const TSqlValue& count = result.ResultSets.at(0).Rows.at(0).at(0);
+  SetSpecialVariable("FOUND_ROWS", count.AsInt64());
 }
 
 void TDebugProcedure::DoOutputResults(const TDebugResultSet& result) {

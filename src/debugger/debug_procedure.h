@@ -104,6 +104,9 @@ class TDebugProcedure : public TDebugBeginEndBlock,
                                         std::vector<TSqlValue>& out_values) = 0;
   // The text with the variables and ROW_COUNT()/FOUND_ROWS() written in as values.
   std::string PrepareText(std::string_view text);
+  // A SELECT of the routine has run (with or without INTO, or a cursor's OPEN): FOUND_ROWS()
+  // is the server's count for it, read once when the routine uses FOUND_ROWS() at all.
+  void AfterRowsSelected();
   // A result set the routine returns to its caller (a SELECT without INTO, a callee's).
   void DoOutputResults(const TDebugResultSet& result);
 
@@ -188,6 +191,7 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   TInterpretedDebugStatement* executing_ = nullptr;
 
  private:
+  std::optional<bool> uses_found_rows_;
   std::vector<std::unique_ptr<TInterpretedDebugStatement>> statements_;
   std::map<std::string, std::int64_t, std::less<>> special_variables_;
 };

@@ -240,17 +240,22 @@ void FunctionWithoutReturn(TTreeBuilder& b) {
   b.Set("v", "v + 1");
 }
 
+void FoundRows(TTreeBuilder& b) {
+  b.Declare("v", "INT");
+  b.Sql("SELECT id FROM fr");
+  b.If("v IS NULL", [&] { b.Set("after_select", "FOUND_ROWS()"); });
+  b.SelectInto("SELECT id FROM fr WHERE id > 3 LIMIT 1", {"v"});
+  b.Set("after_into", "FOUND_ROWS()");
+}
+
 }  // namespace
 
 TTreeBuild DataFixtureTree(const std::string& name) {
   static const std::map<std::string, TTreeBuild> trees = {
-      {"call_procedure", CallProcedure},
-      {"cursors", Cursors},
-      {"function_without_return", FunctionWithoutReturn},
-      {"get_diagnostics", GetDiagnostics},
-      {"row_count_kinds", RowCountKinds},
-      {"select_into", SelectInto},
-      {"transactions", Transactions},
+      {"call_procedure", CallProcedure},   {"cursors", Cursors},
+      {"found_rows", FoundRows},           {"function_without_return", FunctionWithoutReturn},
+      {"get_diagnostics", GetDiagnostics}, {"row_count_kinds", RowCountKinds},
+      {"select_into", SelectInto},         {"transactions", Transactions},
   };
   const auto found = trees.find(name);
   return found == trees.end() ? TTreeBuild() : found->second;
