@@ -159,6 +159,8 @@ class TDebugTransRollbackStatement : public TDebugTransBaseStatement {
 
 // The savepoint a routine's transaction statements act on.
 inline constexpr const char* kRoutineSavepoint = "quelmo_routine";
+// The savepoint a failing function run goes back to.
+inline constexpr const char* kCallSavepoint = "quelmo_call";
 // Whether the tree holds a transaction statement, so the run needs the savepoint.
 bool HasTransactionStatements(TInterpretedDebugStatement* root);
 

@@ -50,6 +50,9 @@ class TDebugProcedure : public TDebugBeginEndBlock,
 
   TDebugProcedure* AsDebugProcedure() override { return this; }
   void Reset() override;
+  // The run has ended (stepping answered null). A function that ended with an error undoes
+  // what it changed, as the server undoes its caller's failed statement.
+  virtual void EndRun() {}
   // A function whose body ends without RETURN fails, as the server's function does.
   TInterpretedDebugStatement* Step() override;
 

@@ -248,14 +248,26 @@ void FoundRows(TTreeBuilder& b) {
   b.Set("after_into", "FOUND_ROWS()");
 }
 
+void FailingFunction(TTreeBuilder& b) {
+  b.Sql("INSERT INTO ff VALUES (1)");
+  b.If("which = 1", [&] { b.Signal("SQLSTATE '45000'", {{"MESSAGE_TEXT", "'failed'"}}); });
+  b.Sql("INSERT INTO ff VALUES (2)");
+  b.Return("which");
+}
+
 }  // namespace
 
 TTreeBuild DataFixtureTree(const std::string& name) {
   static const std::map<std::string, TTreeBuild> trees = {
-      {"call_procedure", CallProcedure},   {"cursors", Cursors},
-      {"found_rows", FoundRows},           {"function_without_return", FunctionWithoutReturn},
-      {"get_diagnostics", GetDiagnostics}, {"row_count_kinds", RowCountKinds},
-      {"select_into", SelectInto},         {"transactions", Transactions},
+      {"call_procedure", CallProcedure},
+      {"cursors", Cursors},
+      {"failing_function", FailingFunction},
+      {"found_rows", FoundRows},
+      {"function_without_return", FunctionWithoutReturn},
+      {"get_diagnostics", GetDiagnostics},
+      {"row_count_kinds", RowCountKinds},
+      {"select_into", SelectInto},
+      {"transactions", Transactions},
   };
   const auto found = trees.find(name);
   return found == trees.end() ? TTreeBuild() : found->second;

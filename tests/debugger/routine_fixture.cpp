@@ -286,6 +286,7 @@ TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixt
       if (steps > 1000000) throw std::runtime_error("The routine does not end");
       at = at->Step();
     }
+    root.EndRun();
     if (root.HasException()) {
       outcome.ErrorNumber = static_cast<unsigned>(std::stoul(root.ExceptionInfo.ErrorCode));
       outcome.SqlState = root.ExceptionInfo.SQLState;

@@ -75,6 +75,7 @@ std::unique_ptr<TDebugProcedure> TDebugProcedureMySQL::CreateInstance() const {
 void TDebugProcedureMySQL::Reset() {
   TDebugProcedure::Reset();
   settings_applied_ = false;
+  call_savepoint_set_ = false;
 }
 
 void TDebugProcedureMySQL::ApplySessionSettings() {
@@ -97,6 +98,19 @@ void TDebugProcedureMySQL::ApplySessionSettings() {
   if (HasTransactionStatements(this)) {
     connection.Client().Query(std::string("SAVEPOINT ") + kRoutineSavepoint);
   }
+  // A function is one statement of its caller: failing, it leaves nothing behind.
+  if (HasVariableOfKind(*this, TDebugVariableKind::FunctionResult)) {
+    connection.Client().Query(std::string("SAVEPOINT ") + kCallSavepoint);
+    call_savepoint_set_ = true;
+  }
+}
+
+void TDebugProcedureMySQL::EndRun() {
+  if (!HasException() || !call_savepoint_set_) return;
+  call_savepoint_set_ = false;
+  XNR_AsMySQLConnection(&GetConnection())
+      .Client()
+      .Query(std::string("ROLLBACK TO SAVEPOINT ") + kCallSavepoint);
 }
 
 mysql::TMySQLOutcome TDebugProcedureMySQL::RunWith(

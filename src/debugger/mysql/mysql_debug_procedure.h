@@ -20,6 +20,7 @@ class TMySQLClient;
 class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
  public:
   void Reset() override;
+  void EndRun() override;
 
   // A plain literal (a number, a quoted text without escapes, NULL) is read on the client with
   // its type; anything else is one SELECT.
@@ -51,6 +52,7 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
       const std::function<mysql::TMySQLOutcome(mysql::TMySQLClient&)>& send);
 
   bool settings_applied_ = false;
+  bool call_savepoint_set_ = false;
 };
 
 // The value of a plain literal as the server types it; empty for anything else.
