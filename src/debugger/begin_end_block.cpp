@@ -85,7 +85,7 @@ TInterpretedDebugStatement* TDebugBeginEndBlock::ContinueAfterCondition() {
 void TDebugBeginEndBlock::Leave() {
   entering_ = false;
   for (const auto& cursor : Cursors) {
-    cursor->IsOpen = false;
+    cursor->Close();
     cursor->Query.reset();
   }
   Current = nullptr;
@@ -100,7 +100,7 @@ void TDebugBeginEndBlock::Reset() {
       variable->Value = variable->InitialValue;
     }
   }
-  for (const auto& cursor : Cursors) cursor->IsOpen = false;
+  for (const auto& cursor : Cursors) cursor->Close();
 }
 
 TDebugVariable* TDebugBeginEndBlock::FindVariable(std::string_view name) {

@@ -1,5 +1,7 @@
 #include "debugger/debug_procedure.h"
 
+#include <utility>
+
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_routines.h"
 #include "foundation/ascii_text.h"
@@ -20,8 +22,11 @@ void TDebugProcedure::Reset() {
   for (const auto& statement : statements_) statement->Reset();
   ClearException();
   Diagnostics.clear();
+  PreviousDiagnostics.clear();
   for (auto& [name, value] : special_variables_) value = 0;
   executing_ = nullptr;
+  InRoutineTransaction = true;
+  uses_found_rows_.reset();
 }
 
 void TDebugProcedure::AssignExpression(TDebugVariable& variable, std::string_view expression) {
@@ -35,14 +40,51 @@ void TDebugProcedure::AssignExpression(TDebugVariable& variable, std::string_vie
   AssignDebugVariable(*this, variable, value, SqlMode);
 }
 
+TInterpretedDebugStatement* TDebugProcedure::Step() {
+  TInterpretedDebugStatement* next = TDebugBeginEndBlock::Step();
+  if (next != nullptr || HasException() ||
+      !HasVariableOfKind(*this, TDebugVariableKind::FunctionResult)) {
+    return next;
+  }
+  return HandleException(EDebuggerServerRuntimeError(
+                             1321, "2F005", "FUNCTION " + RoutineName + " ended without RETURN"),
+                         this);
+}
+
 void TDebugProcedure::BeginStatement(TInterpretedDebugStatement* statement) {
   executing_ = statement;
+  PreviousDiagnostics = std::move(Diagnostics);
   Diagnostics.clear();
+}
+
+std::string TDebugProcedure::PrepareText(std::string_view text) {
+  return TDebugRoutines::GetRoutinesClass().PrepareExpression(*this, text);
+}
+
+void TDebugProcedure::AfterRowsSelected() {
+  if (!uses_found_rows_) {
+    uses_found_rows_ = false;
+    for (TInterpretedDebugStatement* statement : FlattenStatements(this)) {
+      if (UpperAscii(statement->Text).find("FOUND_ROWS") != std::string::npos ||
+          UpperAscii(statement->Expression).find("FOUND_ROWS") != std::string::npos) {
+        uses_found_rows_ = true;
+        break;
+      }
+    }
+  }
+  if (!*uses_found_rows_) return;
+  const TDebugStatementResult result = RunDataStatement("SELECT FOUND_ROWS()");
+  const TSqlValue& count = result.ResultSets.at(0).Rows.at(0).at(0);
+  SetSpecialVariable("FOUND_ROWS", count.AsInt64());
+}
+
+void TDebugProcedure::DoOutputResults(const TDebugResultSet& result) {
+  if (OnOutputResults) OnOutputResults(*this, result);
 }
 
 void TDebugProcedure::AfterStatementExecuted(TInterpretedDebugStatement* statement) {
   if (auto* counting = dynamic_cast<TDebugRowCountStatement*>(statement)) {
-    if (counting->RowCount >= 0) SetSpecialVariable("ROW_COUNT", counting->RowCount);
+    if (counting->RowCount) SetSpecialVariable("ROW_COUNT", *counting->RowCount);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +23,18 @@ namespace quelmo {
 class EDebuggerServerRuntimeError;
 class TXNR_Transaction;
 
+// One result set of a statement: its columns in order (a name may repeat) and typed rows.
+struct TDebugResultSet {
+  std::vector<std::string> ColumnNames;
+  std::vector<std::vector<TSqlValue>> Rows;
+};
+
+// What a data statement sent as it stands left: its result sets and its count of changed rows.
+struct TDebugStatementResult {
+  std::vector<TDebugResultSet> ResultSets;
+  std::int64_t AffectedRows = 0;
+};
+
 // A condition's value and whether the server calls it true, from one evaluation.
 struct TDebugTruth {
   TSqlValue Value;
@@ -37,9 +50,34 @@ class TDebugProcedure : public TDebugBeginEndBlock,
 
   TDebugProcedure* AsDebugProcedure() override { return this; }
   void Reset() override;
+  // The run has ended (stepping answered null). A function that ended with an error undoes
+  // what it changed, as the server undoes its caller's failed statement.
+  virtual void EndRun() {}
+  // A function whose body ends without RETURN fails, as the server's function does.
+  TInterpretedDebugStatement* Step() override;
 
   // The root owns every statement of its tree.
   void Own(std::unique_ptr<TInterpretedDebugStatement> statement);
+
+  // Builds the statement tree once, with the routine parser; until the parser is there, with
+  // TreeBuilder (a builder in code). Without either it raises EDebuggerParserError.
+  void Prepare();
+  // Makes the body under a root that holds the parameters.
+  std::function<void(TDebugProcedure&)> TreeBuilder;
+  bool ExecutionTreeBuilt = false;
+  // A fresh running instance: same routine and settings, the parameters declared again (values
+  // not copied), and its own tree built again when this one's was. No round trip.
+  std::unique_ptr<TDebugProcedure> Clone() const;
+
+  // Every statement of the tree in pre-order, the root itself not included.
+  std::vector<TInterpretedDebugStatement*> GetStatements();
+  // The first statement on that 0-based line; null when none starts there.
+  TInterpretedDebugStatement* FindStatementAtLine(int line);
+  // A breakpoint on the statement starting on the line; null when there is none to stop at.
+  TBreakPointInfo* AddBreakpoint(int line);
+  void RemoveBreakpoint(TBreakPointInfo* breakpoint);
+  TBreakPointInfo* FindBreakpoint(int line);
+  std::vector<std::unique_ptr<TBreakPointInfo>> Breakpoints;
 
   // The value of an expression of the routine (a leading "?" is dropped). With a type it is
   // evaluated for a store into a variable of that type, which a strict sql_mode makes fail on
@@ -59,6 +97,21 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   virtual bool FailsBeforeEvaluation(const EDebuggerServerRuntimeError&) const { return false; }
   // SET @name = expression, on the server where user variables live.
   virtual void AssignUserVariable(std::string_view name, std::string_view expression) = 0;
+
+  // A statement of the routine, its variables already written in, run as it stands: one round
+  // trip. Warnings join the diagnostics; a server error raises EDebuggerServerRuntimeError.
+  virtual TDebugStatementResult RunDataStatement(std::string_view sql) = 0;
+  // A CALL whose "?" stand for the parameters, bound in order; `out_values` receives what the
+  // server hands back for them (OUT and INOUT parameters only, in order).
+  virtual TDebugStatementResult RunCall(std::string_view sql, const std::vector<TSqlValue>& params,
+                                        std::vector<TSqlValue>& out_values) = 0;
+  // The text with the variables and ROW_COUNT()/FOUND_ROWS() written in as values.
+  std::string PrepareText(std::string_view text);
+  // A SELECT of the routine has run (with or without INTO, or a cursor's OPEN): FOUND_ROWS()
+  // is the server's count for it, read once when the routine uses FOUND_ROWS() at all.
+  void AfterRowsSelected();
+  // A result set the routine returns to its caller (a SELECT without INTO, a callee's).
+  void DoOutputResults(const TDebugResultSet& result);
 
   // A statement starts to run: it is where names are looked up, and the diagnostics area
   // empties for its conditions.
@@ -120,18 +173,59 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   TXNR_Connection* Connection = nullptr;    // not owned
   TXNR_Transaction* Transaction = nullptr;  // not owned
   TExceptionInfo ExceptionInfo;
+  // Whether the routine's statements run in a transaction its ROLLBACK can undo: the caller's
+  // (the debugging transaction) at the start, then one of its START TRANSACTION.
+  bool InRoutineTransaction = true;
   // The conditions of the last statement, in the order raised.
   std::vector<TDebugRaisedCondition> Diagnostics;
+  // The area the statement before the running one left: what GET DIAGNOSTICS reads.
+  std::vector<TDebugRaisedCondition> PreviousDiagnostics;
   std::function<void(TDebugProcedure&, TDebugStatement*, const std::string& kind,
                      const std::string& text)>
       OnMessage;
+  std::function<void(TDebugProcedure&, const TDebugResultSet&)> OnOutputResults;
 
  protected:
+  // A new root of the same class, empty.
+  virtual std::unique_ptr<TDebugProcedure> CreateInstance() const = 0;
+  // What a clone takes over beyond the common settings.
+  virtual void CloneHook(TDebugProcedure&) const {}
+
   TInterpretedDebugStatement* executing_ = nullptr;
 
  private:
+  std::optional<bool> uses_found_rows_;
   std::vector<std::unique_ptr<TInterpretedDebugStatement>> statements_;
   std::map<std::string, std::int64_t, std::less<>> special_variables_;
+};
+
+// What the debugger asks of a routine whose tree comes from the parser.
+class IInterpretedDebugRoutine {
+ public:
+  virtual ~IInterpretedDebugRoutine() = default;
+  virtual bool IsPrepared() const = 0;
+  // The parser's messages, each with where it stands (may be null).
+  virtual const std::vector<std::pair<std::string, const TSourceInfo*>>& GetHints() const = 0;
+  // Whether a message stands at a position whose highest severity is one of these; a routine
+  // with an error there cannot be debugged.
+  virtual bool HasHintOfSeverity(std::initializer_list<TDebugMessageSeverity> severities) const = 0;
+};
+
+class TInterpretedDebugProcedure : public TDebugProcedure, public IInterpretedDebugRoutine {
+ public:
+  bool IsPrepared() const override { return Prepared; }
+  const std::vector<std::pair<std::string, const TSourceInfo*>>& GetHints() const override {
+    return Hints;
+  }
+  bool HasHintOfSeverity(std::initializer_list<TDebugMessageSeverity> severities) const override;
+  // Raises the position's highest severity to this one and keeps the message.
+  void AddHint(TDebugMessageSeverity severity, TSourceInfo* source_info, const std::string& text);
+
+  bool Prepared = false;
+  std::vector<std::pair<std::string, const TSourceInfo*>> Hints;
+
+ protected:
+  void CloneHook(TDebugProcedure& clone) const override;
 };
 
 // Creates a statement under the parent: it joins the root's tree and the parent's children.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/dataset.h"
+#include "db/sql_value.h"
 
 namespace quelmo {
 
@@ -68,6 +69,17 @@ struct TCursorInfo {
   std::string SelectText;
   bool IsOpen = false;
   std::unique_ptr<TXNR_Dataset> Query;  // created by the first OPEN
+  // OPEN reads the whole result at once, as the server materializes it: later changes to the
+  // table are not seen. FETCH moves through these rows.
+  std::size_t ColumnCount = 0;
+  std::vector<std::vector<TSqlValue>> Rows;
+  std::size_t Position = 0;
+
+  void Close() {
+    IsOpen = false;
+    Rows.clear();
+    Position = 0;
+  }
 };
 
 enum class TDebugConditionLevel : std::uint8_t { Note, Warning, Error };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "debugger/debug_statement.h"
@@ -46,12 +47,12 @@ class TDebugSingleStatement : public TInterpretedDebugStatement {
   TInterpretedDebugStatement* Step() override;
 };
 
-// A statement that affects rows; the root keeps its count as ROW_COUNT().
+// A statement that sets ROW_COUNT(): the root keeps its count, -1 included (a SELECT's).
 class TDebugRowCountStatement : public TDebugSingleStatement {
  public:
   using TDebugSingleStatement::TDebugSingleStatement;
-  void Reset() override { RowCount = -1; }
-  std::int64_t RowCount = -1;
+  void Reset() override { RowCount.reset(); }
+  std::optional<std::int64_t> RowCount;  // empty: the statement left ROW_COUNT() alone
 };
 
 class TDebugMultiStatement : public TInterpretedDebugStatement {

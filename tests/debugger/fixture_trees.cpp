@@ -377,7 +377,7 @@ TTreeBuild FixtureTree(const std::string& name) {
       {"warnings_activate_handlers", WarningsActivateHandlers},
   };
   const auto found = trees.find(name);
-  return found == trees.end() ? TTreeBuild() : found->second;
+  return found == trees.end() ? DataFixtureTree(name) : found->second;
 }
 
 }  // namespace quelmo::test

@@ -9,5 +9,7 @@ namespace quelmo::test {
 
 // The tree of the fixture of that name; empty when there is none.
 TTreeBuild FixtureTree(const std::string& name);
+// The same for the fixtures on data statements and cursors.
+TTreeBuild DataFixtureTree(const std::string& name);
 
 }  // namespace quelmo::test

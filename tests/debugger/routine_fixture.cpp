@@ -262,6 +262,14 @@ TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixt
   build(builder);
 
   TRunOutcome outcome;
+  std::vector<TRows> result_sets;
+  root.OnOutputResults = [&result_sets](TDebugProcedure&, const TDebugResultSet& result) {
+    TRows& rows = result_sets.emplace_back();
+    for (const auto& row : result.Rows) {
+      auto& texts = rows.emplace_back();
+      for (const TSqlValue& value : row) texts.push_back(ValueText(value));
+    }
+  };
   client.Query("START TRANSACTION");
   try {
     for (std::size_t i = 0; i < variables.size(); ++i) {
@@ -278,6 +286,7 @@ TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixt
       if (steps > 1000000) throw std::runtime_error("The routine does not end");
       at = at->Step();
     }
+    root.EndRun();
     if (root.HasException()) {
       outcome.ErrorNumber = static_cast<unsigned>(std::stoul(root.ExceptionInfo.ErrorCode));
       outcome.SqlState = root.ExceptionInfo.SQLState;
@@ -288,7 +297,7 @@ TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixt
           outcome.OutValues.push_back(ValueText(variable->Value));
         }
       }
-      outcome.ResultSets = builder.ResultSets;
+      outcome.ResultSets = result_sets;
     }
   } catch (const EDebuggerServerRuntimeError& error) {  // an argument that does not fit
     outcome.ErrorNumber = error.ErrorNumber();

@@ -10,16 +10,6 @@
 
 namespace quelmo::test {
 
-void TFixtureSqlStatement::Execute() {
-  auto& root = static_cast<TDebugProcedureMySQL&>(Root());
-  const std::string sql = TDebugRoutines::GetRoutinesClass().PrepareExpression(root, Text);
-  const mysql::TMySQLOutcome outcome = root.RunStatement(sql);
-  // A statement with a result set leaves ROW_COUNT() at -1, as the server does.
-  RowCount = outcome.results.empty() ? static_cast<std::int64_t>(outcome.affected_rows) : -1;
-  if (Sink == nullptr) return;
-  for (const auto& result : outcome.results) Sink->push_back(result.rows);
-}
-
 void TTreeBuilder::Inside(TDebugMultiStatement& parent, const TBody& body) {
   TDebugMultiStatement* outer = parent_;
   parent_ = &parent;
@@ -93,10 +83,57 @@ TDebugAssignmentStatement& TTreeBuilder::Set(const std::string& name,
   throw EDebuggerInternalError("No variable " + name + " for SET");
 }
 
-TFixtureSqlStatement& TTreeBuilder::Sql(const std::string& text) {
-  auto& statement = AddDebugStatement<TFixtureSqlStatement>(*parent_, nullptr, "", text);
-  statement.Sink = &ResultSets;
-  return statement;
+TDebugDMLStatement& TTreeBuilder::Sql(const std::string& text) {
+  return AddDebugStatement<TDebugDMLStatement>(*parent_, nullptr, "", text);
+}
+
+TDebugSelectIntoDMLStatement& TTreeBuilder::SelectInto(const std::string& select,
+                                                       std::vector<std::string> targets) {
+  return AddDebugStatement<TDebugSelectIntoDMLStatement>(*parent_, nullptr, select,
+                                                         std::move(targets));
+}
+
+void TTreeBuilder::Call(const std::string& procedure, std::vector<std::string> arguments,
+                        std::vector<TDebugVariableKind> modes) {
+  AddDebugStatement<TDebugExecuteProcedureStatement>(*parent_, nullptr, procedure,
+                                                     std::move(arguments), std::move(modes));
+}
+
+void TTreeBuilder::Cursor(const std::string& name, const std::string& select) {
+  TCursorInfo& cursor = InnermostBlock().AddCursor();
+  cursor.Name = name;
+  cursor.SelectText = select;
+}
+
+void TTreeBuilder::Open(const std::string& cursor) {
+  AddDebugStatement<TDebugCursorOpenStatement>(*parent_, nullptr, cursor, "OPEN " + cursor);
+}
+
+void TTreeBuilder::Fetch(const std::string& cursor, std::vector<std::string> targets) {
+  AddDebugStatement<TDebugCursorFetchStatement>(*parent_, nullptr, cursor, std::move(targets));
+}
+
+void TTreeBuilder::GetDiagnostics(
+    int condition_number,
+    std::initializer_list<std::pair<std::string, std::string>> targets_items) {
+  auto& statement =
+      AddDebugStatement<TMyDebugGetDiagnosticsStatement>(*parent_, nullptr, "", "GET DIAGNOSTICS");
+  statement.ConditionNumber = condition_number;
+  for (const auto& [target, item] : targets_items) statement.AddItem(item, target);
+}
+
+void TTreeBuilder::Transaction(const std::string& statement) {
+  if (statement == "COMMIT") {
+    AddDebugStatement<TDebugTransCommitStatement>(*parent_, nullptr, "", statement);
+  } else if (statement == "ROLLBACK") {
+    AddDebugStatement<TDebugTransRollbackStatement>(*parent_, nullptr, "", statement);
+  } else {
+    AddDebugStatement<TDebugTransStartStatement>(*parent_, nullptr, "", statement);
+  }
+}
+
+void TTreeBuilder::Close(const std::string& cursor) {
+  AddDebugStatement<TDebugCursorCloseStatement>(*parent_, nullptr, cursor, "CLOSE " + cursor);
 }
 
 TDebugReturnStatement& TTreeBuilder::Return(const std::string& expression) {

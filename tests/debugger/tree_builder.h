@@ -9,22 +9,13 @@
 
 #include "debugger/begin_end_block.h"
 #include "debugger/conditional_statements.h"
+#include "debugger/data_statements.h"
 #include "debugger/flow_statements.h"
 #include "debugger/loop_statements.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
+#include "debugger/mysql/mysql_get_diagnostics.h"
 
 namespace quelmo::test {
-
-using TResultRows = std::vector<std::vector<std::optional<std::string>>>;
-
-// Any other SQL statement of the routine, its variables written in as values; its result sets
-// are kept. (The data statements are built elsewhere; the fixtures need only this much.)
-class TFixtureSqlStatement : public TDebugRowCountStatement {
- public:
-  using TDebugRowCountStatement::TDebugRowCountStatement;
-  void Execute() override;
-  std::vector<TResultRows>* Sink = nullptr;
-};
 
 class TTreeBuilder {
  public:
@@ -33,7 +24,6 @@ class TTreeBuilder {
   explicit TTreeBuilder(TDebugProcedureMySQL& root) : root_(root), parent_(&root) {}
 
   TDebugProcedureMySQL& Root() { return root_; }
-  std::vector<TResultRows> ResultSets;
 
   // DECLARE name type [DEFAULT text] in the innermost block.
   TDebugVariable& Declare(const std::string& name, const std::string& type,
@@ -45,7 +35,23 @@ class TTreeBuilder {
                                   std::initializer_list<std::string> conditions, const TBody& body);
 
   TDebugAssignmentStatement& Set(const std::string& name, const std::string& expression);
-  TFixtureSqlStatement& Sql(const std::string& text);
+  TDebugDMLStatement& Sql(const std::string& text);
+  // SELECT ... INTO targets, the SELECT written without its INTO clause.
+  TDebugSelectIntoDMLStatement& SelectInto(const std::string& select,
+                                           std::vector<std::string> targets);
+  // CALL procedure(arguments), the callee's parameter kinds given.
+  void Call(const std::string& procedure, std::vector<std::string> arguments,
+            std::vector<TDebugVariableKind> modes);
+  // DECLARE name CURSOR FOR select in the innermost block.
+  void Cursor(const std::string& name, const std::string& select);
+  void Open(const std::string& cursor);
+  void Fetch(const std::string& cursor, std::vector<std::string> targets);
+  void Close(const std::string& cursor);
+  // GET DIAGNOSTICS [CONDITION number] target = ITEM, ...
+  void GetDiagnostics(int condition_number,
+                      std::initializer_list<std::pair<std::string, std::string>> targets_items);
+  // "START TRANSACTION", "COMMIT" or "ROLLBACK".
+  void Transaction(const std::string& statement);
   TDebugReturnStatement& Return(const std::string& expression);
   void Label(const std::string& name);
   void Leave(const std::string& label);

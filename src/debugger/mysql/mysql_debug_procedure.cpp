@@ -6,8 +6,10 @@
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_literal_writer.h"
+#include "db/mysql/mysql_prepared.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "db/sql_number_text.h"
+#include "debugger/data_statements.h"
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_routines.h"
 #include "debugger/debug_text.h"
@@ -66,9 +68,14 @@ std::optional<TSqlValue> MySQLLiteralValue(std::string_view text) {
   return std::nullopt;
 }
 
+std::unique_ptr<TDebugProcedure> TDebugProcedureMySQL::CreateInstance() const {
+  return std::make_unique<TDebugProcedureMySQL>();
+}
+
 void TDebugProcedureMySQL::Reset() {
   TDebugProcedure::Reset();
   settings_applied_ = false;
+  call_savepoint_set_ = false;
 }
 
 void TDebugProcedureMySQL::ApplySessionSettings() {
@@ -87,9 +94,27 @@ void TDebugProcedureMySQL::ApplySessionSettings() {
                                  std::string(error.what()));
   }
   settings_applied_ = true;
+  // Before the routine's first statement reaches the server: where its ROLLBACK goes back to.
+  if (HasTransactionStatements(this)) {
+    connection.Client().Query(std::string("SAVEPOINT ") + kRoutineSavepoint);
+  }
+  // A function is one statement of its caller: failing, it leaves nothing behind.
+  if (HasVariableOfKind(*this, TDebugVariableKind::FunctionResult)) {
+    connection.Client().Query(std::string("SAVEPOINT ") + kCallSavepoint);
+    call_savepoint_set_ = true;
+  }
 }
 
-mysql::TMySQLOutcome TDebugProcedureMySQL::RunStatement(std::string_view sql) {
+void TDebugProcedureMySQL::EndRun() {
+  if (!HasException() || !call_savepoint_set_) return;
+  call_savepoint_set_ = false;
+  XNR_AsMySQLConnection(&GetConnection())
+      .Client()
+      .Query(std::string("ROLLBACK TO SAVEPOINT ") + kCallSavepoint);
+}
+
+mysql::TMySQLOutcome TDebugProcedureMySQL::RunWith(
+    const std::function<mysql::TMySQLOutcome(mysql::TMySQLClient&)>& send) {
   ApplySessionSettings();
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(&GetConnection()).Client();
   std::vector<TDebugCondition> warnings;
@@ -97,7 +122,7 @@ mysql::TMySQLOutcome TDebugProcedureMySQL::RunStatement(std::string_view sql) {
   {
     std::lock_guard lock(client.Mutex());
     try {
-      outcome = client.Query(sql);
+      outcome = send(client);
     } catch (const mysql::EMyError& error) {
       RaiseAsRoutineCondition(error);
     }
@@ -105,6 +130,65 @@ mysql::TMySQLOutcome TDebugProcedureMySQL::RunStatement(std::string_view sql) {
   }
   for (const TDebugCondition& warning : warnings) AddCondition(warning);
   return outcome;
+}
+
+mysql::TMySQLOutcome TDebugProcedureMySQL::RunStatement(std::string_view sql) {
+  return RunWith([sql](mysql::TMySQLClient& client) { return client.Query(sql); });
+}
+
+mysql::TMySQLOutcome TDebugProcedureMySQL::RunPrepared(std::string_view sql,
+                                                       const std::vector<TSqlValue>& params) {
+  return RunWith([sql, &params](mysql::TMySQLClient& client) {
+    mysql::TMySQLPreparedStatement statement(client);
+    if (!statement.Prepare(sql)) {
+      throw EDebuggerInternalError("The server cannot prepare: " + std::string(sql));
+    }
+    std::vector<mysql::TMySQLBindValue> binds;
+    binds.reserve(params.size());
+    for (const TSqlValue& value : params) binds.push_back(mysql::ValueToBind(value));
+    return statement.Execute(binds);
+  });
+}
+
+namespace {
+
+TDebugStatementResult StatementResult(const mysql::TMySQLOutcome& outcome) {
+  TDebugStatementResult result;
+  result.AffectedRows = static_cast<std::int64_t>(outcome.affected_rows);
+  for (const mysql::TMySQLResultSet& set : outcome.results) {
+    TDebugResultSet& converted = result.ResultSets.emplace_back();
+    for (const mysql::TMySQLColumn& column : set.columns)
+      converted.ColumnNames.push_back(column.name);
+    converted.Rows.reserve(set.rows.size());
+    for (const mysql::TMySQLRow& row : set.rows) {
+      std::vector<TSqlValue>& values = converted.Rows.emplace_back();
+      values.reserve(row.size());
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        values.push_back(mysql::CellToValue(set.columns[i], row[i]));
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+TDebugStatementResult TDebugProcedureMySQL::RunDataStatement(std::string_view sql) {
+  return StatementResult(RunStatement(sql));
+}
+
+TDebugStatementResult TDebugProcedureMySQL::RunCall(std::string_view sql,
+                                                    const std::vector<TSqlValue>& params,
+                                                    std::vector<TSqlValue>& out_values) {
+  if (params.empty()) return RunDataStatement(sql);
+  const mysql::TMySQLOutcome outcome = RunPrepared(sql, params);
+  if (outcome.out_params && !outcome.out_params->rows.empty()) {
+    const mysql::TMySQLResultSet& out = *outcome.out_params;
+    for (std::size_t i = 0; i < out.columns.size(); ++i) {
+      out_values.push_back(mysql::CellToValue(out.columns[i], out.rows[0][i]));
+    }
+  }
+  return StatementResult(outcome);
 }
 
 mysql::TMySQLResultSet TDebugProcedureMySQL::SelectRow(const std::string& sql) {

@@ -2,6 +2,7 @@
 // RESIGNAL as MySQL runs it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +13,14 @@
 
 namespace quelmo {
 
-class TDebugProcedureMySQL : public TDebugProcedure {
+namespace mysql {
+class TMySQLClient;
+}  // namespace mysql
+
+class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
  public:
   void Reset() override;
+  void EndRun() override;
 
   // A plain literal (a number, a quoted text without escapes, NULL) is read on the client with
   // its type; anything else is one SELECT.
@@ -24,17 +30,29 @@ class TDebugProcedureMySQL : public TDebugProcedure {
                                                const std::vector<std::string>& whens) override;
   void AssignUserVariable(std::string_view name, std::string_view expression) override;
   bool FailsBeforeEvaluation(const EDebuggerServerRuntimeError& error) const override;
+  TDebugStatementResult RunDataStatement(std::string_view sql) override;
+  TDebugStatementResult RunCall(std::string_view sql, const std::vector<TSqlValue>& params,
+                                std::vector<TSqlValue>& out_values) override;
 
   // Runs a statement of the routine under its settings: its warnings join the diagnostics, a
   // server error raises EDebuggerServerRuntimeError, a client error (a lost server) EMyError.
   mysql::TMySQLOutcome RunStatement(std::string_view sql);
+  // The same for a statement prepared and run with parameters (two round trips).
+  mysql::TMySQLOutcome RunPrepared(std::string_view sql, const std::vector<TSqlValue>& params);
+
+ protected:
+  std::unique_ptr<TDebugProcedure> CreateInstance() const override;
 
  private:
   // The routine's sql_mode and collation_connection on the session, before its first statement.
   void ApplySessionSettings();
   mysql::TMySQLResultSet SelectRow(const std::string& sql);
+  // Runs `send` under the routine's settings, its warnings read while the client is held.
+  mysql::TMySQLOutcome RunWith(
+      const std::function<mysql::TMySQLOutcome(mysql::TMySQLClient&)>& send);
 
   bool settings_applied_ = false;
+  bool call_savepoint_set_ = false;
 };
 
 // The value of a plain literal as the server types it; empty for anything else.

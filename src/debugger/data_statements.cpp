@@ -1,0 +1,207 @@
+#include "debugger/data_statements.h"
+
+#include <utility>
+
+#include "db/connection.h"
+#include "debugger/debug_exceptions.h"
+#include "debugger/debug_procedure.h"
+#include "debugger/debug_records.h"
+#include "debugger/debug_routines.h"
+#include "foundation/ascii_text.h"
+
+namespace quelmo {
+
+namespace {
+
+const char* const kNoData = "No data - zero rows fetched, selected, or processed";
+
+}  // namespace
+
+void StoreIntoTargets(TDebugProcedure& root, const std::vector<std::string>& targets,
+                      const std::vector<TSqlValue>& values, TDebugStoreKind kind) {
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const std::string& target = targets[i];
+    if (target.starts_with('@')) {
+      root.AssignUserVariable(target, root.GetConnection().ValueLiteral(values[i]));
+      continue;
+    }
+    TDebugVariable* variable = root.FindVariable(target);
+    if (variable == nullptr) throw EDebuggerInternalError("Undeclared variable: " + target);
+    AssignDebugVariable(root, *variable, values[i], root.GetSqlMode(), kind);
+  }
+}
+
+void TDebugDMLStatement::Execute() {
+  TDebugProcedure& root = Root();
+  executed_sql_ = root.PrepareText(Text);
+  const TDebugStatementResult result = root.RunDataStatement(executed_sql_);
+  RowCount = result.ResultSets.empty() ? result.AffectedRows : -1;
+  if (!result.ResultSets.empty()) root.AfterRowsSelected();
+  for (const TDebugResultSet& set : result.ResultSets) root.DoOutputResults(set);
+}
+
+TDebugExecuteProcedureStatement::TDebugExecuteProcedureStatement(
+    const TSourceInfo* source_info, std::string procedure, std::vector<std::string> arguments,
+    std::vector<TDebugVariableKind> modes)
+    : TDebugRowCountStatement(source_info, procedure, "CALL " + procedure),
+      ProcedureName(std::move(procedure)),
+      Arguments(std::move(arguments)),
+      ArgumentModes(std::move(modes)) {}
+
+void TDebugExecuteProcedureStatement::Execute() {
+  TDebugProcedure& root = Root();
+  std::string sql = "CALL " + ProcedureName + "(";
+  std::vector<TSqlValue> params;
+  std::vector<TDebugVariable*> outputs;
+  for (std::size_t i = 0; i < Arguments.size(); ++i) {
+    if (i > 0) sql += ", ";
+    const TDebugVariableKind mode =
+        i < ArgumentModes.size() ? ArgumentModes[i] : TDebugVariableKind::In;
+    TDebugVariable* variable = nullptr;
+    if (mode == TDebugVariableKind::Out || mode == TDebugVariableKind::InOut) {
+      variable = root.FindVariable(TrimBlanks(Arguments[i]));
+    }
+    if (variable == nullptr) {
+      sql += root.PrepareText(Arguments[i]);
+      continue;
+    }
+    sql += "?";
+    params.push_back(mode == TDebugVariableKind::Out ? TSqlValue::Null() : variable->Value);
+    outputs.push_back(variable);
+  }
+  sql += ")";
+  executed_sql_ = sql;
+  std::vector<TSqlValue> out_values;
+  const TDebugStatementResult result = root.RunCall(sql, params, out_values);
+  RowCount = 0;
+  for (const TDebugResultSet& set : result.ResultSets) root.DoOutputResults(set);
+  for (std::size_t i = 0; i < outputs.size() && i < out_values.size(); ++i) {
+    AssignDebugVariable(root, *outputs[i], out_values[i], root.GetSqlMode());
+  }
+}
+
+TDebugSelectIntoDMLStatement::TDebugSelectIntoDMLStatement(const TSourceInfo* source_info,
+                                                           std::string text,
+                                                           std::vector<std::string> targets)
+    : TDebugDMLStatement(source_info, "", std::move(text)), Targets(std::move(targets)) {}
+
+void TDebugSelectIntoDMLStatement::Execute() {
+  TDebugProcedure& root = Root();
+  executed_sql_ = root.PrepareText(Text);
+  TDebugStatementResult result = root.RunDataStatement(executed_sql_);
+  if (result.ResultSets.size() != 1) {
+    throw EDebuggerInternalError("SELECT INTO without its one result set");
+  }
+  root.AfterRowsSelected();
+  const TDebugResultSet& set = result.ResultSets[0];
+  if (set.ColumnNames.size() != Targets.size()) {
+    throw EDebuggerServerRuntimeError(
+        1222, "21000", "The used SELECT statements have a different number of columns");
+  }
+  if (set.Rows.empty()) {
+    RaiseWarning(1329, "02000", kNoData);
+    return;
+  }
+  AfterOpen(set);
+}
+
+void TDebugSelectIntoDMLStatement::AfterOpen(const TDebugResultSet& result) {
+  StoreIntoTargets(Root(), Targets, result.Rows[0], TDebugStoreKind::RowValue);
+  RowCount = 1;
+  if (result.Rows.size() > 1) {
+    throw EDebuggerServerRuntimeError(1172, "42000", "Result consisted of more than one row");
+  }
+}
+
+TCursorInfo& TDebugCursorStatement::Cursor() {
+  for (TInterpretedDebugStatement* around = Parent; around != nullptr; around = around->Parent) {
+    auto* block = dynamic_cast<TDebugBeginEndBlock*>(around);
+    if (block == nullptr) continue;
+    if (TCursorInfo* cursor = block->FindCursor(Expression)) return *cursor;
+  }
+  throw EDebuggerServerRuntimeError(1324, "42000", "Undefined CURSOR: " + Expression);
+}
+
+void TDebugCursorOpenStatement::Execute() {
+  TCursorInfo& cursor = Cursor();
+  if (cursor.IsOpen) throw EDebuggerServerRuntimeError(1325, "24000", "Cursor is already open");
+  TDebugProcedure& root = Root();
+  TDebugStatementResult result = root.RunDataStatement(root.PrepareText(cursor.SelectText));
+  if (result.ResultSets.size() != 1) {
+    throw EDebuggerInternalError("A cursor's SELECT without its one result set");
+  }
+  root.AfterRowsSelected();
+  cursor.ColumnCount = result.ResultSets[0].ColumnNames.size();
+  cursor.Rows = std::move(result.ResultSets[0].Rows);
+  cursor.Position = 0;
+  cursor.IsOpen = true;
+}
+
+TDebugCursorFetchStatement::TDebugCursorFetchStatement(const TSourceInfo* source_info,
+                                                       std::string cursor,
+                                                       std::vector<std::string> targets)
+    : TDebugCursorStatement(source_info, cursor, "FETCH " + cursor), Targets(std::move(targets)) {}
+
+void TDebugCursorFetchStatement::Execute() {
+  TCursorInfo& cursor = Cursor();
+  if (!cursor.IsOpen) throw EDebuggerServerRuntimeError(1326, "24000", "Cursor is not open");
+  if (cursor.ColumnCount != Targets.size()) {
+    throw EDebuggerServerRuntimeError(1328, "HY000", "Incorrect number of FETCH variables");
+  }
+  if (cursor.Position >= cursor.Rows.size()) {
+    throw EDebuggerServerRuntimeError(1329, "02000", kNoData);
+  }
+  StoreIntoTargets(Root(), Targets, cursor.Rows[cursor.Position++], TDebugStoreKind::RowValue);
+}
+
+void TDebugCursorCloseStatement::Execute() {
+  TCursorInfo& cursor = Cursor();
+  if (!cursor.IsOpen) throw EDebuggerServerRuntimeError(1326, "24000", "Cursor is not open");
+  cursor.Close();
+}
+
+}  // namespace quelmo
+
+namespace quelmo {
+
+void TDebugTransBaseStatement::Execute() {
+  TDebugProcedure& root = Root();
+  Act(root);
+  root.DoMessage(this, "Transaction", GetMessageText());
+}
+
+void TDebugTransStartStatement::Act(TDebugProcedure& root) {
+  root.RunDataStatement(std::string("SAVEPOINT ") + kRoutineSavepoint);
+  root.InRoutineTransaction = true;
+}
+
+void TDebugTransCommitStatement::Act(TDebugProcedure& root) {
+  root.InRoutineTransaction = false;
+}
+
+void TDebugTransRollbackStatement::Act(TDebugProcedure& root) {
+  if (!root.InRoutineTransaction) return;
+  root.RunDataStatement(std::string("ROLLBACK TO SAVEPOINT ") + kRoutineSavepoint);
+  root.InRoutineTransaction = false;
+}
+
+std::string TDebugTransStartStatement::GetMessageText() const {
+  return "Transaction started - during actual execution, this is a new transaction.";
+}
+
+std::string TDebugTransCommitStatement::GetMessageText() const {
+  return "Transaction commit - during actual execution, all changes are being made permanent.";
+}
+
+std::string TDebugTransRollbackStatement::GetMessageText() const {
+  return "Transaction rollback - during actual execution, all changes are undone.";
+}
+
+bool HasTransactionStatements(TInterpretedDebugStatement* root) {
+  for (TInterpretedDebugStatement* statement : FlattenStatements(root)) {
+    if (dynamic_cast<TDebugTransBaseStatement*>(statement) != nullptr) return true;
+  }
+  return false;
+}
+
+}  // namespace quelmo

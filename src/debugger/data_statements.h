@@ -1,0 +1,167 @@
+// The statements that read and change data: DML and SELECT sent as they stand, SELECT INTO,
+// and cursors. Each sends its text once, variables written in as values.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "db/sql_value.h"
+#include "debugger/debug_routines.h"
+#include "debugger/interpreted_statement.h"
+
+namespace quelmo {
+
+struct TCursorInfo;
+struct TDebugResultSet;
+
+// Stores values into targets as the server does: locals with their types, one by one (a
+// failing store leaves the earlier ones stored), @user variables on the server.
+void StoreIntoTargets(TDebugProcedure& root, const std::vector<std::string>& targets,
+                      const std::vector<TSqlValue>& values, TDebugStoreKind kind);
+
+// The targets a statement stores into (INTO, FETCH INTO): local names or @user variables.
+class IOutputParamsStatement {
+ public:
+  virtual ~IOutputParamsStatement() = default;
+  virtual const std::vector<std::string>& GetOutputParams() const = 0;
+};
+
+// A statement sent to the server: what it sent last, for the user to see.
+class IDebugExecutedStatement {
+ public:
+  virtual ~IDebugExecutedStatement() = default;
+  virtual const std::string& GetExecutedSQL() const = 0;
+};
+
+// INSERT, UPDATE, DELETE, a SELECT without INTO, and any other statement passed through. Its
+// result sets go to the caller in order; ROW_COUNT() is its changed rows, -1 after rows.
+class TDebugDMLStatement : public TDebugRowCountStatement, public IDebugExecutedStatement {
+ public:
+  using TDebugRowCountStatement::TDebugRowCountStatement;
+  void Execute() override;
+  const std::string& GetExecutedSQL() const override { return executed_sql_; }
+
+ protected:
+  std::string executed_sql_;
+};
+
+// SELECT ... INTO targets: Text is the SELECT without its INTO clause.
+class TDebugSelectIntoDMLStatement : public TDebugDMLStatement, public IOutputParamsStatement {
+ public:
+  TDebugSelectIntoDMLStatement(const TSourceInfo* source_info, std::string text,
+                               std::vector<std::string> targets);
+  void Execute() override;
+  const std::vector<std::string>& GetOutputParams() const override { return Targets; }
+  std::vector<std::string> Targets;
+
+ protected:
+  // The one row arrived: its values go to the targets.
+  virtual void AfterOpen(const TDebugResultSet& result);
+};
+
+// CALL name(arguments). A local variable at an OUT or INOUT position goes as a parameter and
+// gets the value the server hands back, stored with the local's type; every other argument is
+// written as a value (user variables as written), for the server to convert and check.
+class TDebugExecuteProcedureStatement : public TDebugRowCountStatement,
+                                        public IDebugExecutedStatement {
+ public:
+  TDebugExecuteProcedureStatement(const TSourceInfo* source_info, std::string procedure,
+                                  std::vector<std::string> arguments,
+                                  std::vector<TDebugVariableKind> modes);
+  void Execute() override;
+  const std::string& GetExecutedSQL() const override { return executed_sql_; }
+
+  std::string ProcedureName;  // as written
+  std::vector<std::string> Arguments;
+  // The callee's parameter kinds in order; where unknown an argument is written as a value.
+  std::vector<TDebugVariableKind> ArgumentModes;
+
+ private:
+  std::string executed_sql_;
+};
+
+// The statements on a declared cursor (Expression is its name). They leave ROW_COUNT() alone.
+class TDebugCursorStatement : public TDebugSingleStatement {
+ public:
+  using TDebugSingleStatement::TDebugSingleStatement;
+
+ protected:
+  // The cursor declared in the blocks around; the server's 1324 when there is none.
+  TCursorInfo& Cursor();
+};
+
+class TDebugCursorOpenStatement : public TDebugCursorStatement {
+ public:
+  using TDebugCursorStatement::TDebugCursorStatement;
+  void Execute() override;
+};
+
+class TDebugCursorFetchStatement : public TDebugCursorStatement, public IOutputParamsStatement {
+ public:
+  TDebugCursorFetchStatement(const TSourceInfo* source_info, std::string cursor,
+                             std::vector<std::string> targets);
+  void Execute() override;
+  const std::vector<std::string>& GetOutputParams() const override { return Targets; }
+  std::vector<std::string> Targets;
+};
+
+class TDebugCursorCloseStatement : public TDebugCursorStatement {
+ public:
+  using TDebugCursorStatement::TDebugCursorStatement;
+  void Execute() override;
+};
+
+}  // namespace quelmo
+
+namespace quelmo {
+
+// START TRANSACTION, COMMIT and ROLLBACK act on the routine's savepoint in the debugging
+// transaction: nothing becomes permanent before the user commits, yet a ROLLBACK undoes what
+// the routine did since its start or its last START TRANSACTION, as it does natively. After
+// COMMIT or ROLLBACK the session is in autocommit, so a ROLLBACK there undoes nothing.
+class TDebugTransBaseStatement : public TDebugSingleStatement {
+ public:
+  using TDebugSingleStatement::TDebugSingleStatement;
+  void Execute() override;
+  virtual std::string GetMessageText() const = 0;
+
+ protected:
+  // What the statement does to the routine's transaction.
+  virtual void Act(TDebugProcedure& root) = 0;
+};
+
+class TDebugTransStartStatement : public TDebugTransBaseStatement {
+ public:
+  using TDebugTransBaseStatement::TDebugTransBaseStatement;
+  std::string GetMessageText() const override;
+
+ protected:
+  void Act(TDebugProcedure& root) override;
+};
+
+class TDebugTransCommitStatement : public TDebugTransBaseStatement {
+ public:
+  using TDebugTransBaseStatement::TDebugTransBaseStatement;
+  std::string GetMessageText() const override;
+
+ protected:
+  void Act(TDebugProcedure& root) override;
+};
+
+class TDebugTransRollbackStatement : public TDebugTransBaseStatement {
+ public:
+  using TDebugTransBaseStatement::TDebugTransBaseStatement;
+  std::string GetMessageText() const override;
+
+ protected:
+  void Act(TDebugProcedure& root) override;
+};
+
+// The savepoint a routine's transaction statements act on.
+inline constexpr const char* kRoutineSavepoint = "quelmo_routine";
+// The savepoint a failing function run goes back to.
+inline constexpr const char* kCallSavepoint = "quelmo_call";
+// Whether the tree holds a transaction statement, so the run needs the savepoint.
+bool HasTransactionStatements(TInterpretedDebugStatement* root);
+
+}  // namespace quelmo

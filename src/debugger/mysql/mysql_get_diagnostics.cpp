@@ -1,0 +1,55 @@
+#include "debugger/mysql/mysql_get_diagnostics.h"
+
+#include "debugger/data_statements.h"
+#include "debugger/debug_procedure.h"
+#include "debugger/debug_routines.h"
+#include "foundation/ascii_text.h"
+
+namespace quelmo {
+
+namespace {
+
+// A condition item as the server reports it: the SIGNAL's own value when it set one.
+TSqlValue ConditionItem(const TDebugRaisedCondition& raised, const std::string& item) {
+  for (const auto& [name, value] : raised.Items) {
+    if (SameTextAscii(name, item)) return value;
+  }
+  const TDebugCondition& condition = raised.Condition;
+  if (item == "MYSQL_ERRNO") return TSqlValue::FromInt64(condition.Number);
+  if (item == "RETURNED_SQLSTATE") return TSqlValue::FromText(condition.SqlState);
+  if (item == "MESSAGE_TEXT") return TSqlValue::FromText(condition.Message);
+  return TSqlValue::FromText("");
+}
+
+}  // namespace
+
+void TMyDebugGetDiagnosticsStatement::AddItem(const std::string& item, const std::string& target) {
+  Items.emplace_back(UpperAscii(item), target);
+}
+
+void TMyDebugGetDiagnosticsStatement::Execute() {
+  TDebugProcedure& root = Root();
+  // GET DIAGNOSTICS leaves the area as it found it, for the next one.
+  root.Diagnostics = root.PreviousDiagnostics;
+  const auto& area = root.Diagnostics;
+  // The server only warns, and stores nothing.
+  if (ConditionNumber < 0 || static_cast<std::size_t>(ConditionNumber) > area.size()) {
+    RaiseWarning(1758, "35000", "Invalid condition number");
+    return;
+  }
+  std::vector<TSqlValue> values;
+  for (const auto& [item, target] : Items) {
+    if (ConditionNumber > 0) {
+      values.push_back(ConditionItem(area[static_cast<std::size_t>(ConditionNumber) - 1], item));
+    } else if (item == "NUMBER") {
+      values.push_back(TSqlValue::FromInt64(static_cast<std::int64_t>(area.size())));
+    } else {
+      values.push_back(TSqlValue::FromInt64(root.GetSpecialVariable("ROW_COUNT").value_or(0)));
+    }
+  }
+  std::vector<std::string> targets;
+  for (const auto& item : Items) targets.push_back(item.second);
+  StoreIntoTargets(root, targets, values, TDebugStoreKind::Assignment);
+}
+
+}  // namespace quelmo

@@ -1,0 +1,25 @@
+// GET DIAGNOSTICS, answered from the routine's diagnostics area: the server's own statement
+// would describe the debugger's last evaluation instead of the routine's last statement.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "debugger/interpreted_statement.h"
+
+namespace quelmo {
+
+class TMyDebugGetDiagnosticsStatement : public TDebugSingleStatement {
+ public:
+  using TDebugSingleStatement::TDebugSingleStatement;
+  void Execute() override;
+
+  // target = ITEM; the target a local name or an @user variable, the item upper-case.
+  void AddItem(const std::string& item, const std::string& target);
+
+  int ConditionNumber = 0;  // 0: statement information (NUMBER, ROW_COUNT)
+  std::vector<std::pair<std::string, std::string>> Items;  // (item, target)
+};
+
+}  // namespace quelmo
