@@ -64,7 +64,10 @@ void TMySQLRoutineParser::ParseVariableDeclaration(TDebugBeginEndBlock& block) {
     EndOfStatement();
     return;
   }
-  TDebugDatatype type = MySQLDeclaredType(type_text);
+  // JSON is LONGTEXT on MariaDB.
+  TDebugDatatype type =
+      MySQLDeclaredType(TokenAt(type_start).IsValue("JSON") ? "LONGTEXT" : type_text);
+  type.TypeText = type_text;
   if (type.DataType == TXNR_Datatype::Unknown) {
     AddExpected("datatype", type_start);
   }

@@ -13,7 +13,10 @@ namespace quelmo {
 
 void TMySQLRoutineParser::ParseStatement(TDebugMultiStatement& parent) {
   if (aborted_ || AtEndOfTokens()) return;
-  if (IsLabelAt(Index)) {
+  if (IsAt(";")) {
+    // The server refuses empty statements; one here follows a fault already reported.
+    ++Index;
+  } else if (IsLabelAt(Index)) {
     ParseLabel(parent);
   } else if (IsAt("BEGIN")) {
     auto& block = AddDebugStatement<TDebugBeginEndBlock>(parent, SourceInfoAt(Index),

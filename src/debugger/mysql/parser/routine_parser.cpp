@@ -90,6 +90,7 @@ int TMySQLRoutineParser::SourceLineAt(std::size_t index) const {
 void TMySQLRoutineParser::AddParserMessage(TDebugMessageSeverity severity, const std::string& text,
                                            std::size_t index) {
   if (aborted_) return;
+  if (index >= tokens_.size()) end_reported_ = true;
   TSourceInfo& info = *result_.SourceInfos[std::min(index, tokens_.size())];
   info.MaxSeverity = std::max(info.MaxSeverity, severity);
   result_.Messages.push_back({severity, text, info});
@@ -99,6 +100,8 @@ void TMySQLRoutineParser::AddParserMessage(TDebugMessageSeverity severity, const
 }
 
 void TMySQLRoutineParser::AddExpected(const std::string& what, std::size_t index) {
+  // The end of the body is reported once.
+  if (index >= tokens_.size() && end_reported_) return;
   AddParserMessage(TDebugMessageSeverity::Error,
                    what + " expected but \"" + TokenTextAt(index) + "\" found.", index);
 }

@@ -147,6 +147,7 @@ class TMySQLRoutineParser {
   std::string pending_label_;
   int errors_ = 0;
   bool aborted_ = false;
+  bool end_reported_ = false;
 };
 
 // Parses the body under the root (which holds the parameters); the root's sql_mode decides how
