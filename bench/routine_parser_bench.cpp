@@ -1,0 +1,56 @@
+// The routine parser's throughput over the 48 sys routine bodies of the private server
+// (QUELMO_TEST_MYSQL_*), each parsed into a fresh root; bytes per second over the bodies.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench_server.h"
+#include "db/mysql/mysql_connection.h"
+#include "debugger/mysql/mysql_debug_procedure.h"
+#include "debugger/mysql/parser/routine_parser.h"
+
+namespace {
+
+using namespace quelmo;
+
+// Every data statement as it stands: the control forms and the reading are what is measured.
+class TSkipDataStatement : public IDataStatementForms {
+ public:
+  bool ParseDataStatement(TMySQLRoutineParser& parser, TDebugMultiStatement&) override {
+    parser.SkipToStatementEnd();
+    return true;
+  }
+};
+
+void BM_ParseSysRoutines(benchmark::State& state) {
+  auto connection = bench::ConnectToTestServer(state);
+  if (!connection) return;
+  const auto outcome = XNR_AsMySQLConnection(connection.get())
+                           .Client()
+                           .Query("SELECT body, sql_mode FROM mysql.proc WHERE db = 'sys'");
+  std::vector<std::pair<std::string, std::string>> bodies;
+  std::int64_t bytes = 0;
+  for (const auto& row : outcome.results.at(0).rows) {
+    bodies.emplace_back(row[0].value_or(""), row[1].value_or(""));
+    bytes += static_cast<std::int64_t>(bodies.back().first.size());
+  }
+  TSkipDataStatement forms;
+  for (auto _ : state) {
+    for (const auto& [body, mode] : bodies) {
+      TDebugProcedureMySQL root;
+      root.SqlMode = mode;
+      benchmark::DoNotOptimize(FbDebug_ParseExecutionTree(root, body, &forms));
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.counters["routines"] = static_cast<double>(bodies.size());
+  state.counters["body_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ParseSysRoutines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

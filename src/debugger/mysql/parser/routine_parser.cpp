@@ -1,0 +1,252 @@
+#include "debugger/mysql/parser/routine_parser.h"
+
+#include <algorithm>
+
+#include "debugger/begin_end_block.h"
+#include "debugger/mysql/mysql_debug_procedure.h"
+#include "debugger/mysql/mysql_expression_writer.h"
+#include "foundation/ascii_text.h"
+#include "foundation/code_points.h"
+#include "foundation/mysql_tokenizer.h"
+
+namespace quelmo {
+
+namespace {
+
+const TToken& EndToken() {
+  static const TToken token("", 0, 0, 0, TokenKind::Eof);
+  return token;
+}
+
+bool IsNameToken(const TToken& token) {
+  return token.Kind() == TokenKind::Word || token.Kind() == TokenKind::Ident;
+}
+
+}  // namespace
+
+std::string_view UnquotedName(std::string_view name) {
+  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') {
+    return name.substr(1, name.size() - 2);
+  }
+  return name;
+}
+
+int TRoutineParse::ErrorCount() const {
+  return static_cast<int>(std::count_if(Messages.begin(), Messages.end(), [](const auto& m) {
+    return m.Severity == TDebugMessageSeverity::Error;
+  }));
+}
+
+TMySQLRoutineParser::TMySQLRoutineParser(TDebugProcedureMySQL& root, std::string_view body,
+                                         IDataStatementForms* data_forms)
+    : root_(root), body_(body), data_forms_(data_forms) {
+  auto tokenizer = CreateRoutineTokenizer(body_, root.SqlMode);
+  for (TToken token = tokenizer->GetNextToken(); token.Kind() != TokenKind::Eof;
+       token = tokenizer->GetNextToken()) {
+    if (token.Kind() == TokenKind::White || token.Kind() == TokenKind::Comment) continue;
+    tokens_.push_back(std::move(token));
+  }
+  for (const TToken& token : tokens_) {
+    auto info = std::make_unique<TSourceInfo>();
+    info->Line = token.Line() - 1;
+    info->Column = token.Column() - 1;
+    info->Position = token.Position();
+    result_.SourceInfos.push_back(std::move(info));
+  }
+  // Past the last token: where the last token ends, or the start of an empty body.
+  auto end = std::make_unique<TSourceInfo>();
+  if (!tokens_.empty()) {
+    *end = *result_.SourceInfos.back();
+    end->Column += static_cast<std::int32_t>(CountCodePoints(tokens_.back().GetValue()));
+    end->Position += tokens_.back().GetValueLength();
+  }
+  result_.SourceInfos.push_back(std::move(end));
+}
+
+const TToken& TMySQLRoutineParser::TokenAt(std::size_t index) const {
+  return index < tokens_.size() ? tokens_[index] : EndToken();
+}
+
+std::string TMySQLRoutineParser::TokenTextAt(std::size_t index) const {
+  return index < tokens_.size() ? tokens_[index].GetValue() : "end-of-file";
+}
+
+bool TMySQLRoutineParser::IsAt(std::string_view word, std::size_t ahead) const {
+  const std::size_t index = Index + ahead;
+  if (index >= tokens_.size()) return false;
+  const TToken& token = tokens_[index];
+  if (token.Kind() == TokenKind::Quoted || token.Kind() == TokenKind::Ident) return false;
+  return token.IsValue(word);
+}
+
+const TSourceInfo* TMySQLRoutineParser::SourceInfoAt(std::size_t index) const {
+  return result_.SourceInfos[std::min(index, tokens_.size())].get();
+}
+
+int TMySQLRoutineParser::SourceLineAt(std::size_t index) const {
+  return SourceInfoAt(index)->Line + 1;
+}
+
+void TMySQLRoutineParser::AddParserMessage(TDebugMessageSeverity severity, const std::string& text,
+                                           std::size_t index) {
+  if (aborted_) return;
+  if (index >= tokens_.size()) end_reported_ = true;
+  TSourceInfo& info = *result_.SourceInfos[std::min(index, tokens_.size())];
+  info.MaxSeverity = std::max(info.MaxSeverity, severity);
+  result_.Messages.push_back({severity, text, info});
+  if (severity != TDebugMessageSeverity::Error || ++errors_ < kErrorLimit) return;
+  result_.Messages.push_back({TDebugMessageSeverity::Warning, "Too many errors - aborting.", info});
+  aborted_ = true;
+}
+
+void TMySQLRoutineParser::AddExpected(const std::string& what, std::size_t index) {
+  // The end of the body is reported once.
+  if (index >= tokens_.size() && end_reported_) return;
+  AddParserMessage(TDebugMessageSeverity::Error,
+                   what + " expected but \"" + TokenTextAt(index) + "\" found.", index);
+}
+
+bool TMySQLRoutineParser::Expect(std::string_view word) {
+  if (IsAt(word)) {
+    ++Index;
+    return true;
+  }
+  AddExpected(std::string(word), Index);
+  return false;
+}
+
+std::string TMySQLRoutineParser::SourceBetween(std::size_t first, std::size_t end) const {
+  if (first >= end || first >= tokens_.size()) return {};
+  const TToken& last = tokens_[std::min(end, tokens_.size()) - 1];
+  const std::size_t from = static_cast<std::size_t>(tokens_[first].Position());
+  const std::size_t to = static_cast<std::size_t>(last.Position()) + last.GetValue().size();
+  return body_.substr(from, to - from);
+}
+
+TDebugBeginEndBlock* TMySQLRoutineParser::FindEnclosingBlock(TDebugMultiStatement& from) const {
+  for (TDebugMultiStatement* at = &from; at != nullptr; at = at->Parent) {
+    if (auto* block = dynamic_cast<TDebugBeginEndBlock*>(at)) return block;
+  }
+  return nullptr;
+}
+
+TDebugVariable* TMySQLRoutineParser::FindParserVariable(std::string_view name,
+                                                        TDebugMultiStatement& from) const {
+  for (TDebugMultiStatement* at = &from; at != nullptr; at = at->Parent) {
+    if (auto* block = dynamic_cast<TDebugBeginEndBlock*>(at)) {
+      if (TDebugVariable* found = block->TDebugBeginEndBlock::FindVariable(name)) return found;
+    }
+  }
+  return nullptr;
+}
+
+TCursorInfo* TMySQLRoutineParser::FindParserCursor(std::string_view name,
+                                                   TDebugMultiStatement& from) const {
+  for (TDebugMultiStatement* at = &from; at != nullptr; at = at->Parent) {
+    if (auto* block = dynamic_cast<TDebugBeginEndBlock*>(at)) {
+      if (TCursorInfo* found = block->FindCursor(name)) return found;
+    }
+  }
+  return nullptr;
+}
+
+void TMySQLRoutineParser::RecordReferences(const TDebugStatement& statement,
+                                           std::vector<TVariableReference> refs,
+                                           std::size_t shift) {
+  for (TVariableReference& ref : refs) {
+    ref.Begin += shift;
+    ref.End += shift;
+  }
+  if (!refs.empty()) result_.References[&statement] = std::move(refs);
+}
+
+TParsedText TMySQLRoutineParser::ReadExpression(TDebugMultiStatement& scope, TTextList stop_words) {
+  TParsedText parsed;
+  parsed.FirstToken = Index;
+  int depth = 0;
+  int case_depth = 0;
+  for (; Index < tokens_.size(); ++Index) {
+    const TToken& token = tokens_[Index];
+    const bool plain = token.Kind() == TokenKind::Word || token.Kind() == TokenKind::Symbol;
+    if (depth == 0 && case_depth == 0 && plain) {
+      if (token.IsValue(";") || token.IsValue(")")) break;
+      if (std::any_of(stop_words.begin(), stop_words.end(),
+                      [&](std::string_view word) { return token.IsValue(word); })) {
+        break;
+      }
+    }
+    if (token.IsValue("(")) ++depth;
+    if (token.IsValue(")")) --depth;
+    if (token.Kind() == TokenKind::Word && token.IsValue("CASE")) ++case_depth;
+    if (token.Kind() == TokenKind::Word && token.IsValue("END") && case_depth > 0) --case_depth;
+  }
+  parsed.EndToken = Index;
+  if (parsed.EndToken == parsed.FirstToken) {
+    AddExpected("Expression", Index);
+    return parsed;
+  }
+  parsed.Text = SourceBetween(parsed.FirstToken, parsed.EndToken);
+  const auto base = static_cast<std::size_t>(tokens_[parsed.FirstToken].Position());
+  for (std::size_t i = parsed.FirstToken; i < parsed.EndToken; ++i) {
+    const TToken& token = tokens_[i];
+    if (!IsNameToken(token) || token.GetValue().starts_with('@')) continue;
+    // Not a variable: a function's name, an alias, a qualified name's part.
+    if (i + 1 < parsed.EndToken && tokens_[i + 1].IsValue("(")) continue;
+    if (i > parsed.FirstToken && (tokens_[i - 1].IsValue("AS") || tokens_[i - 1].IsValue("."))) {
+      continue;
+    }
+    if (i + 1 < parsed.EndToken && tokens_[i + 1].IsValue(".")) continue;
+    TDebugVariable* variable = FindParserVariable(UnquotedName(token.GetValue()), scope);
+    if (variable == nullptr) continue;
+    variable->AssignedNotRead = false;
+    const std::size_t begin = static_cast<std::size_t>(token.Position()) - base;
+    parsed.References.push_back({begin, begin + token.GetValue().size(), variable});
+  }
+  return parsed;
+}
+
+void TMySQLRoutineParser::SkipToStatementEnd() {
+  int depth = 0;
+  for (; Index < tokens_.size(); ++Index) {
+    const TToken& token = tokens_[Index];
+    if (token.Kind() != TokenKind::Symbol) continue;
+    if (token.IsValue("(")) ++depth;
+    if (token.IsValue(")")) depth = std::max(0, depth - 1);
+    if (depth == 0 && token.IsValue(";")) return;
+  }
+}
+
+void TMySQLRoutineParser::EndOfStatement() {
+  if (AtEndOfTokens()) return;
+  if (IsAt(";")) {
+    ++Index;
+    return;
+  }
+  AddExpected("\";\"", Index);
+  SkipToStatementEnd();
+  if (!AtEndOfTokens()) ++Index;
+}
+
+TRoutineParse TMySQLRoutineParser::Parse() {
+  if (tokens_.empty()) {
+    AddParserMessage(TDebugMessageSeverity::Error, "Unexpected end of file (routine code).", 0);
+    return std::move(result_);
+  }
+  if (IsAt("BEGIN")) {
+    ParseBlock(root_);
+  } else {
+    // A labelled body, or one statement without BEGIN..END, as the server accepts.
+    ParseStatement(root_);
+  }
+  if (!AtEndOfTokens() && IsAt(";")) ++Index;
+  if (!AtEndOfTokens()) AddExpected("end-of-file", Index);
+  return std::move(result_);
+}
+
+TRoutineParse FbDebug_ParseExecutionTree(TDebugProcedureMySQL& root, std::string_view body,
+                                         IDataStatementForms* data_forms) {
+  TMySQLRoutineParser parser(root, body, data_forms);
+  return parser.Parse();
+}
+
+}  // namespace quelmo

@@ -1,0 +1,278 @@
+// The routine parser on small bodies: the tree it builds, its messages with their positions, the
+// variable references it records, and any cut-off body parsing without a throw.
+#include "debugger/mysql/parser/routine_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+#include "debugger/conditional_statements.h"
+#include "debugger/flow_statements.h"
+#include "debugger/loop_statements.h"
+#include "debugger/mysql/mysql_debug_procedure.h"
+#include "debugger/mysql/mysql_declared_type.h"
+#include "debugger/mysql/mysql_expression_writer.h"
+#include "foundation/mysql_tokenizer.h"
+#include "routine_fixture.h"
+
+namespace quelmo::test {
+namespace {
+
+struct TParsed {
+  std::unique_ptr<TDebugProcedureMySQL> Root = std::make_unique<TDebugProcedureMySQL>();
+  TRoutineParse Parse;
+};
+
+// A root with parameters a INT, p INT, m VARCHAR(100), the body parsed under it.
+TParsed ParseBody(const std::string& body, const std::string& sql_mode = "") {
+  TParsed parsed;
+  parsed.Root->SqlMode = sql_mode;
+  for (const char* name : {"a", "p", "m"}) {
+    TDebugVariable& variable = parsed.Root->AddVariable();
+    static_cast<TDebugDatatype&>(variable) =
+        MySQLDeclaredType(std::string(name) == "m" ? "VARCHAR(100)" : "INT");
+    variable.Name = name;
+    variable.Kind = TDebugVariableKind::In;
+  }
+  parsed.Parse = FbDebug_ParseExecutionTree(*parsed.Root, body);
+  return parsed;
+}
+
+std::string Kind(TInterpretedDebugStatement* s) {
+  if (dynamic_cast<TDebugBeginEndBlock*>(s)) return "BLOCK";
+  if (dynamic_cast<TDebugExceptionHandler*>(s)) return "HANDLER";
+  if (dynamic_cast<TDebugStatementBlock*>(s)) return "LIST";
+  if (dynamic_cast<TDebugIfThenStatement*>(s)) return "IF";
+  if (dynamic_cast<TDebugSimpleCaseStatement*>(s)) return "CASE";
+  if (dynamic_cast<TDebugSearchedCasestatement*>(s)) return "SCASE";
+  if (dynamic_cast<TDebugWhileDoStatement*>(s)) return "WHILE";
+  if (dynamic_cast<TDebugRepeatUntilStatement*>(s)) return "REPEAT";
+  if (dynamic_cast<TDebugLoopStatement*>(s)) return "LOOP";
+  if (dynamic_cast<TDebugAssignmentStatement*>(s)) return "SET";
+  if (dynamic_cast<TDebugReturnStatement*>(s)) return "RETURN";
+  if (dynamic_cast<TDebugLabelStatement*>(s)) return "LABEL";
+  if (dynamic_cast<TDebugBreakStatement*>(s)) return "LEAVE";
+  if (dynamic_cast<TDebugContinueLoopStatement*>(s)) return "ITERATE";
+  if (dynamic_cast<TDebugRaiseExceptionStatement*>(s)) return "SIGNAL";
+  if (dynamic_cast<TDebugReraiseExceptionStatement*>(s)) return "RESIGNAL";
+  return "?";
+}
+
+void DumpVariables(std::ostringstream& out, TDebugBeginEndBlock& block) {
+  for (const auto& variable : block.Variables) {
+    if (variable->Kind != TDebugVariableKind::Local) continue;
+    out << "[" << variable->Name << ":" << variable->TypeText;
+    if (!variable->DefaultText.empty()) out << "=" << variable->DefaultText;
+    out << "]";
+  }
+  for (const auto& cursor : block.Cursors)
+    out << "[" << cursor->Name << "<" << cursor->SelectText << "]";
+}
+
+void Dump(std::ostringstream& out, TDebugMultiStatement& parent) {
+  bool first = true;
+  for (TInterpretedDebugStatement* s : parent.Statements) {
+    out << (first ? "" : " ") << Kind(s);
+    first = false;
+    if (Kind(s) != "BLOCK" && Kind(s) != "LIST" && Kind(s) != "HANDLER")
+      out << "(" << s->Expression;
+    if (auto* signal = dynamic_cast<TDebugBaseExceptionStatement*>(s)) {
+      for (const auto& [item, value] : signal->Items) out << ";" << item << "=" << value;
+    }
+    if (auto* when = dynamic_cast<TDebugIfThenStatement*>(s)) {
+      for (const auto& [condition, branch] : when->ElseIfs) out << ";" << condition;
+    }
+    if (auto* when = dynamic_cast<TDebugCaseStatement*>(s)) {
+      for (const auto& [value, branch] : when->Whens) out << ";" << value;
+    }
+    if (Kind(s) != "BLOCK" && Kind(s) != "LIST" && Kind(s) != "HANDLER") out << ")";
+    if (auto* block = dynamic_cast<TDebugBeginEndBlock*>(s)) DumpVariables(out, *block);
+    if (auto* multi = dynamic_cast<TDebugMultiStatement*>(s); multi && !multi->Statements.empty()) {
+      out << "{";
+      Dump(out, *multi);
+      out << "}";
+    }
+  }
+}
+
+std::string Tree(TParsed& parsed) {
+  std::ostringstream out;
+  DumpVariables(out, *parsed.Root);
+  Dump(out, *parsed.Root);
+  return out.str();
+}
+
+// Messages as shown: 1-based line:column, then the text.
+std::string Messages(const TParsed& parsed) {
+  std::string text;
+  for (const TParserMessage& message : parsed.Parse.Messages) {
+    if (!text.empty()) text += " | ";
+    text += std::to_string(message.Source.Line + 1) + ":" +
+            std::to_string(message.Source.Column + 1) + " " + message.Text;
+  }
+  return text;
+}
+
+struct TFormCase {
+  const char* Body;
+  const char* Tree;
+};
+
+TEST(RoutineParserTest, BuildsTheFormsTheServerAccepts) {
+  const TFormCase cases[] = {
+      // One statement without BEGIN..END.
+      {"RETURN a + 1", "RETURN(a + 1)"},
+      {"SET a = p * 2", "SET(p * 2)"},
+      // End label after an inner END; labels longer than 16 characters.
+      {"BEGIN inner: BEGIN LEAVE inner; END inner; END", "LABEL(inner) BLOCK{LEAVE(inner)}"},
+      {"BEGIN a_label_of_23_characters: LOOP LEAVE a_label_of_23_characters; END LOOP; END",
+       "LABEL(a_label_of_23_characters) LOOP(LOOP...END LOOP "
+       "BLOCK){LEAVE(a_label_of_23_characters)}"},
+      // A label where one statement stands: label and statement are the handler's body.
+      {"BEGIN DECLARE CONTINUE HANDLER FOR SQLEXCEPTION h: BEGIN LEAVE h; END; SET a = 1; END",
+       "HANDLER{LABEL(h) BLOCK{LEAVE(h)}} SET(1)"},
+      // CASE branches are statement lists.
+      {"BEGIN CASE a WHEN 1 THEN SET a = 2; SET p = 3; ELSE SET a = 0; END CASE; END",
+       "CASE(a;1){LIST{SET(2) SET(3)} LIST{SET(0)}}"},
+      {"BEGIN CASE WHEN a > CASE p WHEN 1 THEN 2 END THEN RETURN 1; END CASE; END",
+       "SCASE(SEARCHED_CASE;?a > CASE p WHEN 1 THEN 2 END){LIST{RETURN(1)}}"},
+      // Names that are type words; types as written; DEFAULT any expression.
+      {"BEGIN DECLARE date DATE; DECLARE text, year TEXT DEFAULT m; END",
+       "[date:DATE][text:TEXT=m][year:TEXT=m]"},
+      {"BEGIN DECLARE e ENUM('x','y') CHARSET utf8 DEFAULT 'x'; DECLARE j JSON; "
+       "DECLARE k INT DEFAULT LOWER(m) IN ('a', 'b'); END",
+       "[e:ENUM('x','y') CHARSET utf8='x'][j:JSON][k:INT=LOWER(m) IN ('a', 'b')]"},
+      // Texts keep the source: blanks, comments and line breaks as written.
+      {"BEGIN SET a = NOW() + /* c */ COUNT(*) -- d\n + CAST(p AS CHAR); END",
+       "SET(NOW() + /* c */ COUNT(*) -- d\n + CAST(p AS CHAR))"},
+      // SET: one assignment each, left to right; a call is only a call when it is all.
+      {"BEGIN SET a = f(p) + 1, p := 2; SET @u = 5, a = @u + 1; END",
+       "SET(f(p) + 1) SET(2) SET(5) SET(@u + 1)"},
+      {"BEGIN SET NAMES utf8mb4; END", ""},
+      // IF with ELSEIF and ELSE; loops with end labels.
+      {"BEGIN IF a THEN SET a = 1; ELSEIF p THEN SET a = 2; ELSE SET a = 3; END IF; END",
+       "IF(?a;?p){LIST{SET(1)} LIST{SET(2)} LIST{SET(3)}}"},
+      {"BEGIN w: WHILE a < 3 DO SET a = a + 1; END WHILE w; REPEAT SET a = a - 1; UNTIL a = 0 "
+       "END REPEAT; END",
+       "LABEL(w) WHILE(?a < 3){SET(a + 1)} REPEAT(?a = 0){SET(a - 1)}"},
+      {"BEGIN l: LOOP ITERATE l; END LOOP l; END",
+       "LABEL(l) LOOP(LOOP...END LOOP BLOCK){ITERATE(l)}"},
+      // SIGNAL and RESIGNAL with item values that are variables.
+      {"BEGIN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = m, MYSQL_ERRNO = a; END",
+       "SIGNAL(SQLSTATE '45000';MESSAGE_TEXT=m;MYSQL_ERRNO=a)"},
+      {"BEGIN DECLARE c CONDITION FOR SQLSTATE VALUE '45000'; DECLARE EXIT HANDLER FOR c "
+       "RESIGNAL SET MESSAGE_TEXT = 'x'; SIGNAL c; END",
+       "HANDLER{RESIGNAL(;MESSAGE_TEXT='x')} SIGNAL(c)"},
+      // A cursor's SELECT runs to the ";" at depth 0, its closing parenthesis kept.
+      {"BEGIN DECLARE c CURSOR FOR SELECT 1 FROM t WHERE x NOT IN (SELECT y FROM u); END",
+       "[c<SELECT 1 FROM t WHERE x NOT IN (SELECT y FROM u)]"},
+  };
+  for (const TFormCase& c : cases) {
+    TParsed parsed = ParseBody(c.Body);
+    EXPECT_EQ(Tree(parsed), c.Tree) << c.Body;
+    EXPECT_EQ(parsed.Parse.ErrorCount(), 0) << c.Body << ": " << Messages(parsed);
+  }
+}
+
+struct TMessageCase {
+  const char* Body;
+  const char* Messages;
+};
+
+TEST(RoutineParserTest, ReportsFaultsAtTheirToken) {
+  const TMessageCase cases[] = {
+      {"", "1:1 Unexpected end of file (routine code)."},
+      {"BEGIN SET a = 1;", "1:17 Unexpected end of file (routine code)."},
+      {"BEGIN\n  SET a = 1;\r\n  LEAVE x;\rEND", "3:9 Undeclared identifier: \"x\""},
+      {"BEGIN SELECT 1; END", "1:7 \"SELECT\" is not supported yet."},
+      {"BEGIN IF a THEN SET a = 1; END; END", "1:31 IF expected but \";\" found."},
+      {"BEGIN DECLARE ouch HANDLER FOR SQLEXCEPTION SET a = 1; END",
+       "1:15 handler action (CONTINUE, EXIT or UNDO) expected but \"ouch\" found."},
+      {"BEGIN x: BEGIN END y; END", "1:20 End label \"y\" does not match a begin label."},
+      {"BEGIN LOOP SET a = 1; END LOOP; END",
+       "1:7 Looping statement has no proper exit condition, this can result in an infinite "
+       "loop."},
+      {"BEGIN DECLARE v INT; DECLARE v INT; END",
+       "1:30 Identifier redeclared: \"v\", name is already in use as a parameter or variable "
+       "name."},
+      // MariaDB-only forms.
+      {"BEGIN FOR i IN 1..3 DO SET a = i; END FOR; SET a = 2; END",
+       "1:7 A FOR loop is not supported by the debugger."},
+      {"BEGIN DECLARE r ROW(x INT); END", "1:17 ROW is not supported by the debugger."},
+      {"BEGIN DECLARE v TYPE OF a; END", "1:17 TYPE OF is not supported by the debugger."},
+      {"BEGIN DECLARE c CURSOR (x INT) FOR SELECT x; END",
+       "1:24 A cursor parameter is not supported by the debugger."},
+      {"BEGIN SET a = '😀'; LEAVE x; END", "1:26 Undeclared identifier: \"x\""},
+  };
+  for (const TMessageCase& c : cases) {
+    TParsed parsed = ParseBody(c.Body);
+    EXPECT_EQ(Messages(parsed), c.Messages) << c.Body;
+  }
+}
+
+TEST(RoutineParserTest, StopsAfterTwentySixErrors) {
+  std::string body = "BEGIN ";
+  for (int i = 0; i < 40; ++i) body += "LEAVE x; ";
+  body += "END";
+  TParsed parsed = ParseBody(body);
+  EXPECT_EQ(parsed.Parse.ErrorCount(), TMySQLRoutineParser::kErrorLimit);
+  EXPECT_EQ(parsed.Parse.Messages.back().Text, "Too many errors - aborting.");
+}
+
+TEST(RoutineParserTest, RecordsReferencesByScopeAndFlags) {
+  TParsed parsed = ParseBody(
+      "BEGIN DECLARE s INT DEFAULT 1; DECLARE unused INT;\n"
+      "  BEGIN DECLARE s INT DEFAULT 2; SET a = s + `s` + @s + s(1) + t.s + 1 AS s; END;\n"
+      "  SET p = s; END");
+  ASSERT_EQ(parsed.Parse.ErrorCount(), 0) << Messages(parsed);
+  auto* inner = dynamic_cast<TDebugBeginEndBlock*>(parsed.Root->Statements.at(0));
+  ASSERT_NE(inner, nullptr);
+  TDebugVariable* inner_s = inner->Variables.at(0).get();
+  TDebugVariable* outer_s = parsed.Root->FindVariable("s");
+  const auto* set_a = inner->Statements.at(0);
+  EXPECT_EQ(set_a->Expression, "s + `s` + @s + s(1) + t.s + 1 AS s");
+  const auto& refs = parsed.Parse.References.at(set_a);
+  ASSERT_EQ(refs.size(), 2u);
+  EXPECT_EQ(refs[0].Begin, 0u);
+  EXPECT_EQ(refs[0].End, 1u);
+  EXPECT_EQ(refs[0].Variable, inner_s);
+  EXPECT_EQ(refs[1].Begin, 4u);
+  EXPECT_EQ(refs[1].End, 7u);
+  const auto& outer_refs = parsed.Parse.References.at(parsed.Root->Statements.at(1));
+  ASSERT_EQ(outer_refs.size(), 1u);
+  EXPECT_NE(outer_refs[0].Variable, inner_s);
+  (void)outer_s;
+  // An assignment sets AssignedNotRead, a read clears it; a variable without a default is not
+  // initialized.
+  EXPECT_TRUE(parsed.Root->Variables.at(0)->AssignedNotRead);  // a
+  EXPECT_TRUE(parsed.Root->Variables.at(1)->AssignedNotRead);  // p
+  EXPECT_TRUE(parsed.Root->Variables.back()->NotInitialized);  // unused
+}
+
+TEST(RoutineParserTest, QuotesReadUnderTheRoutinesSqlMode) {
+  // Under the default mode a backslash escapes the quote; without it the quote ends the string.
+  TParsed escaped = ParseBody(R"(BEGIN SET m = 'a\'b'; SET m = "d""e"; END)");
+  EXPECT_EQ(Tree(escaped), R"(SET('a\'b') SET("d""e"))");
+  TParsed plain =
+      ParseBody(R"(BEGIN SET m = 'C:\'; SET m = "x"; END)", "NO_BACKSLASH_ESCAPES,ANSI_QUOTES");
+  EXPECT_EQ(Tree(plain), R"(SET('C:\') SET("x"))");
+  EXPECT_EQ(plain.Parse.ErrorCount(), 0) << Messages(plain);
+}
+
+// Every token-boundary prefix of the fixture bodies parses to messages, never a throw.
+TEST(RoutineParserTest, CutOffBodiesParseWithoutThrowing) {
+  for (const std::string& name : FixtureNames()) {
+    const TRoutineFixture fixture = LoadRoutineFixture(name);
+    const std::string body = fixture.CreateText.substr(fixture.CreateText.find("BEGIN"));
+    auto tokenizer = CreateRoutineTokenizer(body, fixture.SqlMode);
+    for (TToken token = tokenizer->GetNextToken(); token.Kind() != TokenKind::Eof;
+         token = tokenizer->GetNextToken()) {
+      const std::string prefix = body.substr(0, static_cast<std::size_t>(token.Position()));
+      EXPECT_NO_THROW(ParseBody(prefix, fixture.SqlMode)) << name << " cut at " << token.Position();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quelmo::test
