@@ -62,6 +62,10 @@ class IMySQLStoredCode : public virtual IXNR_SchemaObject {
   static constexpr std::string_view IID = "{0D6F3A28-7B41-4C9E-8A25-E3C1B7F64D02}";
   virtual const TMySQLRunSettings& GetRunSettings() = 0;
   virtual void SetRunSettings(const TMySQLRunSettings& settings) = 0;
+  std::string GetSqlMode() { return GetRunSettings().sql_mode; }
+  std::string GetCharacterSetClient() { return GetRunSettings().character_set_client; }
+  std::string GetCollationConnection() { return GetRunSettings().collation_connection; }
+  std::string GetDatabaseCollation() { return GetRunSettings().database_collation; }
   virtual std::string GetDefiner() = 0;
   virtual void SetDefiner(const std::string& definer) = 0;
 };

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "foundation/assertion.h"
+#include "foundation/file_io.h"
 
 namespace quelmo {
 
@@ -55,7 +56,7 @@ TMySQLRoutine::TMySQLRoutine()
 
 void TMySQLRoutine::MarkNew() {
   TMySQLDBObject::MarkNew();
-  source_.clear();
+  source_.Clear();
   while (parameters_.Count() > 0) {
     parameters_.AddDiscarded(parameters_.Remove(parameters_.GetItem(parameters_.Count() - 1)));
   }
@@ -85,6 +86,19 @@ IXNR_RoutineParameter* TMySQLRoutine::FindParameter(const std::string& name,
     if (parameter->GetName() == name && parameter->GetMode() == mode) return parameter;
   }
   return nullptr;
+}
+
+std::string TMySQLRoutine::GetSourceText() {
+  return source_.Get(*this,
+                     GetObjectType() == TXNR_ObjectType::Function ? "FUNCTION" : "PROCEDURE");
+}
+
+TXNR_StringList TMySQLRoutine::GetSourceLines() {
+  return SplitLines(GetSourceText());
+}
+
+void TMySQLRoutine::SetSourceLines(const TXNR_StringList& source) {
+  source_.Set(JoinLines(source));
 }
 
 IXNR_RoutineParameter* TMySQLRoutine::ParameterAt(int index) {
@@ -123,15 +137,6 @@ IXNR_RoutineParameter* TMySQLStoredProcedure::GetInputParameter(int index) {
 
 IXNR_RoutineParameter* TMySQLStoredProcedure::GetOutputParameter(int index) {
   return NthParameter(index, true);
-}
-
-std::string TMySQLStoredProcedure::GetSourceText() {
-  std::string text;
-  for (std::size_t i = 0; i < Source().size(); ++i) {
-    if (i > 0) text += GetLineSeparator();
-    text += Source()[i];
-  }
-  return text;
 }
 
 void TMySQLStoredProcedure::MoveParameter(IXNR_RoutineParameter* parameter, int direction) {

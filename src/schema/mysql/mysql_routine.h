@@ -9,6 +9,7 @@
 #include "schema/interface_list.h"
 #include "schema/mysql/mysql_interfaces.h"
 #include "schema/mysql/mysql_object.h"
+#include "schema/mysql/mysql_routine_text.h"
 
 namespace quelmo {
 
@@ -92,17 +93,23 @@ class TMySQLRoutine : public TMySQLDBObject,
   void SetComment(const std::string& comment) override { comment_ = comment; }
   std::string GetAlterStatement() override { return {}; }
 
+  // The body as the server keeps it, byte for byte, read with SHOW CREATE on first use (EXNR
+  // naming the routine when the user may not see it). The debugger runs this text.
+  std::string GetSourceText();
+  // The body's lines, for display; joined by line feeds when set.
+  TXNR_StringList GetSourceLines();
+  void SetSourceLines(const TXNR_StringList& source);
+
  protected:
   // All parameters in declared order (a function's result among them).
   TXNR_InterfaceList& Parameters() { return parameters_; }
   IXNR_RoutineParameter* ParameterAt(int index);
-  TXNR_StringList& Source() { return source_; }
 
  private:
   TXNR_SQLDataAccess data_access_ = TXNR_SQLDataAccess::ContainsSQL;
   TXNR_SQLSecurity security_ = TXNR_SQLSecurity::Definer;
   bool deterministic_ = false;
-  TXNR_StringList source_;
+  TStoredCodeText source_;
   std::string comment_;
   TMySQLRunSettings run_settings_;
   std::string definer_;
@@ -114,8 +121,8 @@ class TMySQLStoredProcedure : public TMySQLRoutine, public virtual IMySQLStoredP
   TXNR_ObjectType GetObjectType() const override { return TXNR_ObjectType::Procedure; }
   void SetLanguage(const std::string&) override {}
 
-  TXNR_StringList GetSource() override { return Source(); }
-  void SetSource(const TXNR_StringList& source) override { Source() = source; }
+  TXNR_StringList GetSource() override { return GetSourceLines(); }
+  void SetSource(const TXNR_StringList& source) override { SetSourceLines(source); }
   std::string GetHeader(bool with_name) override;
   int GetParameterCount() override { return Parameters().Count(); }
   int GetInputParameterCount() override;
@@ -125,7 +132,7 @@ class TMySQLStoredProcedure : public TMySQLRoutine, public virtual IMySQLStoredP
   IXNR_RoutineParameter* GetOutputParameter(int index) override;
   bool GetReservedProcFlag1() override { return false; }
   bool GetReservedProcFlag2() override { return false; }
-  std::string GetSourceText() override;
+  std::string GetSourceText() override { return TMySQLRoutine::GetSourceText(); }
   void MoveParameter(IXNR_RoutineParameter* parameter, int direction) override;
 
  protected:
@@ -142,8 +149,8 @@ class TMySQLStoredFunction : public TMySQLRoutine, public virtual IXNR_StoredFun
  public:
   TXNR_ObjectType GetObjectType() const override { return TXNR_ObjectType::Function; }
 
-  TXNR_StringList GetSource() override { return Source(); }
-  void SetSource(const TXNR_StringList& source) override { Source() = source; }
+  TXNR_StringList GetSource() override { return GetSourceLines(); }
+  void SetSource(const TXNR_StringList& source) override { SetSourceLines(source); }
   std::string GetHeader(bool with_name) override;
   // The arguments, without the result.
   int GetParameterCount() override;

@@ -7,6 +7,7 @@
 
 #include "schema/mysql/mysql_interfaces.h"
 #include "schema/mysql/mysql_object.h"
+#include "schema/mysql/mysql_routine_text.h"
 
 namespace quelmo {
 
@@ -24,8 +25,14 @@ class TMySQLTrigger : public TMySQLDBObject,
   // Nullptr while the trigger's table is not among the schema's relations.
   IXNR_Relation* GetRelation() override { return relation_; }
   void SetRelation(IXNR_Relation* relation) override { relation_ = relation; }
-  std::string GetSource() override { return source_; }
-  void SetSource(const std::string& source) override { source_ = source; }
+  // The text after FOR EACH ROW as the server keeps it, read with SHOW CREATE TRIGGER on first
+  // use (EXNR naming the trigger when the user may not see it).
+  std::string GetSource() override { return source_.Get(*this, "TRIGGER"); }
+  void SetSource(const std::string& source) override { source_.Set(source); }
+  void MarkNew() override {
+    TMySQLDBObject::MarkNew();
+    source_.Clear();
+  }
   std::string GetWhenCondition() override { return {}; }
   void SetWhenCondition(const std::string&) override {}
   std::string GetOldRef() override { return "OLD"; }
@@ -60,7 +67,7 @@ class TMySQLTrigger : public TMySQLDBObject,
   std::string relation_name_;
   std::string table_name_;
   IXNR_Relation* relation_ = nullptr;
-  std::string source_;
+  TStoredCodeText source_;
   TXNR_TriggerTiming timing_ = kTriggerBefore;
   TXNR_TriggerEvent event_ = kTriggerInsert;
   int action_order_ = 0;
