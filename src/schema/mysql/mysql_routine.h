@@ -13,7 +13,7 @@
 
 namespace quelmo {
 
-class TMySQLRoutineParameter : public TMySQLObject, public virtual IXNR_RoutineParameter {
+class TMySQLRoutineParameter : public TMySQLObject, public virtual IMySQLRoutineParameter {
  public:
   explicit TMySQLRoutineParameter(TXNR_ParameterMode mode = TXNR_ParameterMode::In) : mode_(mode) {}
 
@@ -44,6 +44,12 @@ class TMySQLRoutineParameter : public TMySQLObject, public virtual IXNR_RoutineP
   void SetReservedParamText3(const std::string& text) override { reserved_text3_ = text; }
   std::string GetDefaultText() override { return default_text_; }
   void SetDefaultText(const std::string& text) override { default_text_ = text; }
+  bool GetUnsigned() override { return unsigned_; }
+  void SetUnsigned(bool value) override { unsigned_ = value; }
+  bool GetZerofill() override { return zerofill_; }
+  void SetZerofill(bool value) override { zerofill_ = value; }
+  std::string GetServerTypeText() override { return server_type_text_; }
+  void SetServerTypeText(const std::string& text) override { server_type_text_ = text; }
 
  protected:
   TXNR_Owned<TXNR_BaseSimpleObject> CreateInstance() const override {
@@ -60,6 +66,9 @@ class TMySQLRoutineParameter : public TMySQLObject, public virtual IXNR_RoutineP
   std::string reserved_text3_;
   std::string datatype_name_;
   std::string reserved_text1_;
+  bool unsigned_ = false;
+  bool zerofill_ = false;
+  std::string server_type_text_;
 };
 
 // What procedures and functions share: characteristics, run settings, body and parameters.

@@ -122,6 +122,80 @@ TEST_F(MySQLRoutineTextServerTest, HostileBodiesComeBackByteForByte) {
             "/* c */ SET @y = 1");
 }
 
+TEST_F(MySQLRoutineTextServerTest, ParametersKeepTheServersDeclaration) {
+  client_->Query(
+      "CREATE PROCEDURE `p#1@h'q\"b``\xC3\x9C`(\n"
+      "  IN a INT, OUT b VARCHAR(20), INOUT c DECIMAL(10,2), IN d DATETIME, OUT e TEXT,\n"
+      "  IN f BIGINT UNSIGNED, INOUT g ENUM('x','y'), IN h CHAR(3) CHARACTER SET utf8mb3,\n"
+      "  OUT i DOUBLE, IN j BOOL) SELECT 1");
+  client_->Query(
+      "CREATE FUNCTION f(a INT UNSIGNED ZEROFILL, v VARCHAR(10) CHARACTER SET utf8mb4, j JSON) "
+      "RETURNS DECIMAL(10,2) UNSIGNED RETURN 1");
+  const struct {
+    const char* routine;
+    const char* name;
+    TXNR_ParameterMode mode;
+    TXNR_Datatype datatype;
+    const char* length;
+    const char* scale;
+    bool is_unsigned;
+    bool zerofill;
+    const char* server_type;
+  } cases[] = {
+      {"p#1@h'q\"b`\xC3\x9C", "a", TXNR_ParameterMode::In, TXNR_Datatype::Integer, "11", "", false,
+       false, "int(11)"},
+      {"p#1@h'q\"b`\xC3\x9C", "b", TXNR_ParameterMode::Out, TXNR_Datatype::VarChar, "20", "", false,
+       false, "varchar(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"},
+      {"p#1@h'q\"b`\xC3\x9C", "c", TXNR_ParameterMode::InOut, TXNR_Datatype::Decimal, "10", "2",
+       false, false, "decimal(10,2)"},
+      {"p#1@h'q\"b`\xC3\x9C", "d", TXNR_ParameterMode::In, TXNR_Datatype::DateTime, "", "", false,
+       false, "datetime"},
+      {"p#1@h'q\"b`\xC3\x9C", "e", TXNR_ParameterMode::Out, TXNR_Datatype::Text, "", "", false,
+       false, "text CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"},
+      {"p#1@h'q\"b`\xC3\x9C", "f", TXNR_ParameterMode::In, TXNR_Datatype::BigInt, "20", "", true,
+       false, "bigint(20) unsigned"},
+      {"p#1@h'q\"b`\xC3\x9C", "g", TXNR_ParameterMode::InOut, TXNR_Datatype::Enum, "", "", false,
+       false, "enum('x','y') CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"},
+      {"p#1@h'q\"b`\xC3\x9C", "h", TXNR_ParameterMode::In, TXNR_Datatype::NChar, "3", "", false,
+       false, "char(3) CHARACTER SET utf8mb3 COLLATE utf8mb3_general_ci"},
+      {"p#1@h'q\"b`\xC3\x9C", "i", TXNR_ParameterMode::Out, TXNR_Datatype::DoublePrecision, "", "",
+       false, false, "double"},
+      {"p#1@h'q\"b`\xC3\x9C", "j", TXNR_ParameterMode::In, TXNR_Datatype::TinyInt, "1", "", false,
+       false, "tinyint(1)"},
+      {"f", "a", TXNR_ParameterMode::In, TXNR_Datatype::Integer, "10", "", true, true,
+       "int(10) unsigned zerofill"},
+      {"f", "v", TXNR_ParameterMode::In, TXNR_Datatype::VarChar, "10", "", false, false,
+       "varchar(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"},
+      {"f", "j", TXNR_ParameterMode::In, TXNR_Datatype::LongText, "", "", false, false,
+       "longtext CHARACTER SET utf8mb4 COLLATE utf8mb4_bin"},
+      {"f", "RETURN_VALUE", TXNR_ParameterMode::Result, TXNR_Datatype::Decimal, "10", "2", true,
+       false, "decimal(10,2) unsigned"},
+  };
+  auto schema = Open(database_);
+  for (const auto& c : cases) {
+    const bool function = std::string(c.routine) == "f";
+    TXNR_InterfaceList* list =
+        function ? schema->Schema().GetFunctions() : schema->Schema().GetProcedures();
+    auto* routine = Named<TMySQLRoutine>(list, c.routine);
+    ASSERT_NE(routine, nullptr);
+    auto* parameter = dynamic_cast<IMySQLRoutineParameter*>(routine->FindParameter(c.name, c.mode));
+    ASSERT_NE(parameter, nullptr) << c.name;
+    EXPECT_EQ(parameter->GetDatatype(), c.datatype) << c.name;
+    EXPECT_EQ(parameter->GetLength(), c.length) << c.name;
+    EXPECT_EQ(parameter->GetScale(), c.scale) << c.name;
+    EXPECT_EQ(parameter->GetUnsigned(), c.is_unsigned) << c.name;
+    EXPECT_EQ(parameter->GetZerofill(), c.zerofill) << c.name;
+    EXPECT_EQ(parameter->GetServerTypeText(), c.server_type) << c.name;
+  }
+  auto* procedure =
+      Named<TMySQLStoredProcedure>(schema->Schema().GetProcedures(), cases[0].routine);
+  ASSERT_NE(procedure, nullptr);
+  std::string order;
+  for (int i = 0; i < procedure->GetParameterCount(); ++i)
+    order += procedure->GetParameter(i)->GetName();
+  EXPECT_EQ(order, "abcdefghij");
+}
+
 TEST_F(MySQLRoutineTextServerTest, TheTextIsReadOnceAndOnlyWhenAsked) {
   client_->Query("CREATE PROCEDURE p() SELECT 1");
   auto schema = Open(database_);
