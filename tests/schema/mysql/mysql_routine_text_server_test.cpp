@@ -6,7 +6,10 @@
 
 #include <string>
 
+#include "db/cursor.h"
+#include "db/db_errors.h"
 #include "db/mysql/mysql_client.h"
+#include "db/statement.h"
 #include "mysql_schema_fixture.h"
 #include "schema/mysql/mysql_routine.h"
 #include "schema/mysql/mysql_trigger.h"
@@ -206,6 +209,29 @@ TEST_F(MySQLRoutineTextServerTest, TheTextIsReadOnceAndOnlyWhenAsked) {
   EXPECT_EQ(schema->Questions(), before + 1);
   EXPECT_EQ(routine->GetSource(), TXNR_StringList{"SELECT 1"});
   EXPECT_EQ(schema->Questions(), before + 1);
+}
+
+TEST_F(MySQLRoutineTextServerTest, ALostConnectionKeepsNoTextAndTheNextUseReadsIt) {
+  client_->Query("CREATE PROCEDURE p() SELECT 'kept'");
+  auto schema = Open(database_);
+  auto* routine = Named<TMySQLStoredProcedure>(schema->Schema().GetProcedures(), "p");
+  ASSERT_NE(routine, nullptr);
+  auto id_cursor = schema->Connection().CreateCursor();
+  id_cursor->SetSQLText("SELECT CONNECTION_ID()");
+  id_cursor->Open();
+  const std::string id = id_cursor->FieldAsString(0);
+  id_cursor->Close();
+  client_->Query("KILL " + id);
+  try {
+    routine->GetSourceText();
+    ADD_FAILURE() << "a read on a killed connection succeeded";
+  } catch (const EDatabaseError& error) {
+    EXPECT_TRUE(error.ErrorNumber() == 2013 || error.ErrorNumber() == 2006)
+        << error.ErrorNumber() << " " << error.what();
+  }
+  schema->Connection().Disconnect();
+  schema->Connection().Connect();
+  EXPECT_EQ(routine->GetSourceText(), "SELECT 'kept'");
 }
 
 TEST_F(MySQLRoutineTextServerTest, AUserWhoMayOnlyExecuteGetsAClearErrorEachTime) {
