@@ -8,12 +8,14 @@
 #include "schema/mysql/mysql_interfaces.h"
 #include "schema/mysql/mysql_object.h"
 #include "schema/mysql/mysql_routine_text.h"
+#include "schema/mysql/mysql_server_version.h"
 
 namespace quelmo {
 
 class TMySQLTrigger : public TMySQLDBObject,
                       public virtual IMySQLTrigger,
-                      public virtual IMySQLStoredCode {
+                      public virtual IMySQLStoredCode,
+                      public virtual IXNR_DropSupport {
  public:
   TXNR_ObjectType GetObjectType() const override { return TXNR_ObjectType::Trigger; }
 
@@ -33,25 +35,39 @@ class TMySQLTrigger : public TMySQLDBObject,
     TMySQLDBObject::MarkNew();
     source_.Clear();
   }
+  // MySQL has none of these: setting anything but their fixed value raises
+  // EAttributeCannotBeModified.
   std::string GetWhenCondition() override { return {}; }
-  void SetWhenCondition(const std::string&) override {}
+  void SetWhenCondition(const std::string& condition) override;
   std::string GetOldRef() override { return "OLD"; }
-  void SetOldRef(const std::string&) override {}
+  void SetOldRef(const std::string& name) override;
   std::string GetNewRef() override { return "NEW"; }
-  void SetNewRef(const std::string&) override {}
+  void SetNewRef(const std::string& name) override;
   TXNR_StringList GetUpdateOfColumns() override { return {}; }
-  void SetUpdateOfColumns(const TXNR_StringList&) override {}
+  void SetUpdateOfColumns(const TXNR_StringList& columns) override;
   TXNR_TriggerTiming GetTiming() override { return timing_; }
   void SetTiming(TXNR_TriggerTiming timing) override { timing_ = timing; }
   TXNR_TriggerEvent GetEvent() override { return event_; }
   void SetEvent(TXNR_TriggerEvent event) override { event_ = event; }
   bool GetFireType() override { return false; }
-  void SetFireType(bool) override {}
+  void SetFireType(bool value) override;
   // The table the server names for the trigger, found among the relations or not.
   std::string GetTableName() const { return table_name_; }
   void SetTableName(const std::string& name) { table_name_ = name; }
   int GetActionOrder() override { return action_order_; }
   void SetActionOrder(int order) override { action_order_ = order; }
+
+  // "BEFORE INSERT": the timing and the one event MySQL gives a trigger (INSERT, else DELETE,
+  // else UPDATE); EXNR "Unknown timing" without a timing.
+  std::string GetTriggerTimingText();
+  // "Before Insert", "After Insert/Delete/Update".
+  std::string GetDescription() override;
+  // The statement that makes the trigger again; one that is not first in its firing order
+  // FOLLOWS its predecessor, so a recreate keeps the order (SHOW CREATE TRIGGER omits it).
+  std::string GetCreateStatement();
+  std::string GetDropStatement() override;
+  bool CanBeDropped() override { return true; }
+  const TXNR_ValidationMessages& Validate() override;
 
   const TMySQLRunSettings& GetRunSettings() override { return run_settings_; }
   void SetRunSettings(const TMySQLRunSettings& settings) override { run_settings_ = settings; }
@@ -59,6 +75,9 @@ class TMySQLTrigger : public TMySQLDBObject,
   void SetDefiner(const std::string& definer) override { definer_ = definer; }
 
  protected:
+  // The level of the trigger's server; servers from level V6 on order several triggers of one
+  // timing and event.
+  virtual TMySQLServerVersion ServerLevel();
   TXNR_Owned<TXNR_BaseSimpleObject> CreateInstance() const override {
     return XNR_MakeOwned<TMySQLTrigger>();
   }
@@ -73,6 +92,9 @@ class TMySQLTrigger : public TMySQLDBObject,
   int action_order_ = 0;
   TMySQLRunSettings run_settings_;
   std::string definer_;
+
+  // The trigger of the schema's list that fires just before this one, if any.
+  TMySQLTrigger* Predecessor();
 };
 
 }  // namespace quelmo

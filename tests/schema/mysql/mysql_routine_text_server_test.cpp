@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "db/cursor.h"
 #include "db/db_errors.h"
@@ -197,6 +199,67 @@ TEST_F(MySQLRoutineTextServerTest, ParametersKeepTheServersDeclaration) {
   for (int i = 0; i < procedure->GetParameterCount(); ++i)
     order += procedure->GetParameter(i)->GetName();
   EXPECT_EQ(order, "abcdefghij");
+}
+
+// A trigger checked as if its server were older (one trigger per table, timing and event).
+class TOldServerTrigger : public TMySQLTrigger {
+ protected:
+  TMySQLServerVersion ServerLevel() override { return TMySQLServerVersion::V56; }
+};
+
+TEST_F(MySQLRoutineTextServerTest, TriggersKeepTheirFiringOrderAndDescribeThemselves) {
+  client_->Query("CREATE TABLE `Child` (n INT)");
+  client_->Query("CREATE TRIGGER `trg#1` BEFORE INSERT ON `Child` FOR EACH ROW SET NEW.n = 1");
+  client_->Query(
+      "CREATE TRIGGER `trg 3` BEFORE INSERT ON `Child` FOR EACH ROW FOLLOWS `trg#1` SET NEW.n = 3");
+  client_->Query(
+      "CREATE TRIGGER `trg0` BEFORE INSERT ON `Child` FOR EACH ROW PRECEDES `trg#1` SET NEW.n = 0");
+  client_->Query("CREATE TRIGGER `tr'd` AFTER DELETE ON `Child` FOR EACH ROW SET @d = OLD.n");
+  auto schema = Open(database_);
+  const struct {
+    const char* name;
+    int order;
+    const char* description;
+    const char* create;
+  } cases[] = {
+      {"trg0", 1, "Before Insert",
+       "CREATE TRIGGER `trg0`\r\n  BEFORE INSERT\r\n  ON `Child` FOR EACH ROW\r\nSET NEW.n = 0"},
+      {"trg#1", 2, "Before Insert",
+       "CREATE TRIGGER `trg#1`\r\n  BEFORE INSERT\r\n  ON `Child` FOR EACH ROW FOLLOWS `trg0`\r\n"
+       "SET NEW.n = 1"},
+      {"trg 3", 3, "Before Insert",
+       "CREATE TRIGGER `trg 3`\r\n  BEFORE INSERT\r\n  ON `Child` FOR EACH ROW FOLLOWS "
+       "`trg#1`\r\nSET NEW.n = 3"},
+      {"tr'd", 1, "After Delete",
+       "CREATE TRIGGER `tr'd`\r\n  AFTER DELETE\r\n  ON `Child` FOR EACH ROW\r\nSET @d = OLD.n"},
+  };
+  for (const auto& c : cases) {
+    auto* trigger = Named<TMySQLTrigger>(schema->Schema().GetTriggers(), c.name);
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->GetTableName(), "Child") << c.name;
+    EXPECT_EQ(trigger->GetActionOrder(), c.order) << c.name;
+    EXPECT_EQ(trigger->GetDescription(), c.description) << c.name;
+    EXPECT_EQ(trigger->GetCreateStatement(), c.create) << c.name;
+    EXPECT_TRUE(trigger->Validate().empty()) << c.name;
+  }
+
+  TOldServerTrigger older;
+  older.MarkNew();
+  older.SetSchema(&schema->Schema());
+  older.SetName("trg#1");
+  older.SetTableName("Child");
+  older.SetTiming(kTriggerBefore);
+  older.SetEvent(kTriggerInsert);
+  older.SetSource("SET NEW.n = 9");
+  std::vector<std::string> messages;
+  for (const auto& message : older.Validate()) {
+    if (message.severity == 2) messages.push_back(message.text);
+  }
+  std::sort(messages.begin(), messages.end());
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "A trigger with name \"trg#1\" already exists.",
+                          "This trigger has the same timing and operations as trigger \"trg 3\".",
+                          "This trigger has the same timing and operations as trigger \"trg0\"."}));
 }
 
 TEST_F(MySQLRoutineTextServerTest, TheTextIsReadOnceAndOnlyWhenAsked) {
