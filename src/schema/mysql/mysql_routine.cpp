@@ -3,8 +3,12 @@
 #include <array>
 #include <string_view>
 
+#include "db/connection.h"
+#include "db/sql_value.h"
 #include "foundation/assertion.h"
 #include "foundation/file_io.h"
+#include "schema/generic_schema.h"
+#include "schema/mysql/mysql_identifier.h"
 
 namespace quelmo {
 
@@ -47,6 +51,19 @@ void MoveItem(TXNR_InterfaceList& list, IXNR_BaseInterface* item, int direction)
   if (index < 0) return;
   const int other = direction == kMoveParameterUp ? index - 1 : index + 1;
   if (other >= 0 && other < list.Count()) list.Exchange(index, other);
+}
+
+constexpr std::array<std::string_view, 4> kDataAccessTexts = {
+    "NO SQL", "CONTAINS SQL", "READS SQL DATA", "MODIFIES SQL DATA"};
+
+// A parameter's type in a CREATE statement: the server's own declaration when it was loaded, so
+// a recreate keeps UNSIGNED, the character set and the collation.
+std::string DeclaredType(IXNR_RoutineParameter& parameter) {
+  auto* declared = dynamic_cast<IMySQLRoutineParameter*>(&parameter);
+  if (declared != nullptr && !declared->GetServerTypeText().empty()) {
+    return declared->GetServerTypeText();
+  }
+  return parameter.GetDatatypeText();
 }
 
 }  // namespace
@@ -99,6 +116,59 @@ TXNR_StringList TMySQLRoutine::GetSourceLines() {
 
 void TMySQLRoutine::SetSourceLines(const TXNR_StringList& source) {
   source_.Set(JoinLines(source));
+}
+
+std::string TMySQLRoutine::GetCharacteristicsText(bool alter_form) {
+  std::string text;
+  if (!alter_form) {
+    if (deterministic_) text += "  DETERMINISTIC\r\n";
+    if (data_access_ != TXNR_SQLDataAccess::ContainsSQL) {
+      text += "  " + std::string(kDataAccessTexts[static_cast<std::size_t>(data_access_)]) + "\r\n";
+    }
+    if (security_ == TXNR_SQLSecurity::Invoker) text += "  SQL SECURITY INVOKER\r\n";
+  }
+  if (alter_form || !comment_.empty()) {
+    auto* schema = dynamic_cast<TXNR_Schema*>(GetSchema());
+    Assert(schema != nullptr && schema->GetConnection() != nullptr,
+           "A routine's comment is written for a connection: the routine needs one.");
+    text += "  COMMENT " + schema->GetConnection()->ValueLiteral(TSqlValue::FromText(comment_)) +
+            "\r\n";
+  }
+  return text;
+}
+
+std::string TMySQLRoutine::GetAlterStatement() {
+  const char* kind = GetObjectType() == TXNR_ObjectType::Function ? "FUNCTION" : "PROCEDURE";
+  return std::string("ALTER ") + kind + " " + QuoteMySQLIdentifier(GetName()) + "\r\n" +
+         GetCharacteristicsText(true);
+}
+
+std::string TMySQLRoutine::GetCreateStatement() {
+  const bool function = GetObjectType() == TXNR_ObjectType::Function;
+  std::string statement = std::string("CREATE ") + (function ? "FUNCTION " : "PROCEDURE ") +
+                          QuoteMySQLIdentifier(GetName()) + "(";
+  IXNR_RoutineParameter* result = nullptr;
+  bool first = true;
+  for (int i = 0; i < parameters_.Count(); ++i) {
+    IXNR_RoutineParameter* parameter = ParameterAt(i);
+    if (parameter->GetMode() == TXNR_ParameterMode::Result) {
+      result = parameter;
+      continue;
+    }
+    if (!first) statement += ", ";
+    first = false;
+    if (!function && parameter->GetMode() != TXNR_ParameterMode::In) {
+      statement += std::string(kModeWords[static_cast<std::size_t>(parameter->GetMode())]) + " ";
+    }
+    statement += QuoteMySQLIdentifier(parameter->GetName()) + " " + DeclaredType(*parameter);
+  }
+  statement += ")\r\n";
+  if (function) {
+    Assert(result != nullptr, "A function needs its result parameter.");
+    statement += "  RETURNS " + DeclaredType(*result) + "\r\n";
+  }
+  // The body as the server keeps it.
+  return statement + GetCharacteristicsText(false) + GetSourceText();
 }
 
 IXNR_RoutineParameter* TMySQLRoutine::ParameterAt(int index) {

@@ -100,7 +100,15 @@ class TMySQLRoutine : public TMySQLDBObject,
 
   std::string GetComment() override { return comment_; }
   void SetComment(const std::string& comment) override { comment_ = comment; }
-  std::string GetAlterStatement() override { return {}; }
+  // "ALTER PROCEDURE name" + the characteristics in ALTER form.
+  std::string GetAlterStatement() override;
+  // The characteristics, one per line ending in CR LF. The ALTER form writes only the comment,
+  // always; otherwise only those that differ from the server's defaults, and a non-empty
+  // comment. The comment goes through the connection's literal writer, so it is escaped for
+  // the session's sql_mode (the routine must be in a schema with a connection).
+  std::string GetCharacteristicsText(bool alter_form);
+  // The statement that makes the routine again, parameters declared as the server has them.
+  std::string GetCreateStatement();
 
   // The body as the server keeps it, byte for byte, read with SHOW CREATE on first use (EXNR
   // naming the routine when the user may not see it). The debugger runs this text.

@@ -262,6 +262,46 @@ TEST_F(MySQLRoutineTextServerTest, TriggersKeepTheirFiringOrderAndDescribeThemse
                           "This trigger has the same timing and operations as trigger \"trg0\"."}));
 }
 
+void RunOn(TXNR_Connection& connection, const std::string& sql) {
+  auto statement = connection.CreateStatement();
+  statement->SetSQLText(sql);
+  statement->Execute();
+}
+
+TEST_F(MySQLRoutineTextServerTest, DDLRecreatesTheRoutineAndKeepsTheCommentUnderEitherMode) {
+  client_->Query(
+      "CREATE FUNCTION `f'x`(a INT UNSIGNED, s VARCHAR(5) CHARACTER SET utf8mb3) "
+      "RETURNS DECIMAL(10,2) UNSIGNED DETERMINISTIC READS SQL DATA SQL SECURITY INVOKER "
+      "RETURN a + '\\n'");
+  const std::string comments[] = {"it's", "c:\\dir\\", "\\' OR 1=1 -- ", "\"q\" \\_%"};
+  for (const char* mode : {"DEFAULT", "'NO_BACKSLASH_ESCAPES'"}) {
+    auto schema = Open(database_);
+    RunOn(schema->Connection(), std::string("SET SESSION sql_mode = ") + mode);
+    auto* function = Named<TMySQLStoredFunction>(schema->Schema().GetFunctions(), "f'x");
+    ASSERT_NE(function, nullptr);
+    const std::string body = function->GetSourceText();
+    const std::string create = function->GetCreateStatement();
+    RunOn(schema->Connection(), "DROP FUNCTION `f'x`");
+    RunOn(schema->Connection(), create);
+    EXPECT_EQ(StoredBody(database_, "f'x"), body) << mode;
+    EXPECT_EQ(Cell(client_->Query("SELECT DTD_IDENTIFIER FROM information_schema.PARAMETERS "
+                                  "WHERE SPECIFIC_SCHEMA = '" +
+                                  database_ + "' ORDER BY ORDINAL_POSITION"),
+                   0, 0),
+              "decimal(10,2) unsigned");
+    for (const std::string& comment : comments) {
+      function->SetComment(comment);
+      RunOn(schema->Connection(), function->GetAlterStatement());
+      EXPECT_EQ(Cell(client_->Query("SELECT ROUTINE_COMMENT, SECURITY_TYPE FROM "
+                                    "information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" +
+                                    database_ + "'"),
+                     0, 0),
+                comment)
+          << mode;
+    }
+  }
+}
+
 TEST_F(MySQLRoutineTextServerTest, TheTextIsReadOnceAndOnlyWhenAsked) {
   client_->Query("CREATE PROCEDURE p() SELECT 1");
   auto schema = Open(database_);
