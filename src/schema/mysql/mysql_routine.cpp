@@ -9,6 +9,7 @@
 #include "foundation/file_io.h"
 #include "schema/generic_schema.h"
 #include "schema/mysql/mysql_identifier.h"
+#include "schema/mysql/mysql_object_file.h"
 
 namespace quelmo {
 
@@ -169,6 +170,28 @@ std::string TMySQLRoutine::GetCreateStatement() {
   }
   // The body as the server keeps it.
   return statement + GetCharacteristicsText(false) + GetSourceText();
+}
+
+namespace {
+
+std::string_view FileElement(TXNR_ObjectType type) {
+  return type == TXNR_ObjectType::Function ? "STORED_FUNCTION" : "STORED_PROCEDURE";
+}
+
+}  // namespace
+
+void TMySQLRoutine::SaveToXMLFile(const std::string& file_name) {
+  SaveMySQLObjectFile(file_name, FileElement(GetObjectType()),
+                      {{"NAME", GetName()}, {"SOURCE", GetSourceText()}});
+}
+
+void TMySQLRoutine::LoadFromXMLFile(const std::string& file_name) {
+  const bool function = GetObjectType() == TXNR_ObjectType::Function;
+  auto values = LoadMySQLObjectFile(
+      file_name, FileElement(GetObjectType()),
+      function ? "File is not an MySQL function file." : "File is not an MySQL procedure file.");
+  SetName(values["NAME"]);
+  source_.Set(values["SOURCE"]);
 }
 
 IXNR_RoutineParameter* TMySQLRoutine::ParameterAt(int index) {

@@ -109,6 +109,10 @@ class TMySQLRoutine : public TMySQLDBObject,
   std::string GetCharacteristicsText(bool alter_form);
   // The statement that makes the routine again, parameters declared as the server has them.
   std::string GetCreateStatement();
+  // The object file: name and text (parameters and characteristics are not kept). Loading a
+  // foreign or damaged file raises its message and leaves the routine as it was.
+  void SaveToXMLFile(const std::string& file_name) override;
+  void LoadFromXMLFile(const std::string& file_name) override;
 
   // The body as the server keeps it, byte for byte, read with SHOW CREATE on first use (EXNR
   // naming the routine when the user may not see it). The debugger runs this text.

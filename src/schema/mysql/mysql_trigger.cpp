@@ -2,6 +2,7 @@
 
 #include "foundation/ascii_text.h"
 #include "schema/mysql/mysql_identifier.h"
+#include "schema/mysql/mysql_object_file.h"
 #include "schema/mysql/mysql_schema.h"
 #include "schema/schema_exceptions.h"
 
@@ -11,12 +12,67 @@ namespace {
 
 constexpr TXNR_ValidationSeverity kError = 2;
 
+struct TLetterBit {
+  char letter;
+  std::uint8_t bit;
+};
+constexpr TLetterBit kTimingLetters[] = {{'B', kTriggerBefore}, {'A', kTriggerAfter}, {'I', 4}};
+constexpr TLetterBit kEventLetters[] = {
+    {'U', kTriggerUpdate}, {'I', kTriggerInsert}, {'D', kTriggerDelete}};
+
+template <std::size_t N>
+std::string Letters(const TLetterBit (&table)[N], std::uint8_t bits) {
+  std::string letters;
+  for (const TLetterBit& entry : table) {
+    if (bits & entry.bit) letters += entry.letter;
+  }
+  return letters;
+}
+
+template <std::size_t N>
+std::uint8_t ParseLetters(const TLetterBit (&table)[N], std::string_view letters) {
+  std::uint8_t bits = 0;
+  for (const TLetterBit& entry : table) {
+    if (letters.find(entry.letter) != std::string_view::npos) bits |= entry.bit;
+  }
+  return bits;
+}
+
 bool SameFiring(TMySQLTrigger& a, TMySQLTrigger& b) {
   return a.GetTableName() == b.GetTableName() && a.GetTiming() == b.GetTiming() &&
          a.GetEvent() == b.GetEvent();
 }
 
 }  // namespace
+
+std::string TimingLetters(TXNR_TriggerTiming timing) {
+  return Letters(kTimingLetters, timing);
+}
+std::string EventLetters(TXNR_TriggerEvent event) {
+  return Letters(kEventLetters, event);
+}
+TXNR_TriggerTiming ParseTimingLetters(std::string_view letters) {
+  return ParseLetters(kTimingLetters, letters);
+}
+TXNR_TriggerEvent ParseEventLetters(std::string_view letters) {
+  return ParseLetters(kEventLetters, letters);
+}
+
+void TMySQLTrigger::SaveToXMLFile(const std::string& file_name) {
+  SaveMySQLObjectFile(file_name, "TRIGGER",
+                      {{"NAME", GetName()},
+                       {"TIMING", TimingLetters(timing_)},
+                       {"OPERATION", EventLetters(event_)},
+                       {"SOURCE", GetSource()}});
+}
+
+void TMySQLTrigger::LoadFromXMLFile(const std::string& file_name) {
+  auto values = LoadMySQLObjectFile(file_name, "TRIGGER", "File is not a MySQL trigger file.");
+  SetName(values["NAME"]);
+  source_.Set(values["SOURCE"]);
+  timing_ = ParseTimingLetters(values["TIMING"]);
+  event_ = ParseEventLetters(values["OPERATION"]);
+}
 
 void TMySQLTrigger::SetWhenCondition(const std::string& condition) {
   if (!TrimBlanks(condition).empty()) throw EAttributeCannotBeModified("When Condition", GetName());

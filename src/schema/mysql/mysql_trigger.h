@@ -68,6 +68,10 @@ class TMySQLTrigger : public TMySQLDBObject,
   std::string GetDropStatement() override;
   bool CanBeDropped() override { return true; }
   const TXNR_ValidationMessages& Validate() override;
+  // The object file: name, timing, event and text (not the table). Loading a foreign or
+  // damaged file raises its message and leaves the trigger as it was.
+  void SaveToXMLFile(const std::string& file_name) override;
+  void LoadFromXMLFile(const std::string& file_name) override;
 
   const TMySQLRunSettings& GetRunSettings() override { return run_settings_; }
   void SetRunSettings(const TMySQLRunSettings& settings) override { run_settings_ = settings; }
@@ -96,5 +100,13 @@ class TMySQLTrigger : public TMySQLDBObject,
   // The trigger of the schema's list that fires just before this one, if any.
   TMySQLTrigger* Predecessor();
 };
+
+// "B", "A", "I" for the timing bits 1, 2, 4, in this order.
+std::string TimingLetters(TXNR_TriggerTiming timing);
+// "U", "I", "D" for the event bits 2, 1, 4, in this order.
+std::string EventLetters(TXNR_TriggerEvent event);
+// Each letter anywhere in the text adds its bit (case-sensitive).
+TXNR_TriggerTiming ParseTimingLetters(std::string_view letters);
+TXNR_TriggerEvent ParseEventLetters(std::string_view letters);
 
 }  // namespace quelmo
