@@ -15,6 +15,7 @@
 #include "mysql_schema_fixture.h"
 #include "schema/mysql/mysql_routine.h"
 #include "schema/mysql/mysql_trigger.h"
+#include "schema/mysql/mysql_udf.h"
 #include "schema/schema_exceptions.h"
 
 namespace quelmo {
@@ -298,6 +299,31 @@ TEST_F(MySQLRoutineTextServerTest, DDLRecreatesTheRoutineAndKeepsTheCommentUnder
                      0, 0),
                 comment)
           << mode;
+    }
+  }
+}
+
+TEST_F(MySQLRoutineTextServerTest, AUDFLibraryReachesTheServerAsWritten) {
+  // No such library exists: the server names the one it was asked for in its error.
+  for (const char* mode : {"DEFAULT", "'NO_BACKSLASH_ESCAPES,ANSI_QUOTES'"}) {
+    auto schema = Open(database_);
+    RunOn(schema->Connection(), std::string("SET SESSION sql_mode = ") + mode);
+    for (const std::string library : {"it's \"x\".so", "a\\b\\'.so"}) {
+      TMySQLUDF udf;
+      udf.MarkNew();
+      udf.SetSchema(&schema->Schema());
+      udf.SetName("u'1");
+      udf.SetKind(2);
+      udf.SetReturnType(TXNR_Datatype::DoublePrecision);
+      udf.SetLibrary(library);
+      try {
+        RunOn(schema->Connection(), udf.GetCreateStatement());
+        ADD_FAILURE() << "a missing library was loaded";
+      } catch (const EDatabaseError& error) {
+        EXPECT_EQ(error.ErrorNumber(), 1126) << error.what();
+        EXPECT_NE(std::string(error.what()).find("'" + library + "'"), std::string::npos)
+            << mode << " " << error.what();
+      }
     }
   }
 }
