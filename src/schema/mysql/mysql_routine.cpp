@@ -5,6 +5,7 @@
 
 #include "db/connection.h"
 #include "db/sql_value.h"
+#include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
 #include "foundation/file_io.h"
 #include "schema/generic_schema.h"
@@ -68,6 +69,18 @@ std::string DeclaredType(IXNR_RoutineParameter& parameter) {
 }
 
 }  // namespace
+
+const TXNR_ValidationMessages& TMySQLRoutineParameter::Validate() {
+  TMySQLObject::Validate();
+  const std::string quoted = "Parameter \"" + GetName() + "\"";
+  if (datatype_ == TXNR_Datatype::Unknown) {
+    AddValidationMessage(2, quoted + " has no datatype specified.");
+  } else if (IsCharacterDatatype(datatype_) &&
+             (length_.empty() || length_.find_first_not_of("0123456789") != std::string::npos)) {
+    AddValidationMessage(2, quoted + " has no (valid) length specified.");
+  }
+  return GetValidationMessages();
+}
 
 TMySQLRoutine::TMySQLRoutine()
     : parameters_(TXNR_ObjectType::Parameter, TXNR_ListOwnership::Owning) {}
@@ -179,6 +192,30 @@ std::string_view FileElement(TXNR_ObjectType type) {
 }
 
 }  // namespace
+
+const TXNR_ValidationMessages& TMySQLRoutine::Validate() {
+  TMySQLDBObject::Validate();
+  const bool function = GetObjectType() == TXNR_ObjectType::Function;
+  if (TrimBlanks(GetSourceText()).empty()) {
+    AddValidationMessage(
+        2, function ? "Function has no source code." : "Procedure has no source code.");
+  }
+  IXNR_RoutineParameter* result = nullptr;
+  for (int i = 0; i < parameters_.Count(); ++i) {
+    IXNR_RoutineParameter* parameter = ParameterAt(i);
+    if (parameter->GetMode() == TXNR_ParameterMode::Result) result = parameter;
+    if (auto* own = dynamic_cast<TMySQLRoutineParameter*>(parameter)) {
+      AddValidationMessages(own->Validate());
+    }
+  }
+  if (function) {
+    Assert(result != nullptr, "A function needs its result parameter.");
+    if (result->GetDatatype() == TXNR_Datatype::Unknown) {
+      AddValidationMessage(2, "Function has no result datatype.");
+    }
+  }
+  return GetValidationMessages();
+}
 
 void TMySQLRoutine::SaveToXMLFile(const std::string& file_name) {
   SaveMySQLObjectFile(file_name, FileElement(GetObjectType()),

@@ -44,6 +44,8 @@ class TMySQLRoutineParameter : public TMySQLObject, public virtual IMySQLRoutine
   void SetReservedParamText3(const std::string& text) override { reserved_text3_ = text; }
   std::string GetDefaultText() override { return default_text_; }
   void SetDefaultText(const std::string& text) override { default_text_ = text; }
+  // The name checks; a datatype, and a character type's integer length.
+  const TXNR_ValidationMessages& Validate() override;
   bool GetUnsigned() override { return unsigned_; }
   void SetUnsigned(bool value) override { unsigned_ = value; }
   bool GetZerofill() override { return zerofill_; }
@@ -109,6 +111,8 @@ class TMySQLRoutine : public TMySQLDBObject,
   std::string GetCharacteristicsText(bool alter_form);
   // The statement that makes the routine again, parameters declared as the server has them.
   std::string GetCreateStatement();
+  // The name checks, then the body and each parameter; a function also its result's type.
+  const TXNR_ValidationMessages& Validate() override;
   // The object file: name and text (parameters and characteristics are not kept). Loading a
   // foreign or damaged file raises its message and leaves the routine as it was.
   void SaveToXMLFile(const std::string& file_name) override;
