@@ -62,8 +62,26 @@ class IMySQLStoredCode : public virtual IXNR_SchemaObject {
   static constexpr std::string_view IID = "{0D6F3A28-7B41-4C9E-8A25-E3C1B7F64D02}";
   virtual const TMySQLRunSettings& GetRunSettings() = 0;
   virtual void SetRunSettings(const TMySQLRunSettings& settings) = 0;
+  std::string GetSqlMode() { return GetRunSettings().sql_mode; }
+  std::string GetCharacterSetClient() { return GetRunSettings().character_set_client; }
+  std::string GetCollationConnection() { return GetRunSettings().collation_connection; }
+  std::string GetDatabaseCollation() { return GetRunSettings().database_collation; }
   virtual std::string GetDefiner() = 0;
   virtual void SetDefiner(const std::string& definer) = 0;
+};
+
+// A routine parameter or function result as the server declares it.
+class IMySQLRoutineParameter : public virtual IXNR_RoutineParameter {
+ public:
+  static constexpr std::string_view IID = "{6F2B8D41-9A3C-4E75-B1D6-0C8E4A7F2B63}";
+  virtual bool GetUnsigned() = 0;
+  virtual void SetUnsigned(bool value) = 0;
+  virtual bool GetZerofill() = 0;
+  virtual void SetZerofill(bool value) = 0;
+  // The server's declaration ("int(10) unsigned", "varchar(10) CHARACTER SET utf8mb4"): the
+  // debugger declares its variable with this text, so values convert as the server's do.
+  virtual std::string GetServerTypeText() = 0;
+  virtual void SetServerTypeText(const std::string& text) = 0;
 };
 
 class IMySQLStoredProcedure : public virtual IXNR_StoredProcedure {

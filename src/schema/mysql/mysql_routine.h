@@ -9,10 +9,11 @@
 #include "schema/interface_list.h"
 #include "schema/mysql/mysql_interfaces.h"
 #include "schema/mysql/mysql_object.h"
+#include "schema/mysql/mysql_routine_text.h"
 
 namespace quelmo {
 
-class TMySQLRoutineParameter : public TMySQLObject, public virtual IXNR_RoutineParameter {
+class TMySQLRoutineParameter : public TMySQLObject, public virtual IMySQLRoutineParameter {
  public:
   explicit TMySQLRoutineParameter(TXNR_ParameterMode mode = TXNR_ParameterMode::In) : mode_(mode) {}
 
@@ -43,6 +44,14 @@ class TMySQLRoutineParameter : public TMySQLObject, public virtual IXNR_RoutineP
   void SetReservedParamText3(const std::string& text) override { reserved_text3_ = text; }
   std::string GetDefaultText() override { return default_text_; }
   void SetDefaultText(const std::string& text) override { default_text_ = text; }
+  // The name checks; a datatype, and a character type's integer length.
+  const TXNR_ValidationMessages& Validate() override;
+  bool GetUnsigned() override { return unsigned_; }
+  void SetUnsigned(bool value) override { unsigned_ = value; }
+  bool GetZerofill() override { return zerofill_; }
+  void SetZerofill(bool value) override { zerofill_ = value; }
+  std::string GetServerTypeText() override { return server_type_text_; }
+  void SetServerTypeText(const std::string& text) override { server_type_text_ = text; }
 
  protected:
   TXNR_Owned<TXNR_BaseSimpleObject> CreateInstance() const override {
@@ -59,6 +68,9 @@ class TMySQLRoutineParameter : public TMySQLObject, public virtual IXNR_RoutineP
   std::string reserved_text3_;
   std::string datatype_name_;
   std::string reserved_text1_;
+  bool unsigned_ = false;
+  bool zerofill_ = false;
+  std::string server_type_text_;
 };
 
 // What procedures and functions share: characteristics, run settings, body and parameters.
@@ -90,19 +102,39 @@ class TMySQLRoutine : public TMySQLDBObject,
 
   std::string GetComment() override { return comment_; }
   void SetComment(const std::string& comment) override { comment_ = comment; }
-  std::string GetAlterStatement() override { return {}; }
+  // "ALTER PROCEDURE name" + the characteristics in ALTER form.
+  std::string GetAlterStatement() override;
+  // The characteristics, one per line ending in CR LF. The ALTER form writes only the comment,
+  // always; otherwise only those that differ from the server's defaults, and a non-empty
+  // comment. The comment goes through the connection's literal writer, so it is escaped for
+  // the session's sql_mode (the routine must be in a schema with a connection).
+  std::string GetCharacteristicsText(bool alter_form);
+  // The statement that makes the routine again, parameters declared as the server has them.
+  std::string GetCreateStatement();
+  // The name checks, then the body and each parameter; a function also its result's type.
+  const TXNR_ValidationMessages& Validate() override;
+  // The object file: name and text (parameters and characteristics are not kept). Loading a
+  // foreign or damaged file raises its message and leaves the routine as it was.
+  void SaveToXMLFile(const std::string& file_name) override;
+  void LoadFromXMLFile(const std::string& file_name) override;
+
+  // The body as the server keeps it, byte for byte, read with SHOW CREATE on first use (EXNR
+  // naming the routine when the user may not see it). The debugger runs this text.
+  std::string GetSourceText();
+  // The body's lines, for display; joined by line feeds when set.
+  TXNR_StringList GetSourceLines();
+  void SetSourceLines(const TXNR_StringList& source);
 
  protected:
   // All parameters in declared order (a function's result among them).
   TXNR_InterfaceList& Parameters() { return parameters_; }
   IXNR_RoutineParameter* ParameterAt(int index);
-  TXNR_StringList& Source() { return source_; }
 
  private:
   TXNR_SQLDataAccess data_access_ = TXNR_SQLDataAccess::ContainsSQL;
   TXNR_SQLSecurity security_ = TXNR_SQLSecurity::Definer;
   bool deterministic_ = false;
-  TXNR_StringList source_;
+  TStoredCodeText source_;
   std::string comment_;
   TMySQLRunSettings run_settings_;
   std::string definer_;
@@ -114,8 +146,8 @@ class TMySQLStoredProcedure : public TMySQLRoutine, public virtual IMySQLStoredP
   TXNR_ObjectType GetObjectType() const override { return TXNR_ObjectType::Procedure; }
   void SetLanguage(const std::string&) override {}
 
-  TXNR_StringList GetSource() override { return Source(); }
-  void SetSource(const TXNR_StringList& source) override { Source() = source; }
+  TXNR_StringList GetSource() override { return GetSourceLines(); }
+  void SetSource(const TXNR_StringList& source) override { SetSourceLines(source); }
   std::string GetHeader(bool with_name) override;
   int GetParameterCount() override { return Parameters().Count(); }
   int GetInputParameterCount() override;
@@ -125,7 +157,7 @@ class TMySQLStoredProcedure : public TMySQLRoutine, public virtual IMySQLStoredP
   IXNR_RoutineParameter* GetOutputParameter(int index) override;
   bool GetReservedProcFlag1() override { return false; }
   bool GetReservedProcFlag2() override { return false; }
-  std::string GetSourceText() override;
+  std::string GetSourceText() override { return TMySQLRoutine::GetSourceText(); }
   void MoveParameter(IXNR_RoutineParameter* parameter, int direction) override;
 
  protected:
@@ -142,8 +174,8 @@ class TMySQLStoredFunction : public TMySQLRoutine, public virtual IXNR_StoredFun
  public:
   TXNR_ObjectType GetObjectType() const override { return TXNR_ObjectType::Function; }
 
-  TXNR_StringList GetSource() override { return Source(); }
-  void SetSource(const TXNR_StringList& source) override { Source() = source; }
+  TXNR_StringList GetSource() override { return GetSourceLines(); }
+  void SetSource(const TXNR_StringList& source) override { SetSourceLines(source); }
   std::string GetHeader(bool with_name) override;
   // The arguments, without the result.
   int GetParameterCount() override;

@@ -25,6 +25,18 @@ TXNR_ParameterMode ParseParameterMode(const std::string& text) {
   return TXNR_ParameterMode::In;
 }
 
+// The declaration as the server has it; a character type with its character set and collation.
+std::string ServerTypeText(const TMetadataRows& parameters, int row) {
+  std::string text = parameters.Text(row, "DTD_IDENTIFIER");
+  if (!parameters.IsNull(row, "CHARACTER_SET_NAME")) {
+    text += " CHARACTER SET " + parameters.Text(row, "CHARACTER_SET_NAME");
+  }
+  if (!parameters.IsNull(row, "COLLATION_NAME")) {
+    text += " COLLATE " + parameters.Text(row, "COLLATION_NAME");
+  }
+  return text;
+}
+
 }  // namespace
 
 TMySQLSchema::TRoutineRows TMySQLSchema::ReadRoutineRows(TXNR_ObjectType type,
@@ -41,7 +53,7 @@ TMySQLSchema::TRoutineRows TMySQLSchema::ReadRoutineRows(TXNR_ObjectType type,
   try {
     rows.parameters = Query(
         "SELECT SPECIFIC_NAME, ORDINAL_POSITION, PARAMETER_MODE, PARAMETER_NAME, "
-        "DATA_TYPE, CHARACTER_SET_NAME, DTD_IDENTIFIER "
+        "DATA_TYPE, CHARACTER_SET_NAME, COLLATION_NAME, DTD_IDENTIFIER "
         "FROM information_schema.PARAMETERS WHERE " +
         SchemaMatch("SPECIFIC_SCHEMA") + " AND ROUTINE_TYPE = " + kind +
         (name.empty() ? "" : " AND " + ExactMatch("SPECIFIC_NAME", name)) +
@@ -109,6 +121,11 @@ void TMySQLSchema::FillRoutines(TXNR_ObjectType type, const TRoutineRows& rows,
     parameter->SetDatatypeName(type_text);
     parameter->SetLength(parsed.length);
     parameter->SetScale(parsed.scale);
+    if (auto* declared = dynamic_cast<IMySQLRoutineParameter*>(parameter.get())) {
+      declared->SetUnsigned(parsed.is_unsigned);
+      declared->SetZerofill(parsed.zerofill);
+      declared->SetServerTypeText(ServerTypeText(parameters, i));
+    }
     parameter->EndLoad();
     routine->AddParameter(std::move(parameter));
   }

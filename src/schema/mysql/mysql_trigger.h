@@ -7,12 +7,15 @@
 
 #include "schema/mysql/mysql_interfaces.h"
 #include "schema/mysql/mysql_object.h"
+#include "schema/mysql/mysql_routine_text.h"
+#include "schema/mysql/mysql_server_version.h"
 
 namespace quelmo {
 
 class TMySQLTrigger : public TMySQLDBObject,
                       public virtual IMySQLTrigger,
-                      public virtual IMySQLStoredCode {
+                      public virtual IMySQLStoredCode,
+                      public virtual IXNR_DropSupport {
  public:
   TXNR_ObjectType GetObjectType() const override { return TXNR_ObjectType::Trigger; }
 
@@ -24,27 +27,51 @@ class TMySQLTrigger : public TMySQLDBObject,
   // Nullptr while the trigger's table is not among the schema's relations.
   IXNR_Relation* GetRelation() override { return relation_; }
   void SetRelation(IXNR_Relation* relation) override { relation_ = relation; }
-  std::string GetSource() override { return source_; }
-  void SetSource(const std::string& source) override { source_ = source; }
+  // The text after FOR EACH ROW as the server keeps it, read with SHOW CREATE TRIGGER on first
+  // use (EXNR naming the trigger when the user may not see it).
+  std::string GetSource() override { return source_.Get(*this, "TRIGGER"); }
+  void SetSource(const std::string& source) override { source_.Set(source); }
+  void MarkNew() override {
+    TMySQLDBObject::MarkNew();
+    source_.Clear();
+  }
+  // MySQL has none of these: setting anything but their fixed value raises
+  // EAttributeCannotBeModified.
   std::string GetWhenCondition() override { return {}; }
-  void SetWhenCondition(const std::string&) override {}
+  void SetWhenCondition(const std::string& condition) override;
   std::string GetOldRef() override { return "OLD"; }
-  void SetOldRef(const std::string&) override {}
+  void SetOldRef(const std::string& name) override;
   std::string GetNewRef() override { return "NEW"; }
-  void SetNewRef(const std::string&) override {}
+  void SetNewRef(const std::string& name) override;
   TXNR_StringList GetUpdateOfColumns() override { return {}; }
-  void SetUpdateOfColumns(const TXNR_StringList&) override {}
+  void SetUpdateOfColumns(const TXNR_StringList& columns) override;
   TXNR_TriggerTiming GetTiming() override { return timing_; }
   void SetTiming(TXNR_TriggerTiming timing) override { timing_ = timing; }
   TXNR_TriggerEvent GetEvent() override { return event_; }
   void SetEvent(TXNR_TriggerEvent event) override { event_ = event; }
   bool GetFireType() override { return false; }
-  void SetFireType(bool) override {}
+  void SetFireType(bool value) override;
   // The table the server names for the trigger, found among the relations or not.
   std::string GetTableName() const { return table_name_; }
   void SetTableName(const std::string& name) { table_name_ = name; }
   int GetActionOrder() override { return action_order_; }
   void SetActionOrder(int order) override { action_order_ = order; }
+
+  // "BEFORE INSERT": the timing and the one event MySQL gives a trigger (INSERT, else DELETE,
+  // else UPDATE); EXNR "Unknown timing" without a timing.
+  std::string GetTriggerTimingText();
+  // "Before Insert", "After Insert/Delete/Update".
+  std::string GetDescription() override;
+  // The statement that makes the trigger again; one that is not first in its firing order
+  // FOLLOWS its predecessor, so a recreate keeps the order (SHOW CREATE TRIGGER omits it).
+  std::string GetCreateStatement();
+  std::string GetDropStatement() override;
+  bool CanBeDropped() override { return true; }
+  const TXNR_ValidationMessages& Validate() override;
+  // The object file: name, timing, event and text (not the table). Loading a foreign or
+  // damaged file raises its message and leaves the trigger as it was.
+  void SaveToXMLFile(const std::string& file_name) override;
+  void LoadFromXMLFile(const std::string& file_name) override;
 
   const TMySQLRunSettings& GetRunSettings() override { return run_settings_; }
   void SetRunSettings(const TMySQLRunSettings& settings) override { run_settings_ = settings; }
@@ -52,6 +79,9 @@ class TMySQLTrigger : public TMySQLDBObject,
   void SetDefiner(const std::string& definer) override { definer_ = definer; }
 
  protected:
+  // The level of the trigger's server; servers from level V6 on order several triggers of one
+  // timing and event.
+  virtual TMySQLServerVersion ServerLevel();
   TXNR_Owned<TXNR_BaseSimpleObject> CreateInstance() const override {
     return XNR_MakeOwned<TMySQLTrigger>();
   }
@@ -60,12 +90,23 @@ class TMySQLTrigger : public TMySQLDBObject,
   std::string relation_name_;
   std::string table_name_;
   IXNR_Relation* relation_ = nullptr;
-  std::string source_;
+  TStoredCodeText source_;
   TXNR_TriggerTiming timing_ = kTriggerBefore;
   TXNR_TriggerEvent event_ = kTriggerInsert;
   int action_order_ = 0;
   TMySQLRunSettings run_settings_;
   std::string definer_;
+
+  // The trigger of the schema's list that fires just before this one, if any.
+  TMySQLTrigger* Predecessor();
 };
+
+// "B", "A", "I" for the timing bits 1, 2, 4, in this order.
+std::string TimingLetters(TXNR_TriggerTiming timing);
+// "U", "I", "D" for the event bits 2, 1, 4, in this order.
+std::string EventLetters(TXNR_TriggerEvent event);
+// Each letter anywhere in the text adds its bit (case-sensitive).
+TXNR_TriggerTiming ParseTimingLetters(std::string_view letters);
+TXNR_TriggerEvent ParseEventLetters(std::string_view letters);
 
 }  // namespace quelmo

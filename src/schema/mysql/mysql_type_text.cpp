@@ -11,6 +11,21 @@ bool IsWordChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+// Whether the attributes after the type's arguments hold the word (any case).
+bool HasAttributeWord(std::string_view text, std::string_view word) {
+  const std::size_t close = text.rfind(')');
+  std::string_view rest = close == std::string_view::npos ? text : text.substr(close + 1);
+  while (!rest.empty()) {
+    std::size_t start = 0;
+    while (start < rest.size() && !IsWordChar(rest[start])) ++start;
+    std::size_t end = start;
+    while (end < rest.size() && IsWordChar(rest[end])) ++end;
+    if (end > start && SameTextAscii(rest.substr(start, end - start), word)) return true;
+    rest.remove_prefix(end);
+  }
+  return false;
+}
+
 }  // namespace
 
 TMySQLTypeText ParseMySQLTypeText(std::string_view text, std::string_view character_set,
@@ -32,6 +47,8 @@ TMySQLTypeText ParseMySQLTypeText(std::string_view text, std::string_view charac
       result.scale = std::string(TrimBlanks(arguments.substr(comma + 1)));
     }
   }
+  result.is_unsigned = HasAttributeWord(text, "unsigned");
+  result.zerofill = HasAttributeWord(text, "zerofill");
   if (SameTextAscii(character_set, "utf8") || SameTextAscii(character_set, "utf8mb3")) {
     if (result.datatype == TXNR_Datatype::Char) result.datatype = TXNR_Datatype::NChar;
     if (result.datatype == TXNR_Datatype::VarChar) result.datatype = TXNR_Datatype::NVarChar;

@@ -16,6 +16,8 @@ struct TMySQLTypeText {
   TXNR_Datatype datatype = TXNR_Datatype::Unknown;
   std::string length;  // "" when none
   std::string scale;   // "" when none
+  bool is_unsigned = false;
+  bool zerofill = false;
 };
 
 // The schema's own names answer first (synonyms, spatial types); a character set of utf8 (or

@@ -1,6 +1,11 @@
 #include "schema/mysql/mysql_udf.h"
 
+#include "db/connection.h"
+#include "db/sql_value.h"
 #include "foundation/ascii_text.h"
+#include "foundation/assertion.h"
+#include "schema/generic_schema.h"
+#include "schema/mysql/mysql_identifier.h"
 
 namespace quelmo {
 
@@ -8,6 +13,36 @@ void TMySQLUDF::MarkNew() {
   TMySQLSchemaObject::MarkNew();
   kind_ = 1;
   return_type_ = TXNR_Datatype::CString;
+}
+
+std::string TMySQLUDF::GetReturnTypeName() {
+  switch (return_type_) {
+    case TXNR_Datatype::Integer:
+      return "INTEGER";
+    case TXNR_Datatype::DoublePrecision:
+      return "REAL";
+    case TXNR_Datatype::CString:
+      return "STRING";
+    default:
+      return "<unknown>";
+  }
+}
+
+std::string TMySQLUDF::GetDisplayText(bool with_name) {
+  return (with_name ? GetName() + " " : std::string()) + GetReturnTypeName();
+}
+
+std::string TMySQLUDF::GetCreateStatement() {
+  auto* schema = dynamic_cast<TXNR_Schema*>(GetSchema());
+  Assert(schema != nullptr && schema->GetConnection() != nullptr,
+         "A function's library is written for a connection: the function needs one.");
+  return std::string("CREATE ") + (kind_ == 2 ? "AGGREGATE " : "") + "FUNCTION " +
+         QuoteMySQLIdentifier(GetName()) + " RETURNS " + GetReturnTypeName() + " SONAME " +
+         schema->GetConnection()->ValueLiteral(TSqlValue::FromText(library_));
+}
+
+std::string TMySQLUDF::GetDropStatement() {
+  return "DROP FUNCTION " + QuoteMySQLIdentifier(GetName());
 }
 
 TXNR_Datatype UDFReturnTypeToDatatype(int ret) {

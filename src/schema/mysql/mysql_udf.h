@@ -9,7 +9,9 @@
 
 namespace quelmo {
 
-class TMySQLUDF : public TMySQLSchemaObject, public virtual IMySQLUDF {
+class TMySQLUDF : public TMySQLSchemaObject,
+                  public virtual IMySQLUDF,
+                  public virtual IXNR_DropSupport {
  public:
   TXNR_ObjectType GetObjectType() const override { return TXNR_ObjectType::ExternalFunction; }
   // Back to a function returning a string.
@@ -21,6 +23,16 @@ class TMySQLUDF : public TMySQLSchemaObject, public virtual IMySQLUDF {
   void SetReturnType(TXNR_Datatype datatype) override { return_type_ = datatype; }
   TMySQLUDFKind GetKind() override { return kind_; }
   void SetKind(TMySQLUDFKind kind) override { kind_ = kind; }
+
+  // "INTEGER", "REAL", "STRING" or "<unknown>".
+  std::string GetReturnTypeName();
+  // The name and a blank when asked for, then the return type's name.
+  std::string GetDisplayText(bool with_name);
+  // The library is a string literal written by the connection's literal writer (a double-quoted
+  // name would be an identifier under ANSI_QUOTES); the UDF must be in a schema with one.
+  std::string GetCreateStatement();
+  std::string GetDropStatement() override;
+  bool CanBeDropped() override { return true; }
 
  protected:
   TXNR_Owned<TXNR_BaseSimpleObject> CreateInstance() const override {

@@ -234,7 +234,7 @@ TEST_F(MySQLSchemaServerTest, RoutinesKeepTheirCharacteristicsAndRunSettings) {
   EXPECT_EQ(result->GetDatatype(), TXNR_Datatype::NVarChar);
   EXPECT_EQ(result->GetLength(), "10");
   // No body from information_schema: the routine reads its own text.
-  EXPECT_TRUE(noargs->GetSource().empty());
+  EXPECT_EQ(noargs->GetSourceText(), "RETURN '\xC3\x9C'");
 }
 
 TEST_F(MySQLSchemaServerTest, TriggersSitOnTheirOwnTablesInFiringOrder) {

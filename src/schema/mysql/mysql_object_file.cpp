@@ -1,0 +1,44 @@
+#include "schema/mysql/mysql_object_file.h"
+
+#include "foundation/xml_file.h"
+#include "schema/schema_exceptions.h"
+
+namespace quelmo {
+
+namespace {
+
+constexpr std::int64_t kMySQLSchemaType = 6;
+
+}  // namespace
+
+void SaveMySQLObjectFile(const std::string& file_name, std::string_view element,
+                         const TObjectFileAttributes& attributes) {
+  TkxXMLFile file;
+  TkxXMLNode* node = file.AddNode(std::string(element));
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
+    node->AddAttribute(attributes[i].first, attributes[i].second);
+    if (i == 0) node->AddIntegerAttribute("SCHEMA_TYPE", kMySQLSchemaType);
+  }
+  file.SaveToFile(file_name);
+}
+
+std::map<std::string, std::string> LoadMySQLObjectFile(const std::string& file_name,
+                                                       std::string_view element,
+                                                       const std::string& foreign_message) {
+  TkxXMLFile file;
+  try {
+    file.LoadFromFile(file_name);
+  } catch (const EkxXMLException&) {
+    throw EXNR(foreign_message);
+  }
+  TkxXMLNode* node = file.FindNode(element);
+  TkxXMLAttribute* type = node != nullptr ? node->FindAttribute("SCHEMA_TYPE") : nullptr;
+  if (type == nullptr || type->GetAsInteger() != kMySQLSchemaType) throw EXNR(foreign_message);
+  std::map<std::string, std::string> values;
+  for (int i = 0; i < node->GetAttributeCount(); ++i) {
+    values[node->GetAttribute(i)->Name()] = node->GetAttribute(i)->GetValue();
+  }
+  return values;
+}
+
+}  // namespace quelmo

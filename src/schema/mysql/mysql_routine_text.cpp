@@ -1,0 +1,178 @@
+#include "schema/mysql/mysql_routine_text.h"
+
+#include <array>
+
+#include "db/cursor.h"
+#include "foundation/ascii_text.h"
+#include "foundation/mysql_tokenizer.h"
+#include "foundation/token_string.h"
+#include "schema/mysql/mysql_identifier.h"
+#include "schema/mysql/mysql_metadata_rows.h"
+#include "schema/mysql/mysql_object.h"
+#include "schema/schema_container_interfaces.h"
+#include "schema/schema_exceptions.h"
+
+namespace quelmo {
+
+namespace {
+
+bool HasModeFlag(std::string_view sql_mode, std::string_view flag) {
+  std::size_t start = 0;
+  while (start <= sql_mode.size()) {
+    std::size_t end = sql_mode.find(',', start);
+    if (end == std::string_view::npos) end = sql_mode.size();
+    if (SameTextAscii(sql_mode.substr(start, end - start), flag)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The statement's tokens as the server read them under the code's sql_mode.
+struct TCodeTokens {
+  TCodeTokens(const std::string& text, std::string_view sql_mode) : tokenizer(text) {
+    tokenizer.SetAnsiQuotes(HasModeFlag(sql_mode, "ANSI_QUOTES"));
+    tokenizer.SetBackslashEscapes(!HasModeFlag(sql_mode, "NO_BACKSLASH_ESCAPES"));
+    tokens = TTokenString(tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
+  }
+  TMySQLTokenizer tokenizer;
+  TTokenString tokens;
+};
+
+[[noreturn]] void ThrowIncomplete(std::string_view what) {
+  throw EXNR("The server's CREATE " + std::string(what) + " statement could not be read.");
+}
+
+std::size_t EndOf(const TToken& token) {
+  return static_cast<std::size_t>(token.Position()) + token.GetValue().size();
+}
+
+// The text after the token, less the line break the server writes before the body.
+std::string TextAfter(const std::string& text, const TToken& token) {
+  std::size_t at = EndOf(token);
+  if (at < text.size() && text[at] == '\r') ++at;
+  if (at < text.size() && text[at] == '\n') ++at;
+  return text.substr(at);
+}
+
+// The number of tokens of the characteristic that starts at `at`, 0 when none does. A word
+// followed by ':' is a label that begins the body.
+int CharacteristicLength(const TTokenString& tokens, int at) {
+  if (tokens.IsTokenValue(at + 1, ":")) return 0;
+  struct TCharacteristic {
+    std::string_view first;
+    std::string_view second;
+    int length;
+  };
+  static constexpr std::array<TCharacteristic, 9> kCharacteristics = {{
+      {"COMMENT", "", 2},
+      {"LANGUAGE", "SQL", 2},
+      {"NOT", "DETERMINISTIC", 2},
+      {"DETERMINISTIC", "", 1},
+      {"CONTAINS", "SQL", 2},
+      {"NO", "SQL", 2},
+      {"READS", "SQL", 3},
+      {"MODIFIES", "SQL", 3},
+      {"SQL", "SECURITY", 3},
+  }};
+  for (const TCharacteristic& characteristic : kCharacteristics) {
+    if (!tokens.IsTokenValue(at, characteristic.first)) continue;
+    if (!characteristic.second.empty() && !tokens.IsTokenValue(at + 1, characteristic.second)) {
+      continue;
+    }
+    if (characteristic.first == "COMMENT" && tokens.IsValidIndex(at + 1) &&
+        tokens[at + 1].Kind() != TokenKind::Quoted) {
+      return 0;
+    }
+    return characteristic.length;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string ExtractRoutineBody(const std::string& create_statement, std::string_view sql_mode) {
+  const TCodeTokens code(create_statement, sql_mode);
+  const TTokenString& tokens = code.tokens;
+  int at = 0;
+  while (tokens.IsValidIndex(at) && !tokens.IsTokenValue(at, "(")) ++at;
+  // The parameter list, to its balanced closing parenthesis.
+  int depth = 0;
+  for (; tokens.IsValidIndex(at); ++at) {
+    if (tokens.IsTokenValue(at, "(")) ++depth;
+    if (tokens.IsTokenValue(at, ")") && --depth == 0) break;
+  }
+  if (!tokens.IsValidIndex(at)) ThrowIncomplete("routine");
+  int last = at++;
+  // The server prints the RETURNS type on the header's line, each characteristic on its own.
+  if (tokens.IsTokenValue(at, "RETURNS")) {
+    const int line = tokens[at].Line();
+    while (tokens.IsValidIndex(at) && tokens[at].Line() == line) last = at++;
+  }
+  while (tokens.IsValidIndex(at)) {
+    const int length = CharacteristicLength(tokens, at);
+    if (length == 0) break;
+    at += length;
+    last = at - 1;
+  }
+  if (!tokens.IsValidIndex(last)) ThrowIncomplete("routine");
+  return TextAfter(create_statement, tokens[last]);
+}
+
+std::string ExtractTriggerBody(const std::string& create_statement, std::string_view sql_mode) {
+  const TCodeTokens code(create_statement, sql_mode);
+  const TTokenString& tokens = code.tokens;
+  int at = 0;
+  if (!tokens.FindSequence(0, {"FOR", "EACH", "ROW"}, false, false, at) || at < 0) {
+    ThrowIncomplete("TRIGGER");
+  }
+  at += 2;
+  // An order clause printed by servers that keep it is not part of the body.
+  if (tokens.IsTokenOneOf(at + 1, {"FOLLOWS", "PRECEDES"}) && tokens.IsValidIndex(at + 3)) {
+    at += 2;
+  }
+  std::size_t start = EndOf(tokens[at]);
+  while (start < create_statement.size() && IsBlankChar(create_statement[start])) ++start;
+  return create_statement.substr(start);
+}
+
+std::string ReadStoredCodeBody(TXNR_Cursor& cursor, std::string_view kind,
+                               const std::string& schema, const std::string& name) {
+  const std::string qualified = QuoteMySQLIdentifier(schema) + "." + QuoteMySQLIdentifier(name);
+  cursor.SetSQLText("SHOW CREATE " + std::string(kind) + " " + qualified);
+  TMetadataRows rows;
+  try {
+    cursor.Open();
+    rows = TMetadataRows::ReadAll(cursor);
+    cursor.Close();
+  } catch (...) {
+    try {
+      cursor.Close();
+    } catch (...) {  // the statement's own error is the one to report
+    }
+    throw;
+  }
+  // Procedure/function: name, sql_mode, statement; trigger the same order.
+  if (rows.Count() == 0 || rows.TextAt(0, 2).empty()) {
+    throw EXNR("The text of " + LowerAscii(kind) + " " + qualified +
+               " cannot be shown: the server gives it only to its definer and to users with "
+               "the right to see routine and trigger texts.");
+  }
+  const std::string statement = rows.TextAt(0, 2);
+  const std::string sql_mode = rows.Text(0, "sql_mode");
+  return kind == "TRIGGER" ? ExtractTriggerBody(statement, sql_mode)
+                           : ExtractRoutineBody(statement, sql_mode);
+}
+
+const std::string& TStoredCodeText::Get(TMySQLDBObject& object, std::string_view kind) {
+  if (!text_.has_value()) {
+    if (object.IsNew()) {
+      text_.emplace();
+    } else {
+      text_ = ReadStoredCodeBody(object.GetMetadataCursor(), kind, object.GetSchema()->GetName(),
+                                 object.GetName());
+    }
+  }
+  return *text_;
+}
+
+}  // namespace quelmo
