@@ -308,6 +308,131 @@ TEST_F(MySQLRelationServerTest, DefaultsSurviveTheColumnClause) {
   }
 }
 
+struct TypeTextCase {
+  std::string text;
+  D datatype;
+  std::string length, scale;
+  bool is_unsigned, zerofill, binary;
+  TXNR_StringList values;
+};
+
+TEST_F(MySQLRelationServerTest, TypeTextsGiveDatatypeLengthScaleValuesAndFlags) {
+  const std::vector<TypeTextCase> cases = {
+      {"double unsigned", D::DoublePrecision, "", "", true, false, false, {}},
+      {"int(11) unsigned zerofill", D::Integer, "11", "", true, true, false, {}},
+      {"decimal(10,2)", D::Decimal, "10", "2", false, false, false, {}},
+      {"varbinary(10)", D::BinaryVarying, "10", "", false, false, true, {}},
+      {"enum('a','b')", D::Enum, "", "", false, false, false, {"a", "b"}},
+      {"set('a)','b''c','unsigned')",
+       D::Set,
+       "",
+       "",
+       false,
+       false,
+       false,
+       {"a)", "b'c", "unsigned"}},
+      {"geometry", D::Complex, "", "", false, false, false, {}},
+  };
+  for (const TypeTextCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    TMySQLColumn column;
+    column.SetRelation(Relation("Typed"));
+    column.ParseTypeText(c.text);
+    EXPECT_EQ(column.GetDatatype(), c.datatype);
+    EXPECT_EQ(column.GetLength(), c.length);
+    EXPECT_EQ(column.GetScale(), c.scale);
+    EXPECT_EQ(column.GetUnsigned(), c.is_unsigned);
+    EXPECT_EQ(column.GetZerofill(), c.zerofill);
+    EXPECT_EQ(column.GetBinary(), c.binary);
+    EXPECT_EQ(column.GetValues(), c.values);
+  }
+  EXPECT_TRUE(IsSpatialTypeName("MultiPolygon"));
+  EXPECT_FALSE(IsSpatialTypeName("inet6"));
+}
+
+// A new column as the table editor makes one.
+TMySQLColumn* NewColumn(TMySQLSchema& schema, TXNR_Owned<IXNR_BaseInterface>& holder,
+                        TMySQLRelation* relation, const std::string& name) {
+  holder = schema.CreateObject(TXNR_ObjectType::Column);
+  auto* column = dynamic_cast<TMySQLColumn*>(holder.get());
+  column->SetRelation(relation);
+  column->SetName(name);
+  return column;
+}
+
+TEST_F(MySQLRelationServerTest, EditedColumnsFollowTheSetterRulesAndWriteTheirClause) {
+  TXNR_Owned<IXNR_BaseInterface> holder;
+  TMySQLColumn* column = NewColumn(Schema(), holder, Relation("Typed"), "c");
+  column->SetAutoIncrement(true);
+  EXPECT_TRUE(column->GetInPrimaryKey());
+  EXPECT_TRUE(column->GetNotNull());
+  column->SetInPrimaryKey(false);
+  EXPECT_FALSE(column->GetAutoIncrement());
+  column->SetDefaultValue("'abc'");
+  EXPECT_EQ(column->GetDefaultValue(), "abc");
+  column->SetDefaultValue("''");
+  EXPECT_EQ(column->GetDefaultValue(), "''");
+  column->SetCollation("utf8mb3_general_ci");
+  column->SetCharacterSet("utf8mb3");
+  EXPECT_EQ(column->GetCollation(), "utf8mb3_general_ci");
+  column->SetCharacterSet("latin1");
+  EXPECT_EQ(column->GetCollation(), "");
+  EXPECT_THROW(column->SetObjectTypeName("t"), EAttributeCannotBeModified);
+
+  column->ParseTypeText("decimal(10,2)");
+  EXPECT_EQ(column->GetDatatypeText(), "Decimal(10, 2)");
+  column->SetDefaultValue("");
+  column->ParseTypeText("timestamp");
+  EXPECT_NE(column->GetColumnDefinition(0).find("NOT NULL DEFAULT CURRENT_TIMESTAMP"),
+            std::string::npos);
+  column->ParseTypeText("varchar(3)");
+  column->SetCharacterSet("latin1");
+  column->SetCollation("latin1_bin");
+  EXPECT_NE(column->GetColumnDefinition(0).find("CHARACTER SET `latin1` COLLATE `latin1_bin`"),
+            std::string::npos);
+  EXPECT_EQ(column->GetColumnDefinition(kDDLNoCharacterSet).find("latin1"), std::string::npos);
+  // An edited text default that reads like SQL is still a value.
+  column->ParseTypeText("varchar(20)");
+  column->SetDefaultValue("it's NULL\\");
+  Run("CREATE TABLE `Edited` (" + column->GetColumnDefinition(0) + ")");
+  EXPECT_EQ(Rows("SELECT COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = " +
+                 Schema().Literal(test::HostileSchema()) + " AND TABLE_NAME = 'Edited'"),
+            (std::vector<std::vector<std::string>>{{"'it''s NULL\\\\'"}}));
+  Run("DROP TABLE `Edited`");
+}
+
+struct ValidationCase {
+  std::string type_text;
+  std::string suffix;  // "" when the column is valid
+  TXNR_ValidationSeverity severity;
+};
+
+TEST_F(MySQLRelationServerTest, ValidationNamesWhatIsMissingOrWrong) {
+  const std::vector<ValidationCase> cases = {
+      {"int(11)", "", 0},
+      {"nosuchtype", "\" has no datatype specified.", 2},
+      {"varchar", "\" has no (valid) length specified.", 2},
+      {"varchar(x)", "\" has no (valid) length specified.", 2},
+      {"enum", "\" of type SET/ENUM has no \"possible values\" entered.", 2},
+      {"bit(65)", "\" of type BIT cannot have a longer length than 64.", 2},
+      {"varbinary", "\" of type VARBINARY has no length specified.", 2},
+      {"binary", "\" of type BINARY has no length specified, it will default to a length of 1.", 1},
+      {"set('a','b','a')", "\" has duplicate \"possible values\" for datatype SET/ENUM.", 1},
+  };
+  for (const ValidationCase& c : cases) {
+    SCOPED_TRACE(c.type_text);
+    TXNR_Owned<IXNR_BaseInterface> holder;
+    TMySQLColumn* column = NewColumn(Schema(), holder, Relation("Typed"), "col");
+    column->ParseTypeText(c.type_text);
+    const TXNR_ValidationMessages& messages = column->Validate();
+    if (c.suffix.empty()) {
+      EXPECT_TRUE(messages.empty());
+    } else {
+      EXPECT_EQ(messages, (TXNR_ValidationMessages{{"Column \"col" + c.suffix, c.severity}}));
+    }
+  }
+}
+
 TEST_F(MySQLRelationServerTest, ALostConnectionFailsTheLoadAndKeepsNoList) {
   TMySQLRelation* typed = Relation("Typed");
   auto id_cursor = hostile_->Connection().CreateCursor();
