@@ -49,6 +49,8 @@ class TMySQLRelation : public TMySQLDBObject,
   void ForgetConstraints() override {}
 
  protected:
+  // The column list has been read (or made empty for a new or offline relation).
+  bool HasColumnList() const { return columns_ != nullptr; }
   // Adds the item unless the list holds it already.
   static void AddOnce(TXNR_InterfaceList& list, IXNR_BaseInterface* item);
 

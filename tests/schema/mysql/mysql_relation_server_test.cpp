@@ -470,10 +470,12 @@ TEST_F(MySQLRelationServerTest, ADroppedTableIsReportedAndKeepsNoList) {
 
 TEST_F(MySQLRelationServerTest, TheTriggerTablesColumnsCostOneStatement) {
   TMySQLRelation* child = Relation("Child");
+  EXPECT_FALSE(dynamic_cast<IMySQLTable*>(child)->IsStructureLoaded());
   const long before = hostile_->Questions();
   EXPECT_EQ(child->GetColumns()->Count(), 11);
   child->GetColumns();
   EXPECT_EQ(hostile_->Questions() - before, 1);
+  EXPECT_TRUE(dynamic_cast<IMySQLTable*>(child)->IsStructureLoaded());
 }
 
 }  // namespace
