@@ -1,26 +1,34 @@
 #pragma once
 
-// A column of a MySQL table or view. The schema only creates columns; the relation fills them
-// when it reads its structure.
+// A column of a MySQL table or view: its datatype model, the MySQL attributes, the column
+// clause of CREATE and ALTER TABLE and its validation. The relation fills it from the server.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "schema/mysql/mysql_interfaces.h"
 #include "schema/mysql/mysql_object.h"
 #include "schema/schema_relation_interfaces.h"
 
 namespace quelmo {
 
-class TMySQLColumn : public TMySQLObject, public virtual IXNR_Column {
+class TMySQLColumn : public TMySQLObject, public virtual IMySQLColumn {
  public:
   TXNR_ObjectType GetObjectType() const override { return TXNR_ObjectType::Column; }
+  IXNR_Schema* GetSchema() override;
+  void MarkModified() override;
+  void EndLoad() override;
+  TXNR_Owned<IXNR_BaseInterface> Clone() override;
+  void Assign(IXNR_BaseInterface* source) override;
+  const TXNR_ValidationMessages& Validate() override;
 
   IXNR_Relation* GetRelation() override { return relation_; }
   void SetRelation(IXNR_Relation* relation) override { relation_ = relation; }
   IXNR_Type* GetColumnObjectType() override { return nullptr; }
-  void SetColumnObjectType(IXNR_Type*) override {}
+  void SetColumnObjectType(IXNR_Type* type) override;
   std::string GetObjectTypeName() override { return {}; }
-  void SetObjectTypeName(const std::string&) override {}
+  void SetObjectTypeName(const std::string& name) override;
   IXNR_BaseInterface* GetReservedColumnLink() override { return nullptr; }
   void SetReservedColumnLink(IXNR_BaseInterface*) override {}
   std::string GetReservedColumnText1() override { return {}; }
@@ -29,35 +37,67 @@ class TMySQLColumn : public TMySQLObject, public virtual IXNR_Column {
   void SetReservedColumnText2(const std::string&) override {}
   bool IsSimpleDatatype() override { return datatype_ != TXNR_Datatype::Complex; }
   bool GetReservedColumnFlag() override { return false; }
-  std::string GetColumnDefinition(TXNR_DDLOptions) override { return {}; }
-  std::string GetChangeDefinition() override { return {}; }
-  std::string GetDatatypeText() override { return datatype_name_; }
+  std::string GetColumnDefinition(TXNR_DDLOptions options) override;
+  std::string GetChangeDefinition() override;
+  std::string GetDatatypeText() override;
   TXNR_Datatype GetDatatype() override { return datatype_; }
-  void SetDatatype(TXNR_Datatype datatype) override { datatype_ = datatype; }
+  void SetDatatype(TXNR_Datatype datatype) override { Change(datatype_, datatype); }
   std::string GetDatatypeName() override { return datatype_name_; }
-  void SetDatatypeName(const std::string& name) override { datatype_name_ = name; }
+  void SetDatatypeName(const std::string& name) override { Change(datatype_name_, name); }
   bool GetNotNull() override { return not_null_; }
-  void SetNotNull(bool value) override { not_null_ = value; }
-  std::string GetLength() override { return length_; }
-  void SetLength(const std::string& length) override { length_ = length; }
+  void SetNotNull(bool value) override { Change(not_null_, value); }
+  // The length text for the length types only.
+  std::string GetLength() override;
+  void SetLength(const std::string& length) override { Change(length_, length); }
   std::string GetScale() override { return scale_; }
-  void SetScale(const std::string& scale) override { scale_ = scale; }
-  std::string GetPrecision() override { return precision_; }
-  void SetPrecision(const std::string& precision) override { precision_ = precision; }
+  void SetScale(const std::string& scale) override { Change(scale_, scale); }
+  std::string GetPrecision() override { return length_; }
+  void SetPrecision(const std::string&) override {}
   std::string GetDefaultValue() override { return default_value_; }
-  void SetDefaultValue(const std::string& value) override { default_value_ = value; }
+  // Strips one pair of enclosing single quotes ("'abc'" gives abc; "''" stays).
+  void SetDefaultValue(const std::string& value) override;
   std::string GetDefaultSource() override { return default_value_; }
   bool GetInPrimaryKey() override { return in_primary_key_; }
-  void SetInPrimaryKey(bool value) override { in_primary_key_ = value; }
+  void SetInPrimaryKey(bool value) override;
+  // Generated columns: the server's expression. Edits are not supported.
   std::string GetComputedSource() override { return computed_source_; }
-  void SetComputedSource(const std::string& source) override { computed_source_ = source; }
+  void SetComputedSource(const std::string&) override {}
   bool IsComputed() override { return !computed_source_.empty(); }
   bool GetAutoIncrement() override { return auto_increment_; }
-  void SetAutoIncrement(bool value) override { auto_increment_ = value; }
+  void SetAutoIncrement(bool value) override;
   TXNR_StringList GetValues() override { return values_; }
-  void SetValues(const TXNR_StringList& values) override { values_ = values; }
+  void SetValues(const TXNR_StringList& values) override { Change(values_, values); }
   std::int16_t GetPosition() override { return position_; }
-  void SetPosition(std::int16_t position) override { position_ = position; }
+  void SetPosition(std::int16_t position) override { Change(position_, position); }
+
+  bool GetUnsigned() override { return unsigned_; }
+  void SetUnsigned(bool value) override { Change(unsigned_, value); }
+  bool GetZerofill() override { return zerofill_; }
+  void SetZerofill(bool value) override { Change(zerofill_, value); }
+  bool GetBinary() override { return binary_; }
+  void SetBinary(bool value) override { Change(binary_, value); }
+  bool GetOnUpdateCurrentTimestamp() override { return on_update_; }
+  void SetOnUpdateCurrentTimestamp(bool value) override { Change(on_update_, value); }
+  std::string GetCharacterSet() override { return character_set_; }
+  // Clears a collation that does not belong to the new character set.
+  void SetCharacterSet(const std::string& name) override;
+  std::string GetCollation() override { return collation_; }
+  void SetCollation(const std::string& name) override { Change(collation_, name); }
+  void SetDatatypeByName(const std::string& name) override;
+  std::string GetOriginalName() override { return loaded_name_; }
+  TMySQLDefaultKind GetDefaultKind() override { return default_kind_; }
+  void SetDefaultKind(TMySQLDefaultKind kind) override { Change(default_kind_, kind); }
+  std::string GetServerTypeText() override { return server_type_text_; }
+  void SetServerTypeText(const std::string& text) override { Change(server_type_text_, text); }
+
+  // Loading only: the default as the server stores it (no quote stripping) and the generation
+  // expression.
+  void LoadDefault(TMySQLDefaultKind kind, const std::string& value);
+  void LoadComputedSource(const std::string& source) { computed_source_ = source; }
+  // Reads a type text as the server writes it ("int(11) unsigned zerofill",
+  // "enum('a','b''c')", "decimal(10,2)", "point") into datatype, length, scale, values and
+  // flags.
+  void ParseTypeText(std::string_view text);
 
  protected:
   TXNR_Owned<TXNR_BaseSimpleObject> CreateInstance() const override {
@@ -65,19 +105,47 @@ class TMySQLColumn : public TMySQLObject, public virtual IXNR_Column {
   }
 
  private:
+  template <class T>
+  void Change(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    MarkModified();
+  }
+  void CopyAttributes(TMySQLColumn& source);
+  std::string DefaultPart();
+
   IXNR_Relation* relation_ = nullptr;
   TXNR_Datatype datatype_ = TXNR_Datatype::Unknown;
-  std::string datatype_name_;
+  bool in_primary_key_ = false;
   bool not_null_ = false;
+  bool zerofill_ = false;
+  bool binary_ = false;
+  bool unsigned_ = false;
+  bool on_update_ = false;
+  bool auto_increment_ = false;
   std::string length_;
   std::string scale_;
-  std::string precision_;
   std::string default_value_;
-  bool in_primary_key_ = false;
+  TMySQLDefaultKind default_kind_ = TMySQLDefaultKind::None;
+  std::string loaded_default_;
+  std::string loaded_name_;
+  std::string datatype_name_;
+  std::string collation_;
+  std::string character_set_;
   std::string computed_source_;
-  bool auto_increment_ = false;
-  TXNR_StringList values_;
+  std::string server_type_text_;
   std::int16_t position_ = 0;
+  TXNR_StringList values_;
 };
+
+// Bit, the exact numerics and integers, the character and binary string types.
+bool IsLengthDatatype(TXNR_Datatype datatype);
+// GEOMETRY, POINT, ... GEOMETRYCOLLECTION in any case.
+bool IsSpatialTypeName(std::string_view name);
+// The value of an SQL string literal as the server prints one ('it''s', 'f\\g'); the text
+// unchanged when it is not quoted.
+std::string MySQLStringLiteralValue(std::string_view literal);
+// The members of "('a','b,c')": quoted values separated by commas.
+TXNR_StringList MySQLQuotedValueList(std::string_view text);
 
 }  // namespace quelmo

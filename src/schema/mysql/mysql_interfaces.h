@@ -129,6 +129,36 @@ class IMySQLTable : public virtual IXNR_Table {
   virtual bool IsStructureLoaded() = 0;
 };
 
+// How a column's default was given: none, DEFAULT NULL, a literal value or an expression
+// (CURRENT_TIMESTAMP, (a + 1), b'101'), which the column clause writes unchanged.
+enum class TMySQLDefaultKind : std::uint8_t { None, Null, Literal, Expression };
+
+class IMySQLColumn : public virtual IXNR_Column {
+ public:
+  static constexpr std::string_view IID = "{7DE90470-77F3-4760-96C8-11CD8E40250D}";
+  virtual bool GetUnsigned() = 0;
+  virtual void SetUnsigned(bool value) = 0;
+  virtual bool GetZerofill() = 0;
+  virtual void SetZerofill(bool value) = 0;
+  virtual bool GetBinary() = 0;
+  virtual void SetBinary(bool value) = 0;
+  virtual bool GetOnUpdateCurrentTimestamp() = 0;
+  virtual void SetOnUpdateCurrentTimestamp(bool value) = 0;
+  virtual std::string GetCharacterSet() = 0;
+  virtual void SetCharacterSet(const std::string& name) = 0;
+  virtual std::string GetCollation() = 0;
+  virtual void SetCollation(const std::string& name) = 0;
+  virtual void SetDatatypeByName(const std::string& name) = 0;
+  // The name the column had when loading last ended (the server's name).
+  virtual std::string GetOriginalName() = 0;
+  virtual TMySQLDefaultKind GetDefaultKind() = 0;
+  virtual void SetDefaultKind(TMySQLDefaultKind kind) = 0;
+  // The server's whole type ("int(10) unsigned", "datetime(6)", "varchar(5) CHARACTER SET
+  // utf8mb3 COLLATE utf8mb3_bin"): NEW and OLD values need what datatype and length lose.
+  virtual std::string GetServerTypeText() = 0;
+  virtual void SetServerTypeText(const std::string& text) = 0;
+};
+
 using TMySQLUDFKind = std::uint8_t;  // 0 unknown, 1 function, 2 aggregate
 
 class IMySQLUDF : public virtual IXNR_ExternalFunction {

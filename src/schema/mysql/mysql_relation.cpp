@@ -2,27 +2,209 @@
 
 #include <algorithm>
 
+#include "db/connection.h"
+#include "db/cursor.h"
+#include "foundation/ascii_text.h"
+#include "schema/mysql/mysql_character_set.h"
+#include "schema/mysql/mysql_column.h"
+#include "schema/mysql/mysql_metadata_rows.h"
+#include "schema/mysql/mysql_schema.h"
+#include "schema/schema_exceptions.h"
 #include "schema/schema_routine_interfaces.h"
 
 namespace quelmo {
 
+namespace {
+
+bool Contains(const std::string& text, std::string_view part) {
+  return LowerAscii(text).find(part) != std::string::npos;
+}
+
+// The field names of the two statements that describe columns.
+struct TColumnFields {
+  std::string_view name, type, nullable, key, default_value, extra, collation;
+};
+constexpr TColumnFields kInformationSchemaFields = {
+    "COLUMN_NAME",    "COLUMN_TYPE", "IS_NULLABLE",   "COLUMN_KEY",
+    "COLUMN_DEFAULT", "EXTRA",       "COLLATION_NAME"};
+constexpr TColumnFields kShowColumnsFields = {"Field",   "Type",  "Null",     "Key",
+                                              "Default", "Extra", "Collation"};
+
+// MariaDB writes literal defaults quoted and expressions bare; MySQL writes literals bare and
+// marks expressions in EXTRA; SHOW COLUMNS of old servers only knows CURRENT_TIMESTAMP.
+void ReadDefault(const TMetadataRows& rows, int row, const TColumnFields& fields,
+                 bool quoted_literals, TMySQLColumn& column) {
+  if (rows.IsNull(row, fields.default_value)) {
+    column.LoadDefault(TMySQLDefaultKind::None, {});
+    return;
+  }
+  const std::string text = rows.Text(row, fields.default_value);
+  const std::string extra = rows.Text(row, fields.extra);
+  if (quoted_literals) {
+    if (text == "NULL") {
+      column.LoadDefault(TMySQLDefaultKind::Null, {});
+    } else if (!text.empty() && text.front() == '\'') {
+      column.LoadDefault(TMySQLDefaultKind::Literal, MySQLStringLiteralValue(text));
+    } else {
+      column.LoadDefault(TMySQLDefaultKind::Expression, text);
+    }
+  } else if (Contains(extra, "default_generated") || StartsWithAscii(text, "CURRENT_TIMESTAMP")) {
+    column.LoadDefault(TMySQLDefaultKind::Expression, text);
+  } else {
+    column.LoadDefault(TMySQLDefaultKind::Literal, text);
+  }
+}
+
+bool IsGenerated(const std::string& extra) {
+  return Contains(extra, "virtual generated") || Contains(extra, "stored generated") ||
+         Contains(extra, "persistent");
+}
+
+}  // namespace
+
 TMySQLRelation::TMySQLRelation()
-    : columns_(TXNR_ObjectType::Column, TXNR_ListOwnership::Owning),
+    : removed_columns_(TXNR_ObjectType::Column, TXNR_ListOwnership::Owning),
       triggers_(TXNR_ObjectType::Trigger, TXNR_ListOwnership::Viewing),
       indices_(TXNR_ObjectType::Index, TXNR_ListOwnership::Viewing) {}
+
+TMySQLRelation::~TMySQLRelation() = default;
 
 void TMySQLRelation::AddOnce(TXNR_InterfaceList& list, IXNR_BaseInterface* item) {
   if (item != nullptr && list.IndexOf(item) < 0) list.Add(item);
 }
 
-void TMySQLRelation::AddColumn(TXNR_Owned<IXNR_Column> column) {
-  column->SetRelation(this);
-  columns_.Add(TXNR_Owned<IXNR_BaseInterface>(column.release()));
+TXNR_InterfaceList& TMySQLRelation::ColumnList() {
+  if (columns_ == nullptr) {
+    columns_ =
+        std::make_unique<TXNR_InterfaceList>(TXNR_ObjectType::Column, TXNR_ListOwnership::Owning);
+  }
+  return *columns_;
 }
 
-// The column stays alive among the list's discarded objects: callers may still hold it.
+TXNR_InterfaceList* TMySQLRelation::GetColumns() {
+  if (columns_ != nullptr) return columns_.get();
+  auto* schema = dynamic_cast<TMySQLSchema*>(GetSchema());
+  const auto database = schema != nullptr ? schema->GetDatabase() : nullptr;
+  const bool offline = database != nullptr && database->GetUseType() == 1;
+  if (IsNew() || offline || changed_notified_ || schema == nullptr) return &ColumnList();
+  auto list =
+      std::make_unique<TXNR_InterfaceList>(TXNR_ObjectType::Column, TXNR_ListOwnership::Owning);
+  LoadColumns(*schema, *list);
+  columns_ = std::move(list);
+  return columns_.get();
+}
+
+TMetadataRows TMySQLRelation::ReadColumnRows(TMySQLSchema& schema, bool& from_show) {
+  const std::string& name = GetName();
+  from_show = schema.ServerVersionLevel() < TMySQLServerVersion::V5;
+  const std::string sql =
+      from_show
+          ? "SHOW FULL COLUMNS FROM " + schema.QuotedSchema() + "." +
+                schema.QuoteIdentifier(name, {}, false)
+          : "SELECT * FROM information_schema.COLUMNS WHERE " + schema.SchemaMatch("TABLE_SCHEMA") +
+                " AND " + schema.ExactMatch("TABLE_NAME", name) + " ORDER BY ORDINAL_POSITION";
+  TXNR_Cursor& cursor = GetMetadataCursor();
+  cursor.SetSQLText(sql);
+  try {
+    cursor.Open();
+    TMetadataRows rows = TMetadataRows::ReadAll(cursor);
+    cursor.Close();
+    return rows;
+  } catch (...) {
+    try {
+      cursor.Close();
+    } catch (...) {  // the statement's own error is the one to report
+    }
+    throw;
+  }
+}
+
+void TMySQLRelation::LoadColumns(TMySQLSchema& schema, TXNR_InterfaceList& list) {
+  bool from_show = false;
+  const TMetadataRows rows = ReadColumnRows(schema, from_show);
+  // A table always has a column: no rows means the relation is gone from the server.
+  if (rows.Count() == 0) throw EXNR("Table \"" + GetName() + "\" not found.");
+  const TColumnFields& fields = from_show ? kShowColumnsFields : kInformationSchemaFields;
+  const bool quoted_literals =
+      !from_show && schema.GetConnection()->GetServerVersion().find("MariaDB") != std::string::npos;
+  for (int row = 0; row < rows.Count(); ++row) {
+    auto column = XNR_MakeOwned<TMySQLColumn>();
+    column->BeginLoad();
+    column->SetRelation(this);
+    column->SetName(rows.Text(row, fields.name));
+    column->SetPosition(static_cast<std::int16_t>(row + 1));
+    const std::string nullable = rows.Text(row, fields.nullable);
+    column->SetNotNull(nullable != "YES" && nullable != "Y");
+    const std::string type = rows.Text(row, fields.type);
+    column->ParseTypeText(type);
+    ReadDefault(rows, row, fields, quoted_literals, *column);
+    column->SetInPrimaryKey(rows.Text(row, fields.key) == "PRI");
+    const std::string extra = rows.Text(row, fields.extra);
+    column->SetAutoIncrement(Contains(extra, "auto_increment"));
+    column->SetOnUpdateCurrentTimestamp(Contains(extra, "on update current_timestamp"));
+    if (IsGenerated(extra)) column->LoadComputedSource(rows.Text(row, "GENERATION_EXPRESSION"));
+    const std::string collation = rows.Text(row, fields.collation);
+    std::string character_set = from_show ? std::string() : rows.Text(row, "CHARACTER_SET_NAME");
+    if (from_show && !collation.empty() && collation != "NULL") {
+      character_set = CharacterSetOfCollation(collation);
+    }
+    std::string server_type = type;
+    if (!character_set.empty()) {
+      column->SetCharacterSet(character_set);
+      column->SetCollation(collation);
+      server_type += " CHARACTER SET " + character_set + " COLLATE " + collation;
+      if (SameTextAscii(character_set, "utf8") || SameTextAscii(character_set, "utf8mb3")) {
+        if (column->GetDatatype() == TXNR_Datatype::Char) {
+          column->SetDatatype(TXNR_Datatype::NChar);
+        } else if (column->GetDatatype() == TXNR_Datatype::VarChar) {
+          column->SetDatatype(TXNR_Datatype::NVarChar);
+        }
+      }
+    }
+    column->SetServerTypeText(server_type);
+    column->EndLoad();
+    list.Add(TXNR_Owned<IXNR_BaseInterface>(column.release()));
+  }
+}
+
+TXNR_InterfaceList* TMySQLRelation::GetTriggers() {
+  if (!triggers_built_) {
+    triggers_built_ = true;
+    TXNR_InterfaceList* all = GetSchema() != nullptr ? GetSchema()->GetTriggers() : nullptr;
+    for (int i = 0; all != nullptr && i < all->Count(); ++i) {
+      auto* trigger = Supports<IXNR_Trigger>(all->GetItem(i));
+      if (trigger != nullptr && trigger->GetRelationName() == GetName()) AddTrigger(trigger);
+    }
+  }
+  return &triggers_;
+}
+
+void TMySQLRelation::ForgetTriggers() {
+  triggers_.Clear();
+  triggers_built_ = false;
+}
+
+void TMySQLRelation::AddColumn(TXNR_Owned<IXNR_Column> column) {
+  TXNR_InterfaceList* columns = GetColumns();
+  if (columns->IndexOf(column.get()) >= 0) {
+    (void)column.release();  // listed already: the list owns it
+    return;
+  }
+  const std::string name = column->GetName();
+  if (!name.empty() && columns->FindByName(name, false) != nullptr) {
+    MarkModified();
+    return;
+  }
+  column->SetRelation(this);
+  columns->Add(TXNR_Owned<IXNR_BaseInterface>(column.release()));
+  MarkModified();
+}
+
+// The column stays alive among the removed ones: callers may still hold it.
 void TMySQLRelation::RemoveColumn(IXNR_Column* column) {
-  columns_.AddDiscarded(columns_.Remove(column));
+  TXNR_Owned<IXNR_BaseInterface> removed = ColumnList().Remove(column);
+  if (removed != nullptr) removed_columns_.Add(std::move(removed));
+  MarkModified();
 }
 
 void TMySQLRelation::AddTrigger(IXNR_Trigger* trigger) {
@@ -31,6 +213,7 @@ void TMySQLRelation::AddTrigger(IXNR_Trigger* trigger) {
 
 void TMySQLRelation::RemoveTrigger(IXNR_Trigger* trigger) {
   (void)triggers_.Remove(trigger);
+  MarkModified();
 }
 
 void TMySQLRelation::AddIndex(IXNR_Index* index) {
@@ -42,11 +225,68 @@ void TMySQLRelation::RemoveIndex(IXNR_Index* index) {
 }
 
 void TMySQLRelation::SortColumnsByPosition() {
-  columns_.Sort([](IInterface* a, IInterface* b) {
+  if (columns_ == nullptr) return;
+  columns_->Sort([](IInterface* a, IInterface* b) {
     const int pa = Supports<IXNR_Column>(a)->GetPosition();
     const int pb = Supports<IXNR_Column>(b)->GetPosition();
     return pa < pb ? -1 : (pa > pb ? 1 : 0);
   });
+}
+
+void TMySQLRelation::NotifyChanged() {
+  TMySQLDBObject::NotifyChanged();
+  changed_notified_ = true;
+}
+
+TXNR_Owned<IXNR_BaseInterface> TMySQLRelation::Clone() {
+  TXNR_Owned<IXNR_BaseInterface> copy = TMySQLDBObject::Clone();
+  auto* clone = dynamic_cast<TMySQLRelation*>(copy.get());
+  clone->BeginLoad();
+  BeginLoad();
+  TXNR_InterfaceList& columns = clone->ColumnList();
+  TXNR_InterfaceList* own = GetColumns();
+  for (int i = 0; i < own->Count(); ++i) {
+    TXNR_Owned<IXNR_BaseInterface> column = own->GetItem(i)->Clone();
+    Supports<IXNR_Column>(column.get())->SetRelation(clone);
+    columns.Add(std::move(column));
+  }
+  EndLoad();
+  clone->EndLoad();
+  return copy;
+}
+
+void TMySQLRelation::Assign(IXNR_BaseInterface* source) {
+  TMySQLDBObject::Assign(source);
+  auto* other = dynamic_cast<TMySQLRelation*>(source);
+  if (other == nullptr || other->columns_ == nullptr || columns_ == nullptr) return;
+  BeginLoad();
+  for (int i = 0; i < other->columns_->Count(); ++i) {
+    IXNR_BaseInterface* column = other->columns_->GetItem(i);
+    if (IXNR_BaseInterface* own = columns_->FindByName(column->GetName(), false)) {
+      own->Assign(column);
+    } else {
+      TXNR_Owned<IXNR_BaseInterface> copy = column->Clone();
+      Supports<IXNR_Column>(copy.get())->SetRelation(this);
+      columns_->Add(std::move(copy));
+    }
+  }
+  for (int i = columns_->Count() - 1; i >= 0; --i) {
+    const std::string name = columns_->GetItem(i)->GetName();
+    if (other->columns_->FindByName(name, false) == nullptr) {
+      removed_columns_.Add(columns_->RemoveByPlainName(name));
+    }
+  }
+  EndLoad();
+}
+
+const TXNR_ValidationMessages& TMySQLRelation::Validate() {
+  TMySQLDBObject::Validate();
+  for (int i = 0; columns_ != nullptr && i < columns_->Count(); ++i) {
+    if (auto* column = dynamic_cast<TXNR_BaseObject*>(columns_->GetItem(i))) {
+      AddValidationMessages(column->Validate());
+    }
+  }
+  return GetValidationMessages();
 }
 
 }  // namespace quelmo

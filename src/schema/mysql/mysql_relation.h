@@ -1,7 +1,9 @@
 #pragma once
 
-// The base of MySQL tables and views: its columns (owned), and the indexes and triggers of the
-// schema's lists that belong to it (viewed).
+// The base of MySQL tables and views: its columns (owned, read from the server on first use),
+// and the indexes and triggers of the schema's lists that belong to it (viewed).
+
+#include <memory>
 
 #include "schema/interface_list.h"
 #include "schema/mysql/mysql_object.h"
@@ -10,17 +12,26 @@
 
 namespace quelmo {
 
+class TMetadataRows;
+class TMySQLSchema;
+
 class TMySQLRelation : public TMySQLDBObject,
                        public virtual IXNR_Relation,
                        public virtual IXNR_RelationCaches {
  public:
   TMySQLRelation();
+  ~TMySQLRelation() override;
 
   bool IsSystemRelation() override { return false; }
   void SetSystemRelation(bool) override {}
-  TXNR_InterfaceList* GetColumns() override { return &columns_; }
-  TXNR_InterfaceList* GetTriggers() override { return &triggers_; }
+  // Read on first use, one statement. A read that fails keeps no list: the next call asks the
+  // server again. A new relation, one of a database used offline, or one that has sent
+  // NotifyChanged answers its list without asking.
+  TXNR_InterfaceList* GetColumns() override;
+  // The schema's triggers on this relation (exact name).
+  TXNR_InterfaceList* GetTriggers() override;
   TXNR_InterfaceList* GetIndices() override { return &indices_; }
+  // A column of a listed name is not added twice; the relation is marked modified either way.
   void AddColumn(TXNR_Owned<IXNR_Column> column) override;
   void RemoveColumn(IXNR_Column* column) override;
   void AddTrigger(IXNR_Trigger* trigger) override;
@@ -28,19 +39,34 @@ class TMySQLRelation : public TMySQLDBObject,
   void AddIndex(IXNR_Index* index) override;
   void RemoveIndex(IXNR_Index* index) override;
   void SortColumnsByPosition() override;
+  void NotifyChanged() override;
+  TXNR_Owned<IXNR_BaseInterface> Clone() override;
+  void Assign(IXNR_BaseInterface* source) override;
+  const TXNR_ValidationMessages& Validate() override;
 
   void ForgetIndices() override { indices_.Clear(); }
-  void ForgetTriggers() override { triggers_.Clear(); }
+  void ForgetTriggers() override;
   void ForgetConstraints() override {}
 
  protected:
+  // The column list has been read (or made empty for a new or offline relation).
+  bool HasColumnList() const { return columns_ != nullptr; }
   // Adds the item unless the list holds it already.
   static void AddOnce(TXNR_InterfaceList& list, IXNR_BaseInterface* item);
 
  private:
-  TXNR_InterfaceList columns_;
+  TXNR_InterfaceList& ColumnList();
+  void LoadColumns(TMySQLSchema& schema, TXNR_InterfaceList& list);
+  // The rows of the columns: information_schema, or SHOW FULL COLUMNS before 5.0.
+  TMetadataRows ReadColumnRows(TMySQLSchema& schema, bool& from_show);
+
+  std::unique_ptr<TXNR_InterfaceList> columns_;
+  // Columns taken out by Assign and RemoveColumn, alive until the relation goes.
+  TXNR_InterfaceList removed_columns_;
   TXNR_InterfaceList triggers_;
   TXNR_InterfaceList indices_;
+  bool triggers_built_ = false;
+  bool changed_notified_ = false;
 };
 
 }  // namespace quelmo

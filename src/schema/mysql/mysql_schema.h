@@ -56,6 +56,13 @@ class TMySQLSchema : public TXNR_Schema,
   TMySQLServerVersion ServerVersionLevel();
   // Indexes that synchronising took out of the index list, alive until the schema goes.
   const TXNR_InterfaceList& RemovedIndexes() const { return *removed_indexes_; }
+  // The text as an SQL string literal of the connection.
+  std::string Literal(const std::string& text);
+  // "column = 'text' AND BINARY column = 'text'": the server finds rows by the first and the
+  // second keeps only the exact name.
+  std::string ExactMatch(std::string_view column, const std::string& text);
+  std::string SchemaMatch(std::string_view column) { return ExactMatch(column, GetName()); }
+  std::string QuotedSchema() { return QuoteIdentifier(GetName(), {}, false); }
 
  protected:
   void AfterConnect() override;
@@ -97,13 +104,6 @@ class TMySQLSchema : public TXNR_Schema,
 
   // Runs the statement on the metadata cursor and reads all its rows.
   TMetadataRows Query(const std::string& sql);
-  // The text as an SQL string literal of the connection.
-  std::string Literal(const std::string& text);
-  // "column = 'text' AND BINARY column = 'text'": the server finds rows by the first and the
-  // second keeps only the exact name.
-  std::string ExactMatch(std::string_view column, const std::string& text);
-  std::string SchemaMatch(std::string_view column) { return ExactMatch(column, GetName()); }
-  std::string QuotedSchema() { return QuoteIdentifier(GetName(), {}, false); }
   // The item named so (exact), whatever name the list finds it by.
   static IXNR_BaseInterface* FindNamed(TXNR_InterfaceList* list, const std::string& name);
   // Keeps a new object in `holder` until it is filled and answers it as T: the lists check

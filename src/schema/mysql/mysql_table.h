@@ -54,8 +54,8 @@ class TMySQLTable : public TMySQLRelation, public virtual IMySQLTable {
   void SetCharacterSet(const std::string& name) override { character_set_ = name; }
   std::string GetCollation() override { return collation_; }
   void SetCollation(const std::string& name) override { collation_ = name; }
-  // The columns are read by the table itself; until then the structure is not loaded.
-  bool IsStructureLoaded() override { return structure_loaded_; }
+  // The columns are read by the table itself on first use; until then it is not loaded.
+  bool IsStructureLoaded() override { return HasColumnList(); }
 
  protected:
   TXNR_Owned<TXNR_BaseSimpleObject> CreateInstance() const override {
@@ -76,7 +76,6 @@ class TMySQLTable : public TMySQLRelation, public virtual IMySQLTable {
   bool delay_key_write_ = false;
   std::string character_set_;
   std::string collation_;
-  bool structure_loaded_ = false;
 };
 
 }  // namespace quelmo

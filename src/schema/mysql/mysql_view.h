@@ -2,6 +2,7 @@
 
 // A MySQL view with its SELECT text.
 
+#include "foundation/assertion.h"
 #include "schema/mysql/mysql_relation.h"
 
 namespace quelmo {
@@ -11,6 +12,10 @@ class TMySQLView : public TMySQLRelation, public virtual IXNR_View {
   TXNR_ObjectType GetObjectType() const override { return TXNR_ObjectType::View; }
   TXNR_StringList GetSQL() override { return sql_; }
   void SetSQL(const TXNR_StringList& sql) override { sql_ = sql; }
+  // A view has no indexes: asking for them is a programming error.
+  TXNR_InterfaceList* GetIndices() override { throw NoIndexes(); }
+  void AddIndex(IXNR_Index*) override { throw NoIndexes(); }
+  void RemoveIndex(IXNR_Index*) override { throw NoIndexes(); }
 
  protected:
   TXNR_Owned<TXNR_BaseSimpleObject> CreateInstance() const override {
@@ -18,6 +23,9 @@ class TMySQLView : public TMySQLRelation, public virtual IXNR_View {
   }
 
  private:
+  static EAssertionFailed NoIndexes() {
+    return EAssertionFailed("Abstract error: views have no indexes.");
+  }
   TXNR_StringList sql_;
 };
 
