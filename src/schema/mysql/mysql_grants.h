@@ -70,6 +70,7 @@ struct TGranteePrivileges {
 
 class IMySQLGrantable : public virtual IInterface {
  public:
+  static constexpr std::string_view IID = "{8E3C0979-E4B2-4239-85AD-5392F8AF62A3}";
   virtual TXNR_ObjectType GetObjectType() = 0;
   virtual std::string GetName() = 0;
   // The statements that grant what the grantees hold, pending changes included. The grant
@@ -81,6 +82,7 @@ class IMySQLGrantable : public virtual IInterface {
 
 class IMySQLGrantee : public virtual IInterface {
  public:
+  static constexpr std::string_view IID = "{676DE17F-3262-416D-BBCF-B47F53CBC4FF}";
   virtual void TogglePrivileges(IMySQLGrantable& grantable, TMySQLPrivileges privileges,
                                 bool with_grant_option) = 0;
   virtual void GrantPrivileges(IMySQLGrantable& grantable, TMySQLPrivileges privileges,
