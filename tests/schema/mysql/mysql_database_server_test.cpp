@@ -144,6 +144,8 @@ class MySQLGrantsServerTest : public MySQLDatabaseServerTest {
   void SetUp() override {
     MySQLDatabaseServerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    // Users are server-wide: test processes running side by side take turns.
+    client_->Query("SELECT GET_LOCK('quelmo_grant_tests', 120)");
     DropUsers();
     const std::string orders = Quoted(test::HostileSchema()) + ".`Orders`";
     for (const std::string& sql : {
@@ -160,7 +162,10 @@ class MySQLGrantsServerTest : public MySQLDatabaseServerTest {
     }
   }
   void TearDown() override {
-    if (client_) DropUsers();
+    if (client_) {
+      DropUsers();
+      client_->Query("SELECT RELEASE_LOCK('quelmo_grant_tests')");
+    }
     MySQLDatabaseServerTest::TearDown();
   }
   void DropUsers() {
