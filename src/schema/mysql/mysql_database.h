@@ -1,35 +1,68 @@
 #pragma once
 
-// The MySQL database of a session: its one schema (the connection's database) and the
-// version level of the connected server, which the schema's feature gates ask for.
+// The MySQL database of a session: its one schema (the connection's database), the version of
+// the connected server, which the schema's feature gates ask for, and the server's storage
+// engines. Every read goes through the passive metadata transaction: the debugging transaction
+// on the same connection is never committed, rolled back or started by it.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "schema/generic_database.h"
 #include "schema/mysql/mysql_interfaces.h"
+#include "schema/mysql/mysql_metadata_rows.h"
 
 namespace quelmo {
 
 class TMySQLDatabase : public TXNR_Database, public virtual IMySQLDatabase {
  public:
-  // Stores the text and the level it gives.
+  // Stores the text; the level becomes that of the level text ("4" to "6"). Any other text
+  // fails an assertion and keeps the level.
   void SetServerVersion(const std::string& version) override;
   TMySQLServerVersion GetServerVersionLevel() override { return level_; }
-  // Events are not listed yet: no database-level kinds and no names.
+  const std::vector<TMySQLStorageEngine>& GetStorageEngines() override;
+  const TMySQLStorageEngine* GetDefaultStorageEngine() override;
+  bool IsMariaDB() override { return is_mariadb_; }
+  int GetServerVersionNumber() override { return version_number_; }
+
+  // Events are the one database-level kind; none is loaded from the server, and until the
+  // event object exists none can be made either.
   bool SupportsDatabaseObjectType(TXNR_ObjectType) override { return false; }
   TXNR_Owned<IXNR_BaseInterface> CreateDatabaseObject(TXNR_ObjectType type) override;
   void GetDatabaseObjectNames(TXNR_ObjectType, TXNR_StringList&) override {}
 
  protected:
   std::string ClassName() const override { return "TMySQLDatabase"; }
-  // The server version of the session's connection.
+  // The level, kind and number of the connected server; then the connected database's
+  // default character set as this database's name.
   void AfterSetSession() override;
   // One schema for the connection's database, on the session's connection.
   void DoLoadSchemas() override;
+  // Events are not read from the server.
+  void DoLoadJobs() override {}
+  void DoLoadJob(const std::string&) override {}
+  // No product here provides server users to copy.
+  void DoGetGrantees() override {}
 
  private:
+  std::vector<TMySQLStorageEngine> ReadStorageEngines();
+  // Runs the statement on the metadata cursor and reads all its rows.
+  TMetadataRows Rows(const std::string& sql);
+
   // Every gate is open until a session says otherwise.
   TMySQLServerVersion level_ = TMySQLServerVersion::V6;
+  bool is_mariadb_ = false;
+  int version_number_ = 0;
+  std::optional<std::vector<TMySQLStorageEngine>> engines_;
 };
+
+// The creators the schema factory holds for MySQL.
+TXNR_Owned<IXNR_Schema> CreateMySQLSchema();
+std::shared_ptr<IXNR_Database> CreateMySQLDatabase();
+
+// The version number of a server version text ("10.11.19-MariaDB" gives 101119); 0 when the
+// text does not start with a version.
+int ServerVersionNumber(std::string_view version_text);
 
 }  // namespace quelmo

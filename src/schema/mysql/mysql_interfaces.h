@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "schema/interface_list.h"
 #include "schema/mysql/mysql_server_version.h"
+#include "schema/mysql/mysql_storage_engine.h"
 #include "schema/schema_container_interfaces.h"
 #include "schema/schema_relation_interfaces.h"
 #include "schema/schema_routine_interfaces.h"
@@ -30,6 +32,14 @@ class IMySQLDatabase : public virtual IXNR_Database {
   static constexpr std::string_view IID = "{9C4E2B17-5A3D-4F68-B0C1-7D2E8A6F4B90}";
   // The level of the connected server; the highest while no session is set.
   virtual TMySQLServerVersion GetServerVersionLevel() = 0;
+  // The server's engines, read once; a failed read keeps nothing and the next call reads again.
+  virtual const std::vector<TMySQLStorageEngine>& GetStorageEngines() = 0;
+  // The last engine marked default, else the first; nullptr when there is none.
+  virtual const TMySQLStorageEngine* GetDefaultStorageEngine() = 0;
+  // The level cannot tell the servers apart where they answer differently.
+  virtual bool IsMariaDB() = 0;
+  // As mysql_get_server_version gives it (10.11.19 is 101119); 0 while no session is set.
+  virtual int GetServerVersionNumber() = 0;
 };
 
 class IMySQLCharacterSet : public virtual IXNR_CharacterSet {

@@ -62,4 +62,21 @@ std::string TMetadataRows::TextAt(int row, int field) const {
   return cell.has_value() ? *cell : std::string();
 }
 
+TMetadataRows QueryMetadataRows(TXNR_Cursor& cursor, const std::string& sql,
+                                const std::function<void()>& close) {
+  cursor.SetSQLText(sql);
+  try {
+    cursor.Open();
+    TMetadataRows rows = TMetadataRows::ReadAll(cursor);
+    close();
+    return rows;
+  } catch (...) {
+    try {
+      close();
+    } catch (...) {  // the statement's own error is the one to report
+    }
+    throw;
+  }
+}
+
 }  // namespace quelmo

@@ -5,6 +5,7 @@
 // when the read fails.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 namespace quelmo {
 
 class TXNR_Cursor;
+class TMetadataRows;
 
 class TMetadataRows {
  public:
@@ -38,5 +40,10 @@ class TMetadataRows {
   std::vector<std::string> names_;
   std::vector<std::vector<std::optional<std::string>>> rows_;
 };
+
+// Runs the statement on the cursor and reads all its rows; `close` ends the query, also after a
+// failure, whose own error is then the one passed on.
+TMetadataRows QueryMetadataRows(TXNR_Cursor& cursor, const std::string& sql,
+                                const std::function<void()>& close);
 
 }  // namespace quelmo

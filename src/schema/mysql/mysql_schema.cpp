@@ -139,20 +139,7 @@ TMySQLSchema::GetSearchClass() {
 // --- Statements ----------------------------------------------------------------------------
 
 TMetadataRows TMySQLSchema::Query(const std::string& sql) {
-  TXNR_Cursor& cursor = Getq();
-  cursor.SetSQLText(sql);
-  try {
-    cursor.Open();
-    TMetadataRows rows = TMetadataRows::ReadAll(cursor);
-    CloseMetadataQuery();
-    return rows;
-  } catch (...) {
-    try {
-      CloseMetadataQuery();
-    } catch (...) {  // the statement's own error is the one to report
-    }
-    throw;
-  }
+  return QueryMetadataRows(Getq(), sql, [this] { CloseMetadataQuery(); });
 }
 
 std::string TMySQLSchema::Literal(const std::string& text) {
@@ -219,13 +206,7 @@ void TMySQLSchema::DoLoadCollations() {
 // --- Registration ------------------------------------------------------------------------------
 
 void RegisterMySQLSchemaType() {
-  RegisterSchemaType(
-      kDatasourceKindMySQL,
-      [] {
-        auto schema = XNR_MakeOwned<TMySQLSchema>();
-        return TXNR_Owned<IXNR_Schema>(schema.release());
-      },
-      []() -> std::shared_ptr<IXNR_Database> { return std::make_shared<TMySQLDatabase>(); });
+  RegisterSchemaType(kDatasourceKindMySQL, CreateMySQLSchema, CreateMySQLDatabase);
 }
 
 }  // namespace quelmo

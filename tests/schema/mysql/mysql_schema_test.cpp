@@ -25,7 +25,7 @@ using T = TXNR_ObjectType;
 // A schema of a MySQL database whose server reports the given version.
 struct TVersionedSchema {
   explicit TVersionedSchema(const std::string& version) {
-    database->SetServerVersion(version);
+    database->SetServerVersion(std::string(ServerVersionText(ServerVersionLevel(version))));
     schema->SetDatabase(database);
   }
   ~TVersionedSchema() { schema->SetDatabase({}); }
