@@ -43,26 +43,24 @@ void TDebugDMLStatement::Execute() {
 TDebugExecuteProcedureStatement::TDebugExecuteProcedureStatement(
     const TSourceInfo* source_info, std::string procedure, std::vector<std::string> arguments,
     std::vector<TDebugVariableKind> modes)
-    : TDebugRowCountStatement(source_info, procedure, "CALL " + procedure),
-      ProcedureName(std::move(procedure)),
-      Arguments(std::move(arguments)),
+    : TDebugProceduralStatement(source_info, procedure, "CALL " + procedure, std::move(arguments)),
       ArgumentModes(std::move(modes)) {}
 
 void TDebugExecuteProcedureStatement::Execute() {
   TDebugProcedure& root = Root();
-  std::string sql = "CALL " + ProcedureName + "(";
+  std::string sql = "CALL " + Expression + "(";
   std::vector<TSqlValue> params;
   std::vector<TDebugVariable*> outputs;
-  for (std::size_t i = 0; i < Arguments.size(); ++i) {
+  for (std::size_t i = 0; i < InputExpressions.size(); ++i) {
     if (i > 0) sql += ", ";
     const TDebugVariableKind mode =
         i < ArgumentModes.size() ? ArgumentModes[i] : TDebugVariableKind::In;
     TDebugVariable* variable = nullptr;
     if (mode == TDebugVariableKind::Out || mode == TDebugVariableKind::InOut) {
-      variable = root.FindVariable(TrimBlanks(Arguments[i]));
+      variable = root.FindVariable(TrimBlanks(InputExpressions[i]));
     }
     if (variable == nullptr) {
-      sql += root.PrepareText(Arguments[i]);
+      sql += root.PrepareText(InputExpressions[i]);
       continue;
     }
     sql += "?";

@@ -8,6 +8,7 @@
 #include "db/sql_value.h"
 #include "debugger/debug_routines.h"
 #include "debugger/interpreted_statement.h"
+#include "debugger/procedural_statements.h"
 
 namespace quelmo {
 
@@ -62,7 +63,7 @@ class TDebugSelectIntoDMLStatement : public TDebugDMLStatement, public IOutputPa
 // CALL name(arguments). A local variable at an OUT or INOUT position goes as a parameter and
 // gets the value the server hands back, stored with the local's type; every other argument is
 // written as a value (user variables as written), for the server to convert and check.
-class TDebugExecuteProcedureStatement : public TDebugRowCountStatement,
+class TDebugExecuteProcedureStatement : public TDebugProceduralStatement,
                                         public IDebugExecutedStatement {
  public:
   TDebugExecuteProcedureStatement(const TSourceInfo* source_info, std::string procedure,
@@ -71,8 +72,6 @@ class TDebugExecuteProcedureStatement : public TDebugRowCountStatement,
   void Execute() override;
   const std::string& GetExecutedSQL() const override { return executed_sql_; }
 
-  std::string ProcedureName;  // as written
-  std::vector<std::string> Arguments;
   // The callee's parameter kinds in order; where unknown an argument is written as a value.
   std::vector<TDebugVariableKind> ArgumentModes;
 
