@@ -1,6 +1,8 @@
 #include "app/database_tree_model.h"
 
 #include <QColor>
+#include <QMetaObject>
+#include <QThread>
 #include <algorithm>
 
 #include "app/application_images.h"
@@ -135,11 +137,14 @@ struct TDatabaseTreeModel::TItem {
   TItem* parent = nullptr;
   std::vector<std::unique_ptr<TItem>> children;
   bool connecting = false;
+  TXNR_ObjectType group_type = TXNR_ObjectType::Unknown;  // object groups: the list's type
 };
 
 TDatabaseTreeModel::TDatabaseTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
-TDatabaseTreeModel::~TDatabaseTreeModel() = default;
+TDatabaseTreeModel::~TDatabaseTreeModel() {
+  for (auto& root : roots_) LeaveLists(*root);
+}
 
 void TDatabaseTreeModel::LoadRegistrations() {
   beginResetModel();
@@ -167,6 +172,7 @@ void TDatabaseTreeModel::AddRegistration(TDBRegistration* registration) {
 void TDatabaseTreeModel::RemoveRegistration(TDBRegistration* registration) {
   TItem* root = RootOf(registration);
   if (!root) return;
+  LeaveLists(*root);
   const int row = RowOf(root);
   beginRemoveRows({}, row, row);
   roots_.erase(roots_.begin() + row);
@@ -197,7 +203,8 @@ bool TDatabaseTreeModel::IsConnecting(const TDBRegistration* registration) const
 }
 
 void TDatabaseTreeModel::ShowConnected(const TDBRegistration* registration,
-                                       const std::vector<TRoutineGroup>& groups) {
+                                       const std::vector<TRoutineGroup>& groups,
+                                       const std::string& note) {
   TItem* root = RootOf(registration);
   if (!root) return;
   std::vector<std::unique_ptr<TItem>> children;
@@ -207,23 +214,29 @@ void TDatabaseTreeModel::ShowConnected(const TDBRegistration* registration,
     group_item->node.registration = root->node.registration;
     group_item->node.object_list = group.list;
     group_item->node.text = group.caption;
-    for (int i = 0; i < group.list->Count(); ++i) {
-      auto object_item = std::make_unique<TItem>();
-      object_item->node.kind = TDatabaseTreeNodeKind::ntObject;
-      object_item->node.object = group.list->GetItem(i);
-      object_item->parent = group_item.get();
-      AddParameterGroups(*object_item);
-      group_item->children.push_back(std::move(object_item));
-    }
+    group_item->group_type = group.list->GetObjectType();
+    for (int i = 0; i < group.list->Count(); ++i)
+      group_item->children.push_back(ObjectItem(group.list->GetItem(i), group_item.get()));
     children.push_back(std::move(group_item));
   }
   if (children.empty()) {
-    auto note = std::make_unique<TItem>();
-    note->node.kind = TDatabaseTreeNodeKind::ntText;
-    note->node.text = kNoRoutinesText;
-    children.push_back(std::move(note));
+    auto note_item = std::make_unique<TItem>();
+    note_item->node.kind = TDatabaseTreeNodeKind::ntText;
+    note_item->node.text = note.empty() ? kNoRoutinesText : note;
+    children.push_back(std::move(note_item));
   }
   ReplaceChildren(root, std::move(children));
+  for (const TRoutineGroup& group : groups) group.list->AddListener(this);
+}
+
+std::unique_ptr<TDatabaseTreeModel::TItem> TDatabaseTreeModel::ObjectItem(
+    IXNR_BaseInterface* object, TItem* parent) {
+  auto item = std::make_unique<TItem>();
+  item->node.kind = TDatabaseTreeNodeKind::ntObject;
+  item->node.object = object;
+  item->parent = parent;
+  AddParameterGroups(*item);
+  return item;
 }
 
 void TDatabaseTreeModel::AddParameterGroups(TItem& routine) {
@@ -250,7 +263,95 @@ void TDatabaseTreeModel::AddParameterGroups(TItem& routine) {
 }
 
 void TDatabaseTreeModel::ShowDisconnected(const TDBRegistration* registration) {
-  if (TItem* root = RootOf(registration)) ReplaceChildren(root, {});
+  if (TItem* root = RootOf(registration)) {
+    LeaveLists(*root);
+    ReplaceChildren(root, {});
+  }
+}
+
+void TDatabaseTreeModel::LeaveLists(TItem& root) {
+  for (const auto& child : root.children) {
+    TXNR_InterfaceList* list = child->node.object_list;
+    if (child->node.kind != TDatabaseTreeNodeKind::ntObjectGroup || !list) continue;
+    bool gone = false;
+    {
+      std::lock_guard lock(stale_mutex_);
+      const auto found = stale_lists_.find(list);
+      if (found != stale_lists_.end()) {
+        gone = found->second;
+        stale_lists_.erase(found);
+      }
+    }
+    if (!gone) list->RemoveListener(this);
+  }
+}
+
+void TDatabaseTreeModel::ListChanged(const IXNR_ListEvent& event) {
+  const TXNR_InterfaceList* list = event.GetList();
+  {
+    std::lock_guard lock(stale_mutex_);
+    const auto [at, first] = stale_lists_.emplace(list, false);
+    if (event.GetKind() == TXNR_ListEventKind::Cleared) at->second = true;
+    if (!first) return;  // one rebuild for a burst of changes
+  }
+  // Later even on the GUI thread: an item that is leaving its list is freed after this event.
+  QMetaObject::invokeMethod(
+      this, [this, list] { RebuildGroup(list); }, Qt::QueuedConnection);
+}
+
+TDatabaseTreeModel::TItem* TDatabaseTreeModel::GroupOf(const TXNR_InterfaceList* list) const {
+  for (const auto& root : roots_)
+    for (const auto& child : root->children)
+      if (child->node.kind == TDatabaseTreeNodeKind::ntObjectGroup &&
+          child->node.object_list == list)
+        return child.get();
+  return nullptr;
+}
+
+void TDatabaseTreeModel::RebuildGroup(const TXNR_InterfaceList* list) {
+  bool gone = false;
+  {
+    std::lock_guard lock(stale_mutex_);
+    const auto found = stale_lists_.find(list);
+    if (found == stale_lists_.end()) return;  // its group went meanwhile
+    gone = found->second;
+    if (!gone) stale_lists_.erase(found);
+  }
+  TItem* group = GroupOf(list);
+  if (!group) return;
+  const QModelIndex at = createIndex(RowOf(group), 0, group);
+  if (!group->children.empty()) {
+    beginRemoveRows(at, 0, static_cast<int>(group->children.size()) - 1);
+    group->children.clear();
+    endRemoveRows();
+  }
+  if (gone) {
+    TItem* root = group->parent;
+    const int row = RowOf(group);
+    beginRemoveRows(createIndex(RowOf(root), 0, root), row, row);
+    root->children.erase(root->children.begin() + row);
+    endRemoveRows();
+    std::lock_guard lock(stale_mutex_);
+    stale_lists_.erase(list);
+    return;
+  }
+  std::vector<std::unique_ptr<TItem>> children;
+  for (int i = 0; i < group->node.object_list->Count(); ++i)
+    children.push_back(ObjectItem(group->node.object_list->GetItem(i), group));
+  if (!children.empty()) {
+    beginInsertRows(at, 0, static_cast<int>(children.size()) - 1);
+    group->children = std::move(children);
+    endInsertRows();
+  }
+}
+
+bool TDatabaseTreeModel::IsStale(const TItem* item) const {
+  for (const TItem* at = item; at; at = at->parent) {
+    if (at->node.kind != TDatabaseTreeNodeKind::ntObjectGroup) continue;
+    std::lock_guard lock(stale_mutex_);
+    return stale_lists_.count(at->node.object_list) != 0;
+  }
+  return false;
 }
 
 void TDatabaseTreeModel::ReplaceChildren(TItem* root,
@@ -295,6 +396,12 @@ int TDatabaseTreeModel::columnCount(const QModelIndex&) const {
 QVariant TDatabaseTreeModel::data(const QModelIndex& index, int role) const {
   TItem* item = Item(index);
   if (!item) return {};
+  // Objects of a list that changed on another thread may be gone: nothing is read from them.
+  if (item->node.kind != TDatabaseTreeNodeKind::ntRegistration && IsStale(item)) {
+    return role == Qt::DisplayRole && item->node.kind == TDatabaseTreeNodeKind::ntObjectGroup
+               ? QVariant(QString::fromStdString(item->node.text))
+               : QVariant();
+  }
   const TDatabaseTreeNode& node = item->node;
   const bool connected = node.kind == TDatabaseTreeNodeKind::ntRegistration && !item->connecting &&
                          node.registration->IsConnected();
@@ -312,8 +419,7 @@ QVariant TDatabaseTreeModel::data(const QModelIndex& index, int role) const {
       break;
     case TDatabaseTreeNodeKind::ntObjectGroup:
       if (role == Qt::DisplayRole) return QString::fromStdString(node.text);
-      if (role == Qt::DecorationRole)
-        return ApplicationImage(GroupImage(node.object_list->GetObjectType(), true));
+      if (role == Qt::DecorationRole) return ApplicationImage(GroupImage(item->group_type, true));
       break;
     case TDatabaseTreeNodeKind::ntObject:
       if (role == Qt::DisplayRole) return ObjectText(*node.object);

@@ -4,14 +4,22 @@
 // text shown after it (kGreyTextRole): "(connected)" or "(connecting...)" on a registration, the
 // header on a routine, the description on a trigger, the type on a parameter. Everything is
 // read from the lists the connect loaded: no paint or hint sends a statement.
+//
+// The model listens to the routine lists it shows. A list may change on another thread (a
+// traced call loads routines on the debugger's worker): the group's objects are then not read
+// any more, and the group is built anew on the GUI thread with a queued call.
 #pragma once
 
 #include <QAbstractItemModel>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "app/database_tree_node.h"
 #include "app/registration_connector.h"
+#include "schema/schema_events.h"
 
 namespace quelmo {
 
@@ -25,7 +33,7 @@ QString ProcedureHint(IXNR_StoredProcedure& procedure);
 // `text` as a tooltip that shows it literally, line breaks kept.
 QString PlainTextTooltip(const QString& text);
 
-class TDatabaseTreeModel : public QAbstractItemModel {
+class TDatabaseTreeModel : public QAbstractItemModel, public IXNR_ListListener {
   Q_OBJECT
 
  public:
@@ -43,10 +51,15 @@ class TDatabaseTreeModel : public QAbstractItemModel {
 
   void SetConnecting(const TDBRegistration* registration, bool connecting);
   bool IsConnecting(const TDBRegistration* registration) const;
-  // The children of a registration that connected: its groups, or a note that none loaded.
-  void ShowConnected(const TDBRegistration* registration, const std::vector<TRoutineGroup>& groups);
+  // The children of a registration that connected: its groups, or `note` (a default one when
+  // empty) when there are none.
+  void ShowConnected(const TDBRegistration* registration, const std::vector<TRoutineGroup>& groups,
+                     const std::string& note = {});
   // Drops the children (the lists they point into are about to go) and repaints the root.
   void ShowDisconnected(const TDBRegistration* registration);
+
+  // IXNR_ListListener: from any thread.
+  void ListChanged(const IXNR_ListEvent& event) override;
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -60,9 +73,20 @@ class TDatabaseTreeModel : public QAbstractItemModel {
   TItem* RootOf(const TDBRegistration* registration) const;
   int RowOf(const TItem* item) const;
   static void AddParameterGroups(TItem& routine);
+  static std::unique_ptr<TItem> ObjectItem(IXNR_BaseInterface* object, TItem* parent);
   void ReplaceChildren(TItem* root, std::vector<std::unique_ptr<TItem>> children);
+  // Stops listening to the lists of the groups under `root`.
+  void LeaveLists(TItem& root);
+  TItem* GroupOf(const TXNR_InterfaceList* list) const;
+  // The group of `list` anew from the list; when the list was freed, the group row goes.
+  void RebuildGroup(const TXNR_InterfaceList* list);
+  bool IsStale(const TItem* item) const;
 
   std::vector<std::unique_ptr<TItem>> roots_;
+  // Lists changed since the GUI thread built their groups (their objects may be freed), each
+  // with whether the list itself was freed.
+  mutable std::mutex stale_mutex_;
+  std::map<const TXNR_InterfaceList*, bool> stale_lists_;
 };
 
 }  // namespace quelmo

@@ -25,11 +25,13 @@
 #include "app/dsa_dialogs.h"
 #include "app/edition_specific.h"
 #include "app/find_text_bar.h"
+#include "app/hour_glass.h"
 #include "app/kx_help.h"
 #include "app/login_dialog.h"
 #include "app/program_version.h"
 #include "app/register_database_form.h"
 #include "app/splash_screen.h"
+#include "app/wait_dialog.h"
 #include "app/welcome_frame.h"
 #include "schema/db_registration.h"
 #include "schema/db_registration_manager.h"
@@ -77,6 +79,10 @@ TfrmMain::TfrmMain(QWidget* parent) : TfrmQuelmoMainForm(parent) {
 TfrmMain::~TfrmMain() {
   // The outcomes' queued calls die with the window; the registrations keep their state.
   for (auto& [registration, connector] : connectors_) connector->Join();
+  if (!connectors_.empty()) {
+    connectors_.clear();
+    EndWaiting();
+  }
 }
 
 void TfrmMain::CreateRoutinePages() {
@@ -313,8 +319,7 @@ void TfrmMain::OfferRegistration() {
   // Not over the splash: after it, and after the notices that wait for it.
   TfrmSplash* splash = ThreadedSplash();
   if (splash && splash->Window()->isVisible()) {
-    connect(splash, &TfrmSplash::Closed, this, &TfrmMain::OfferRegistration,
-            Qt::QueuedConnection);
+    connect(splash, &TfrmSplash::Closed, this, &TfrmMain::OfferRegistration, Qt::QueuedConnection);
     return;
   }
   if (Confirmed(QStringLiteral("Welcome to Quelmo! To start debugging, you should register a "
@@ -366,11 +371,16 @@ void TfrmMain::ConnectRegistration(TDBRegistration* registration) {
       if (!ShowLogin(user_name, password)) return;
     }
     model_->SetConnecting(registration, true);
+    if (connectors_.empty()) {
+      HourGlassOn();
+      ShowWaitDialog({}, QStringLiteral("Connecting..."));
+    }
     connectors_[registration] = std::make_unique<TRegistrationConnector>(
         *registration, user_name.toStdString(), password.toStdString(), this,
         [this, registration](const TConnectOutcome& outcome) {
           ConnectFinished(registration, outcome);
-        });
+        },
+        [] { SetWaitDialogText(QStringLiteral("Fetching metadata...")); });
     password.fill(QChar(0));
   });
 }
@@ -381,9 +391,10 @@ void TfrmMain::ConnectFinished(TDBRegistration* registration, const TConnectOutc
   std::unique_ptr<TRegistrationConnector> connector = std::move(found->second);
   connectors_.erase(found);
   connector->Join();
+  EndWaiting();
   model_->SetConnecting(registration, false);
   if (outcome.connected) {
-    model_->ShowConnected(registration, outcome.groups);
+    model_->ShowConnected(registration, outcome.groups, outcome.note);
     treeDatabases_->expand(model_->RegistrationIndex(registration));
   }
   UpdateNodeActions();
@@ -407,8 +418,15 @@ void TfrmMain::JoinWorkers() {
     if (!connectors_.empty() && connectors_.begin()->second.get() == &connector) {
       model_->SetConnecting(&connector.Registration(), false);
       connectors_.erase(connectors_.begin());
+      EndWaiting();
     }
   }
+}
+
+void TfrmMain::EndWaiting() {
+  if (!connectors_.empty()) return;
+  HideWaitDialog();
+  HourGlassOff();
 }
 
 void TfrmMain::DisconnectRegistration(TDBRegistration* registration) {

@@ -96,6 +96,8 @@ class TfrmMain : public TfrmQuelmoMainForm {
   void EditRegistration();
   void UnregisterFocused();
   void ConnectFinished(TDBRegistration* registration, const TConnectOutcome& outcome);
+  // The wait window and the hourglass go once no connect is running.
+  void EndWaiting();
   // Runs `request` now, or after the worker of `registration` is done.
   void WhenIdle(TDBRegistration* registration, std::function<void()> request);
 

@@ -21,13 +21,18 @@ void SetRoutineGroupLoaderForTesting(TRoutineGroupLoader loader) {
   g_routine_group_loader = std::move(loader);
 }
 
-std::vector<TRoutineGroup> LoadRoutineGroups(TDBRegistration& registration) {
+std::vector<TRoutineGroup> LoadRoutineGroups(TDBRegistration& registration, std::string* note) {
   if (g_routine_group_loader) return g_routine_group_loader(registration);
   const std::shared_ptr<IXNR_DatabaseSession> session = registration.GetSession();
   TXNR_Connection* connection = session ? session->GetConnection() : nullptr;
   if (!connection || !TXNR_SchemaFactory::Instance().HasDatabase(
                          XNR_ConnectionTypeToSchemaType(connection->GetConnectionType())))
     return {};
+  // The schema is the connection's database: without one its lists would name no schema.
+  if (connection->GetDatabase().empty()) {
+    if (note) *note = kNoDatabaseSelectedNote;
+    return {};
+  }
   const std::shared_ptr<IXNR_Database> database = session->GetDatabase();
   IXNR_Schema* schema = database ? database->GetDefaultSchema() : nullptr;
   if (!schema) return {};
@@ -56,15 +61,18 @@ std::string ConnectFailureMessage(const std::string& alias, const EDatabaseError
 
 TRegistrationConnector::TRegistrationConnector(TDBRegistration& registration, std::string user_name,
                                                std::string password, QObject* receiver,
-                                               TFinished finished)
+                                               TFinished finished, TConnected connected)
     : registration_(registration) {
   thread_ = std::thread([this, user_name = std::move(user_name), password = std::move(password),
-                         receiver, finished = std::move(finished)]() mutable {
+                         receiver, finished = std::move(finished),
+                         connected = std::move(connected)]() mutable {
     TConnectOutcome outcome;
     try {
       registration_.Connect(user_name, password);
+      password.assign(password.size(), '\0');
+      if (connected) QMetaObject::invokeMethod(receiver, connected, Qt::QueuedConnection);
       try {
-        outcome.groups = LoadRoutineGroups(registration_);
+        outcome.groups = LoadRoutineGroups(registration_, &outcome.note);
       } catch (...) {
         // Connected without lists would show a database with nothing in it: undo the connect
         // and let the user see why.

@@ -28,12 +28,19 @@ struct TConnectOutcome {
   bool connected = false;
   std::string error;  // the failure's message (names no password)
   std::vector<TRoutineGroup> groups;
+  std::string note;  // why a connected registration has no groups, when there is a reason
 };
+
+// Shown under a registration that names no database: the schema model lists the routines of
+// the connection's database, and without one there is nothing to list.
+inline constexpr char kNoDatabaseSelectedNote[] =
+    "(No database selected: name one in the registration's properties to list its routines)";
 
 // Where the connected schema's routine lists come from: the session's database, made by the
 // schema model registered for the product. With no model registered for it there is no
-// database, and so no lists: the registration shows as connected without routines.
-std::vector<TRoutineGroup> LoadRoutineGroups(TDBRegistration& registration);
+// database, and so no lists: the registration shows as connected without routines. A
+// connection without a database gets no lists either, and `note` says why.
+std::vector<TRoutineGroup> LoadRoutineGroups(TDBRegistration& registration, std::string* note);
 
 // Replaces the list loading above while set (an empty function puts it back): tests make it
 // fail or hand in lists of their own. Called on the connect's worker thread.
@@ -49,12 +56,14 @@ std::string ConnectFailureMessage(const std::string& alias, const EDatabaseError
 class TRegistrationConnector {
  public:
   using TFinished = std::function<void(const TConnectOutcome&)>;
+  using TConnected = std::function<void()>;
 
-  // Starts at once; `finished` runs on `receiver`'s thread (a queued call, dropped when
-  // `receiver` is gone by then). `receiver` must outlive the worker: join before freeing it.
-  // `user_name` and `password` are Connect's arguments.
+  // Starts at once; `connected` (when given) runs once the connection is made and the lists
+  // start loading, `finished` at the end. Both run on `receiver`'s thread (queued calls,
+  // dropped when `receiver` is gone by then). `receiver` must outlive the worker: join before
+  // freeing it. `user_name` and `password` are Connect's arguments.
   TRegistrationConnector(TDBRegistration& registration, std::string user_name, std::string password,
-                         QObject* receiver, TFinished finished);
+                         QObject* receiver, TFinished finished, TConnected connected = {});
   // Joins.
   ~TRegistrationConnector();
   TRegistrationConnector(const TRegistrationConnector&) = delete;

@@ -5,6 +5,8 @@
 #include <QSplashScreen>
 #include <QTimer>
 #include <QWidget>
+#include <mutex>
+#include <string_view>
 
 #include "app/command_line_switches.h"
 #include "app/dsa_dialogs.h"
@@ -14,11 +16,15 @@
 #include "app/resource_bundle.h"
 #include "app/splash_screen.h"
 #include "db/connectivity_factory.h"
+#include "db/listener_errors.h"
 #include "db/mysql/mysql_connectivity.h"
 #include "db/mysql/mysql_keep_alive_thread.h"
 #include "foundation/kx_singleton.h"
+#include "foundation/sql_keywords.h"
 #include "schema/db_registration.h"
 #include "schema/db_registration_manager.h"
+#include "schema/mysql/mysql_schema.h"
+#include "schema/schema_factory.h"
 
 namespace quelmo {
 
@@ -45,12 +51,34 @@ QStringList RegistrationFileProblems() {
   return messages;
 }
 
+// Failures of listeners come from any thread, often from a destructor that must go on. They
+// are collected and shown together once the GUI thread gets to them.
+std::mutex g_listener_errors_mutex;
+QStringList g_listener_errors;
+
+void ShowListenerErrors() {
+  QStringList lines;
+  {
+    std::lock_guard lock(g_listener_errors_mutex);
+    lines.swap(g_listener_errors);
+  }
+  if (!lines.isEmpty()) ShowMessageDSA(lines.join(QLatin1Char('\n')), mtError);
+}
+
+void ReportListenerError(std::string_view line) {
+  {
+    std::lock_guard lock(g_listener_errors_mutex);
+    g_listener_errors << QString::fromUtf8(line.data(), qsizetype(line.size()));
+    if (g_listener_errors.size() > 1) return;  // a call to show them is on its way
+  }
+  QMetaObject::invokeMethod(qApp, &ShowListenerErrors, Qt::QueuedConnection);
+}
+
 }  // namespace
 
 QStringList RegisterProgram(const TProgramFolders& folders) {
   DSADefaultStorageKey();
-  // The MySQL schema classes register with the schema factory here once the MySQL schema model
-  // provides its registration.
+  RegisterMySQLSchemaType();
   InitDataFolders();
   QStringList problems = CopyShippedFiles(
       folders.shipped_folder.isEmpty() ? ShippedFilesFolder() : folders.shipped_folder);
@@ -62,13 +90,23 @@ QStringList RegisterProgram(const TProgramFolders& folders) {
   mysql::TMySQLKeepAliveThread::SetGuiThreadPoster([](std::function<void()> call) {
     QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
   });
+  XNR_SetListenerErrorReporter(&ReportListenerError);
   return problems;
 }
 
 void UnregisterProgram() {
+  // The registrations disconnect and their keep-alive threads end first; what they post finds
+  // no poster after that.
   TkxSingleton::FreeAllInstances();
   mysql::TMySQLKeepAliveThread::SetGuiThreadPoster(nullptr);
+  XNR_SetListenerErrorReporter(nullptr);
+  {
+    std::lock_guard lock(g_listener_errors_mutex);
+    g_listener_errors.clear();
+  }
   XNR_FreeConnectivityFactory();
+  TXNR_SchemaFactory::Instance().Unregister(kDatasourceKindMySQL);
+  FreeKeywordLists();
   UnloadResourceBundle();
 }
 

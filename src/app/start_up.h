@@ -21,13 +21,15 @@ struct TProgramFolders {
   QString shipped_folder;      // the read-only files to copy; empty: ShippedFilesFolder()
 };
 
-// Registers what the windows rely on: the don't-show-again store's key, the data folders and
-// the shipped files in them, the resource bundle, the MySQL connectivity (and its id for the
-// registered databases) and the keep-alive thread's way to the GUI thread. Raises EDataFolderError (start-up cannot go on); answers
-// the problems that are worth a message but let it go on.
+// Registers what the windows rely on: the don't-show-again store's key, the MySQL schema
+// model, the data folders and the shipped files in them, the resource bundle, the MySQL
+// connectivity (and its id for the registered databases), the keep-alive thread's way to the
+// GUI thread and the message for failing listeners. Raises EDataFolderError (start-up cannot
+// go on); answers the problems that are worth a message but let it go on.
 QStringList RegisterProgram(const TProgramFolders& folders);
 // Takes back what RegisterProgram set up, once the windows are gone: the singletons (which
-// disconnect the registrations), the keep-alive poster, the factories, the bundle.
+// disconnect the registrations), the keep-alive poster, the listener message, the factories,
+// the keyword lists, the bundle.
 void UnregisterProgram();
 
 // Reads the command-line switches, registers, shows the splash, makes the data module and the

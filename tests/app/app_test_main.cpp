@@ -1,6 +1,7 @@
 // Runs every application test inside one QApplication on the offscreen platform, so the
 // tests need no display, with the per-user folders (HOME, XDG_*) in a temporary folder, so no
-// test reads or writes the real user's files.
+// test reads or writes the real user's files, and with a guard that fails a test left waiting
+// on a modal dialog instead of letting it hang.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 
 #include "foundation/kx_singleton.h"
+#include "modal_answerer.h"
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
   QDir().mkpath(user_folders.path() + "/home");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  // Answerers answer within milliseconds; a dialog nobody answers fails its test, not the run.
+  quelmo::app_test::UnansweredModalGuard guard(5000);
   const int result = RUN_ALL_TESTS();
   // The program's own shutdown step: singletons go while the application still exists.
   quelmo::TkxSingleton::FreeAllInstances();

@@ -2,43 +2,17 @@
 // administrator would load it, and each routine runs natively with the results the demo's
 // comments promise.
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <unistd.h>
 
-#include <QProcess>
 #include <QString>
-#include <QStringList>
 
 #include "db/mysql/test_server.h"
-#include "user_folders.h"
+#include "demo_schema.h"
 
 namespace quelmo {
 namespace {
 
-// Runs SQL through the mariadb client as the server's administrator (the OS user, over the
-// socket); answers its output, or "ERROR <number>: <message>" lines when it failed.
-std::string RunAsAdministrator(const QString& sql) {
-  QProcess client;
-  client.start(QStringLiteral("mariadb"),
-               {QStringLiteral("--no-defaults"),
-                QStringLiteral("--socket=") + qEnvironmentVariable("QUELMO_TEST_MYSQL_SOCKET"),
-                QStringLiteral("-u") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name),
-                QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-N"),
-                QStringLiteral("-B")});
-  client.write(sql.toUtf8());
-  client.closeWriteChannel();
-  if (!client.waitForFinished(60000)) return "client timed out";
-  QStringList errors;
-  for (const QString& line : QString::fromUtf8(client.readAllStandardError()).split('\n'))
-    if (line.startsWith(QStringLiteral("ERROR"))) errors << line;
-  const QString output = QString::fromUtf8(client.readAllStandardOutput()).trimmed();
-  return (errors.isEmpty() ? output : errors.join('\n')).toStdString();
-}
-
-QString DemoScript() {
-  QFile file(app_test::StagedShareFolder() + QStringLiteral("/demo/demo.sql"));
-  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+using app_test::DemoScript;
+using app_test::RunAsAdministrator;
 
 class DemoDatabase : public ::testing::Test {
  protected:
@@ -52,11 +26,7 @@ class DemoDatabase : public ::testing::Test {
     ASSERT_EQ(RunAsAdministrator(DemoScript()), "");
   }
   void TearDown() override { Drop(); }
-  void Drop() {
-    RunAsAdministrator(
-        QStringLiteral("DROP DATABASE IF EXISTS quelmo_demo;"
-                       "DROP USER IF EXISTS 'quelmo_demo'@'127.0.0.1';"));
-  }
+  void Drop() { app_test::DropDemo(QStringLiteral("quelmo_demo")); }
 };
 
 TEST_F(DemoDatabase, EachRoutineRunsNatively) {

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QImage>
 #include <QModelIndex>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 #include <memory>
 #include <string>
@@ -88,6 +93,27 @@ class MainWindowTest : public ::testing::Test {
   // Double-clicks and waits until the connect's outcome is in the tree.
   void ConnectByDoubleClick(TDBRegistration* registration) {
     Settled(registration, [&] { DoubleClick(registration); });
+  }
+
+  // Shows the hint of the node as a user's pause over it does, and answers the window's picture
+  // with the hint painted in where it shows.
+  QImage GrabWithHint(const QModelIndex& index) {
+    QTreeView* tree = Window().DatabaseTreeView();
+    tree->scrollTo(index);
+    tree->setCurrentIndex(index);
+    const QPoint at = tree->visualRect(index).center();
+    QHelpEvent hint(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &hint);
+    QTest::qWait(300);
+    EXPECT_TRUE(QToolTip::isVisible());
+    QImage picture = Window().grab().toImage();
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->inherits("QTipLabel") && top->isVisible()) {
+        QPainter painter(&picture);
+        painter.drawPixmap(Window().mapFromGlobal(top->pos()), top->grab());
+      }
+    EXPECT_FALSE(picture.isNull());
+    return picture;
   }
 
   app_test::ScopedUserFolders user_;

@@ -163,9 +163,10 @@ TEST_F(MainWindowTest, AReloadedRegistrationConnectsByDoubleClickAndDisconnectsB
   EXPECT_EQ(NodeText(registration), "Private server (connected)");
   TDatabaseTreeModel* model = Window().DatabaseTree();
   const QModelIndex node = model->RegistrationIndex(registration);
-  // No schema model is registered for MySQL in this build: connected, without routine lists.
+  // The registration names no database: connected, with a note instead of routine lists.
   ASSERT_EQ(model->rowCount(node), 1);
-  EXPECT_EQ(model->data(model->index(0, 0, node), Qt::DisplayRole), "(no routines loaded)");
+  EXPECT_EQ(model->data(model->index(0, 0, node), Qt::DisplayRole).toString().toStdString(),
+            kNoDatabaseSelectedNote);
   EXPECT_TRUE(Window().DatabaseTreeView()->isExpanded(node));
 
   DoubleClick(registration);

@@ -232,22 +232,11 @@ TEST_F(MainWindowTreeTest, AProceduresHintShowsOverTheExpandedTree) {
   tree->expandRecursively(node);
   const QModelIndex procedure =
       Window().DatabaseTree()->index(0, 0, Window().DatabaseTree()->index(0, 0, node));
-  tree->setCurrentIndex(procedure);
-  const QPoint at = tree->visualRect(procedure).center();
-  QHelpEvent hint(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
-  QApplication::sendEvent(tree->viewport(), &hint);
-  QTest::qWait(300);
-  ASSERT_TRUE(QToolTip::isVisible());
+  const QImage picture = GrabWithHint(procedure);
   EXPECT_TRUE(QToolTip::text().contains("Output:")) << QToolTip::text().toStdString();
-
-  QImage picture = Window().grab().toImage();
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (top->inherits("QTipLabel") && top->isVisible()) {
-      QPainter painter(&picture);
-      painter.drawPixmap(Window().mapFromGlobal(top->pos()), top->grab());
-    }
-  EXPECT_FALSE(picture.isNull());
-  if (const char* file = std::getenv("QUELMO_SCREENSHOT")) EXPECT_TRUE(picture.save(file));
+  if (const char* file = std::getenv("QUELMO_SCREENSHOT")) {
+    EXPECT_TRUE(picture.save(file));
+  }
   QToolTip::hideText();
 }
 

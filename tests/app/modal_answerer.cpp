@@ -1,8 +1,12 @@
 #include "modal_answerer.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -55,6 +59,27 @@ void ModalAnswerer::Poll() {
       box->close();
       return;
   }
+}
+
+UnansweredModalGuard::UnansweredModalGuard(int patience_ms) : patience_ms_(patience_ms) {
+  connect(&timer_, &QTimer::timeout, this, &UnansweredModalGuard::Poll);
+  timer_.start(100);
+}
+
+void UnansweredModalGuard::Poll() {
+  auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (!dialog || !dialog->isVisible() || dialog != watched_) {
+    watched_ = dialog;
+    since_ms_ = now;
+    return;
+  }
+  if (now - since_ms_ < patience_ms_) return;
+  auto* box = qobject_cast<QMessageBox*>(dialog);
+  ADD_FAILURE() << "a modal " << dialog->metaObject()->className() << " was left unanswered: "
+                << (box ? box->text() : dialog->windowTitle()).toStdString();
+  watched_ = nullptr;
+  dialog->reject();
 }
 
 }  // namespace quelmo::app_test

@@ -44,4 +44,20 @@ class ModalAnswerer : public QObject {
   QTimer timer_;
 };
 
+// Keeps a test from hanging on a modal dialog nothing answers (a message shown later than the
+// test expected, or one it did not expect): a dialog still up after `patience` is a test
+// failure naming its text, and it is rejected so the test goes on. Make one for the whole run.
+class UnansweredModalGuard : public QObject {
+ public:
+  explicit UnansweredModalGuard(int patience_ms);
+
+ private:
+  void Poll();
+
+  int patience_ms_;
+  QWidget* watched_ = nullptr;
+  qint64 since_ms_ = 0;
+  QTimer timer_;
+};
+
 }  // namespace quelmo::app_test

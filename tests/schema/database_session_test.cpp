@@ -7,6 +7,7 @@
 #include "db/support/test_connectivity.h"
 #include "foundation/assertion.h"
 #include "generic_database_product.h"
+#include "schema/schema_exceptions.h"
 #include "schema/schema_factory.h"
 
 namespace quelmo {
@@ -45,6 +46,47 @@ TEST(DatabaseSessionTest, TheLastHolderFreesTheSessionPastAFailingListener) {
   session->GetSchemas()->AddListener(&failing);
   session->ReleaseSchemas();
   session.reset();
+  TXNR_SchemaFactory::Instance().Unregister(kind);
+}
+
+// A database whose first sessions fail to take, as when the server cannot be asked.
+class TFailingSessionDatabase : public test::TTestDatabase {
+ public:
+  explicit TFailingSessionDatabase(int& failures_left) : failures_left_(failures_left) {}
+
+ protected:
+  void AfterSetSession() override {
+    if (failures_left_ > 0) {
+      --failures_left_;
+      throw EXNR("Lost connection to server during query");
+    }
+    TTestDatabase::AfterSetSession();
+  }
+
+ private:
+  int& failures_left_;
+};
+
+TEST(DatabaseSessionTest, ADatabaseThatFailedToTakeTheSessionIsMadeAgainNextTime) {
+  TTestConnection connection;
+  const TXNR_DatasourceKind kind = XNR_ConnectionTypeToSchemaType(kTestConnectionType);
+  int failures_left = 2;
+  int made = 0;
+  RegisterSchemaType(kind, nullptr, [&] {
+    ++made;
+    return std::make_shared<TFailingSessionDatabase>(failures_left);
+  });
+  const auto session = TXNR_DatabaseSession::Create(&connection);
+  EXPECT_THROW(session->GetDatabase(), EXNR);
+  EXPECT_THROW(session->GetDatabase(), EXNR);
+  const std::shared_ptr<IXNR_Database> database = session->GetDatabase();
+  ASSERT_NE(database, nullptr);
+  EXPECT_EQ(made, 3);
+  // Kept once it took the session, and linked back to it.
+  EXPECT_EQ(session->GetDatabase(), database);
+  EXPECT_EQ(made, 3);
+  EXPECT_EQ(database->GetSession(), session);
+  session->ReleaseSchemas();
   TXNR_SchemaFactory::Instance().Unregister(kind);
 }
 
