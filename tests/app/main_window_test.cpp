@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "app/global_comps.h"
 #include "app/login_dialog.h"
 #include "app/start_up.h"
+#include "app/wait_dialog.h"
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_keep_alive_thread.h"
 #include "db/mysql/test_server.h"
@@ -130,6 +132,11 @@ TEST_F(MainWindowTest, TheWindowKeepsRunningWhileAConnectWaitsOnASilentHost) {
   DoubleClick(registration);
   ASSERT_TRUE(Window().IsConnecting(registration));
   EXPECT_EQ(NodeText(registration), "Silent (connecting...)");
+  ASSERT_NE(TfrmWaitAMoment::Current(), nullptr);
+  EXPECT_EQ(TfrmWaitAMoment::Current()->TextLabel()->text(), "Connecting...");
+  EXPECT_EQ(
+      QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
+      Qt::WaitCursor);
   QTest::qWait(400);
   EXPECT_GE(ticks, 10) << "the GUI thread was blocked by the connect";
   // Neither a second double-click nor a disconnect touches the registration meanwhile.
@@ -143,6 +150,8 @@ TEST_F(MainWindowTest, TheWindowKeepsRunningWhileAConnectWaitsOnASilentHost) {
   ASSERT_TRUE(settled.wait(20000));
   EXPECT_FALSE(registration->IsConnected());
   EXPECT_EQ(NodeText(registration), "Silent");
+  EXPECT_EQ(TfrmWaitAMoment::Current(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   QTest::qWait(50);
   ASSERT_EQ(answer.times_shown(), 1);
   EXPECT_TRUE(answer.seen().text.startsWith("Cannot connect to \"Silent\": "))

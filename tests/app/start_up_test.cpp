@@ -18,8 +18,10 @@
 #include "app/main_window.h"
 #include "app/resource_bundle.h"
 #include "app/splash_screen.h"
+#include "db/listener_errors.h"
 #include "foundation/file_io.h"
 #include "modal_answerer.h"
+#include "schema/schema_factory.h"
 #include "user_folders.h"
 
 namespace quelmo {
@@ -194,6 +196,28 @@ TEST(StartUp, TheMainWindowListsTheRegistrationsAndADamagedFileIsToldOnceItIsUp)
   EXPECT_TRUE(texts.contains("is damaged and was kept as")) << texts.toStdString();
   EXPECT_TRUE(texts.contains("Welcome to Quelmo!")) << texts.toStdString();
   EXPECT_TRUE(QFile::exists(folder + "/databases.xml.bad"));
+}
+
+TEST(StartUp, RegistersTheSchemaModelAndShowsFailingListenersOnTheGuiThread) {
+  app_test::ScopedUserFolders user;
+  RegisterProgram({{StagedShareFolder()}, StagedShareFolder()});
+  EXPECT_TRUE(TXNR_SchemaFactory::Instance().HasDatabase(kDatasourceKindMySQL));
+  {
+    app_test::ModalAnswerer answer(app_test::ModalAnswerer::Action::kClick, QMessageBox::Ok, false);
+    auto fail = [] { throw std::runtime_error("the <b>list</b> is gone"); };
+    std::thread worker([&] { XNR_NotifyContained("a list being destroyed", fail); });
+    worker.join();
+    XNR_NotifyContained("a schema being destroyed", fail);
+    QTest::qWait(100);
+    // Both in one message, as plain text.
+    ASSERT_EQ(answer.times_shown(), 1);
+    EXPECT_EQ(answer.seen().icon, QMessageBox::Critical);
+    EXPECT_EQ(answer.seen().text.toStdString(),
+              "A listener failed on a list being destroyed: the <b>list</b> is gone\n"
+              "A listener failed on a schema being destroyed: the <b>list</b> is gone");
+  }
+  UnregisterProgram();
+  EXPECT_FALSE(TXNR_SchemaFactory::Instance().HasDatabase(kDatasourceKindMySQL));
 }
 
 }  // namespace
