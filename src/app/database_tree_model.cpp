@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QMetaObject>
-#include <QThread>
 #include <algorithm>
 
 #include "app/application_images.h"
@@ -396,12 +395,12 @@ int TDatabaseTreeModel::columnCount(const QModelIndex&) const {
 QVariant TDatabaseTreeModel::data(const QModelIndex& index, int role) const {
   TItem* item = Item(index);
   if (!item) return {};
-  // Objects of a list that changed on another thread may be gone: nothing is read from them.
-  if (item->node.kind != TDatabaseTreeNodeKind::ntRegistration && IsStale(item)) {
-    return role == Qt::DisplayRole && item->node.kind == TDatabaseTreeNodeKind::ntObjectGroup
-               ? QVariant(QString::fromStdString(item->node.text))
-               : QVariant();
-  }
+  // The objects of a list that changed may be gone: nothing is read from them until the group
+  // is built anew.
+  if ((item->node.kind == TDatabaseTreeNodeKind::ntObject ||
+       item->node.kind == TDatabaseTreeNodeKind::ntParameterGroup) &&
+      IsStale(item))
+    return {};
   const TDatabaseTreeNode& node = item->node;
   const bool connected = node.kind == TDatabaseTreeNodeKind::ntRegistration && !item->connecting &&
                          node.registration->IsConnected();

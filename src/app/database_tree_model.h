@@ -5,9 +5,9 @@
 // header on a routine, the description on a trigger, the type on a parameter. Everything is
 // read from the lists the connect loaded: no paint or hint sends a statement.
 //
-// The model listens to the routine lists it shows. A list may change on another thread (a
-// traced call loads routines on the debugger's worker): the group's objects are then not read
-// any more, and the group is built anew on the GUI thread with a queued call.
+// The model listens to the routine lists it shows, on any thread (a traced call loads routines
+// on the debugger's worker). After a change the group's objects are not read any more, and the
+// group is built anew (or dropped, when its list was freed) by a queued call on the GUI thread.
 #pragma once
 
 #include <QAbstractItemModel>

@@ -194,11 +194,12 @@ TEST_F(MainWindowDemoTest, AListChangedOnAnotherThreadIsShownAnewOnTheGuiThread)
       ProcedureHint(*dynamic_cast<IXNR_StoredProcedure*>(model.Node(added)->object)).toStdString(),
       "a_new_one");
 
-  // Disconnecting drops the rows before the lists go.
-  DoubleClick(registration);
-  EXPECT_FALSE(registration->IsConnected());
+  // Lists freed under the tree (a disconnect that did not go through the window): their
+  // objects are not read, and their groups go.
+  registration->Disconnect();
+  EXPECT_EQ(names(), "   ");
+  QTest::qWait(50);
   EXPECT_EQ(model.rowCount(model.RegistrationIndex(registration)), 0);
-  QTest::qWait(20);
 }
 
 }  // namespace
