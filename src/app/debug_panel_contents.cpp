@@ -127,6 +127,11 @@ QString PassesText(int hit_count, int pass_count) {
   return QString::number(hit_count);
 }
 
+TDebugMessageRow DebugMessageRow(const TDebugStatement* statement, std::string_view kind,
+                                 std::string_view text) {
+  return {statement == nullptr ? -1 : statement->GetLine(), ToQString(kind), ToQString(text)};
+}
+
 std::vector<TResultRow> ResultRows(const TDebugResultSet& result) {
   std::vector<TResultRow> rows;
   for (const auto& values : result.Rows) {

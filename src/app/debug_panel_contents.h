@@ -17,6 +17,8 @@
 
 namespace quelmo {
 
+class TDebugStatement;
+
 // A read-only table of texts with optional check boxes in its first column. Checking a box
 // changes nothing here: it asks, through CheckToggled, whoever owns the state.
 class TDebugTextTableModel : public QAbstractTableModel {
@@ -96,6 +98,9 @@ struct TDebugMessageRow {
   QString Kind;
   QString Text;
 };
+// The row of an engine message, copied where the event fires.
+TDebugMessageRow DebugMessageRow(const TDebugStatement* statement, std::string_view kind,
+                                 std::string_view text);
 
 // A result row: NAME=value pairs, in the order of the result's columns.
 using TResultRow = std::vector<std::pair<QString, QString>>;

@@ -22,6 +22,11 @@ QVBoxLayout* BareLayout(QWidget* widget) {
   return layout;
 }
 
+// Rows as high as a line of text, as a list shows them.
+void CompactRows(QTableView& view) {
+  view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 6);
+}
+
 QString LineText(int line) {
   return line < 0 ? QString() : QString::number(line + 1);
 }
@@ -59,6 +64,7 @@ QTableView* TDebugPanelFrame::AddTableView(const char* name, QAbstractItemModel*
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->verticalHeader()->hide();
+  CompactRows(*view);
   view->horizontalHeader()->setStretchLastSection(true);
   view->setWordWrap(false);
   layout()->addWidget(view);
@@ -131,6 +137,7 @@ TfrmDebugResultsFrame::TfrmDebugResultsFrame(QWidget* parent)
   gridResultGrid_->setObjectName(QStringLiteral("gridResultGrid"));
   gridResultGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   gridResultGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  CompactRows(*gridResultGrid_);
   tabProcedures_->setObjectName(QStringLiteral("tabProcedures"));
   tabProcedures_->setShape(QTabBar::RoundedSouth);
   pages_->addWidget(empty_);
