@@ -1,7 +1,8 @@
 // TfrmDebugSingleProcedureFrame: one routine's tab while debugging: its source read-only with
 // line numbers and gutter marks (statement lines, breakpoints, the execution point), and the
 // parser's messages below it. The marks are copies taken when the window asks for them, so a
-// repaint during a run reads no engine object.
+// repaint during a run reads no engine object; the operations that take them read the routine
+// and are called while no debugger command runs.
 #pragma once
 
 #include <functional>
