@@ -1,9 +1,20 @@
-// The seven dockable panels of a debugging run. Here they are empty frames with their dock
-// captions and images; the run fills them. None has a close button: a closed panel could not
-// be brought back.
+// The seven dockable panels of a debugging run. Each shows copies the window hands it (see
+// debug_panel_contents.h) and reports what the user does with signals; none calls the engine.
+// None has a close button: a closed panel could not be brought back.
 #pragma once
 
+#include <vector>
+
+#include "app/debug_panel_contents.h"
 #include "app/quelmo_dockable_frame.h"
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QSortFilterProxyModel;
+class QStackedWidget;
+class QTabBar;
+class QTableView;
 
 namespace quelmo {
 
@@ -19,26 +30,146 @@ class TDebugPanelFrame : public TfrmQuelmoDockableFrame {
   int GetDockImageIndex() const override { return image_; }
   QString GetDockCaption() const override { return caption_; }
 
+ protected:
+  // A read-only table view over the model, filling the panel.
+  QTableView* AddTableView(const char* name, QAbstractItemModel* model);
+
  private:
   QString caption_;
   int image_;
 };
 
-#define QUELMO_DEBUG_PANEL(ClassName, Caption, Image)             \
-  class ClassName : public TDebugPanelFrame {                     \
-   public:                                                        \
-    explicit ClassName(QWidget* parent = nullptr)                 \
-        : TDebugPanelFrame(#ClassName, Caption, Image, parent) {} \
-  };
+// Name, type and value of the current frame's variables, sorted by the clicked column's texts
+// without regard to case.
+class TfrmDebugVariablesFrame : public TDebugPanelFrame {
+  Q_OBJECT
 
-QUELMO_DEBUG_PANEL(TfrmDebugVariablesFrame, "Parameters and Variables", 7)
-QUELMO_DEBUG_PANEL(TfrmDebugWatchesFrame, "Watches", 19)
-QUELMO_DEBUG_PANEL(TfrmDebugLastStatementFrame, "Last Statement", 22)
-QUELMO_DEBUG_PANEL(TfrmDebugResultsFrame, "Results", 23)
-QUELMO_DEBUG_PANEL(TfrmDebugCallStackFrame, "Call Stack", 14)
-QUELMO_DEBUG_PANEL(TfrmDebugBreakpointsFrame, "Breakpoints", 17)
-QUELMO_DEBUG_PANEL(TfrmDebugMessagesFrame, "Messages", 20)
+ public:
+  explicit TfrmDebugVariablesFrame(QWidget* parent = nullptr);
+  void SetVariables(const std::vector<TVariableRow>& rows);
+  void Clear() { SetVariables({}); }
+  QTableView* View() const { return tvParameters_; }
+  // The text shown at a row (in the shown order) and column.
+  QString ShownText(int row, int column) const;
 
-#undef QUELMO_DEBUG_PANEL
+ signals:
+  void VariableActivated(const QString& name);
+
+ private:
+  TDebugTextTableModel model_;
+  QSortFilterProxyModel* proxy_;
+  QTableView* tvParameters_;
+};
+
+// Watches come with their dialogs; until then the panel is empty.
+class TfrmDebugWatchesFrame : public TDebugPanelFrame {
+  Q_OBJECT
+
+ public:
+  explicit TfrmDebugWatchesFrame(QWidget* parent = nullptr);
+};
+
+class TfrmDebugLastStatementFrame : public TDebugPanelFrame {
+  Q_OBJECT
+
+ public:
+  explicit TfrmDebugLastStatementFrame(QWidget* parent = nullptr);
+  void ShowStatement(const std::string& sql, const std::string& plan);
+  void Clear();
+  QString Text() const;
+
+ private:
+  QPlainTextEdit* memLastStatement_;
+};
+
+// The rows each routine returned, a tab per routine; a finished or suspended routine adds the
+// row of its OUT and INOUT values at the end.
+class TfrmDebugResultsFrame : public TDebugPanelFrame {
+  Q_OBJECT
+
+ public:
+  explicit TfrmDebugResultsFrame(QWidget* parent = nullptr);
+  void AddResultRow(const void* routine, const QString& routine_name, TResultRow row);
+  void RoutineFinished(const void* routine, const QString& routine_name, TResultRow outputs);
+  void RoutineSuspended(const void* routine, const QString& routine_name, TResultRow outputs);
+  void Clear();
+
+  const std::vector<TProcedureResults>& Results() const { return results_; }
+  int ShownIndex() const { return shown_; }
+  QTableView* Grid() const { return gridResultGrid_; }
+  QTabBar* Tabs() const { return tabProcedures_; }
+
+ private:
+  TProcedureResults& Find(const void* routine, const QString& routine_name);
+  void AddOutputRow(const void* routine, const QString& routine_name, TResultRow outputs,
+                    bool finished);
+  void Show(int index);
+
+  std::vector<TProcedureResults> results_;
+  int shown_ = -1;
+  TDebugTextTableModel* model_ = nullptr;
+  QStackedWidget* pages_;
+  QLabel* empty_;
+  QTableView* gridResultGrid_;
+  QTabBar* tabProcedures_;
+};
+
+class TfrmDebugCallStackFrame : public TDebugPanelFrame {
+  Q_OBJECT
+
+ public:
+  explicit TfrmDebugCallStackFrame(QWidget* parent = nullptr);
+  void ShowCallStack(std::vector<TCallStackRow> rows);
+  void Clear() { ShowCallStack({}); }
+  QListWidget* List() const { return lbCallStack_; }
+
+ signals:
+  // Double-click: the window shows the frame's routine at the line.
+  void FrameActivated(const IDebugStackRoutine* routine, int line);
+
+ private:
+  std::vector<TCallStackRow> rows_;
+  QListWidget* lbCallStack_;
+};
+
+class TfrmDebugBreakpointsFrame : public TDebugPanelFrame {
+  Q_OBJECT
+
+ public:
+  explicit TfrmDebugBreakpointsFrame(QWidget* parent = nullptr);
+  void RefreshBreakpoints(std::vector<TBreakpointRow> rows);
+  // Hidden when the debugger offers no conditions or pass counts.
+  void SetColumnsShown(bool conditions, bool passes);
+  const TDebugTextTableModel& Model() const { return model_; }
+  QTableView* View() const { return tvBreakpoints_; }
+
+ signals:
+  // The check box of a row: the window flips the breakpoint through the debugger.
+  void EnabledToggled(const TBreakPointInfo* breakpoint, bool enabled);
+  void BreakpointActivated(const TBreakPointInfo* breakpoint, int line);
+
+ private:
+  std::vector<TBreakpointRow> rows_;
+  TDebugTextTableModel model_;
+  QTableView* tvBreakpoints_;
+};
+
+class TfrmDebugMessagesFrame : public TDebugPanelFrame {
+  Q_OBJECT
+
+ public:
+  explicit TfrmDebugMessagesFrame(QWidget* parent = nullptr);
+  // Appends the row and scrolls it into view.
+  void AddMessage(const TDebugMessageRow& message);
+  void Clear() { model_.Clear(); }
+  const TDebugTextTableModel& Model() const { return model_; }
+
+ signals:
+  void MessageActivated(int line);
+
+ private:
+  TDebugTextTableModel model_;
+  QTableView* tvMessages_;
+};
 
 }  // namespace quelmo

@@ -1,0 +1,127 @@
+// What the debug panels show, as copies taken from the engine when a panel is refreshed: a
+// repaint, also during a run on the worker, reads only these copies, never an engine variable,
+// frame or breakpoint.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "debugger/call_stack.h"
+#include "debugger/debug_procedure.h"
+#include "debugger/debug_records.h"
+#include "debugger/debug_variable.h"
+
+namespace quelmo {
+
+class TDebugStatement;
+
+// A read-only table of texts with optional check boxes in its first column. Checking a box
+// changes nothing here: it asks, through CheckToggled, whoever owns the state.
+class TDebugTextTableModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  explicit TDebugTextTableModel(QStringList headers, QObject* parent = nullptr);
+
+  void SetRows(std::vector<QStringList> rows, std::vector<bool> checks = {});
+  void AppendRow(QStringList row);
+  void Clear() { SetRows({}); }
+  // Cells of a column aligned right (line numbers).
+  void SetRightAligned(int column) { right_aligned_.push_back(column); }
+  // Rows whose text is painted greyed (disabled breakpoints).
+  void SetGreyedRows(std::vector<bool> greyed) { greyed_ = std::move(greyed); }
+  QString Cell(int row, int column) const;
+  bool IsChecked(int row) const { return row < int(checks_.size()) && checks_[row]; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+ signals:
+  void CheckToggled(int row, bool checked);
+
+ private:
+  QStringList headers_;
+  std::vector<QStringList> rows_;
+  std::vector<bool> checks_;  // empty: no check boxes
+  std::vector<bool> greyed_;
+  std::vector<int> right_aligned_;
+};
+
+QString ToQString(std::string_view text);
+
+// One row of the Parameters and Variables panel.
+struct TVariableRow {
+  QString Name;
+  QString Type;
+  QString Value;  // DebugVariableToDisplayText
+  TDebugVariableKind Kind = TDebugVariableKind::Local;
+};
+std::vector<TVariableRow> VariableRows(const TDebugVariableList& variables);
+
+// One row of the Call Stack panel; Routine identifies the frame's routine for the window and
+// is never read through here.
+struct TCallStackRow {
+  QString Caption;
+  const IDebugStackRoutine* Routine = nullptr;
+  int Line = -1;  // 0-based
+};
+std::vector<TCallStackRow> CallStackRows(const TCallStack& call_stack);
+
+// One row of the Breakpoints panel. Breakpoint identifies it for the window's actions.
+struct TBreakpointRow {
+  int Line = -1;  // 0-based; shown 1-based
+  QString Routine;
+  QString Statement;
+  QString Condition;
+  int HitCount = 0;
+  int PassCount = 0;
+  bool Disabled = false;
+  const TBreakPointInfo* Breakpoint = nullptr;
+};
+// The rows of one routine's breakpoints.
+std::vector<TBreakpointRow> BreakpointRows(
+    const std::string& routine_name, const std::vector<std::unique_ptr<TBreakPointInfo>>& list);
+// "hit of pass" when a pass count is set, else the hit count.
+QString PassesText(int hit_count, int pass_count);
+
+// One row of the Messages panel.
+struct TDebugMessageRow {
+  int Line = -1;  // 0-based line of the statement, -1 without one
+  QString Kind;
+  QString Text;
+};
+// The row of an engine message, copied where the event fires.
+TDebugMessageRow DebugMessageRow(const TDebugStatement* statement, std::string_view kind,
+                                 std::string_view text);
+
+// A result row: NAME=value pairs, in the order of the result's columns.
+using TResultRow = std::vector<std::pair<QString, QString>>;
+// The rows of a result set a routine returned; NULL as "<null>".
+std::vector<TResultRow> ResultRows(const TDebugResultSet& result);
+// The OUT and INOUT values of a finished or suspended routine, as display texts; empty when it
+// has none.
+TResultRow OutputParameterRow(const TDebugVariableList& variables);
+
+// The results one routine produced: the columns in first-seen order and the rows.
+struct TProcedureResults {
+  const void* Routine = nullptr;  // identity only
+  QString RoutineName;
+  QStringList ColumnNames;
+  std::vector<TResultRow> Rows;
+  int FinishedRow = -1;
+
+  void AddRow(TResultRow row);
+};
+
+// The Last Statement panel's text: the SQL sent and, when there is one, its plan.
+QString LastStatementText(const std::string& sql, const std::string& plan);
+
+}  // namespace quelmo
