@@ -5,6 +5,7 @@
 #include "debugger/flow_statements.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/parser/routine_parser.h"
+#include "debugger/mysql/parser/row_variable_names.h"
 #include "foundation/ascii_text.h"
 
 namespace quelmo {
@@ -84,6 +85,7 @@ void TMySQLRoutineParser::ParseSet(TDebugMultiStatement& parent) {
     }
     const std::string_view plain = UnquotedName(name);
     set.Variable = FindParserVariable(plain, parent);
+    CheckRowVariableAssignment(*this, root_, *set.Variable, assignment.Target);
     set.Variable->AssignedNotRead = true;
     set.Variable->NotInitialized = false;
   }
