@@ -39,7 +39,7 @@ void TMySQLRoutineParser::ParseSet(TDebugMultiStatement& parent) {
       all_assignable = false;
       break;
     }
-    const std::string_view plain = UnquotedName(name);
+    const std::string plain = ParserVariableName(name);
     if (!name.starts_with('@') && FindParserVariable(plain, parent) == nullptr) {
       all_assignable = false;  // a system variable
       break;
@@ -83,7 +83,7 @@ void TMySQLRoutineParser::ParseSet(TDebugMultiStatement& parent) {
       set.UserVariable = name;
       continue;
     }
-    const std::string_view plain = UnquotedName(name);
+    const std::string plain = ParserVariableName(name);
     set.Variable = FindParserVariable(plain, parent);
     CheckRowVariableAssignment(*this, root_, *set.Variable, assignment.Target);
     set.Variable->AssignedNotRead = true;

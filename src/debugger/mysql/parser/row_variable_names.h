@@ -3,12 +3,17 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace quelmo {
 
 class TDebugProcedureMySQL;
 class TMySQLRoutineParser;
 struct TDebugVariable;
+
+// The name a variable reference is looked up by: NEW.`a b` as NEW.a b, `v` as v.
+std::string ParserVariableName(std::string_view token_text);
 
 // Records the server's error when the assignment's target is a row variable it may not be.
 void CheckRowVariableAssignment(TMySQLRoutineParser& parser, const TDebugProcedureMySQL& root,
