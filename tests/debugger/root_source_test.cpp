@@ -116,6 +116,7 @@ TEST_F(RootSourceTest, ParametersKeepKindOrderPositionsAndWholeTypes) {
         "utf8mb4_general_ci",
         {}}});
   EXPECT_NE(function->SqlMode, procedure->SqlMode);
+  EXPECT_EQ(function->GetSource(), "RETURN x");
 }
 
 // Prepare parses the body the server keeps, escapes as written; the analysis gives its hints;
@@ -220,6 +221,35 @@ TEST_F(RootSourceTest, TriggerRowVariablesFollowTheTableColumns) {
   ASSERT_EQ(cloned.Columns.size(), 3u);
   EXPECT_EQ(cloned.FindColumn("y")->New, cloned.FindVariable("NEW.y"));
   EXPECT_NE(cloned.FindColumn("y")->New, root.FindColumn("y")->New);
+}
+
+// A trigger's run, reset and run again with another row: the row is prepared afresh, the
+// breakpoints stay, and NEW ends as the server would write it.
+TEST_F(RootSourceTest, TriggerRunsAgainAfterReset) {
+  Run("CREATE TABLE t (x INT, y INT AS (x + 100))");
+  Run("CREATE TRIGGER tb BEFORE UPDATE ON t FOR EACH ROW\nBEGIN\n  SET NEW.x = OLD.x + 1;\n"
+      "  SET @seen = NEW.y;\nEND");
+  auto* trigger = FindIn<IXNR_Trigger>(OpenSchema().GetTriggers(), "tb");
+  TDebugTriggerMySQL root;
+  root.SetSourceObject(trigger);
+  root.Connection = connection_.get();
+  root.LoadRowVariables(*trigger);
+  root.Prepare();
+  ASSERT_NE(root.AddBreakpoint(2), nullptr);
+  for (const std::int64_t old : {1, 5}) {
+    root.Reset();
+    root.FindColumn("x")->Old->Value = TSqlValue::FromInt64(old);
+    root.FindColumn("x")->New->Value = TSqlValue::FromInt64(old);
+    for (TInterpretedDebugStatement* at = root.Step(); at != nullptr;) at = at->Step();
+    root.EndRun();
+    ASSERT_FALSE(root.HasException()) << root.ExceptionInfo.Message;
+    EXPECT_EQ(root.FindColumn("y")->Old->Value.AsInt64(), old + 100);
+    EXPECT_EQ(root.FindColumn("x")->New->Value.AsInt64(), old + 1);
+    // The trigger read the value computed before it ran; the row gets the one after.
+    EXPECT_EQ(Single("SELECT @seen").AsInt64(), old + 100);
+    EXPECT_EQ(root.FindColumn("y")->New->Value.AsInt64(), old + 101);
+  }
+  EXPECT_EQ(root.Breakpoints.size(), 1u);
 }
 
 // The server refuses to create a trigger that assigns OLD, or NEW after the row is written; a
