@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/sql_value.h"
+#include "debugger/debug_plan_statement.h"
 #include "debugger/debug_routines.h"
 #include "debugger/interpreted_statement.h"
 #include "debugger/procedural_statements.h"
@@ -36,11 +37,19 @@ class IDebugExecutedStatement {
 
 // INSERT, UPDATE, DELETE, a SELECT without INTO, and any other statement passed through. Its
 // result sets go to the caller in order; ROW_COUNT() is its changed rows, -1 after rows.
-class TDebugDMLStatement : public TDebugRowCountStatement, public IDebugExecutedStatement {
+class TDebugDMLStatement : public TDebugRowCountStatement,
+                           public IDebugExecutedStatement,
+                           public IDebugPlanStatement {
  public:
   using TDebugRowCountStatement::TDebugRowCountStatement;
   void Execute() override;
   const std::string& GetExecutedSQL() const override { return executed_sql_; }
+  // Plans: debug_plan_statement.cpp.
+  int GetLine() const override { return TDebugStatement::GetLine(); }
+  const std::string& GetText() const override { return Text; }
+  std::string GetPlan() override;
+  std::string GetExecutedPlan() override;
+  TDebugStatementType GetStatementType() const;
 
  protected:
   std::string executed_sql_;

@@ -37,7 +37,11 @@ void TDebugProcedure::AssignExpression(TDebugVariable& variable, std::string_vie
     if (!FailsBeforeEvaluation(error)) variable.Value = TSqlValue::Null();
     throw;
   }
-  AssignDebugVariable(*this, variable, value, SqlMode);
+  // A trigger's NEW column is a field of the row being written: the server reports it as a
+  // row's store.
+  AssignDebugVariable(
+      *this, variable, value, SqlMode,
+      variable.IsRowVariable ? TDebugStoreKind::RowValue : TDebugStoreKind::Assignment);
 }
 
 TInterpretedDebugStatement* TDebugProcedure::Step() {

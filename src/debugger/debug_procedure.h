@@ -21,6 +21,8 @@
 namespace quelmo {
 
 class EDebuggerServerRuntimeError;
+class IXNR_BaseInterface;
+class IXNR_Schema;
 class TXNR_Transaction;
 
 // One result set of a statement: its columns in order (a name may repeat) and typed rows.
@@ -59,8 +61,26 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // The root owns every statement of its tree.
   void Own(std::unique_ptr<TInterpretedDebugStatement> statement);
 
-  // Builds the statement tree once, with the routine parser; until the parser is there, with
-  // TreeBuilder (a builder in code). Without either it raises EDebuggerParserError.
+  // The schema the routine lives in; its connection becomes the routine's.
+  void SetDatabase(IXNR_Schema* schema);
+  // The stored procedure, function or trigger the routine comes from: the routine takes its
+  // name, its schema's name and the settings the server stored with it.
+  void SetSourceObject(IXNR_BaseInterface* object);
+  // Asserts that there is one.
+  IXNR_BaseInterface* GetSourceObject() const;
+  // The routine's text as the server keeps it; EDebuggerError without a source object.
+  virtual std::string GetSource();
+  // One variable per parameter of a stored procedure (IN and INOUT in order, then the OUT
+  // ones) or function (then its result), each with its whole declared type and its position.
+  // Anything else raises EDebuggerError "Unsupported routine type in debugger.".
+  void LoadParameters(IXNR_BaseInterface* routine);
+  // No product of this system has module routines.
+  void LoadModuleParameters(IXNR_BaseInterface* routine);
+  IXNR_Schema* Schema = nullptr;               // not owned
+  IXNR_BaseInterface* SourceObject = nullptr;  // not owned
+
+  // Builds the statement tree once: with TreeBuilder when one is set (a builder in code),
+  // else with the routine's parser. Without either it raises EDebuggerParserError.
   void Prepare();
   // Makes the body under a root that holds the parameters.
   std::function<void(TDebugProcedure&)> TreeBuilder;
@@ -190,7 +210,16 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   virtual std::unique_ptr<TDebugProcedure> CreateInstance() const = 0;
   // What a clone takes over beyond the common settings.
   virtual void CloneHook(TDebugProcedure&) const {}
+  // Parses the source into the tree (no TreeBuilder set).
+  virtual void BuildTree();
+  // The settings the server stored with the source object.
+  virtual void TakeSourceSettings(IXNR_BaseInterface&) {}
 
+ public:
+  // The whole declared type of a parameter, function result or table column.
+  virtual TDebugDatatype DeclaredTypeOf(IXNR_BaseInterface& parameter_or_column);
+
+ protected:
   TInterpretedDebugStatement* executing_ = nullptr;
 
  private:
@@ -221,8 +250,14 @@ class TInterpretedDebugProcedure : public TDebugProcedure, public IInterpretedDe
   // Raises the position's highest severity to this one and keeps the message.
   void AddHint(TDebugMessageSeverity severity, TSourceInfo* source_info, const std::string& text);
 
+  // After a parse: hints for the root's own variables never used, values never read, and
+  // locals read before any assignment.
+  void AnalyzeVariables();
+
   bool Prepared = false;
   std::vector<std::pair<std::string, const TSourceInfo*>> Hints;
+  // One record per token of the source, filled by the parser; the tree points into it.
+  TSourceInfoList SourceInfoList;
 
  protected:
   void CloneHook(TDebugProcedure& clone) const override;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "debugger/debug_exceptions.h"
+#include "debugger/debug_messages.h"
 #include "debugger/debug_procedure.h"
 #include "debugger/debug_records.h"
 
@@ -9,9 +10,16 @@ namespace quelmo {
 
 void TDebugProcedure::Prepare() {
   if (ExecutionTreeBuilt) return;
-  if (!TreeBuilder) throw EDebuggerParserError("No routine parser for " + RoutineName);
-  TreeBuilder(*this);
+  if (TreeBuilder) {
+    TreeBuilder(*this);
+  } else {
+    BuildTree();
+  }
   ExecutionTreeBuilt = true;
+}
+
+void TDebugProcedure::BuildTree() {
+  throw EDebuggerParserError("No routine parser for " + RoutineName);
 }
 
 std::unique_ptr<TDebugProcedure> TDebugProcedure::Clone() const {
@@ -26,6 +34,8 @@ std::unique_ptr<TDebugProcedure> TDebugProcedure::Clone() const {
   clone->DatabaseCollation = DatabaseCollation;
   clone->Connection = Connection;
   clone->Transaction = Transaction;
+  clone->Schema = Schema;
+  clone->SourceObject = SourceObject;
   clone->OnMessage = OnMessage;
   clone->OnOutputResults = OnOutputResults;
   clone->TreeBuilder = TreeBuilder;
@@ -34,6 +44,7 @@ std::unique_ptr<TDebugProcedure> TDebugProcedure::Clone() const {
     auto parameter = CloneDebugVariable(*variable);
     parameter->Value = parameter->InitialValue;  // the debugger passes the values in
     parameter->IsRowVariable = variable->IsRowVariable;
+    parameter->Position = variable->Position;
     clone->Variables.push_back(std::move(parameter));
   }
   CloneHook(*clone);
@@ -89,6 +100,39 @@ void TInterpretedDebugProcedure::AddHint(TDebugMessageSeverity severity, TSource
     source_info->MaxSeverity = severity;
   }
   Hints.emplace_back(text, source_info);
+}
+
+void TInterpretedDebugProcedure::AnalyzeVariables() {
+  for (const auto& variable : Variables) {
+    if (variable->IsRowVariable) continue;
+    TSourceInfo* at = const_cast<TSourceInfo*>(variable->DeclarationSourceInfo);
+    const char* kind = nullptr;
+    switch (variable->Kind) {
+      case TDebugVariableKind::Local:
+        kind = "Variable";
+        break;
+      case TDebugVariableKind::In:
+        kind = "Input parameter";
+        break;
+      case TDebugVariableKind::Out:
+        kind = "Output parameter";
+        break;
+      default:
+        break;
+    }
+    if (variable->UseCount == 0) {
+      if (kind != nullptr) {
+        AddHint(TDebugMessageSeverity::Hint, at, MsgDeclaredNeverUsed(kind, variable->Name));
+      }
+      continue;
+    }
+    if (variable->Kind != TDebugVariableKind::Local) continue;
+    if (variable->AssignedNotRead) {
+      AddHint(TDebugMessageSeverity::Hint, at, MsgValueNeverUsed(variable->Name));
+    } else if (variable->NotInitialized) {
+      AddHint(TDebugMessageSeverity::Warning, at, MsgNeverInitialized(variable->Name));
+    }
+  }
 }
 
 void TInterpretedDebugProcedure::CloneHook(TDebugProcedure& clone) const {

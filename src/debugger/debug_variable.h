@@ -55,6 +55,9 @@ struct TDebugVariable : TDebugDatatype {
   // The DEFAULT expression as written; evaluated each time the declaring block is entered.
   std::string DefaultText;
   bool IsRowVariable = false;
+  // A parameter's 1-based position in the routine's declaration (0 for anything else): a
+  // traced call passes each argument to the parameter written at its position.
+  std::int32_t Position = 0;
   const TSourceInfo* DeclarationSourceInfo = nullptr;  // not owned
   std::int32_t UseCount = 0;
   bool AssignedNotRead = false;
@@ -67,7 +70,8 @@ using TDebugVariableList = std::vector<std::unique_ptr<TDebugVariable>>;
 
 std::unique_ptr<TDebugVariable> NewDebugVariable();
 // Copies the value, the initial value, the name, the DEFAULT text and the declared type; not the
-// kind, the row flag, the declaration position, the use count or the analyzer flags.
+// kind, the row flag, the parameter position, the declaration position, the use count or the
+// analyzer flags.
 void CopyDebugVariable(const TDebugVariable& source, TDebugVariable& destination);
 // A new record with what CopyDebugVariable copies, and the kind.
 std::unique_ptr<TDebugVariable> CloneDebugVariable(const TDebugVariable& source);

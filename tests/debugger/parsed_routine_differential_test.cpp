@@ -10,6 +10,7 @@
 #include "debugger/mysql/mysql_expression_writer.h"
 #include "debugger/mysql/parser/routine_parser.h"
 #include "debugger_test_scope.h"
+#include "fixture_data_forms.h"
 #include "foundation/code_points.h"
 #include "foundation/mysql_tokenizer.h"
 #include "routine_fixture.h"
@@ -17,19 +18,6 @@
 
 namespace quelmo::test {
 namespace {
-
-// Every data statement the fixtures hold becomes a plain data statement, its text as written,
-// until the parser reads the data forms itself.
-class TFixtureDataForms : public IDataStatementForms {
- public:
-  bool ParseDataStatement(TMySQLRoutineParser& parser, TDebugMultiStatement& parent) override {
-    const std::size_t start = parser.Index;
-    parser.SkipToStatementEnd();
-    AddDebugStatement<TDebugDMLStatement>(parent, parser.SourceInfoAt(start), "",
-                                          parser.SourceBetween(start, parser.Index));
-    return true;
-  }
-};
 
 class ParsedRoutineDifferentialTest : public DebuggerServerTest,
                                       public ::testing::WithParamInterface<std::string> {
@@ -149,7 +137,7 @@ TEST_F(ParsedRoutineDifferentialTest, SysRoutinesParse) {
 // transaction statements) wait for the parser to read those forms; until then they run with
 // trees built in code only.
 std::vector<std::string> ParsedFixtureNames() {
-  static const std::string kDataForms[] = {"call_procedure", "cursors",         "found_rows",
+  static const std::string kDataForms[] = {"call_procedure",  "cursors",         "found_rows",
                                            "get_diagnostics", "row_count_kinds", "select_into",
                                            "transactions"};
   std::vector<std::string> names = FixtureNames();

@@ -20,8 +20,6 @@ namespace quelmo::test {
 
 namespace {
 
-using TRows = std::vector<std::vector<std::optional<std::string>>>;
-
 bool TakeDirective(const std::string& line, const std::string& name, std::string& value) {
   const std::string prefix = "-- " + name + ":";
   if (!line.starts_with(prefix)) return false;
@@ -33,10 +31,15 @@ std::string Literal(mysql::TMySQLClient& client, const std::string& text) {
   return mysql::TMySQLLiteralWriter(client).Text(text);
 }
 
-struct TSessionSettings {
-  std::string SqlMode;
-  std::string CollationConnection;
-};
+void AppendRows(std::ostringstream& out, const TRows& rows) {
+  for (const auto& row : rows) {
+    out << "  (";
+    for (std::size_t i = 0; i < row.size(); ++i) out << (i ? ", " : "") << row[i].value_or("NULL");
+    out << ")\n";
+  }
+}
+
+}  // namespace
 
 TSessionSettings ReadSession(mysql::TMySQLClient& client) {
   const auto outcome = client.Query("SELECT @@SESSION.sql_mode, @@SESSION.collation_connection");
@@ -62,16 +65,6 @@ std::optional<std::string> ValueText(const TSqlValue& value) {
 void RunChecks(mysql::TMySQLClient& client, const TRoutineFixture& fixture, TRunOutcome& outcome) {
   for (const std::string& check : fixture.Checks) outcome.Checks.push_back(Rows(client, check));
 }
-
-void AppendRows(std::ostringstream& out, const TRows& rows) {
-  for (const auto& row : rows) {
-    out << "  (";
-    for (std::size_t i = 0; i < row.size(); ++i) out << (i ? ", " : "") << row[i].value_or("NULL");
-    out << ")\n";
-  }
-}
-
-}  // namespace
 
 std::string FixtureDirectory() {
   return QUELMO_ROUTINE_FIXTURES;
@@ -102,6 +95,8 @@ TRoutineFixture LoadRoutineFixture(const std::string& name) {
       fixture.Setup.push_back(value);
     } else if (TakeDirective(line, "check", value)) {
       fixture.Checks.push_back(value);
+    } else if (TakeDirective(line, "row", value)) {
+      fixture.RowQuery = value;
     } else if (TakeDirective(line, "run", value)) {
       fixture.Runs.push_back(value);
     } else {
@@ -109,12 +104,14 @@ TRoutineFixture LoadRoutineFixture(const std::string& name) {
     }
   }
   fixture.CreateText = std::string(TrimBlanksAndControls(fixture.CreateText));
-  static const std::regex header(R"(CREATE\s+(PROCEDURE|FUNCTION)\s+`?(\w+)`?)", std::regex::icase);
+  static const std::regex header(R"(CREATE\s+(PROCEDURE|FUNCTION|TRIGGER)\s+`?(\w+)`?)",
+                                 std::regex::icase);
   std::smatch match;
   if (!std::regex_search(fixture.CreateText, match, header)) {
-    throw std::runtime_error("Fixture " + name + " creates no procedure or function");
+    throw std::runtime_error("Fixture " + name + " creates no procedure, function or trigger");
   }
   fixture.IsFunction = SameTextAscii(match[1].str(), "FUNCTION");
+  fixture.IsTrigger = SameTextAscii(match[1].str(), "TRIGGER");
   fixture.RoutineName = match[2].str();
   return fixture;
 }

@@ -9,7 +9,10 @@
 //   -- run: ARG, ARG, ...          one run: one argument per parameter in declared order
 //                                  (an OUT parameter's is ignored; INOUT ones are set first)
 // Every other line belongs to the CREATE PROCEDURE or CREATE FUNCTION statement, which is sent
-// as it stands (no DELIMITER).
+// as it stands (no DELIMITER). Trigger fixtures (fixtures/triggers) hold a CREATE TRIGGER
+// statement instead; each run line is then the triggering statement (see trigger_fixture.h)
+// and one more line reads the row it wrote:
+//   -- row: SELECT ...             the written row's columns, compared with the final NEW
 #pragma once
 
 #include <functional>
@@ -36,7 +39,9 @@ struct TRoutineFixture {
   std::string CreateText;
   std::vector<std::string> Runs;  // each the argument text of one run
   bool IsFunction = false;
+  bool IsTrigger = false;
   std::string RoutineName;
+  std::string RowQuery;  // triggers: reads the row the triggering statement wrote
 };
 
 struct TFixtureParameter {
@@ -80,5 +85,17 @@ TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixt
                         const TTreeBuild& build, const std::string& run);
 
 std::string Describe(const TRunOutcome& outcome);
+
+// Shared by the routine and trigger runs.
+using TRows = std::vector<std::vector<std::optional<std::string>>>;
+struct TSessionSettings {
+  std::string SqlMode;
+  std::string CollationConnection;
+};
+TSessionSettings ReadSession(mysql::TMySQLClient& client);
+void WriteSession(mysql::TMySQLClient& client, const TSessionSettings& settings);
+TRows Rows(mysql::TMySQLClient& client, const std::string& sql);
+std::optional<std::string> ValueText(const TSqlValue& value);
+void RunChecks(mysql::TMySQLClient& client, const TRoutineFixture& fixture, TRunOutcome& outcome);
 
 }  // namespace quelmo::test

@@ -98,11 +98,16 @@ void TDebugProcedureMySQL::ApplySessionSettings() {
   if (HasTransactionStatements(this)) {
     connection.Client().Query(std::string("SAVEPOINT ") + kRoutineSavepoint);
   }
-  // A function is one statement of its caller: failing, it leaves nothing behind.
-  if (HasVariableOfKind(*this, TDebugVariableKind::FunctionResult)) {
+  // A function or trigger is part of one statement of its caller: failing, it leaves nothing
+  // behind.
+  if (UndoesFailedRun()) {
     connection.Client().Query(std::string("SAVEPOINT ") + kCallSavepoint);
     call_savepoint_set_ = true;
   }
+}
+
+bool TDebugProcedureMySQL::UndoesFailedRun() const {
+  return HasVariableOfKind(*this, TDebugVariableKind::FunctionResult);
 }
 
 void TDebugProcedureMySQL::EndRun() {

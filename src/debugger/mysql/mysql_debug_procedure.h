@@ -17,9 +17,19 @@ namespace mysql {
 class TMySQLClient;
 }  // namespace mysql
 
+class TDebugProcedureMySQL;
+
+// Parses a MySQL root's source into its tree: the routine parser, set by
+// RegisterMySQLRoutineParser (the parser's library sits above this one).
+using TMySQLTreeParser = std::function<void(TDebugProcedureMySQL& root, const std::string& source)>;
+void SetMySQLTreeParser(TMySQLTreeParser parser);
+
 class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
  public:
   void Reset() override;
+  // The parameter's or column's type as the server declares it: with UNSIGNED, character set,
+  // collation and ENUM members.
+  TDebugDatatype DeclaredTypeOf(IXNR_BaseInterface& parameter_or_column) override;
   void EndRun() override;
 
   // A plain literal (a number, a quoted text without escapes, NULL) is read on the client with
@@ -42,6 +52,13 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
 
  protected:
   std::unique_ptr<TDebugProcedure> CreateInstance() const override;
+  // The source read again and parsed; the hints start afresh.
+  void BuildTree() override;
+  // The sql_mode and collations the server stored with the routine or trigger.
+  void TakeSourceSettings(IXNR_BaseInterface& object) override;
+  // Whether a run ending with an error undoes what it changed (a function, a trigger): the
+  // server undoes the failed statement of the caller.
+  virtual bool UndoesFailedRun() const;
 
  private:
   // The routine's sql_mode and collation_connection on the session, before its first statement.

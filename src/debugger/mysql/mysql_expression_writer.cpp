@@ -30,8 +30,14 @@ bool NameOf(const TToken& token, std::string& unquoted, std::string_view& name) 
     return true;
   }
   if (token.Kind() != TokenKind::Ident || text.empty()) return false;
+  // A dotted name: NEW.amount, NEW.`amount` in triggers.
+  unquoted = DottedName(text);
+  if (!unquoted.empty()) {
+    name = unquoted;
+    return true;
+  }
   if (text.front() != '`' && text.front() != '"') {
-    name = text;  // a dotted name: NEW.amount in triggers
+    name = text;
     return true;
   }
   if (text.size() >= 2 && text.back() == text.front()) {
@@ -134,6 +140,32 @@ void AddSpecialCalls(IDebugEvaluationScope& scope, const Tokens& tokens,
 }
 
 }  // namespace
+
+std::string DottedName(std::string_view text) {
+  std::string name;
+  bool dotted = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const char quote = text[i];
+    if (quote == '`' || quote == '"') {
+      for (++i; i < text.size(); ++i) {
+        if (text[i] == quote) {
+          if (i + 1 >= text.size() || text[i + 1] != quote) break;
+          ++i;  // a doubled quote stands for itself
+        }
+        name += text[i];
+      }
+      ++i;  // past the closing quote
+    } else if (quote == '.') {
+      dotted = true;
+      name += '.';
+      ++i;
+    } else {
+      name += quote;
+      ++i;
+    }
+  }
+  return dotted ? name : std::string();
+}
 
 bool SqlModeHas(std::string_view sql_mode, std::string_view mode) {
   std::size_t start = 0;

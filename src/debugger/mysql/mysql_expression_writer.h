@@ -22,6 +22,10 @@ bool SqlModeHas(std::string_view sql_mode, std::string_view mode);
 std::unique_ptr<TMySQLTokenizer> CreateRoutineTokenizer(std::string text,
                                                         std::string_view sql_mode);
 
+// A dotted name as one plain text, each part without its quotes: NEW.`a b` and `NEW`.a are
+// NEW.a b and NEW.a (a trigger's row variables). Empty when the text is not a dotted name.
+std::string DottedName(std::string_view text);
+
 // The references in text the user typed: a word or backquoted name that names a visible
 // variable (not a quoted string, not a function name before "(", not a name after AS or a
 // dot), or ":" and such a name.

@@ -5,6 +5,7 @@
 #include "debugger/flow_statements.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/parser/routine_parser.h"
+#include "debugger/mysql/parser/row_variable_names.h"
 #include "foundation/ascii_text.h"
 
 namespace quelmo {
@@ -38,7 +39,7 @@ void TMySQLRoutineParser::ParseSet(TDebugMultiStatement& parent) {
       all_assignable = false;
       break;
     }
-    const std::string_view plain = UnquotedName(name);
+    const std::string plain = ParserVariableName(name);
     if (!name.starts_with('@') && FindParserVariable(plain, parent) == nullptr) {
       all_assignable = false;  // a system variable
       break;
@@ -82,8 +83,9 @@ void TMySQLRoutineParser::ParseSet(TDebugMultiStatement& parent) {
       set.UserVariable = name;
       continue;
     }
-    const std::string_view plain = UnquotedName(name);
+    const std::string plain = ParserVariableName(name);
     set.Variable = FindParserVariable(plain, parent);
+    CheckRowVariableAssignment(*this, root_, *set.Variable, assignment.Target);
     set.Variable->AssignedNotRead = true;
     set.Variable->NotInitialized = false;
   }

@@ -5,6 +5,7 @@
 #include "debugger/begin_end_block.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/mysql_expression_writer.h"
+#include "debugger/mysql/parser/row_variable_names.h"
 #include "foundation/ascii_text.h"
 #include "foundation/code_points.h"
 #include "foundation/mysql_tokenizer.h"
@@ -196,7 +197,7 @@ TParsedText TMySQLRoutineParser::ReadExpression(TDebugMultiStatement& scope, TTe
       continue;
     }
     if (i + 1 < parsed.EndToken && tokens_[i + 1].IsValue(".")) continue;
-    TDebugVariable* variable = FindParserVariable(UnquotedName(token.GetValue()), scope);
+    TDebugVariable* variable = FindParserVariable(ParserVariableName(token.GetValue()), scope);
     if (variable == nullptr) continue;
     variable->AssignedNotRead = false;
     const std::size_t begin = static_cast<std::size_t>(token.Position()) - base;

@@ -1,0 +1,62 @@
+#include "debugger/debug_plan_statement.h"
+
+#include <utility>
+
+#include "debugger/data_statements.h"
+#include "debugger/debug_procedure.h"
+#include "foundation/ascii_text.h"
+
+namespace quelmo {
+
+TDebugStatementType StatementTypeOf(std::string_view text) {
+  text = TrimBlanks(text);
+  while (text.starts_with('(')) text = TrimBlanks(text.substr(1));
+  const std::string word = UpperAscii(text.substr(0, text.find_first_of(" \t\r\n(")));
+  if (word == "SELECT" || word == "WITH") return TDebugStatementType::Select;
+  if (word == "INSERT") return TDebugStatementType::Insert;
+  if (word == "UPDATE") return TDebugStatementType::Update;
+  if (word == "DELETE") return TDebugStatementType::Delete;
+  return TDebugStatementType::Other;
+}
+
+std::string ExplainStatement(TDebugProcedure& root, std::string_view sql) {
+  // The routine's GET DIAGNOSTICS must not see EXPLAIN's notes.
+  std::vector<TDebugRaisedCondition> kept = root.Diagnostics;
+  TDebugStatementResult result;
+  try {
+    result = root.RunDataStatement("EXPLAIN " + std::string(sql));
+  } catch (...) {
+    root.Diagnostics = std::move(kept);
+    throw;
+  }
+  root.Diagnostics = std::move(kept);
+  std::string plan;
+  for (const TDebugResultSet& set : result.ResultSets) {
+    for (std::size_t i = 0; i < set.ColumnNames.size(); ++i) {
+      plan += (i ? "\t" : "") + set.ColumnNames[i];
+    }
+    plan += "\n";
+    for (const auto& row : set.Rows) {
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        plan += (i ? "\t" : "") + (row[i].IsNull() ? std::string("NULL") : row[i].AsText());
+      }
+      plan += "\n";
+    }
+  }
+  return plan;
+}
+
+std::string TDebugDMLStatement::GetPlan() {
+  return ExplainStatement(Root(), Root().PrepareText(Text));
+}
+
+std::string TDebugDMLStatement::GetExecutedPlan() {
+  if (executed_sql_.empty()) return {};
+  return ExplainStatement(Root(), executed_sql_);
+}
+
+TDebugStatementType TDebugDMLStatement::GetStatementType() const {
+  return StatementTypeOf(Text);
+}
+
+}  // namespace quelmo

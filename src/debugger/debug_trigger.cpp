@@ -1,0 +1,69 @@
+#include "debugger/debug_trigger.h"
+
+#include "debugger/debug_procedure.h"
+#include "foundation/ascii_text.h"
+#include "schema/interface_list.h"
+#include "schema/schema_interface_support.h"
+#include "schema/schema_relation_interfaces.h"
+#include "schema/schema_routine_interfaces.h"
+
+namespace quelmo {
+
+namespace {
+
+TDebugVariable* FindRowVariable(TDebugVariableList& variables, const std::string& name) {
+  for (const auto& variable : variables) {
+    if (variable->IsRowVariable && SameTextAscii(variable->Name, name)) return variable.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void TDebugTrigger::LoadRowVariables(IXNR_Trigger& trigger) {
+  Timing = trigger.GetTiming();
+  Event = trigger.GetEvent();
+  IXNR_Relation* relation = trigger.GetRelation();
+  if (relation == nullptr) return;
+  TXNR_InterfaceList* columns = relation->GetColumns();
+  for (int i = 0; columns != nullptr && i < columns->Count(); ++i) {
+    auto* column = Supports<IXNR_Column>(columns->GetItem(i));
+    if (column == nullptr) continue;
+    TDebugRowColumn& row_column = Columns.emplace_back();
+    row_column.Name = column->GetName();
+    row_column.AutoIncrement = column->GetAutoIncrement();
+    if (column->IsComputed()) row_column.GenerationExpression = column->GetComputedSource();
+    const TDebugDatatype type = root_.DeclaredTypeOf(*column);
+    auto add = [&](const std::string& reference) {
+      TDebugVariable& variable = root_.AddVariable();
+      static_cast<TDebugDatatype&>(variable) = type;
+      variable.Name = reference + "." + row_column.Name;
+      variable.Kind = TDebugVariableKind::In;
+      variable.IsRowVariable = true;
+      return &variable;
+    };
+    row_column.Old = add(trigger.GetOldRef());
+    // A generated column's NEW value is the server's: computed from the others, it may be
+    // assigned in a BEFORE trigger but the row gets the computed value.
+    row_column.New = add(trigger.GetNewRef());
+  }
+}
+
+TDebugRowColumn* TDebugTrigger::FindColumn(std::string_view name) {
+  for (TDebugRowColumn& column : Columns) {
+    if (SameTextAscii(column.Name, name)) return &column;
+  }
+  return nullptr;
+}
+
+void TDebugTrigger::CopyTriggerTo(TDebugTrigger& clone) const {
+  clone.Timing = Timing;
+  clone.Event = Event;
+  clone.Columns = Columns;
+  for (TDebugRowColumn& column : clone.Columns) {
+    column.Old = FindRowVariable(clone.root_.Variables, column.Old->Name);
+    column.New = FindRowVariable(clone.root_.Variables, column.New->Name);
+  }
+}
+
+}  // namespace quelmo

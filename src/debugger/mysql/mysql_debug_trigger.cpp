@@ -1,0 +1,83 @@
+#include "debugger/mysql/mysql_debug_trigger.h"
+
+#include "db/mysql/mysql_connection.h"
+#include "debugger/debug_exceptions.h"
+#include "debugger/debug_routines.h"
+#include "debugger/mysql/mysql_variable_literal.h"
+
+namespace quelmo {
+
+std::unique_ptr<TDebugProcedure> TDebugTriggerMySQL::CreateInstance() const {
+  return std::make_unique<TDebugTriggerMySQL>();
+}
+
+void TDebugTriggerMySQL::CloneHook(TDebugProcedure& clone) const {
+  TDebugProcedureMySQL::CloneHook(clone);
+  if (auto* trigger = dynamic_cast<TDebugTriggerMySQL*>(&clone)) CopyTriggerTo(*trigger);
+}
+
+void TDebugTriggerMySQL::Reset() {
+  TDebugProcedureMySQL::Reset();
+  row_prepared_ = false;
+}
+
+TInterpretedDebugStatement* TDebugTriggerMySQL::Step() {
+  if (!row_prepared_) {
+    row_prepared_ = true;
+    try {
+      PrepareRow();
+    } catch (const EDebuggerServerRuntimeError& error) {
+      return HandleException(error, this);
+    }
+  }
+  return TDebugProcedureMySQL::Step();
+}
+
+void TDebugTriggerMySQL::EndRun() {
+  if (!HasException() && IsBefore() && HasNewRow()) {
+    try {
+      ComputeGeneratedColumns(true);
+    } catch (const EDebuggerServerRuntimeError& error) {
+      HandleException(error, this);
+    }
+  }
+  TDebugProcedureMySQL::EndRun();
+}
+
+void TDebugTriggerMySQL::PrepareRow() {
+  if (HasNewRow() && IsBefore() && Event == kTriggerInsert) {
+    // The server numbers the row after its BEFORE triggers: until then the column is 0.
+    for (TDebugRowColumn& column : Columns) {
+      if (column.AutoIncrement && column.New->Value.IsNull()) {
+        AssignDebugVariable(*this, *column.New, TSqlValue::FromInt64(0), SqlMode);
+      }
+    }
+  }
+  if (HasOldRow()) ComputeGeneratedColumns(false);
+  if (HasNewRow()) ComputeGeneratedColumns(true);
+}
+
+void TDebugTriggerMySQL::ComputeGeneratedColumns(bool new_row) {
+  std::string row;
+  bool any = false;
+  for (const TDebugRowColumn& column : Columns) {
+    const TDebugVariable& variable = new_row ? *column.New : *column.Old;
+    any = any || !column.GenerationExpression.empty();
+    if (!column.GenerationExpression.empty()) continue;
+    row += row.empty() ? "SELECT " : ", ";
+    row += MySQLValueLiteral(XNR_AsMySQLConnection(&GetConnection()).LiteralWriter(),
+                             variable.Value, variable, EffectiveCollation(variable, *this)) +
+           " AS " + MySQLIdentifier(column.Name);
+  }
+  if (!any) return;
+  if (row.empty()) row = "SELECT 1";
+  for (TDebugRowColumn& column : Columns) {
+    if (column.GenerationExpression.empty()) continue;
+    TDebugVariable& variable = new_row ? *column.New : *column.Old;
+    const TDebugStatementResult result =
+        RunDataStatement("SELECT " + column.GenerationExpression + " FROM (" + row + ") AS r");
+    AssignDebugVariable(*this, variable, result.ResultSets.at(0).Rows.at(0).at(0), SqlMode);
+  }
+}
+
+}  // namespace quelmo
