@@ -97,8 +97,9 @@ void TMySQLRelation::SetSchema(IXNR_Schema* schema) {
   StopListening();
   if (listened) ForgetTriggers();
   TMySQLDBObject::SetSchema(schema);
+  if (columns_ == nullptr) return;
   columns_listener_ = Supports<IXNR_ListListener>(schema);
-  if (columns_ != nullptr && columns_listener_ != nullptr) columns_->AddListener(columns_listener_);
+  if (columns_listener_ != nullptr) columns_->AddListener(columns_listener_);
 }
 
 void TMySQLRelation::AddOnce(TXNR_InterfaceList& list, IXNR_BaseInterface* item) {
