@@ -8,6 +8,8 @@
 #include "db/connection.h"
 #include "db/sql_value.h"
 #include "foundation/ascii_text.h"
+#include "foundation/mysql_tokenizer.h"
+#include "foundation/token_string.h"
 #include "schema/datatype_names.h"
 #include "schema/mysql/mysql_schema.h"
 #include "schema/mysql/mysql_type_text.h"
@@ -100,7 +102,8 @@ bool IsSpatialTypeName(std::string_view name) {
 }
 
 std::string MySQLStringLiteralValue(std::string_view literal) {
-  if (literal.size() < 2 || literal.front() != '\'' || literal.back() != '\'') {
+  if (literal.size() < 2 || (literal.front() != '\'' && literal.front() != '"') ||
+      literal.back() != literal.front()) {
     return std::string(literal);
   }
   std::size_t at = 0;
@@ -120,6 +123,27 @@ TXNR_StringList MySQLQuotedValueList(std::string_view text) {
     }
   }
   return values;
+}
+
+std::string MySQLExpressionForSession(const std::string& expression, TXNR_Connection& connection) {
+  TMySQLTokenizer tokenizer(expression);
+  tokenizer.SetBackslashEscapes(true);
+  const TTokenString tokens(tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
+  std::string result;
+  std::size_t copied = 0;
+  for (const TToken& token : tokens) {
+    if (token.Kind() != TokenKind::Quoted) continue;
+    const std::string& text = token.GetValue();
+    const std::size_t quote = text.find_first_of("'\"");
+    if (quote == std::string::npos) continue;
+    const auto start = static_cast<std::size_t>(token.Position());
+    result.append(expression, copied, start - copied);
+    result += text.substr(0, quote);  // an N or a character set's introducer
+    result +=
+        connection.ValueLiteral(TSqlValue::FromText(MySQLStringLiteralValue(text.substr(quote))));
+    copied = start + text.size();
+  }
+  return result + expression.substr(copied);
 }
 
 IXNR_Schema* TMySQLColumn::GetSchema() {
@@ -248,7 +272,12 @@ std::string TMySQLColumn::DefaultPart() {
     part = "DEFAULT " +
            GetSchema()->GetConnection()->ValueLiteral(TSqlValue::FromText(default_value_)) + " ";
   } else if (kind == TMySQLDefaultKind::Expression) {
-    part = "DEFAULT " + default_value_ + " ";
+    // A loaded expression is in the server's printed form; one typed by the user is as typed.
+    part = "DEFAULT " +
+           (default_kind_ == TMySQLDefaultKind::Expression
+                ? MySQLExpressionForSession(default_value_, *GetSchema()->GetConnection())
+                : default_value_) +
+           " ";
   } else if (kind == TMySQLDefaultKind::Null) {
     part = "DEFAULT NULL ";
   } else if (datatype_ == D::Timestamp && not_null_ && !auto_increment_) {
@@ -261,6 +290,13 @@ std::string TMySQLColumn::DefaultPart() {
     part += "ON UPDATE CURRENT_TIMESTAMP ";
   }
   return part;
+}
+
+std::string TMySQLColumn::GenerationPart() {
+  static constexpr std::array<std::string_view, 3> kStorageWords = {"VIRTUAL", "STORED",
+                                                                    "PERSISTENT"};
+  return "AS (" + MySQLExpressionForSession(computed_source_, *GetSchema()->GetConnection()) +
+         ") " + std::string(kStorageWords.at(static_cast<std::size_t>(computed_storage_))) + " ";
 }
 
 std::string TMySQLColumn::GetColumnDefinition(TXNR_DDLOptions options) {
@@ -294,9 +330,11 @@ std::string TMySQLColumn::GetColumnDefinition(TXNR_DDLOptions options) {
   if ((datatype_ == D::Char || datatype_ == D::VarChar) && binary_) text += "BINARY ";
   if (IsNumericDatatype(datatype_) && unsigned_) text += "UNSIGNED ";
   if (IsNumericDatatype(datatype_) && zerofill_) text += "ZEROFILL ";
+  // A generated column has no default and no AUTO_INCREMENT; NOT NULL follows its expression.
+  if (IsComputed()) text += GenerationPart();
   if (not_null_) text += "NOT NULL ";
-  text += DefaultPart();
-  if (auto_increment_) text += "AUTO_INCREMENT ";
+  if (!IsComputed()) text += DefaultPart();
+  if (auto_increment_ && !IsComputed()) text += "AUTO_INCREMENT ";
   return std::string(TrimBlanks(text));
 }
 
@@ -322,6 +360,7 @@ void TMySQLColumn::CopyAttributes(TMySQLColumn& source) {
   collation_ = source.collation_;
   character_set_ = source.character_set_;
   computed_source_ = source.computed_source_;
+  computed_storage_ = source.computed_storage_;
   server_type_text_ = source.server_type_text_;
   position_ = source.position_;
   values_ = source.values_;

@@ -13,6 +13,12 @@
 
 namespace quelmo {
 
+class TXNR_Connection;
+
+// How a generated column keeps its value: computed when read, or stored with the row.
+// PERSISTENT is the word of older MariaDB servers for STORED.
+enum class TMySQLGeneratedStorage : std::uint8_t { Virtual, Stored, Persistent };
+
 class TMySQLColumn : public TMySQLObject, public virtual IMySQLColumn {
  public:
   TXNR_ObjectType GetObjectType() const override { return TXNR_ObjectType::Column; }
@@ -63,6 +69,7 @@ class TMySQLColumn : public TMySQLObject, public virtual IMySQLColumn {
   std::string GetComputedSource() override { return computed_source_; }
   void SetComputedSource(const std::string&) override {}
   bool IsComputed() override { return !computed_source_.empty(); }
+  TMySQLGeneratedStorage GetComputedStorage() const { return computed_storage_; }
   bool GetAutoIncrement() override { return auto_increment_; }
   void SetAutoIncrement(bool value) override;
   TXNR_StringList GetValues() override { return values_; }
@@ -93,7 +100,10 @@ class TMySQLColumn : public TMySQLObject, public virtual IMySQLColumn {
   // Loading only: the default as the server stores it (no quote stripping) and the generation
   // expression.
   void LoadDefault(TMySQLDefaultKind kind, const std::string& value);
-  void LoadComputedSource(const std::string& source) { computed_source_ = source; }
+  void LoadComputedSource(const std::string& source, TMySQLGeneratedStorage storage) {
+    computed_source_ = source;
+    computed_storage_ = storage;
+  }
   // Reads a type text as the server writes it ("int(11) unsigned zerofill",
   // "enum('a','b''c')", "decimal(10,2)", "point") into datatype, length, scale, values and
   // flags.
@@ -113,6 +123,8 @@ class TMySQLColumn : public TMySQLObject, public virtual IMySQLColumn {
   }
   void CopyAttributes(TMySQLColumn& source);
   std::string DefaultPart();
+  // "AS (expression) STORED" and the like.
+  std::string GenerationPart();
 
   IXNR_Relation* relation_ = nullptr;
   TXNR_Datatype datatype_ = TXNR_Datatype::Unknown;
@@ -133,6 +145,7 @@ class TMySQLColumn : public TMySQLObject, public virtual IMySQLColumn {
   std::string collation_;
   std::string character_set_;
   std::string computed_source_;
+  TMySQLGeneratedStorage computed_storage_ = TMySQLGeneratedStorage::Virtual;
   std::string server_type_text_;
   std::int16_t position_ = 0;
   TXNR_StringList values_;
@@ -147,5 +160,9 @@ bool IsSpatialTypeName(std::string_view name);
 std::string MySQLStringLiteralValue(std::string_view literal);
 // The members of "('a','b,c')": quoted values separated by commas.
 TXNR_StringList MySQLQuotedValueList(std::string_view text);
+// An expression as the server prints one (string literals with backslash escapes), its string
+// literals written again by the connection's literal writer, so the connection's session reads
+// the same values under NO_BACKSLASH_ESCAPES too. Every other byte stays as it is.
+std::string MySQLExpressionForSession(const std::string& expression, TXNR_Connection& connection);
 
 }  // namespace quelmo

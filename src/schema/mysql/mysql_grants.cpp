@@ -419,6 +419,7 @@ bool TMySQLGrantableImpl::SupportsPrivilege(TMySQLPrivilege privilege) {
 }
 
 void TMySQLGrantableImpl::ReadGrantees() {
+  Assert(schema_ != nullptr && schema_->GetConnection() != nullptr);
   const TXNR_ObjectType type = GetObjectType();
   TXNR_Connection& connection = *schema_->GetConnection();
   const std::string role = RoleColumn(schema_->GetDatabase().get());

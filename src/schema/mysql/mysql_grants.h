@@ -180,6 +180,7 @@ class TMySQLGrantableImpl : public IMySQLGrantable {
   bool SupportsPrivilege(TMySQLPrivilege privilege) override;
   // The grantees read so far.
   const std::vector<std::unique_ptr<TMySQLGranteeImpl>>& Grantees() const { return grantees_; }
+  IXNR_Schema* GetSchema() const { return schema_; }
 
  private:
   void ReadGrantees();

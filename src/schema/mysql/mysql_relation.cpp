@@ -5,6 +5,7 @@
 #include "db/connection.h"
 #include "db/cursor.h"
 #include "foundation/ascii_text.h"
+#include "foundation/assertion.h"
 #include "schema/mysql/mysql_character_set.h"
 #include "schema/mysql/mysql_column.h"
 #include "schema/mysql/mysql_metadata_rows.h"
@@ -60,6 +61,16 @@ bool IsGenerated(const std::string& extra) {
          Contains(extra, "persistent");
 }
 
+TMySQLGeneratedStorage GeneratedStorage(const std::string& extra) {
+  if (Contains(extra, "stored generated")) return TMySQLGeneratedStorage::Stored;
+  if (Contains(extra, "persistent")) return TMySQLGeneratedStorage::Persistent;
+  return TMySQLGeneratedStorage::Virtual;
+}
+
+std::unique_ptr<TXNR_InterfaceList> NewColumnList() {
+  return std::make_unique<TXNR_InterfaceList>(TXNR_ObjectType::Column, TXNR_ListOwnership::Owning);
+}
+
 }  // namespace
 
 TMySQLRelation::TMySQLRelation()
@@ -67,17 +78,43 @@ TMySQLRelation::TMySQLRelation()
       triggers_(TXNR_ObjectType::Trigger, TXNR_ListOwnership::Viewing),
       indices_(TXNR_ObjectType::Index, TXNR_ListOwnership::Viewing) {}
 
-TMySQLRelation::~TMySQLRelation() = default;
+TMySQLRelation::~TMySQLRelation() {
+  StopListening();
+}
+
+void TMySQLRelation::StopListening() {
+  if (listened_schema_ != nullptr) listened_schema_->RemoveListListener(this);
+  listened_schema_ = nullptr;
+  if (columns_ != nullptr && columns_listener_ != nullptr) {
+    columns_->RemoveListener(columns_listener_);
+  }
+  columns_listener_ = nullptr;
+}
+
+void TMySQLRelation::SetSchema(IXNR_Schema* schema) {
+  if (schema == GetSchema()) return;
+  const bool listened = listened_schema_ != nullptr;
+  StopListening();
+  if (listened) ForgetTriggers();
+  TMySQLDBObject::SetSchema(schema);
+  if (columns_ == nullptr) return;
+  columns_listener_ = Supports<IXNR_ListListener>(schema);
+  if (columns_listener_ != nullptr) columns_->AddListener(columns_listener_);
+}
 
 void TMySQLRelation::AddOnce(TXNR_InterfaceList& list, IXNR_BaseInterface* item) {
   if (item != nullptr && list.IndexOf(item) < 0) list.Add(item);
 }
 
 TXNR_InterfaceList& TMySQLRelation::ColumnList() {
-  if (columns_ == nullptr) {
-    columns_ =
-        std::make_unique<TXNR_InterfaceList>(TXNR_ObjectType::Column, TXNR_ListOwnership::Owning);
-  }
+  return columns_ != nullptr ? *columns_ : AdoptColumns(NewColumnList());
+}
+
+TXNR_InterfaceList& TMySQLRelation::AdoptColumns(std::unique_ptr<TXNR_InterfaceList> list) {
+  Assert(columns_ == nullptr);
+  columns_ = std::move(list);
+  columns_listener_ = Supports<IXNR_ListListener>(GetSchema());
+  if (columns_listener_ != nullptr) columns_->AddListener(columns_listener_);
   return *columns_;
 }
 
@@ -87,11 +124,9 @@ TXNR_InterfaceList* TMySQLRelation::GetColumns() {
   const auto database = schema != nullptr ? schema->GetDatabase() : nullptr;
   const bool offline = database != nullptr && database->GetUseType() == 1;
   if (IsNew() || offline || changed_notified_ || schema == nullptr) return &ColumnList();
-  auto list =
-      std::make_unique<TXNR_InterfaceList>(TXNR_ObjectType::Column, TXNR_ListOwnership::Owning);
+  auto list = NewColumnList();
   LoadColumns(*schema, *list);
-  columns_ = std::move(list);
-  return columns_.get();
+  return &AdoptColumns(std::move(list));
 }
 
 TMetadataRows TMySQLRelation::ReadColumnRows(TMySQLSchema& schema, bool& from_show) {
@@ -142,7 +177,9 @@ void TMySQLRelation::LoadColumns(TMySQLSchema& schema, TXNR_InterfaceList& list)
     const std::string extra = rows.Text(row, fields.extra);
     column->SetAutoIncrement(Contains(extra, "auto_increment"));
     column->SetOnUpdateCurrentTimestamp(Contains(extra, "on update current_timestamp"));
-    if (IsGenerated(extra)) column->LoadComputedSource(rows.Text(row, "GENERATION_EXPRESSION"));
+    if (IsGenerated(extra)) {
+      column->LoadComputedSource(rows.Text(row, "GENERATION_EXPRESSION"), GeneratedStorage(extra));
+    }
     const std::string collation = rows.Text(row, fields.collation);
     std::string character_set = from_show ? std::string() : rows.Text(row, "CHARACTER_SET_NAME");
     if (from_show && !collation.empty() && collation != "NULL") {
@@ -174,6 +211,10 @@ TXNR_InterfaceList* TMySQLRelation::GetTriggers() {
     for (int i = 0; all != nullptr && i < all->Count(); ++i) {
       auto* trigger = Supports<IXNR_Trigger>(all->GetItem(i));
       if (trigger != nullptr && trigger->GetRelationName() == GetName()) AddTrigger(trigger);
+    }
+    if (GetSchema() != nullptr && listened_schema_ == nullptr) {
+      listened_schema_ = GetSchema();
+      listened_schema_->AddListListener(this);
     }
   }
   return &triggers_;
@@ -243,13 +284,14 @@ TXNR_Owned<IXNR_BaseInterface> TMySQLRelation::Clone() {
   auto* clone = dynamic_cast<TMySQLRelation*>(copy.get());
   clone->BeginLoad();
   BeginLoad();
-  TXNR_InterfaceList& columns = clone->ColumnList();
+  auto columns = NewColumnList();
   TXNR_InterfaceList* own = GetColumns();
   for (int i = 0; i < own->Count(); ++i) {
     TXNR_Owned<IXNR_BaseInterface> column = own->GetItem(i)->Clone();
     Supports<IXNR_Column>(column.get())->SetRelation(clone);
-    columns.Add(std::move(column));
+    columns->Add(std::move(column));
   }
+  clone->AdoptColumns(std::move(columns));
   EndLoad();
   clone->EndLoad();
   return copy;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "schema/interface_list.h"
+#include "schema/mysql/mysql_grant_holder.h"
 #include "schema/mysql/mysql_interfaces.h"
 #include "schema/mysql/mysql_object.h"
 #include "schema/mysql/mysql_routine_text.h"
@@ -75,6 +76,7 @@ class TMySQLRoutineParameter : public TMySQLObject, public virtual IMySQLRoutine
 
 // What procedures and functions share: characteristics, run settings, body and parameters.
 class TMySQLRoutine : public TMySQLDBObject,
+                      public TMySQLGrantableHolder,
                       public virtual IXNR_Routine,
                       public virtual IMySQLStoredCode,
                       public virtual IXNR_CommentedObject {

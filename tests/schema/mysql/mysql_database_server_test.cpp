@@ -16,7 +16,9 @@
 #include "db/statement.h"
 #include "mysql_schema_fixture.h"
 #include "schema/mysql/mysql_database.h"
+#include "schema/mysql/mysql_grant_holder.h"
 #include "schema/mysql/mysql_grants.h"
+#include "schema/mysql/mysql_relation.h"
 
 namespace quelmo {
 namespace {
@@ -231,6 +233,88 @@ TEST_F(MySQLGrantsServerTest, TheScriptNamesEachGranteeAndRunsBackToTheSameGrant
   EXPECT_EQ(procedure.GetGrantScript(),
             std::vector<std::string>{"GRANT EXECUTE ON PROCEDURE " +
                                      Quoted(test::UpperCaseSchema()) + ".`same` TO `bob`@`%`;"});
+}
+
+struct GrantableCase {
+  std::string schema;
+  TXNR_ObjectType type;
+  std::string name;
+  std::vector<std::string> script;  // sorted
+};
+
+TEST_F(MySQLGrantsServerTest, TablesViewsAndRoutinesHandOutTheirOwnGrantObject) {
+  const std::string hostile = Quoted(test::HostileSchema());
+  const std::string upper = Quoted(test::UpperCaseSchema());
+  client_->Query("DROP FUNCTION IF EXISTS " + upper + ".`f_grant`");
+  client_->Query("CREATE FUNCTION " + upper + ".`f_grant`() RETURNS INT RETURN 1");
+  client_->Query("GRANT EXECUTE ON FUNCTION " + upper + ".`f_grant` TO 'o''neil'@'127.0.0.1'");
+  client_->Query("GRANT SELECT ON " + hostile + ".`v_orders` TO 'bob'@'%'");
+  const std::string orders = " ON TABLE " + hostile + ".`Orders`";
+  const std::vector<GrantableCase> cases = {
+      {test::HostileSchema(),
+       TXNR_ObjectType::Table,
+       "Orders",
+       {"GRANT SELECT" + orders + " TO `a@b`@`localhost`;",
+        "GRANT SELECT" + orders + " TO `auditor`;",
+        "GRANT SELECT, INSERT" + orders + " TO `bob`@`%` WITH GRANT OPTION;",
+        "GRANT SELECT, UPDATE" + orders + " TO `o'neil`@`127.0.0.1`;"}},
+      {test::HostileSchema(),
+       TXNR_ObjectType::View,
+       "v_orders",
+       {"GRANT SELECT ON TABLE " + hostile + ".`v_orders` TO `bob`@`%`;"}},
+      {test::UpperCaseSchema(),
+       TXNR_ObjectType::Procedure,
+       "same",
+       {"GRANT EXECUTE ON PROCEDURE " + upper + ".`same` TO `bob`@`%`;"}},
+      {test::LowerCaseSchema(), TXNR_ObjectType::Procedure, "same", {}},
+      {test::UpperCaseSchema(),
+       TXNR_ObjectType::Function,
+       "f_grant",
+       {"GRANT EXECUTE ON FUNCTION " + upper + ".`f_grant` TO `o'neil`@`127.0.0.1`;"}},
+  };
+  std::vector<std::vector<std::string>> before;
+  for (const std::string& grantee : grantees_) before.push_back(ShowGrants(grantee));
+  for (const GrantableCase& c : cases) {
+    SCOPED_TRACE(c.schema + "." + c.name);
+    auto on_server = Open(c.schema);
+    IXNR_BaseInterface* object =
+        Find<IXNR_BaseInterface>(on_server->Schema().GetObjectList(c.type), c.name);
+    ASSERT_NE(object, nullptr);
+    IMySQLGrantable* grantable = GrantableOf(object);
+    ASSERT_NE(grantable, nullptr);
+    EXPECT_EQ(GrantableOf(object), grantable);
+    EXPECT_EQ(grantable->GetOwner(), object);
+    EXPECT_EQ(grantable->GetObjectType(), c.type);
+    EXPECT_EQ(grantable->GetName(), c.name);
+    EXPECT_EQ(grantable->SupportsPrivilege(P::Index), c.type == TXNR_ObjectType::Table);
+    EXPECT_EQ(grantable->SupportsPrivilege(P::Execute),
+              c.type == TXNR_ObjectType::Procedure || c.type == TXNR_ObjectType::Function);
+    std::vector<std::string> script = grantable->GetGrantScript();
+    std::sort(script.begin(), script.end());
+    EXPECT_EQ(script, c.script);
+    RunAll(script);
+  }
+  for (std::size_t i = 0; i < grantees_.size(); ++i) EXPECT_EQ(ShowGrants(grantees_[i]), before[i]);
+  client_->Query("DROP FUNCTION " + upper + ".`f_grant`");
+}
+
+// The grants of the server belong to a name in a schema: a renamed copy asks for its new name,
+// and what a caller took from the old grant object stays usable.
+TEST_F(MySQLGrantsServerTest, ARenamedObjectGetsTheGrantObjectOfItsNewName) {
+  auto* table = Find<IXNR_BaseInterface>(hostile_->Schema().GetTables(), "Orders");
+  ASSERT_NE(table, nullptr);
+  TXNR_Owned<IXNR_BaseInterface> copy = table->Clone();
+  IMySQLGrantable* old_grants = GrantableOf(copy.get());
+  ASSERT_NE(old_grants, GrantableOf(table));
+  EXPECT_EQ(old_grants->GetGrantScript().size(), 4u);
+  copy->SetName("orders");
+  IMySQLGrantable* new_grants = GrantableOf(copy.get());
+  EXPECT_NE(new_grants, old_grants);
+  EXPECT_EQ(new_grants->GetName(), "orders");
+  EXPECT_TRUE(new_grants->GetGrantScript().empty());
+  EXPECT_EQ(old_grants->GetGrantScript().size(), 4u);
+  EXPECT_EQ(GrantableOf(copy.get()), new_grants);
+  EXPECT_EQ(GrantableOf(dynamic_cast<TMySQLRelation*>(table)->GetColumns()->GetItem(0)), nullptr);
 }
 
 TEST_F(MySQLGrantsServerTest, AGranteeLoadsItsOwnPrivilegesByUserAndHost) {

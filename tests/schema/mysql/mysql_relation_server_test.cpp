@@ -478,5 +478,109 @@ TEST_F(MySQLRelationServerTest, TheTriggerTablesColumnsCostOneStatement) {
   EXPECT_TRUE(dynamic_cast<IMySQLTable*>(child)->IsStructureLoaded());
 }
 
+// What a schema's list listener hears: the kind and the item's name.
+class TListRecorder : public IXNR_ListListener {
+ public:
+  void ListChanged(const IXNR_ListEvent& event) override {
+    events.emplace_back(event.GetKind(), event.GetItem() ? event.GetItem()->GetName() : "");
+  }
+  std::vector<std::pair<TXNR_ListEventKind, std::string>> events;
+};
+
+TEST_F(MySQLRelationServerTest, TheSchemaHearsColumnChangesUntilTheRelationMovesOrGoes) {
+  using E = TXNR_ListEventKind;
+  auto upper = Open(test::UpperCaseSchema());
+  TListRecorder hostile_heard;
+  TListRecorder upper_heard;
+  Schema().AddListListener(&hostile_heard);
+  upper->Schema().AddListListener(&upper_heard);
+  const auto add_column = [this](TMySQLRelation* relation, const std::string& name) {
+    TXNR_Owned<IXNR_BaseInterface> holder;
+    NewColumn(Schema(), holder, relation, name);
+    relation->AddColumn(XNR_OwnedAs<IXNR_Column>(holder));
+  };
+
+  TMySQLRelation* orders = Relation("Orders");
+  orders->GetColumns();
+  add_column(orders, "extra");
+  orders->RemoveColumn(Column(orders, "extra"));
+  TXNR_Owned<IXNR_BaseInterface> copy_holder = orders->Clone();
+  auto* copy = dynamic_cast<TMySQLRelation*>(copy_holder.get());
+  add_column(copy, "in_copy");
+  EXPECT_EQ(TSchemaOnServer::Names(copy->GetTriggers()), std::vector<std::string>{"trgU"});
+  EXPECT_EQ(hostile_heard.events,
+            (std::vector<std::pair<E, std::string>>{
+                {E::Added, "extra"}, {E::Removed, "extra"}, {E::Added, "in_copy"}}));
+
+  // Moved to another schema: that schema hears its columns, and its triggers are that schema's.
+  copy->SetSchema(&upper->Schema());
+  add_column(copy, "moved");
+  EXPECT_TRUE(copy->GetTriggers()->Count() == 0);
+  EXPECT_EQ(upper_heard.events, (std::vector<std::pair<E, std::string>>{{E::Added, "moved"}}));
+  EXPECT_EQ(hostile_heard.events.size(), 3u);
+
+  // Freed: the schema is taken off the column list first, and stops telling the relation.
+  copy_holder.reset();
+  EXPECT_EQ(upper_heard.events.size(), 1u);
+  TMySQLRelation* tab =
+      dynamic_cast<TMySQLRelation*>(upper->Schema().GetTables()->FindByName("Tab", false));
+  ASSERT_NE(tab, nullptr);
+  tab->GetColumns();
+  add_column(tab, "after");
+  EXPECT_EQ(upper_heard.events.back(), std::make_pair(E::Added, std::string("after")));
+  upper->Schema().RemoveListListener(&upper_heard);
+  Schema().RemoveListListener(&hostile_heard);
+}
+
+// Generated columns written back by their clause are generated as before: the same expression,
+// the same storage. The expression as the server prints it escapes with backslashes, which a
+// session under NO_BACKSLASH_ESCAPES would read as themselves.
+TEST_F(MySQLRelationServerTest, GeneratedColumnsSurviveADropAndRecreate) {
+  Run("DROP TABLE IF EXISTS `Gen`");
+  Run(R"(CREATE TABLE `Gen` (
+    a INT,
+    b VARCHAR(10) CHARACTER SET latin1,
+    v INT AS (a * 10) VIRTUAL,
+    s BIGINT UNSIGNED AS (a * 100) STORED,
+    p VARCHAR(20) CHARACTER SET latin1 COLLATE latin1_bin AS (CONCAT('x''\\y"', b)) PERSISTENT,
+    d DATETIME AS (FROM_UNIXTIME(a)) VIRTUAL,
+    w VARCHAR(20) GENERATED ALWAYS AS (CONCAT('a\\b\'c', a)) VIRTUAL,
+    e VARCHAR(20) DEFAULT (CONCAT('it''s', '\\'))))");
+  // Written for the session's current sql_mode.
+  const auto query = [this] {
+    return "SELECT COLUMN_NAME, COLUMN_DEFAULT, EXTRA, GENERATION_EXPRESSION, COLUMN_TYPE, "
+           "COLLATION_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = " +
+           Schema().Literal(test::HostileSchema()) +
+           " AND TABLE_NAME = 'Gen' ORDER BY ORDINAL_POSITION";
+  };
+  const auto original = Rows(query());
+  TMySQLRelation* gen = Relation("Gen");
+  ASSERT_NE(gen, nullptr);
+  using S = TMySQLGeneratedStorage;
+  const std::vector<std::pair<std::string, S>> storage = {
+      {"v", S::Virtual}, {"s", S::Stored}, {"p", S::Stored}, {"d", S::Virtual}, {"w", S::Virtual}};
+  for (const auto& [name, kind] : storage) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(Column(gen, name)->IsComputed());
+    EXPECT_EQ(Column(gen, name)->GetComputedStorage(), kind);
+  }
+  EXPECT_FALSE(Column(gen, "e")->IsComputed());
+  for (const std::string mode : {"DEFAULT", "'NO_BACKSLASH_ESCAPES'"}) {
+    SCOPED_TRACE(mode);
+    Run("SET SESSION sql_mode = " + mode);
+    std::string create = "CREATE TABLE `Gen` (";
+    TXNR_InterfaceList* columns = gen->GetColumns();
+    for (int i = 0; i < columns->Count(); ++i) {
+      create +=
+          (i ? ", " : "") + Supports<IXNR_Column>(columns->GetItem(i))->GetColumnDefinition(0);
+    }
+    Run("DROP TABLE `Gen`");
+    Run(create + ")");
+    EXPECT_EQ(Rows(query()), original) << create;
+    Run("SET SESSION sql_mode = DEFAULT");
+  }
+  Run("DROP TABLE `Gen`");
+}
+
 }  // namespace
 }  // namespace quelmo
