@@ -85,12 +85,16 @@ class RoutineDiffTest : public RoutineDiffServerTest {
                   "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '" +
                   table + "'"));
   }
-  // Threads of other connections still busy in the test's database.
+  // Statements other connections still run in the test's database (idle connections that are
+  // closing do not count), one line each.
   std::string BusyThreads(const std::string& also_ignored = "0") {
-    return QueryCell(
-        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
-        "AND ID <> CONNECTION_ID() AND ID <> " +
+    const auto outcome = client_->Query(
+        "SELECT CONCAT_WS(' ', ID, COMMAND, STATE, INFO) FROM information_schema.PROCESSLIST "
+        "WHERE DB = DATABASE() AND COMMAND <> 'Sleep' AND ID <> CONNECTION_ID() AND ID <> " +
         also_ignored);
+    std::string busy;
+    for (const auto& row : outcome.results.at(0).rows) busy += row.at(0).value_or("") + "\n";
+    return busy;
   }
 };
 
@@ -216,7 +220,7 @@ TEST_F(RoutineDiffTest, EndlessLoopReachesTheStepLimit) {
   // The server runs the loop for ever: the time limit kills it.
   EXPECT_EQ(report.Json["native"]["outcome"].AsString(), "time_limit");
   EXPECT_FALSE(report.Json["equal"].AsBoolean());
-  EXPECT_EQ(BusyThreads(), "0");
+  EXPECT_EQ(BusyThreads(), "");
 }
 
 TEST_F(RoutineDiffTest, LockWaitEndsAtTheTimeLimit) {
@@ -237,7 +241,7 @@ TEST_F(RoutineDiffTest, LockWaitEndsAtTheTimeLimit) {
     // The limit plus the grace before a kill, with room for a loaded machine.
     EXPECT_LT(report.Json[side]["wall_ms"].AsInteger(), 1000 + 2000 + 2000) << side;
   }
-  EXPECT_EQ(BusyThreads(holder_id), "0");
+  EXPECT_EQ(BusyThreads(holder_id), "");
   // The lock holder is untouched.
   EXPECT_EQ(*holder->Query("SELECT v FROM lk WHERE id = 1").results.at(0).rows.at(0).at(0), "7");
   holder->Query("ROLLBACK");

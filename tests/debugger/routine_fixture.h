@@ -19,6 +19,7 @@
 
 #include "db/mysql/mysql_client.h"
 #include "debugger/debug_variable.h"
+#include "diff_routine.h"
 
 namespace quelmo {
 class TDebugProcedureMySQL;
@@ -39,11 +40,7 @@ struct TRoutineFixture {
   std::string RoutineName;
 };
 
-struct TFixtureParameter {
-  std::string Name;
-  std::string TypeText;
-  TDebugVariableKind Kind = TDebugVariableKind::In;
-};
+using TFixtureParameter = TDiffParameter;
 
 // What a run ended with, on either side.
 struct TRunOutcome {
