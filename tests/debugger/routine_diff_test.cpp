@@ -180,6 +180,19 @@ TEST_F(RoutineDiffTest, FunctionsTakeEveryArgumentKindAndErrorsCompare) {
   }
 }
 
+TEST_F(RoutineDiffTest, OutValuesShowInTheirDeclaredTypes) {
+  // A user variable would hold the FLOAT as a DOUBLE (1.100000023841858).
+  RunScript(
+      "CREATE PROCEDURE typed(OUT f FLOAT, OUT d DECIMAL(6,3), INOUT b VARBINARY(3), "
+      "OUT t TIME(2)) BEGIN SET f = 1.1; SET d = 2.5; SET b = CONCAT(b, X'ff'); "
+      "SET t = '-1:02:03.5'; END;");
+  const TDiffReport report = Diff({"--procedure", "typed", "--arg", "out", "--arg", "out", "--arg",
+                                   "hex:0041", "--arg", "out"});
+  EXPECT_EQ(report.ExitCode, kDiffEqual) << report.Json.Write();
+  EXPECT_EQ(report.Json["native"]["out_values"].Write(),
+            R"({"f":"1.1","d":"2.500","b":"0041ff","t":"-01:02:03.50"})");
+}
+
 TEST_F(RoutineDiffTest, DifferencesAreListed) {
   RunScript("CREATE PROCEDURE who() SELECT CONNECTION_ID() AS id;");
   const TDiffReport report = Diff({"--procedure", "who"});

@@ -51,8 +51,8 @@ class IDiffDebugger {
   // (declared order), a function's value, its result sets and the warnings it left.
   virtual std::int64_t Steps() const = 0;
   virtual std::optional<TDiffError> RoutineError() const = 0;
-  virtual std::vector<std::pair<std::string, TDiffValue>> OutValues() const = 0;
-  virtual TDiffValue ReturnValue() const = 0;
+  virtual std::vector<std::pair<std::string, TSqlValue>> OutValues() const = 0;
+  virtual TSqlValue ReturnValue() const = 0;
   virtual std::vector<TDiffResultSet> ResultSets() const = 0;
   virtual std::vector<TDiffCondition> Warnings() const = 0;
 };

@@ -161,21 +161,21 @@ std::optional<TDiffError> TEngineRootDiffDebugger::RoutineError() const {
       info.SQLState, info.Message};
 }
 
-std::vector<std::pair<std::string, TDiffValue>> TEngineRootDiffDebugger::OutValues() const {
-  std::vector<std::pair<std::string, TDiffValue>> values;
+std::vector<std::pair<std::string, TSqlValue>> TEngineRootDiffDebugger::OutValues() const {
+  std::vector<std::pair<std::string, TSqlValue>> values;
   for (const TDebugVariable* variable : parameters_) {
     if (variable->Kind == TDebugVariableKind::Out || variable->Kind == TDebugVariableKind::InOut) {
-      values.emplace_back(variable->Name, DiffValueOf(variable->Value));
+      values.emplace_back(variable->Name, variable->Value);
     }
   }
   return values;
 }
 
-TDiffValue TEngineRootDiffDebugger::ReturnValue() const {
+TSqlValue TEngineRootDiffDebugger::ReturnValue() const {
   for (const TDebugVariable* variable : parameters_) {
-    if (variable->Kind == TDebugVariableKind::FunctionResult) return DiffValueOf(variable->Value);
+    if (variable->Kind == TDebugVariableKind::FunctionResult) return variable->Value;
   }
-  return std::nullopt;
+  return {};
 }
 
 std::vector<TDiffCondition> TEngineRootDiffDebugger::Warnings() const {

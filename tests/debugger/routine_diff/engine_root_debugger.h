@@ -43,8 +43,8 @@ class TEngineRootDiffDebugger : public IDiffDebugger {
 
   std::int64_t Steps() const override { return steps_; }
   std::optional<TDiffError> RoutineError() const override;
-  std::vector<std::pair<std::string, TDiffValue>> OutValues() const override;
-  TDiffValue ReturnValue() const override;
+  std::vector<std::pair<std::string, TSqlValue>> OutValues() const override;
+  TSqlValue ReturnValue() const override;
   std::vector<TDiffResultSet> ResultSets() const override { return result_sets_; }
   std::vector<TDiffCondition> Warnings() const override;
 

@@ -23,6 +23,7 @@
 #include "schema/mysql/mysql_identifier.h"
 #include "schema/mysql/mysql_schema.h"
 #include "table_state.h"
+#include "value_render.h"
 
 namespace quelmo::test {
 
@@ -122,6 +123,24 @@ class TRoutineDiffRun {
   TSideOutcome RunNatively();
   TSideOutcome RunDebugger();
   void Kill(const std::string& what, const std::string& thread_id);
+  // The OUT and INOUT parameters in declared order.
+  std::vector<const TDiffParameter*> OutParameters() const {
+    std::vector<const TDiffParameter*> outs;
+    for (const TDiffParameter& parameter : routine_.Parameters) {
+      if (parameter.Kind == TDebugVariableKind::Out ||
+          parameter.Kind == TDebugVariableKind::InOut) {
+        outs.push_back(&parameter);
+      }
+    }
+    return outs;
+  }
+  // Their declared types, then a function's result type when asked for.
+  std::vector<std::string> OutTypes(bool with_result) const {
+    std::vector<std::string> types;
+    for (const TDiffParameter* parameter : OutParameters()) types.push_back(parameter->TypeText);
+    if (with_result) types.push_back(routine_.Parameters.back().TypeText);
+    return types;
+  }
   // As the caller writes it: the side's current database is the routine's schema, and a
   // function's errors name the call as written.
   std::string CallText(const std::string& arguments) const {
@@ -211,7 +230,7 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
   // The routine starts after a SET, on both sides: ROW_COUNT() 0, no conditions.
   std::string prelude = "SET @quelmo_diff_start = 0";
   std::string arguments;
-  std::vector<std::pair<std::string, std::string>> outs;  // parameter, user variable
+  std::vector<std::string> out_variables;  // of OutParameters(), in order
   std::size_t index = 0;
   for (const TDiffParameter& parameter : routine_.Parameters) {
     if (parameter.Kind == TDebugVariableKind::FunctionResult) continue;
@@ -224,7 +243,7 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
       const bool given = argument.ArgumentKind != TDiffArgument::Kind::Out;
       prelude += ", " + variable + " = " + (given ? argument.SqlText(writer) : "NULL");
       arguments += variable;
-      outs.emplace_back(parameter.Name, variable);
+      out_variables.push_back(variable);
     }
     ++index;
   }
@@ -266,14 +285,10 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
       side.ReturnValue = DiffResultSetOf(outcome.results.at(0)).Rows.at(0).at(0);
     } else {
       for (const auto& result : outcome.results) side.ResultSets.push_back(DiffResultSetOf(result));
-      if (!outs.empty()) {
-        std::string select;
-        for (const auto& [name, variable] : outs)
-          select += (select.empty() ? "SELECT " : ", ") + variable;
-        const auto values = DiffResultSetOf(client.Query(select).results.at(0));
-        for (std::size_t i = 0; i < outs.size(); ++i) {
-          side.OutValues.emplace_back(outs[i].first, values.Rows.at(0).at(i));
-        }
+      const auto values = RenderInDeclaredTypes(client, OutTypes(false), out_variables);
+      const auto parameters = OutParameters();
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        side.OutValues.emplace_back(parameters[i]->Name, values[i]);
       }
     }
   }
@@ -343,9 +358,17 @@ TSideOutcome TRoutineDiffRun::RunDebugger() {
     if (side.Error) {
       side.Outcome = TDiffOutcomeKind::Error;
     } else {
-      side.OutValues = debugger->OutValues();
+      std::vector<std::string> literals;
+      for (const auto& [name, value] : debugger->OutValues()) {
+        side.OutValues.emplace_back(name, std::nullopt);
+        literals.push_back(connection->ValueLiteral(value));
+      }
+      if (routine_.IsFunction)
+        literals.push_back(connection->ValueLiteral(debugger->ReturnValue()));
+      const auto values = RenderInDeclaredTypes(client, OutTypes(routine_.IsFunction), literals);
+      for (std::size_t i = 0; i < side.OutValues.size(); ++i) side.OutValues[i].second = values[i];
       side.HasReturnValue = routine_.IsFunction;
-      side.ReturnValue = debugger->ReturnValue();
+      if (routine_.IsFunction) side.ReturnValue = values.back();
       side.ResultSets = debugger->ResultSets();
       side.Warnings = debugger->Warnings();
     }
