@@ -203,19 +203,22 @@ TEST_F(RoutineDiffTest, DifferencesAreListed) {
             0u);
 }
 
-TEST_F(RoutineDiffTest, SetupRunsBeforeEachSideAndTablesNarrowTheChecksums) {
+TEST_F(RoutineDiffTest, SetupRunsInEachSidesTransactionAndTablesNarrowTheChecksums) {
   RunScript(
       "CREATE TABLE t1 (a INT);\nCREATE TABLE t2 (a INT);\n"
       "CREATE PROCEDURE uses_setup() BEGIN INSERT INTO t1 VALUES (@base); "
       "SELECT @base + 2 AS v; END;");
   const std::string setup = ::testing::TempDir() + "routine_diff_setup.sql";
-  std::ofstream(setup) << "SET @base = 40;\n";
+  std::ofstream(setup) << "SET @base = 40;\nINSERT INTO t2 VALUES (7);\n";
   const TDiffReport report =
-      Diff({"--procedure", "uses_setup", "--setup", setup, "--tables", "t1"});
+      Diff({"--procedure", "uses_setup", "--setup", setup, "--tables", "t2"});
   EXPECT_EQ(report.ExitCode, kDiffEqual) << report.Json.Write();
   EXPECT_EQ(report.Json["debugger"]["result_sets"][0]["rows"].Write(), R"([["42"]])");
-  EXPECT_EQ(report.Json["native"]["checksums"].Size(), 1u);
-  EXPECT_TRUE(report.Json["native"]["checksums"].Has("t1"));
+  for (const std::string side : {"native", "debugger"}) {
+    EXPECT_EQ(report.Json[side]["checksums"].Size(), 1u);
+    EXPECT_EQ(report.Json[side]["checksums"]["t2"].AsString().substr(0, 2), "1:");
+  }
+  EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM t2"), "0");
   EXPECT_THROW(Diff({"--procedure", "uses_setup", "--tables", "t3"}), std::runtime_error);
   EXPECT_THROW(Diff({"--procedure", "missing"}), std::runtime_error);
   EXPECT_THROW(Diff({"--procedure", "uses_setup", "--arg", "null"}), EDiffUsageError);

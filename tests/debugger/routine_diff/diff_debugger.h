@@ -34,7 +34,8 @@ class IDiffDebugger {
   // The value of the index-th parameter (declared order) in the start frame: the SQL expression
   // evaluated and stored as the server stores a caller's argument. An OUT parameter takes none.
   virtual void SetStartParameter(std::size_t index, const std::string& sql) = 0;
-  // Starts the execution in the debugging transaction; `call_text` is the call as the native
+  // Starts the execution in the debugging transaction (the open one, when there is one: the
+  // driver's setup ran in it); `call_text` is the call as the native
   // side writes it (a function's errors name it). ROW_COUNT() at the routine's start is that of
   // the SET the driver sends last on both sides (0), and the diagnostics area is empty.
   virtual void Reset(const std::string& call_text) = 0;

@@ -200,7 +200,8 @@ const char* DiffUsageText() {
          "                    [--max-steps N] [--timeout SECONDS]\n"
          "       routine_diff --parse-only --schema S [--routine R]\n"
          "Arguments, one per parameter in declared order: null, num:1.50, str:text, hex:00ff,\n"
-         "sql:EXPR, or out for an OUT parameter. The server is QUELMO_TEST_MYSQL_HOST, _PORT,\n"
+         "sql:EXPR, or out for an OUT parameter. The setup file runs in each side's transaction.\n"
+         "The server is QUELMO_TEST_MYSQL_HOST, _PORT,\n"
          "_USER and _PASSWORD.\n"
          "Exit: 0 equal, 1 different (with --parse-only: a parse error), 2 a limit reached,\n"
          "3 usage, connection or driver error.\n";

@@ -107,7 +107,9 @@ void TEngineRootDiffDebugger::SetStartParameter(std::size_t index, const std::st
 
 void TEngineRootDiffDebugger::Reset(const std::string& call_text) {
   root_->CallText = call_text;
-  ClientOf(connection_).Query("START TRANSACTION");
+  // A START TRANSACTION would commit the transaction that is open.
+  mysql::TMySQLClient& client = ClientOf(connection_);
+  if (!client.InTransaction()) client.Query("START TRANSACTION");
   started_ = true;
   // The driver's last statement before the start on both sides is a SET: ROW_COUNT() 0.
   root_->SetSpecialVariable("ROW_COUNT", 0);

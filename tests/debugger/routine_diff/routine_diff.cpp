@@ -224,6 +224,8 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
   const auto before = tables_->Checksums(control_);
   mysql::TMySQLClient client;
   client.Connect(SideOptions());
+  // The setup's changes belong to the side's transaction and go with its rollback.
+  client.Query("START TRANSACTION");
   RunSetup(client);
   const std::string thread_id = FirstCell(client, "SELECT CONNECTION_ID()");
   const mysql::TMySQLLiteralWriter writer(client);
@@ -247,7 +249,6 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
     }
     ++index;
   }
-  client.Query("START TRANSACTION");
   client.Query(prelude);
   const std::string sql = (routine_.IsFunction ? "SELECT " : "CALL ") + CallText(arguments);
   const auto sent = client.StatementsSent();
@@ -303,20 +304,25 @@ TSideOutcome TRoutineDiffRun::RunDebugger() {
   const auto before = tables_->Checksums(control_);
   auto connection = Connect();
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(connection.get()).Client();
+  // The debugger continues the transaction that is open when it starts.
+  client.Query("START TRANSACTION");
   RunSetup(client);
   const std::string thread_id = FirstCell(client, "SELECT CONNECTION_ID()");
   auto debugger = CreateDiffDebugger(*connection, server_);
+  const auto refuse = [&](const std::string& message) {
+    side.Outcome = TDiffOutcomeKind::DriverError;
+    side.DriverMessage = message;
+    client.Query("ROLLBACK");
+    AfterSide(side, before);
+    return side;
+  };
   try {
     debugger->Prepare(routine_);
   } catch (const std::runtime_error& error) {
-    side.Outcome = TDiffOutcomeKind::DriverError;
-    side.DriverMessage = error.what();
-    return side;
+    return refuse(error.what());
   }
   if (!debugger->SetTraceIntoCalls(options_.TraceIntoAll)) {
-    side.Outcome = TDiffOutcomeKind::DriverError;
-    side.DriverMessage = "Tracing into every call is not available in this debugger.";
-    return side;
+    return refuse("Tracing into every call is not available in this debugger.");
   }
   const mysql::TMySQLLiteralWriter writer(client);
   std::size_t index = 0;
