@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 #include "db/mysql/mysql_client.h"
 #include "routine_diff.h"
@@ -18,10 +19,17 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kSchema = "quelmo_bench_routine_diff";
 
-// The time of one statement that does nothing, over `count` of them.
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The time of one SELECT of a one-row, one-column result (what the debugger sends for each
+// expression it evaluates), over `count` of them.
 double RoundTripSeconds(mysql::TMySQLClient& client, int count) {
   const auto start = Clock::now();
-  for (int i = 0; i < count; ++i) client.Query("DO 0");
+  for (int i = 0; i < count; ++i) client.Query("SELECT 1");
   return std::chrono::duration<double>(Clock::now() - start).count() / count;
 }
 
@@ -48,14 +56,18 @@ void BM_RoutineDiffLoopRunToEnd(benchmark::State& state) {
   options.MaxSteps = 10000000;
   options.TimeoutSeconds = 600;
 
-  double wall = 0, floor = 0, steps = 0, trips = 0, native = 0, round_trip = 0;
+  double wall = 0, floor = 0, steps = 0, trips = 0, native = 0, round_trip = 0, cpu = 0;
   for (auto _ : state) {
+    const double round_trip_before = RoundTripSeconds(client, 2000);
+    const double cpu_start = ProcessCpuSeconds();
     const test::TDiffReport report = test::RunRoutineDiff(options, server);
+    cpu += ProcessCpuSeconds() - cpu_start;
     if (report.ExitCode != test::kDiffEqual) {
       state.SkipWithError(("Not equal: " + report.Json.Write()).c_str());
       break;
     }
-    round_trip = RoundTripSeconds(client, 2000);
+    // Measured on both sides of the run: the machine's load moves it.
+    round_trip = (round_trip_before + RoundTripSeconds(client, 2000)) / 2;
     const test::TJsonValue& debugger = report.Json["debugger"];
     const double seconds = static_cast<double>(debugger["wall_ms"].AsInteger()) / 1000;
     state.SetIterationTime(seconds);
@@ -74,6 +86,8 @@ void BM_RoutineDiffLoopRunToEnd(benchmark::State& state) {
   state.counters["wall_over_floor"] = wall / floor;
   state.counters["steps_per_s"] = steps / wall;
   state.counters["native_ms"] = native / runs * 1000;
+  // The whole driver run, both sides and the comparison, on the client's side.
+  state.counters["cpu_us_per_step"] = cpu / steps * 1e6;
 }
 BENCHMARK(BM_RoutineDiffLoopRunToEnd)
     ->UseManualTime()
