@@ -201,6 +201,19 @@ TEST_F(RoutineDiffTest, DifferencesAreListed) {
   ASSERT_EQ(report.Json["differences"].Size(), 1u);
   EXPECT_EQ(report.Json["differences"][0].AsString().rfind("result_sets[0].rows[0]: native", 0),
             0u);
+
+  // ANALYZE TABLE commits implicitly: the server's commit is reported, the debugger's differs.
+  RunScript(
+      "CREATE TABLE t (a INT) ENGINE=InnoDB;\n"
+      "CREATE PROCEDURE commits() BEGIN INSERT INTO t VALUES (1); ANALYZE TABLE t; END;");
+  const TDiffReport committed = Diff({"--procedure", "commits"});
+  EXPECT_EQ(committed.ExitCode, kDiffDifferent);
+  for (const std::string side : {"native", "debugger"}) {
+    EXPECT_EQ(committed.Json[side]["implicit_commit"].Write(), R"(["t"])") << side;
+  }
+  const std::string differences = committed.Json["differences"].Write();
+  EXPECT_NE(differences.find("debugger: the rollback left table t changed"), std::string::npos);
+  EXPECT_EQ(differences.find("native:"), std::string::npos) << differences;
 }
 
 TEST_F(RoutineDiffTest, SetupRunsInEachSidesTransactionAndTablesNarrowTheChecksums) {

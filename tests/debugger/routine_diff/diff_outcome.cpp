@@ -182,11 +182,10 @@ std::vector<std::string> CompareSides(const TSideOutcome& native, const TSideOut
     differences.push_back(std::string("outcome: native ") + OutcomeName(native.Outcome) +
                           ", debugger " + OutcomeName(debugger.Outcome));
   }
-  for (const auto* side : {&native, &debugger}) {
-    for (const std::string& table : side->ImplicitCommit) {
-      differences.push_back(std::string(side == &native ? "native" : "debugger") +
-                            ": the rollback left table " + table + " changed (implicit commit)");
-    }
+  // A native COMMIT is the server's to make; nothing the debugger runs may become permanent
+  // before the user commits.
+  for (const std::string& table : debugger.ImplicitCommit) {
+    differences.push_back("debugger: the rollback left table " + table + " changed");
   }
   if (!RanToAnEnd(native) || !RanToAnEnd(debugger)) return differences;
   const auto error_a = ErrorText(native.Error);

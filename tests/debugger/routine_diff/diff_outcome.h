@@ -52,7 +52,8 @@ struct TSideOutcome {
   std::vector<TDiffCondition> Warnings;
   // Per table "rows:sum", taken before the rollback.
   std::map<std::string, std::string> Checksums;
-  // Tables whose contents the rollback did not restore.
+  // Tables whose contents the rollback did not restore (a commit, or a statement that commits
+  // implicitly); on the debugger's side a difference.
   std::vector<std::string> ImplicitCommit;
   std::optional<TDiffError> Error;
   // Why the driver could not run this side (outcome driver_error), or what stopped it.

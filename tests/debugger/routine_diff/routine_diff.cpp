@@ -407,11 +407,7 @@ TDiffReport TRoutineDiffRun::Compare() {
 
   const TSideOutcome native = RunNatively();
   const TSideOutcome debugger = RunDebugger();
-  std::vector<std::string> differences = CompareSides(native, debugger);
-  for (const std::string& table : debugger.ImplicitCommit) {
-    // Nothing the debugger runs may become permanent before the user commits.
-    differences.push_back("debugger: the rollback left table " + table + " changed");
-  }
+  const std::vector<std::string> differences = CompareSides(native, debugger);
 
   TDiffReport report;
   report.Json = TJsonValue::Object();
