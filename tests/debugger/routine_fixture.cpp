@@ -12,7 +12,7 @@
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_routines.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
-#include "debugger/mysql/mysql_declared_type.h"
+#include "engine_root_debugger.h"
 #include "foundation/ascii_text.h"
 #include "tree_builder.h"
 
@@ -237,24 +237,18 @@ TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixt
   const auto parameters = FixtureParameters(client, fixture);
   const auto arguments = SplitArguments(run);
   const TSessionSettings caller = ReadSession(client);
-  const TRows database = Rows(client, "SELECT @@character_set_database, @@collation_database");
 
-  TDebugProcedureMySQL root;
-  root.RoutineName = fixture.RoutineName;
+  TDiffRoutine routine;
+  routine.Name = fixture.RoutineName;
+  routine.IsFunction = fixture.IsFunction;
+  routine.Parameters = parameters;
+  routine.SqlMode = fixture.SqlMode;
+  routine.CollationConnection = fixture.CollationConnection;
+  const auto made = NewRoutineRoot(connection, routine);
+  TDebugProcedureMySQL& root = *made;
   if (fixture.IsFunction) root.CallText = fixture.RoutineName + "(" + run + ")";
-  root.Connection = &connection;
-  root.SqlMode = fixture.SqlMode;
-  root.CollationConnection = fixture.CollationConnection;
-  root.DatabaseCharacterSet = database.at(0).at(0).value_or("");
-  root.DatabaseCollation = database.at(0).at(1).value_or("");
   std::vector<TDebugVariable*> variables;
-  for (const TFixtureParameter& parameter : parameters) {
-    TDebugVariable& variable = root.AddVariable();
-    static_cast<TDebugDatatype&>(variable) = MySQLDeclaredType(parameter.TypeText);
-    variable.Name = parameter.Name;
-    variable.Kind = parameter.Kind;
-    variables.push_back(&variable);
-  }
+  for (const auto& variable : root.Variables) variables.push_back(variable.get());
   TTreeBuilder builder(root);
   build(builder);
 

@@ -22,6 +22,7 @@
 
 #include "db/mysql/mysql_client.h"
 #include "debugger/debug_variable.h"
+#include "diff_routine.h"
 
 namespace quelmo {
 class TDebugProcedureMySQL;
@@ -44,11 +45,7 @@ struct TRoutineFixture {
   std::string RowQuery;  // triggers: reads the row the triggering statement wrote
 };
 
-struct TFixtureParameter {
-  std::string Name;
-  std::string TypeText;
-  TDebugVariableKind Kind = TDebugVariableKind::In;
-};
+using TFixtureParameter = TDiffParameter;
 
 // What a run ended with, on either side.
 struct TRunOutcome {

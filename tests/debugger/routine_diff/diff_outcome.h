@@ -1,0 +1,75 @@
+// What one side of a comparison ended with: the native CALL, or the debugger stepping the routine.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/sql_value.h"
+#include "json_value.h"
+
+namespace quelmo::mysql {
+struct TMySQLResultSet;
+}
+
+namespace quelmo::test {
+
+// A value as the server renders it; bytes of a binary value as hex digits; NULL distinct.
+using TDiffValue = std::optional<std::string>;
+
+struct TDiffResultSet {
+  std::vector<std::string> Columns;
+  std::vector<std::vector<TDiffValue>> Rows;
+  friend bool operator==(const TDiffResultSet&, const TDiffResultSet&) = default;
+};
+
+// A warning or note, compared by level and code: its text may name a row counter that an
+// earlier statement left.
+struct TDiffCondition {
+  std::string Level;  // "Warning", "Note"
+  unsigned Code = 0;
+  friend bool operator==(const TDiffCondition&, const TDiffCondition&) = default;
+};
+
+struct TDiffError {
+  unsigned Number = 0;
+  std::string SqlState;
+  std::string Message;
+};
+
+enum class TDiffOutcomeKind : std::uint8_t { Finished, Error, StepLimit, TimeLimit, DriverError };
+
+struct TSideOutcome {
+  TDiffOutcomeKind Outcome = TDiffOutcomeKind::Finished;
+  // OUT and INOUT parameters by name, in declared order.
+  std::vector<std::pair<std::string, TDiffValue>> OutValues;
+  bool HasReturnValue = false;
+  TDiffValue ReturnValue;
+  std::vector<TDiffResultSet> ResultSets;
+  std::vector<TDiffCondition> Warnings;
+  // Per table "rows:sum", taken before the rollback.
+  std::map<std::string, std::string> Checksums;
+  // Tables whose contents the rollback did not restore (a commit, or a statement that commits
+  // implicitly); on the debugger's side a difference.
+  std::vector<std::string> ImplicitCommit;
+  std::optional<TDiffError> Error;
+  // Why the driver could not run this side (outcome driver_error), or what stopped it.
+  std::string DriverMessage;
+  std::optional<std::int64_t> Steps;  // the debugger's steps
+  std::uint64_t RoundTrips = 0;
+  std::int64_t WallMs = 0;
+};
+
+const char* OutcomeName(TDiffOutcomeKind kind);
+TDiffValue DiffValueOf(const TSqlValue& value);
+TDiffResultSet DiffResultSetOf(const mysql::TMySQLResultSet& result);
+std::string HexText(std::string_view bytes);
+
+TJsonValue SideJson(const TSideOutcome& side);
+// What differs between the sides, one line each; empty when they agree.
+std::vector<std::string> CompareSides(const TSideOutcome& native, const TSideOutcome& debugger);
+
+}  // namespace quelmo::test

@@ -1,0 +1,559 @@
+#include "routine_diff.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "db/connectivity_factory.h"
+#include "db/mysql/mysql_connection.h"
+#include "db/mysql/mysql_connectivity.h"
+#include "db/mysql/mysql_error.h"
+#include "db/mysql/mysql_literal_writer.h"
+#include "debugger/mysql/mysql_debug_routines.h"
+#include "diff_debugger.h"
+#include "engine_root_debugger.h"
+#include "foundation/ascii_text.h"
+#include "foundation/file_io.h"
+#include "schema/database_session.h"
+#include "schema/mysql/mysql_identifier.h"
+#include "schema/mysql/mysql_schema.h"
+#include "table_state.h"
+#include "value_render.h"
+
+namespace quelmo::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A run that outlives its limit is interrupted; one that has not returned this long after that
+// loses its connection.
+constexpr std::chrono::seconds kKillGrace{2};
+
+std::int64_t MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+std::string FirstCell(mysql::TMySQLClient& client, const std::string& sql) {
+  return client.Query(sql).results.at(0).rows.at(0).at(0).value_or("");
+}
+
+// Runs `work` on a worker thread. At the limit `interrupt` is called, `kill` when the worker
+// has not returned kKillGrace later; then the worker is waited for. Answers whether the limit
+// was reached; an exception of the worker is raised again only when it was not.
+bool RunUnderTimeLimit(const std::function<void()>& work, double seconds,
+                       const std::function<void()>& interrupt, const std::function<void()>& kill) {
+  auto worker = std::async(std::launch::async, work);
+  if (worker.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready) {
+    worker.get();
+    return false;
+  }
+  interrupt();
+  if (worker.wait_for(kKillGrace) != std::future_status::ready) kill();
+  try {
+    worker.get();
+  } catch (const std::exception&) {
+    // What the interruption caused.
+  }
+  return true;
+}
+
+std::vector<TDiffCondition> ReadWarnings(mysql::TMySQLClient& client) {
+  std::vector<TDiffCondition> warnings;
+  const auto shown = client.Query("SHOW WARNINGS");
+  for (const auto& row : shown.results.at(0).rows) {
+    const std::string level = row.at(0).value_or("");
+    if (level == "Error") continue;
+    warnings.push_back({level, static_cast<unsigned>(std::stoul(row.at(1).value_or("0")))});
+  }
+  return warnings;
+}
+
+const char* SeverityName(TDebugMessageSeverity severity) {
+  switch (severity) {
+    case TDebugMessageSeverity::Hint:
+      return "hint";
+    case TDebugMessageSeverity::Warning:
+      return "warning";
+    case TDebugMessageSeverity::Error:
+      return "error";
+  }
+  return "?";
+}
+
+void RegisterDriverProducts() {
+  XNR_RegisterMySQLConnectivity();
+  RegisterMySQLSchemaType();
+  RegisterMySQLDebugRoutines();
+}
+
+class TRoutineDiffRun {
+ public:
+  TRoutineDiffRun(const TDiffOptions& options, const mysql::TMySQLConnectOptions& server)
+      : options_(options), server_(server) {
+    RegisterDriverProducts();
+    schema_connection_ = Connect();
+    session_ = TXNR_DatabaseSession::Create(schema_connection_.get());
+    database_ = session_->GetDatabase();
+    schema_ = dynamic_cast<TMySQLSchema*>(database_->GetDefaultSchema());
+    if (schema_ == nullptr) throw std::runtime_error("No MySQL schema for " + options.Schema + ".");
+    control_.Connect(server_);
+  }
+
+  ~TRoutineDiffRun() {
+    database_.reset();
+    session_.reset();
+  }
+
+  TDiffReport Compare();
+  TDiffReport ParseOnly();
+
+ private:
+  std::unique_ptr<TXNR_Connection> Connect() const;
+  mysql::TMySQLConnectOptions SideOptions() const;
+  void CheckArguments() const;
+  void RunSetup(mysql::TMySQLClient& client) const;
+  // The side ended: its tables compared with how it found them, the counters put back.
+  void AfterSide(TSideOutcome& side, const std::map<std::string, std::string>& before);
+  TSideOutcome RunNatively();
+  TSideOutcome RunDebugger();
+  void Kill(const std::string& what, const std::string& thread_id);
+  // The OUT and INOUT parameters in declared order.
+  std::vector<const TDiffParameter*> OutParameters() const {
+    std::vector<const TDiffParameter*> outs;
+    for (const TDiffParameter& parameter : routine_.Parameters) {
+      if (parameter.Kind == TDebugVariableKind::Out ||
+          parameter.Kind == TDebugVariableKind::InOut) {
+        outs.push_back(&parameter);
+      }
+    }
+    return outs;
+  }
+  // Their declared types, then a function's result type when asked for.
+  std::vector<std::string> OutTypes(bool with_result) const {
+    std::vector<std::string> types;
+    for (const TDiffParameter* parameter : OutParameters()) types.push_back(parameter->TypeText);
+    if (with_result) types.push_back(routine_.Parameters.back().TypeText);
+    return types;
+  }
+  // As the caller writes it: the side's current database is the routine's schema, and a
+  // function's errors name the call as written.
+  std::string CallText(const std::string& arguments) const {
+    return QuoteMySQLIdentifier(routine_.Name) + "(" + arguments + ")";
+  }
+
+  const TDiffOptions& options_;
+  mysql::TMySQLConnectOptions server_;
+  std::unique_ptr<TXNR_Connection> schema_connection_;
+  std::shared_ptr<TXNR_DatabaseSession> session_;
+  std::shared_ptr<IXNR_Database> database_;
+  TMySQLSchema* schema_ = nullptr;
+  mysql::TMySQLClient control_;
+  TDiffRoutine routine_;
+  std::unique_ptr<TTableState> tables_;
+  std::map<std::string, std::uint64_t> counters_;
+  std::vector<std::string> setup_;
+};
+
+std::unique_ptr<TXNR_Connection> TRoutineDiffRun::Connect() const {
+  auto connection = XNR_CreateConnection(ctMySQL);
+  connection->SetServer(server_.host);
+  connection->SetUserName(server_.user);
+  connection->SetPassword(server_.password);
+  connection->SetDatabase(options_.Schema);
+  connection->Params().SetValue("PORT", std::to_string(server_.port));
+  connection->Connect();
+  return connection;
+}
+
+mysql::TMySQLConnectOptions TRoutineDiffRun::SideOptions() const {
+  mysql::TMySQLConnectOptions options = server_;
+  options.database = options_.Schema;
+  return options;
+}
+
+void TRoutineDiffRun::CheckArguments() const {
+  std::size_t expected = 0;
+  for (const TDiffParameter& parameter : routine_.Parameters) {
+    if (parameter.Kind == TDebugVariableKind::FunctionResult) continue;
+    if (expected < options_.Arguments.size()) {
+      const bool out = options_.Arguments[expected].ArgumentKind == TDiffArgument::Kind::Out;
+      if (out && parameter.Kind == TDebugVariableKind::In) {
+        throw EDiffUsageError("the IN parameter " + parameter.Name + " takes a value, not out");
+      }
+      if (!out && parameter.Kind == TDebugVariableKind::Out) {
+        throw EDiffUsageError("the OUT parameter " + parameter.Name + " takes out");
+      }
+    }
+    ++expected;
+  }
+  if (expected != options_.Arguments.size()) {
+    throw EDiffUsageError(routine_.Name + " has " + std::to_string(expected) + " parameters, " +
+                          std::to_string(options_.Arguments.size()) + " --arg given");
+  }
+}
+
+void TRoutineDiffRun::RunSetup(mysql::TMySQLClient& client) const {
+  for (const std::string& statement : setup_) client.Query(statement);
+}
+
+void TRoutineDiffRun::AfterSide(TSideOutcome& side,
+                                const std::map<std::string, std::string>& before) {
+  for (const auto& [table, sum] : tables_->Checksums(control_)) {
+    const auto found = before.find(table);
+    if (found == before.end() || found->second != sum) side.ImplicitCommit.push_back(table);
+  }
+  tables_->PutBackAutoIncrements(control_, counters_);
+}
+
+void TRoutineDiffRun::Kill(const std::string& what, const std::string& thread_id) {
+  try {
+    control_.Query(what + " " + thread_id);
+  } catch (const mysql::EMyError&) {
+    // It ended meanwhile.
+  }
+}
+
+TSideOutcome TRoutineDiffRun::RunNatively() {
+  TSideOutcome side;
+  const auto before = tables_->Checksums(control_);
+  mysql::TMySQLClient client;
+  client.Connect(SideOptions());
+  // The setup's changes belong to the side's transaction and go with its rollback.
+  client.Query("START TRANSACTION");
+  RunSetup(client);
+  const std::string thread_id = FirstCell(client, "SELECT CONNECTION_ID()");
+  const mysql::TMySQLLiteralWriter writer(client);
+  // The routine starts after a SET, on both sides: ROW_COUNT() 0, no conditions.
+  std::string prelude = "SET @quelmo_diff_start = 0";
+  std::string arguments;
+  std::vector<std::string> out_variables;  // of OutParameters(), in order
+  std::size_t index = 0;
+  for (const TDiffParameter& parameter : routine_.Parameters) {
+    if (parameter.Kind == TDebugVariableKind::FunctionResult) continue;
+    const TDiffArgument& argument = options_.Arguments.at(index);
+    if (!arguments.empty()) arguments += ", ";
+    if (parameter.Kind == TDebugVariableKind::In) {
+      arguments += argument.SqlText(writer);
+    } else {
+      const std::string variable = "@quelmo_diff_" + std::to_string(index);
+      const bool given = argument.ArgumentKind != TDiffArgument::Kind::Out;
+      prelude += ", " + variable + " = " + (given ? argument.SqlText(writer) : "NULL");
+      arguments += variable;
+      out_variables.push_back(variable);
+    }
+    ++index;
+  }
+  client.Query(prelude);
+  const std::string sql = (routine_.IsFunction ? "SELECT " : "CALL ") + CallText(arguments);
+  const auto sent = client.StatementsSent();
+  const auto start = Clock::now();
+  mysql::TMySQLOutcome outcome;
+  const bool limited = RunUnderTimeLimit(
+      [&] {
+        try {
+          outcome = client.Query(sql);
+        } catch (const mysql::EMyError& error) {
+          if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+          side.Outcome = TDiffOutcomeKind::Error;
+          side.Error = TDiffError{static_cast<unsigned>(error.ErrorNumber()), error.SqlState(),
+                                  error.ErrorText()};
+        }
+      },
+      options_.TimeoutSeconds, [&] { Kill("KILL QUERY", thread_id); },
+      [&] { Kill("KILL", thread_id); });
+  side.WallMs = MillisecondsSince(start);
+  side.RoundTrips = client.StatementsSent() - sent;
+  if (limited) {
+    side = TSideOutcome{};
+    side.Outcome = TDiffOutcomeKind::TimeLimit;
+    side.WallMs = MillisecondsSince(start);
+    side.RoundTrips = 1;
+    side.DriverMessage = "The time limit was reached; the statement was killed.";
+    client.Close();
+    AfterSide(side, before);
+    return side;
+  }
+  if (side.Outcome == TDiffOutcomeKind::Finished) {
+    if (outcome.warning_count > 0) side.Warnings = ReadWarnings(client);
+    if (routine_.IsFunction) {
+      side.HasReturnValue = true;
+      side.ReturnValue = DiffResultSetOf(outcome.results.at(0)).Rows.at(0).at(0);
+    } else {
+      for (const auto& result : outcome.results) side.ResultSets.push_back(DiffResultSetOf(result));
+      const auto values = RenderInDeclaredTypes(client, OutTypes(false), out_variables);
+      const auto parameters = OutParameters();
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        side.OutValues.emplace_back(parameters[i]->Name, values[i]);
+      }
+    }
+  }
+  side.Checksums = tables_->Checksums(client);
+  client.Query("ROLLBACK");
+  AfterSide(side, before);
+  return side;
+}
+
+TSideOutcome TRoutineDiffRun::RunDebugger() {
+  TSideOutcome side;
+  const auto before = tables_->Checksums(control_);
+  auto connection = Connect();
+  mysql::TMySQLClient& client = XNR_AsMySQLConnection(connection.get()).Client();
+  // The debugger continues the transaction that is open when it starts.
+  client.Query("START TRANSACTION");
+  RunSetup(client);
+  const std::string thread_id = FirstCell(client, "SELECT CONNECTION_ID()");
+  auto debugger = CreateDiffDebugger(*connection, server_);
+  const auto refuse = [&](const std::string& message) {
+    side.Outcome = TDiffOutcomeKind::DriverError;
+    side.DriverMessage = message;
+    client.Query("ROLLBACK");
+    AfterSide(side, before);
+    return side;
+  };
+  try {
+    debugger->Prepare(routine_);
+  } catch (const std::runtime_error& error) {
+    return refuse(error.what());
+  }
+  if (!debugger->SetTraceIntoCalls(options_.TraceIntoAll)) {
+    return refuse("Tracing into every call is not available in this debugger.");
+  }
+  const mysql::TMySQLLiteralWriter writer(client);
+  std::size_t index = 0;
+  std::string arguments;
+  for (const TDiffParameter& parameter : routine_.Parameters) {
+    if (parameter.Kind == TDebugVariableKind::FunctionResult) continue;
+    const TDiffArgument& argument = options_.Arguments.at(index);
+    arguments += (index > 0 ? ", " : "") + argument.SqlText(writer);
+    if (argument.ArgumentKind != TDiffArgument::Kind::Out) {
+      debugger->SetStartParameter(index, argument.SqlText(writer));
+    }
+    ++index;
+  }
+  debugger->Reset(CallText(arguments));
+  client.Query("SET @quelmo_diff_start = 0");
+  const auto sent = client.StatementsSent();
+  const auto start = Clock::now();
+  TDiffRunEnd end = TDiffRunEnd::Finished;
+  bool limited = false;
+  try {
+    limited = RunUnderTimeLimit([&] { end = debugger->RunToEnd(options_.MaxSteps); },
+                                options_.TimeoutSeconds, [&] { debugger->Interrupt(); },
+                                [&] { Kill("KILL", thread_id); });
+  } catch (const std::exception& error) {
+    side.Outcome = TDiffOutcomeKind::DriverError;
+    side.DriverMessage = error.what();
+  }
+  side.WallMs = MillisecondsSince(start);
+  side.RoundTrips = client.StatementsSent() - sent;
+  side.Steps = debugger->Steps();
+  if (limited) {
+    side.Outcome = TDiffOutcomeKind::TimeLimit;
+    side.DriverMessage = "The time limit was reached; the run was interrupted.";
+  } else if (end == TDiffRunEnd::StepLimit) {
+    side.Outcome = TDiffOutcomeKind::StepLimit;
+    side.DriverMessage = "The step limit was reached; the run was paused.";
+  } else if (side.Outcome != TDiffOutcomeKind::DriverError) {
+    side.Error = debugger->RoutineError();
+    if (side.Error) {
+      side.Outcome = TDiffOutcomeKind::Error;
+    } else {
+      std::vector<std::string> literals;
+      for (const auto& [name, value] : debugger->OutValues()) {
+        side.OutValues.emplace_back(name, std::nullopt);
+        literals.push_back(connection->ValueLiteral(value));
+      }
+      if (routine_.IsFunction)
+        literals.push_back(connection->ValueLiteral(debugger->ReturnValue()));
+      const auto values = RenderInDeclaredTypes(client, OutTypes(routine_.IsFunction), literals);
+      for (std::size_t i = 0; i < side.OutValues.size(); ++i) side.OutValues[i].second = values[i];
+      side.HasReturnValue = routine_.IsFunction;
+      if (routine_.IsFunction) side.ReturnValue = values.back();
+      side.ResultSets = debugger->ResultSets();
+      side.Warnings = debugger->Warnings();
+    }
+  }
+  try {
+    side.Checksums = tables_->Checksums(client);
+    debugger->Abort();
+  } catch (const mysql::EMyError&) {
+    // The connection was killed: the server rolled back.
+  }
+  AfterSide(side, before);
+  return side;
+}
+
+TDiffReport TRoutineDiffRun::Compare() {
+  routine_ = ReadDiffRoutine(*schema_, options_.Routine, options_.IsFunction);
+  CheckArguments();
+  if (!options_.SetupFile.empty()) {
+    std::string text;
+    try {
+      text = ReadFileBytes(options_.SetupFile);
+    } catch (const std::exception& error) {
+      throw std::runtime_error("Cannot read the setup file " + options_.SetupFile + ": " +
+                               error.what());
+    }
+    setup_ = SetupStatements(text);
+  }
+  tables_ = std::make_unique<TTableState>(control_, options_.Schema, options_.Tables);
+  counters_ = tables_->AutoIncrements(control_);
+
+  const TSideOutcome native = RunNatively();
+  const TSideOutcome debugger = RunDebugger();
+  const std::vector<std::string> differences = CompareSides(native, debugger);
+
+  TDiffReport report;
+  report.Json = TJsonValue::Object();
+  report.Json.Set("schema", options_.Schema);
+  report.Json.Set("routine", routine_.Name);
+  report.Json.Set("kind", routine_.IsFunction ? "function" : "procedure");
+  TJsonValue arguments = TJsonValue::Array();
+  for (const TDiffArgument& argument : options_.Arguments) arguments.Append(argument.Describe());
+  report.Json.Set("arguments", std::move(arguments));
+  report.Json.Set("trace_into", options_.TraceIntoAll ? "all" : "none");
+  report.Json.Set("native", SideJson(native));
+  report.Json.Set("debugger", SideJson(debugger));
+  TJsonValue listed = TJsonValue::Array();
+  for (const std::string& difference : differences) listed.Append(difference);
+  report.Json.Set("differences", std::move(listed));
+  const auto limit = [](const TSideOutcome& side) {
+    return side.Outcome == TDiffOutcomeKind::StepLimit ||
+           side.Outcome == TDiffOutcomeKind::TimeLimit;
+  };
+  const bool equal = differences.empty() && !limit(native) && !limit(debugger) &&
+                     native.Outcome != TDiffOutcomeKind::DriverError &&
+                     debugger.Outcome != TDiffOutcomeKind::DriverError;
+  report.Json.Set("equal", equal);
+  if (native.Outcome == TDiffOutcomeKind::DriverError ||
+      debugger.Outcome == TDiffOutcomeKind::DriverError) {
+    report.ExitCode = kDiffDriverError;
+  } else if (limit(native) || limit(debugger)) {
+    report.ExitCode = kDiffLimitReached;
+  } else {
+    report.ExitCode = equal ? kDiffEqual : kDiffDifferent;
+  }
+  return report;
+}
+
+TDiffReport TRoutineDiffRun::ParseOnly() {
+  std::vector<std::pair<std::string, bool>> names;  // name, function
+  for (const bool function : {false, true}) {
+    for (const std::string& name : DiffRoutineNames(*schema_, function)) {
+      if (options_.Routine.empty() || options_.Routine == name) names.emplace_back(name, function);
+    }
+  }
+  if (!options_.Routine.empty() && names.empty()) {
+    throw std::runtime_error("The schema " + options_.Schema + " has no routine " +
+                             options_.Routine + ".");
+  }
+  TDiffReport report;
+  report.Json = TJsonValue::Object();
+  report.Json.Set("schema", options_.Schema);
+  TJsonValue routines = TJsonValue::Array();
+  std::int64_t errors = 0;
+  for (const auto& [name, function] : names) {
+    const TDiffRoutine routine = ReadDiffRoutine(*schema_, name, function);
+    auto root = NewRoutineRoot(*schema_connection_, routine);
+    const auto start = Clock::now();
+    const TRoutineParse parse =
+        FbDebug_ParseExecutionTree(*root, routine.Body, &DiffDataStatementForms());
+    const auto parse_us =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    TJsonValue& item = routines.Append(TJsonValue::Object());
+    item.Set("name", name);
+    item.Set("kind", function ? "function" : "procedure");
+    item.Set("bytes", static_cast<std::int64_t>(routine.Body.size()));
+    item.Set("statements", static_cast<std::int64_t>(root->GetStatements().size()));
+    item.Set("parse_us", static_cast<std::int64_t>(parse_us));
+    TJsonValue messages = TJsonValue::Array();
+    for (const TParserMessage& message : parse.Messages) {
+      TJsonValue& entry = messages.Append(TJsonValue::Object());
+      entry.Set("severity", SeverityName(message.Severity));
+      entry.Set("text", message.Text);
+      entry.Set("offset", message.Source.Position);
+      entry.Set("line", message.Source.Line + 1);
+      entry.Set("column", message.Source.Column + 1);
+    }
+    item.Set("messages", std::move(messages));
+    errors += parse.ErrorCount();
+  }
+  report.Json.Set("routine_count", static_cast<std::int64_t>(names.size()));
+  report.Json.Set("routines", std::move(routines));
+  report.Json.Set("errors", errors);
+  report.ExitCode = errors > 0 ? kDiffDifferent : kDiffEqual;
+  return report;
+}
+
+}  // namespace
+
+mysql::TMySQLConnectOptions DiffConnectOptionsFromEnvironment() {
+  std::string missing;
+  const auto variable = [&missing](const char* name) -> std::string {
+    const char* value = std::getenv(name);
+    if (value == nullptr) missing += std::string(missing.empty() ? "" : ", ") + name;
+    return value != nullptr ? value : "";
+  };
+  mysql::TMySQLConnectOptions options;
+  options.host = variable("QUELMO_TEST_MYSQL_HOST");
+  const std::string port = variable("QUELMO_TEST_MYSQL_PORT");
+  options.user = variable("QUELMO_TEST_MYSQL_USER");
+  options.password = variable("QUELMO_TEST_MYSQL_PASSWORD");
+  if (!missing.empty()) throw std::runtime_error("The server is not set: " + missing + " missing.");
+  options.port = static_cast<unsigned>(std::strtoul(port.c_str(), nullptr, 10));
+  return options;
+}
+
+TDiffReport RunRoutineDiff(const TDiffOptions& options, const mysql::TMySQLConnectOptions& server) {
+  TRoutineDiffRun run(options, server);
+  return options.ParseOnly ? run.ParseOnly() : run.Compare();
+}
+
+std::vector<std::string> SetupStatements(const std::string& text) {
+  std::vector<std::string> statements;
+  std::string delimiter = ";";
+  std::string statement;
+  for (const std::string& line : SplitLines(text)) {
+    const std::string_view trimmed = TrimBlanks(line);
+    if (StartsWithAscii(trimmed, "DELIMITER ")) {
+      delimiter = std::string(TrimBlanks(trimmed.substr(10)));
+      continue;
+    }
+    statement += line + "\n";
+    if (!trimmed.ends_with(delimiter)) continue;
+    std::string_view complete = TrimBlanks(statement);
+    complete.remove_suffix(delimiter.size());
+    if (!TrimBlanks(complete).empty()) statements.emplace_back(TrimBlanks(complete));
+    statement.clear();
+  }
+  if (!TrimBlanks(statement).empty()) statements.emplace_back(TrimBlanks(statement));
+  return statements;
+}
+
+int RoutineDiffMain(const std::vector<std::string>& arguments, std::ostream& out,
+                    std::ostream& err) {
+  TDiffOptions options;
+  try {
+    options = ParseDiffCommandLine(arguments);
+    if (options.Help) {
+      out << DiffUsageText();
+      return kDiffEqual;
+    }
+    const TDiffReport report = RunRoutineDiff(options, DiffConnectOptionsFromEnvironment());
+    out << report.Json.Write() << "\n";
+    return report.ExitCode;
+  } catch (const EDiffUsageError& error) {
+    err << "routine_diff: " << error.what() << "\n" << DiffUsageText();
+  } catch (const std::exception& error) {
+    err << "routine_diff: " << error.what() << "\n";
+  }
+  return kDiffDriverError;
+}
+
+}  // namespace quelmo::test

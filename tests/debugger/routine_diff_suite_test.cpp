@@ -1,0 +1,105 @@
+// The differential suite: every routine fixture run natively and by the debugger through the
+// routine_diff driver, once stepping over calls and once tracing into every one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "diff_debugger.h"
+#include "routine_diff_fixture.h"
+#include "routine_fixture.h"
+
+namespace quelmo::test {
+namespace {
+
+// The fixtures the suite runs: those the parser reads today. Fixtures with data statements
+// whose forms the parser does not read yet (SELECT INTO, cursors, CALL, GET DIAGNOSTICS,
+// transaction statements) join once it does: widen the list here.
+std::vector<std::string> SuiteFixtureNames() {
+  static const std::string kWaitingForDataForms[] = {
+      "call_procedure",  "cursors",     "found_rows",  "get_diagnostics",
+      "row_count_kinds", "select_into", "transactions"};
+  std::vector<std::string> names = FixtureNames();
+  std::erase_if(names, [](const std::string& name) {
+    return std::find(std::begin(kWaitingForDataForms), std::end(kWaitingForDataForms), name) !=
+           std::end(kWaitingForDataForms);
+  });
+  return names;
+}
+
+// Differences the engine still shows, each with its fixture, run and what differs. After a
+// CALL the caller's diagnostics area holds what the routine left: a statement that uses no
+// table and raises nothing does not empty it, so a warning of an earlier statement survives;
+// the engine answers the conditions of its last statement only. Remove an entry once the
+// engine agrees: the test then fails until it is gone.
+struct TKnownDifference {
+  const char* Fixture;
+  const char* Run;
+  const char* Difference;
+};
+const TKnownDifference kKnownDifferences[] = {
+    {"condition_truth", "NULL", "warnings: native [Warning 1292], debugger []"},
+    {"not_found_conditions", "2, NULL", "warnings: native [Warning 1642], debugger []"},
+    {"session_settings", "NULL", "warnings: native [Warning 1265], debugger []"},
+};
+
+bool IsKnownDifference(const std::string& fixture, const std::string& run,
+                       const std::string& difference) {
+  return std::any_of(std::begin(kKnownDifferences), std::end(kKnownDifferences),
+                     [&](const TKnownDifference& known) {
+                       return fixture == known.Fixture && run == known.Run &&
+                              difference == known.Difference;
+                     });
+}
+
+class RoutineDiffSuiteTest : public RoutineDiffServerTest,
+                             public ::testing::WithParamInterface<std::tuple<std::string, bool>> {};
+
+TEST_P(RoutineDiffSuiteTest, EqualThroughTheDriver) {
+  const auto& [name, trace_into_all] = GetParam();
+  const TRoutineFixture fixture = LoadRoutineFixture(name);
+  ASSERT_FALSE(fixture.Runs.empty());
+  CreateFixtureRoutine(*client_, fixture);
+  const auto parameters = FixtureParameters(*client_, fixture);
+  for (const std::string& run : fixture.Runs) {
+    TDiffOptions options;
+    options.Schema = database_;
+    options.Routine = fixture.RoutineName;
+    options.IsFunction = fixture.IsFunction;
+    options.TraceIntoAll = trace_into_all;
+    options.TimeoutSeconds = 60;
+    const auto arguments = SplitArguments(run);
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+      if (parameters[i].Kind == TDebugVariableKind::FunctionResult) continue;
+      options.Arguments.push_back(TDiffArgument::Parse(
+          parameters[i].Kind == TDebugVariableKind::Out ? "out" : "sql:" + arguments.at(i)));
+    }
+    const TDiffReport report = DiffWith(options);
+    const TJsonValue& debugger = report.Json["debugger"];
+    if (trace_into_all && debugger["outcome"].AsString() == "driver_error" &&
+        debugger["message"].AsString().find("not available") != std::string::npos) {
+      // Tracing into calls needs the debugger classes behind the driver's seam; until they are
+      // there the driver must say so rather than step over.
+      EXPECT_EQ(report.ExitCode, kDiffDriverError);
+      continue;
+    }
+    bool known = false;
+    for (const TJsonValue& difference : report.Json["differences"].Items()) {
+      known = IsKnownDifference(name, run, difference.AsString());
+      EXPECT_TRUE(known) << "run: " << run << "\n" << difference.AsString();
+    }
+    EXPECT_EQ(report.ExitCode, known ? kDiffDifferent : kDiffEqual) << "run: " << run << "\n"
+                                                                    << report.Json.Write();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RoutineDiffSuiteTest,
+                         ::testing::Combine(::testing::ValuesIn(SuiteFixtureNames()),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::get<0>(info.param) +
+                                  (std::get<1>(info.param) ? "_TraceIntoAll" : "_StepOver");
+                         });
+
+}  // namespace
+}  // namespace quelmo::test

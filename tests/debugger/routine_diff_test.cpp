@@ -1,0 +1,351 @@
+// The routine_diff driver: its command line, the report it writes, the limits that keep it from
+// hanging, the parse-only listing and the program's exit codes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "db/mysql/mysql_literal_writer.h"
+#include "diff_outcome.h"
+#include "routine_diff_fixture.h"
+
+namespace quelmo::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+TEST(RoutineDiffCommandLine, RefusesWhatItCannotRun) {
+  const Strings refused[] = {
+      {},
+      {"--schema", "s"},
+      {"--schema", "s", "--routine", "r"},
+      {"--schema", "s", "--procedure", "p", "--function", "f"},
+      {"--schema", "s", "--procedure", "p", "--arg", "bogus"},
+      {"--schema", "s", "--procedure", "p", "--arg", "num:1e3"},
+      {"--schema", "s", "--procedure", "p", "--arg", "hex:0"},
+      {"--schema", "s", "--procedure", "p", "--arg", "sql: "},
+      {"--schema", "s", "--procedure", "p", "--arg", "date:2024-01-01"},
+      {"--schema", "s", "--procedure", "p", "--trace-into", "some"},
+      {"--schema", "s", "--procedure", "p", "--max-steps", "0"},
+      {"--schema", "s", "--procedure", "p", "--timeout", "soon"},
+      {"--schema", "s", "--procedure", "p", "--tables", ","},
+      {"--schema", "s", "--procedure"},
+      {"--parse-only", "--schema", "s", "--arg", "null"},
+      {"--schema", "s", "--procedure", "p", "--verbose"},
+  };
+  for (const Strings& arguments : refused) {
+    std::string line;
+    for (const std::string& argument : arguments) line += argument + " ";
+    EXPECT_THROW(ParseDiffCommandLine(arguments), EDiffUsageError) << line;
+  }
+  const TDiffOptions options = ParseDiffCommandLine(
+      {"--schema=s", "--function", "f", "--arg", "out", "--arg", "str:a:b", "--tables", "a, b",
+       "--trace-into", "all", "--max-steps", "5", "--timeout", "1.5", "--setup", "x.sql"});
+  EXPECT_EQ(options.Schema, "s");
+  EXPECT_EQ(options.Routine, "f");
+  EXPECT_TRUE(options.IsFunction);
+  ASSERT_EQ(options.Arguments.size(), 2u);
+  EXPECT_EQ(options.Arguments[1].Describe(), "str:a:b");
+  EXPECT_EQ(options.Tables, (Strings{"a", "b"}));
+  EXPECT_TRUE(options.TraceIntoAll);
+  EXPECT_EQ(options.MaxSteps, 5);
+  EXPECT_EQ(options.TimeoutSeconds, 1.5);
+  EXPECT_EQ(options.SetupFile, "x.sql");
+  EXPECT_TRUE(ParseDiffCommandLine({"--parse-only", "--schema", "sys"}).ParseOnly);
+}
+
+TEST(RoutineDiffJson, WritesAndReadsBack) {
+  TJsonValue value = TJsonValue::Object();
+  value.Set("text", "q\"\\\n\x01\xC3\x9C");
+  value.Set("none", TJsonValue());
+  value.Set("list", TJsonValue::Array()).Append(std::int64_t{-12});
+  value.Set("yes", true);
+  const std::string written = value.Write();
+  EXPECT_EQ(written, R"({"text":"q\"\\\n\u0001)"
+                     "\xC3\x9C"
+                     R"(","none":null,"list":[-12],"yes":true})");
+  EXPECT_EQ(TJsonValue::Read(written).Write(), written);
+  EXPECT_THROW(TJsonValue::Read("{\"a\":}"), std::runtime_error);
+}
+
+TEST(RoutineDiffSetup, SplitsStatementsAtTheDelimiter) {
+  EXPECT_EQ(SetupStatements("SET @a = 1;\nCREATE TABLE t (a INT)\n  ;\n\n"
+                            "DELIMITER $$\nCREATE PROCEDURE p() BEGIN\n SELECT 1;\nEND$$\n"
+                            "DELIMITER ;\nSET @b = ';'"),
+            (Strings{"SET @a = 1", "CREATE TABLE t (a INT)",
+                     "CREATE PROCEDURE p() BEGIN\n SELECT 1;\nEND", "SET @b = ';'"}));
+}
+
+class RoutineDiffTest : public RoutineDiffServerTest {
+ protected:
+  std::uint64_t AutoIncrement(const std::string& table) {
+    return std::stoull(
+        QueryCell("SELECT AUTO_INCREMENT FROM information_schema.TABLES WHERE "
+                  "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '" +
+                  table + "'"));
+  }
+  // Statements other connections still run in the test's database (idle connections that are
+  // closing do not count), one line each.
+  std::string BusyThreads(const std::string& also_ignored = "0") {
+    const auto outcome = client_->Query(
+        "SELECT CONCAT_WS(' ', ID, COMMAND, STATE, INFO) FROM information_schema.PROCESSLIST "
+        "WHERE DB = DATABASE() AND COMMAND <> 'Sleep' AND ID <> CONNECTION_ID() AND ID <> " +
+        also_ignored);
+    std::string busy;
+    for (const auto& row : outcome.results.at(0).rows) busy += row.at(0).value_or("") + "\n";
+    return busy;
+  }
+};
+
+TEST_F(RoutineDiffTest, ArgumentsReachTheServerAsWritten) {
+  const mysql::TMySQLLiteralWriter writer(*client_);
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"null", std::nullopt},
+      {"num:1.50", "1.50"},
+      {"num:-7", "-7"},
+      {"str:a'b\\c\"", "a'b\\c\""},
+      {"hex:00ff41", std::string("\0\xff"
+                                 "A",
+                                 3)},
+      {"sql:6 * 7", "42"},
+  };
+  for (const std::string mode : {"", "NO_BACKSLASH_ESCAPES"}) {
+    client_->Query("SET SESSION sql_mode = '" + mode + "'");
+    for (const auto& [argument, value] : cases) {
+      const std::string sql = TDiffArgument::Parse(argument).SqlText(writer);
+      const auto outcome = client_->Query("SELECT " + sql);
+      EXPECT_EQ(outcome.results.at(0).rows.at(0).at(0), value) << argument << " " << mode;
+    }
+  }
+}
+
+TEST_F(RoutineDiffTest, EqualRunReportsEverySideField) {
+  RunScript(
+      "CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, v VARCHAR(10)) ENGINE=InnoDB;\n"
+      "INSERT INTO t (v) VALUES ('keep');\n"
+      "CREATE PROCEDURE pm(OUT b INT, IN a INT, INOUT c INT) BEGIN SET b = a * 100 + c; "
+      "SET c = a; INSERT INTO t (v) VALUES (b); SELECT a AS got, c AS now_c, NULL AS n; END;");
+  const std::uint64_t counter = AutoIncrement("t");
+  const TDiffReport report =
+      Diff({"--procedure", "pm", "--arg", "out", "--arg", "num:3", "--arg", "num:9"});
+  const TJsonValue json = TJsonValue::Read(report.Json.Write());
+  EXPECT_EQ(report.ExitCode, kDiffEqual) << json.Write();
+  EXPECT_TRUE(json["equal"].AsBoolean());
+  EXPECT_EQ(json["differences"].Size(), 0u);
+  EXPECT_EQ(json["kind"].AsString(), "procedure");
+  EXPECT_EQ(json["arguments"].Write(), R"(["out","num:3","num:9"])");
+  for (const std::string side : {"native", "debugger"}) {
+    const TJsonValue& outcome = json[side];
+    Strings keys;
+    for (const auto& [name, value] : outcome.Members()) keys.push_back(name);
+    EXPECT_EQ(keys,
+              (Strings{"outcome", "out_values", "return_value", "result_sets", "warnings",
+                       "checksums", "implicit_commit", "error", "steps", "round_trips", "wall_ms"}))
+        << side;
+    EXPECT_EQ(outcome["outcome"].AsString(), "finished") << side;
+    EXPECT_EQ(outcome["out_values"].Write(), R"({"b":"309","c":"3"})") << side;
+    EXPECT_EQ(outcome["result_sets"].Write(),
+              R"([{"columns":["got","now_c","n"],"rows":[["3","3",null]]}])")
+        << side;
+    EXPECT_EQ(outcome["checksums"]["t"].AsString().substr(0, 2), "2:") << side;
+    EXPECT_TRUE(outcome["error"].IsNull()) << side;
+    EXPECT_GE(outcome["round_trips"].AsInteger(), 1) << side;
+  }
+  EXPECT_TRUE(json["native"]["steps"].IsNull());
+  EXPECT_GT(json["debugger"]["steps"].AsInteger(), 3);
+  // Both sides rolled back, and the counter the insert moved is back where it was.
+  EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM t"), "1");
+  EXPECT_EQ(AutoIncrement("t"), counter);
+}
+
+TEST_F(RoutineDiffTest, FunctionsTakeEveryArgumentKindAndErrorsCompare) {
+  RunScript(
+      "CREATE FUNCTION fk(d DECIMAL(5,2), s VARCHAR(20), b VARBINARY(4), n INT, e INT) "
+      "RETURNS VARCHAR(100) RETURN CONCAT_WS('|', d, s, HEX(b), IFNULL(n, 'null'), e);\n"
+      "CREATE PROCEDURE fails(IN code INT) BEGIN SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 1644, "
+      "MESSAGE_TEXT = 'refused'; END;");
+  TDiffReport report = Diff({"--function", "fk", "--arg", "num:1.5", "--arg", "str:it's", "--arg",
+                             "hex:00ff", "--arg", "null", "--arg", "sql:6 * 7"});
+  EXPECT_EQ(report.ExitCode, kDiffEqual) << report.Json.Write();
+  EXPECT_EQ(report.Json["native"]["return_value"].AsString(), "1.50|it's|00FF|null|42");
+  EXPECT_EQ(report.Json["debugger"]["return_value"].AsString(), "1.50|it's|00FF|null|42");
+
+  report = Diff({"--procedure", "fails", "--arg", "num:1"});
+  EXPECT_EQ(report.ExitCode, kDiffEqual) << report.Json.Write();
+  for (const std::string side : {"native", "debugger"}) {
+    EXPECT_EQ(report.Json[side]["outcome"].AsString(), "error");
+    EXPECT_EQ(report.Json[side]["error"].Write(),
+              R"({"number":1644,"sqlstate":"45000","message":"refused"})");
+  }
+}
+
+TEST_F(RoutineDiffTest, OutValuesShowInTheirDeclaredTypes) {
+  // A user variable would hold the FLOAT as a DOUBLE (1.100000023841858).
+  RunScript(
+      "CREATE PROCEDURE typed(OUT f FLOAT, OUT d DECIMAL(6,3), INOUT b VARBINARY(3), "
+      "OUT t TIME(2)) BEGIN SET f = 1.1; SET d = 2.5; SET b = CONCAT(b, X'ff'); "
+      "SET t = '-1:02:03.5'; END;");
+  const TDiffReport report = Diff({"--procedure", "typed", "--arg", "out", "--arg", "out", "--arg",
+                                   "hex:0041", "--arg", "out"});
+  EXPECT_EQ(report.ExitCode, kDiffEqual) << report.Json.Write();
+  EXPECT_EQ(report.Json["native"]["out_values"].Write(),
+            R"({"f":"1.1","d":"2.500","b":"0041ff","t":"-01:02:03.50"})");
+}
+
+TEST_F(RoutineDiffTest, DifferencesAreListed) {
+  RunScript("CREATE PROCEDURE who() SELECT CONNECTION_ID() AS id;");
+  const TDiffReport report = Diff({"--procedure", "who"});
+  EXPECT_EQ(report.ExitCode, kDiffDifferent);
+  EXPECT_FALSE(report.Json["equal"].AsBoolean());
+  ASSERT_EQ(report.Json["differences"].Size(), 1u);
+  EXPECT_EQ(report.Json["differences"][0].AsString().rfind("result_sets[0].rows[0]: native", 0),
+            0u);
+
+  // ANALYZE TABLE commits implicitly: the server's commit is reported, the debugger's differs.
+  RunScript(
+      "CREATE TABLE t (a INT) ENGINE=InnoDB;\n"
+      "CREATE PROCEDURE commits() BEGIN INSERT INTO t VALUES (1); ANALYZE TABLE t; END;");
+  const TDiffReport committed = Diff({"--procedure", "commits"});
+  EXPECT_EQ(committed.ExitCode, kDiffDifferent);
+  for (const std::string side : {"native", "debugger"}) {
+    EXPECT_EQ(committed.Json[side]["implicit_commit"].Write(), R"(["t"])") << side;
+  }
+  const std::string differences = committed.Json["differences"].Write();
+  EXPECT_NE(differences.find("debugger: the rollback left table t changed"), std::string::npos);
+  EXPECT_EQ(differences.find("native:"), std::string::npos) << differences;
+}
+
+TEST_F(RoutineDiffTest, SetupRunsInEachSidesTransactionAndTablesNarrowTheChecksums) {
+  RunScript(
+      "CREATE TABLE t1 (a INT);\nCREATE TABLE t2 (a INT);\n"
+      "CREATE PROCEDURE uses_setup() BEGIN INSERT INTO t1 VALUES (@base); "
+      "SELECT @base + 2 AS v; END;");
+  const std::string setup = ::testing::TempDir() + "routine_diff_setup.sql";
+  std::ofstream(setup) << "SET @base = 40;\nINSERT INTO t2 VALUES (7);\n";
+  const TDiffReport report =
+      Diff({"--procedure", "uses_setup", "--setup", setup, "--tables", "t2"});
+  EXPECT_EQ(report.ExitCode, kDiffEqual) << report.Json.Write();
+  EXPECT_EQ(report.Json["debugger"]["result_sets"][0]["rows"].Write(), R"([["42"]])");
+  for (const std::string side : {"native", "debugger"}) {
+    EXPECT_EQ(report.Json[side]["checksums"].Size(), 1u);
+    EXPECT_EQ(report.Json[side]["checksums"]["t2"].AsString().substr(0, 2), "1:");
+  }
+  EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM t2"), "0");
+  EXPECT_THROW(Diff({"--procedure", "uses_setup", "--tables", "t3"}), std::runtime_error);
+  EXPECT_THROW(Diff({"--procedure", "missing"}), std::runtime_error);
+  EXPECT_THROW(Diff({"--procedure", "uses_setup", "--arg", "null"}), EDiffUsageError);
+}
+
+TEST_F(RoutineDiffTest, EndlessLoopReachesTheStepLimit) {
+  RunScript(
+      "CREATE PROCEDURE endless() BEGIN DECLARE i INT DEFAULT 0; l: LOOP SET i = i + 1; "
+      "END LOOP; END;");
+  const TDiffReport report =
+      Diff({"--procedure", "endless", "--max-steps", "500", "--timeout", "1"});
+  EXPECT_EQ(report.ExitCode, kDiffLimitReached) << report.Json.Write();
+  EXPECT_EQ(report.Json["debugger"]["outcome"].AsString(), "step_limit");
+  EXPECT_EQ(report.Json["debugger"]["steps"].AsInteger(), 500);
+  // The server runs the loop for ever: the time limit kills it.
+  EXPECT_EQ(report.Json["native"]["outcome"].AsString(), "time_limit");
+  EXPECT_FALSE(report.Json["equal"].AsBoolean());
+  EXPECT_EQ(BusyThreads(), "");
+}
+
+TEST_F(RoutineDiffTest, LockWaitEndsAtTheTimeLimit) {
+  RunScript(
+      "CREATE TABLE lk (id INT PRIMARY KEY, v INT) ENGINE=InnoDB;\nINSERT INTO lk VALUES (1, 1);\n"
+      "CREATE PROCEDURE bump() BEGIN DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET @handled = 1; "
+      "UPDATE lk SET v = 0 WHERE id = 1; END;");
+  auto holder = Connect();
+  holder->Query("USE " + database_);
+  holder->Query("START TRANSACTION");
+  holder->Query("UPDATE lk SET v = 7 WHERE id = 1");
+  const std::string holder_id =
+      *holder->Query("SELECT CONNECTION_ID()").results.at(0).rows.at(0).at(0);
+  const TDiffReport report = Diff({"--procedure", "bump", "--timeout", "1"});
+  EXPECT_EQ(report.ExitCode, kDiffLimitReached) << report.Json.Write();
+  for (const std::string side : {"native", "debugger"}) {
+    EXPECT_EQ(report.Json[side]["outcome"].AsString(), "time_limit") << side;
+    // The limit plus the grace before a kill, with room for a loaded machine.
+    EXPECT_LT(report.Json[side]["wall_ms"].AsInteger(), 1000 + 2000 + 2000) << side;
+  }
+  EXPECT_EQ(BusyThreads(holder_id), "");
+  // The lock holder is untouched.
+  EXPECT_EQ(*holder->Query("SELECT v FROM lk WHERE id = 1").results.at(0).rows.at(0).at(0), "7");
+  holder->Query("ROLLBACK");
+}
+
+TEST_F(RoutineDiffTest, ParseOnlyListsRoutinesAndWhereErrorsStand) {
+  TDiffOptions sys;
+  sys.Schema = "sys";
+  sys.ParseOnly = true;
+  TDiffReport report = DiffWith(sys);
+  EXPECT_EQ(report.ExitCode, kDiffEqual);
+  EXPECT_EQ(report.Json["routine_count"].AsInteger(), 48);
+  EXPECT_EQ(report.Json["errors"].AsInteger(), 0);
+  for (const TJsonValue& routine : report.Json["routines"].Items()) {
+    EXPECT_GT(routine["bytes"].AsInteger(), 0) << routine["name"].AsString();
+    EXPECT_GT(routine["statements"].AsInteger(), 0) << routine["name"].AsString();
+    EXPECT_TRUE(routine.Has("parse_us"));
+  }
+
+  // MariaDB's FOR loop is not debugged: the error stands at its first token.
+  RunScript(
+      "CREATE PROCEDURE good() SET @x = 1;\nDELIMITER $$\n"
+      "CREATE PROCEDURE pf()\nBEGIN\n  SET @a = '\xC3\x9C';  FOR i IN 1..3 DO SET @x = i; "
+      "END FOR;\nEND$$");
+  report = Diff({"--parse-only", "--routine", "pf"});
+  EXPECT_EQ(report.ExitCode, kDiffDifferent);
+  ASSERT_EQ(report.Json["routine_count"].AsInteger(), 1);
+  const TJsonValue& message = report.Json["routines"][0]["messages"][0];
+  EXPECT_EQ(message["severity"].AsString(), "error");
+  EXPECT_EQ(message["line"].AsInteger(), 2);
+  EXPECT_EQ(message["column"].AsInteger(), 18);  // "Ü" is one character of two bytes
+  EXPECT_EQ(message["offset"].AsInteger(), 6 + 18);
+  EXPECT_EQ(Diff({"--parse-only", "--routine", "good"}).ExitCode, kDiffEqual);
+}
+
+// The program itself, as CI and a developer run it.
+class RoutineDiffProgramTest : public RoutineDiffTest {
+ protected:
+  // Runs the program with extra environment settings; answers its exit code, `output` gets
+  // stdout and stderr.
+  int RunProgram(const std::string& environment, const std::string& arguments,
+                 std::string& output) {
+    const std::string command =
+        "env " + environment + " " + QUELMO_ROUTINE_DIFF_PROGRAM + " " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char buffer[4096];
+    output.clear();
+    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      output.append(buffer, read);
+    }
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(RoutineDiffProgramTest, ExitCodesAndThePasswordNeverShown) {
+  RunScript("CREATE PROCEDURE p(IN a INT) SELECT a;");
+  std::string output;
+  EXPECT_EQ(RunProgram("", "--schema " + database_ + " --procedure p --arg num:5", output),
+            kDiffEqual)
+      << output;
+  EXPECT_TRUE(TJsonValue::Read(output)["equal"].AsBoolean());
+  EXPECT_EQ(output.find(server_.password), std::string::npos);
+  EXPECT_EQ(RunProgram("", "--schema " + database_ + " --procedure p", output), kDiffDriverError);
+  EXPECT_NE(output.find("usage:"), std::string::npos);
+  EXPECT_EQ(RunProgram("QUELMO_TEST_MYSQL_PASSWORD=not-the-password-4711",
+                       "--schema " + database_ + " --procedure p --arg num:5", output),
+            kDiffDriverError);
+  EXPECT_NE(output.find("routine_diff:"), std::string::npos) << output;
+  EXPECT_EQ(output.find("not-the-password-4711"), std::string::npos) << output;
+  EXPECT_EQ(
+      RunProgram("-u QUELMO_TEST_MYSQL_HOST", "--schema " + database_ + " --procedure p", output),
+      kDiffDriverError);
+}
+
+}  // namespace
+}  // namespace quelmo::test
