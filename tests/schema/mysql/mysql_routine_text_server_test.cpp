@@ -60,6 +60,15 @@ TEST_F(MySQLRoutineTextServerTest, EverySysRoutineReadsTheServersOwnBodyAndMode)
     EXPECT_EQ(routine->GetSourceText(), StoredBody("sys", name)) << name;
     EXPECT_EQ(routine->GetSqlMode(), Cell(rows, i, 2)) << name;
   }
+  auto* table_exists =
+      Named<TMySQLStoredProcedure>(schema->Schema().GetProcedures(), "table_exists");
+  auto* format_bytes = Named<TMySQLStoredFunction>(schema->Schema().GetFunctions(), "format_bytes");
+  ASSERT_NE(table_exists, nullptr);
+  ASSERT_NE(format_bytes, nullptr);
+  // The tree's texts: the types in the datatype table's terms.
+  EXPECT_EQ(table_exists->GetHeader(true),
+            "table_exists(IN in_db NVarChar(64), IN in_table NVarChar(64), OUT out_exists Enum)");
+  EXPECT_EQ(format_bytes->GetHeader(true), "format_bytes(bytes Text) RETURNS Text");
 }
 
 TEST_F(MySQLRoutineTextServerTest, HostileBodiesComeBackByteForByte) {
