@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db/db_errors.h"
 #include "db/mysql/mysql_client.h"
 #include "db/statement.h"
 #include "mysql_schema_fixture.h"
@@ -165,6 +166,15 @@ TEST_F(MySQLEventServerTest, AlterChangesCompletionStatusAndCommentUnderEitherMo
       EXPECT_EQ(Cell(row, 0, 2), event->GetEnabled() ? "ENABLED" : "DISABLED") << mode;
       EXPECT_EQ(Cell(row, 0, 3), "'1 2'") << mode;  // the server quotes two-part values
       EXPECT_EQ(Cell(row, 0, 4), "DAY_HOUR") << mode;
+    }
+    // A value with a quote and a backslash reaches the server as written: it names it.
+    event->SetIntervalValue("1:2'3\\");
+    try {
+      RunOn(schema->Connection(), event->ExtractDDL(kDDLModified)[0].statement);
+      ADD_FAILURE() << "a broken interval was accepted";
+    } catch (const EDatabaseError& error) {
+      EXPECT_EQ(error.ErrorNumber(), 1525) << error.what();
+      EXPECT_NE(std::string(error.what()).find("'1:2'3\\'"), std::string::npos) << error.what();
     }
   }
 }
