@@ -220,5 +220,23 @@ TEST_F(MySQLEventServerTest, AnEventWhoseTextCannotBeReadSaysSoEachTime) {
   EXPECT_EQ(event->GetDefinition(), "SET @b = 2");
 }
 
+TEST_F(MySQLEventServerTest, SynchronizingFollowsTheServersEvents) {
+  client_->Query("CREATE EVENT a ON SCHEDULE AT '2035-01-01 00:00:00' DO SET @a = 1");
+  client_->Query("CREATE EVENT kept ON SCHEDULE AT '2035-01-01 00:00:00' DO SET @k = 1");
+  auto schema = Open(database_);
+  IXNR_Database& database = schema->Database();
+  EXPECT_EQ(test::TSchemaOnServer::Names(database.GetJobs()),
+            (std::vector<std::string>{"a", "kept"}));
+  IXNR_BaseInterface* kept = database.GetJobs()->GetItem(1);
+  client_->Query("DROP EVENT a");
+  client_->Query("CREATE EVENT `b'1` ON SCHEDULE EVERY 1 HOUR DO SET @b = 1");
+  database.SynchronizeDatabaseObjects(TXNR_ObjectType::Job);
+  // The listed event stays the same object; the new one is added.
+  EXPECT_EQ(test::TSchemaOnServer::Names(database.GetJobs()),
+            (std::vector<std::string>{"kept", "b'1"}));
+  EXPECT_EQ(database.GetJobs()->GetItem(0), kept);
+  EXPECT_EQ(Named(database.GetJobs(), "b'1")->GetDefinition(), "SET @b = 1");
+}
+
 }  // namespace
 }  // namespace quelmo
