@@ -102,8 +102,11 @@ bool TMySQLRoutine::ParametersComeWithTheLoad() {
 void TMySQLRoutine::LoadParametersFromServer() {
   if (parameters_loaded_) return;
   parameters_loaded_ = true;
+  const bool from_server = !IsNew() && !GetName().empty();
+  // The schema's loader adds them, the result among them.
+  if (from_server && ParametersComeWithTheLoad()) return;
   EnsureParameterLists();
-  if (IsNew() || GetName().empty() || ParametersComeWithTheLoad()) return;
+  if (!from_server) return;
   // Filling the lists is loading, not an edit: the state is put back afterwards.
   const TXNR_LifeCycle life = SaveLifeCycle();
   BeginLoad();
