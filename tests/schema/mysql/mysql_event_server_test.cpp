@@ -204,6 +204,13 @@ TEST_F(MySQLEventServerTest, ANewEventIsCreatedWithTheDatabasesFactory) {
   EXPECT_EQ(Cell(row, 0, 0), "PRESERVE");
   EXPECT_EQ(Cell(row, 0, 1), "2035-02-03 04:05:06");
   EXPECT_EQ(StoredBody("new one"), "SELECT '\\n'");
+  event->SetEventType(TMySQLEventType::Recurring);
+  event->SetIntervalValue("5");
+  event->SetIntervalUnit(TMySQLIntervalUnit::Day);
+  event->SetStarts(TextToDateTime("2009-05-31 00:00:00"));
+  EXPECT_EQ(event->GetScheduleText(), "EVERY '5' DAY STARTS '2009-05-31 00:00:00'");
+  event->SetEventType(static_cast<TMySQLEventType>(7));
+  EXPECT_THROW(event->GetScheduleText(), EXNR);
   EXPECT_THROW(schema->Database().CreateDatabaseObject(TXNR_ObjectType::Table), EXNR);
 }
 
