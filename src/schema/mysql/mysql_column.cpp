@@ -247,13 +247,7 @@ void TMySQLColumn::ParseTypeText(std::string_view text) {
 }
 
 std::string TMySQLColumn::GetDatatypeText() {
-  if (datatype_ == D::Complex) return datatype_name_;
-  const std::string name = DatatypeToString(datatype_, GetSchema(), false);
-  if (!scale_.empty() && (datatype_ == D::Decimal || datatype_ == D::Numeric)) {
-    return name + "(" + GetLength() + ", " + scale_ + ")";
-  }
-  if (!GetLength().empty()) return name + "(" + GetLength() + ")";
-  return name;
+  return MySQLDatatypeText(datatype_, datatype_name_, GetLength(), scale_, GetSchema());
 }
 
 std::string TMySQLColumn::DefaultPart() {

@@ -6,6 +6,7 @@
 #include "db/connection.h"
 #include "db/cursor.h"
 #include "foundation/assertion.h"
+#include "schema/mysql/mysql_event.h"
 #include "schema/mysql/mysql_schema.h"
 #include "schema/schema_exceptions.h"
 #include "schema/schema_factory.h"
@@ -24,8 +25,31 @@ void TMySQLDatabase::SetServerVersion(const std::string& version) {
   throw EAssertionFailed("Unknown version string: " + version);
 }
 
-TXNR_Owned<IXNR_BaseInterface> TMySQLDatabase::CreateDatabaseObject(TXNR_ObjectType) {
-  throw EXNR("Object type not handled in TMySQLDatabase.CreateDatabaseObject");
+TXNR_Owned<IXNR_BaseInterface> TMySQLDatabase::CreateDatabaseObject(TXNR_ObjectType type) {
+  if (type != TXNR_ObjectType::Job) {
+    throw EXNR("Object type not handled in TMySQLDatabase.CreateDatabaseObject");
+  }
+  auto event = XNR_MakeOwned<TMySQLEvent>();
+  event->SetDatabase(SelfLink());
+  event->MarkNew();
+  return TXNR_Owned<IXNR_BaseInterface>(event.release());
+}
+
+void TMySQLDatabase::LoadEvents(const std::string& name) {
+  auto* schema = dynamic_cast<TMySQLSchema*>(GetDefaultSchema());
+  // Servers before 5.1 have no events.
+  if (schema == nullptr || GetUseType() != 0 || level_ < TMySQLServerVersion::V51) return;
+  FillMySQLEvents(*this, *GetJobs(), Rows(MySQLEventsSQL(*schema, name)));
+}
+
+void TMySQLDatabase::GetDatabaseObjectNames(TXNR_ObjectType type, TXNR_StringList& names) {
+  auto* schema = dynamic_cast<TMySQLSchema*>(GetDefaultSchema());
+  if (type != TXNR_ObjectType::Job || schema == nullptr || GetUseType() != 0 ||
+      level_ < TMySQLServerVersion::V51) {
+    return;
+  }
+  const TMetadataRows rows = Rows(MySQLEventsSQL(*schema, {}));
+  for (int i = 0; i < rows.Count(); ++i) names.push_back(rows.Text(i, "EVENT_NAME"));
 }
 
 void TMySQLDatabase::AfterSetSession() {

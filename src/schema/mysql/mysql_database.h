@@ -26,11 +26,12 @@ class TMySQLDatabase : public TXNR_Database, public virtual IMySQLDatabase {
   bool IsMariaDB() override { return is_mariadb_; }
   int GetServerVersionNumber() override { return version_number_; }
 
-  // Events are the one database-level kind; none is loaded from the server, and until the
-  // event object exists none can be made either.
-  bool SupportsDatabaseObjectType(TXNR_ObjectType) override { return false; }
+  // Events are the one database-level kind: those of the connection's database.
+  bool SupportsDatabaseObjectType(TXNR_ObjectType type) override {
+    return type == TXNR_ObjectType::Job;
+  }
   TXNR_Owned<IXNR_BaseInterface> CreateDatabaseObject(TXNR_ObjectType type) override;
-  void GetDatabaseObjectNames(TXNR_ObjectType, TXNR_StringList&) override {}
+  void GetDatabaseObjectNames(TXNR_ObjectType type, TXNR_StringList& names) override;
 
  protected:
   std::string ClassName() const override { return "TMySQLDatabase"; }
@@ -39,14 +40,16 @@ class TMySQLDatabase : public TXNR_Database, public virtual IMySQLDatabase {
   void AfterSetSession() override;
   // One schema for the connection's database, on the session's connection.
   void DoLoadSchemas() override;
-  // Events are not read from the server.
-  void DoLoadJobs() override {}
-  void DoLoadJob(const std::string&) override {}
+  // The events of the schema, in one statement; their texts are read when first needed.
+  void DoLoadJobs() override { LoadEvents({}); }
+  void DoLoadJob(const std::string& name) override { LoadEvents(name); }
   // No product here provides server users to copy.
   void DoGetGrantees() override {}
 
  private:
   std::vector<TMySQLStorageEngine> ReadStorageEngines();
+  // All events, or the one named so (exact).
+  void LoadEvents(const std::string& name);
   // Runs the statement on the metadata cursor and reads all its rows.
   TMetadataRows Rows(const std::string& sql);
 

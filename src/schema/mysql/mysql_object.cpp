@@ -107,17 +107,19 @@ TMySQLDBObject::TMySQLDBObject() = default;
 TMySQLDBObject::~TMySQLDBObject() = default;
 
 TXNR_Cursor& TMySQLDBObject::GetMetadataCursor() {
-  auto* schema = dynamic_cast<TXNR_Schema*>(GetSchema());
+  return HeldMetadataCursor(GetSchema(), metadata_cursor_);
+}
+
+TXNR_Cursor& HeldMetadataCursor(IXNR_Schema* schema_interface, std::unique_ptr<TXNR_Cursor>& held) {
+  auto* schema = dynamic_cast<TXNR_Schema*>(schema_interface);
   Assert(schema != nullptr && schema->GetConnection() != nullptr,
          "The metadata cursor needs an object in a schema with a connection.");
   TXNR_Connection* connection = schema->GetConnection();
   // A cursor left on a connection the schema gave up (or one that is gone) is replaced.
-  if (!metadata_cursor_ || metadata_cursor_->GetConnection() != connection) {
-    metadata_cursor_ = XNR_CreateCursor(*connection);
-  }
+  if (!held || held->GetConnection() != connection) held = XNR_CreateCursor(*connection);
   // Set each time: the schema may have made a new metadata transaction meanwhile.
-  metadata_cursor_->SetTransaction(&schema->GetTransaction());
-  return *metadata_cursor_;
+  held->SetTransaction(&schema->GetTransaction());
+  return *held;
 }
 
 const TXNR_ValidationMessages& TMySQLDatabaseObject::Validate() {

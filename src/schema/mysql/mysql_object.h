@@ -47,6 +47,11 @@ class TMySQLDBObject : public TMySQLSchemaObject {
   std::unique_ptr<TXNR_Cursor> metadata_cursor_;
 };
 
+// The cursor `held` keeps for an object of the schema: made on first use on the schema's
+// connection (again when the schema has another one) and set on its passive metadata
+// transaction each time. The schema must have a connection (assertion).
+TXNR_Cursor& HeldMetadataCursor(IXNR_Schema* schema, std::unique_ptr<TXNR_Cursor>& held);
+
 // A database-level object (the events). Every new one gets the name checks; there is no case
 // rule.
 class TMySQLDatabaseObject : public TXNR_DatabaseObject {

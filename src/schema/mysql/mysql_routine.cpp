@@ -70,30 +70,92 @@ std::string DeclaredType(IXNR_RoutineParameter& parameter) {
 
 }  // namespace
 
-const TXNR_ValidationMessages& TMySQLRoutineParameter::Validate() {
-  TMySQLObject::Validate();
-  const std::string quoted = "Parameter \"" + GetName() + "\"";
-  if (datatype_ == TXNR_Datatype::Unknown) {
-    AddValidationMessage(2, quoted + " has no datatype specified.");
-  } else if (IsCharacterDatatype(datatype_) &&
-             (length_.empty() || length_.find_first_not_of("0123456789") != std::string::npos)) {
-    AddValidationMessage(2, quoted + " has no (valid) length specified.");
-  }
-  return GetValidationMessages();
-}
-
 TMySQLRoutine::TMySQLRoutine()
-    : parameters_(TXNR_ObjectType::Parameter, TXNR_ListOwnership::Owning) {}
+    : parameters_(TXNR_ObjectType::Parameter, TXNR_ListOwnership::Owning),
+      removed_parameters_(TXNR_ObjectType::Parameter, TXNR_ListOwnership::Owning) {}
 
 void TMySQLRoutine::MarkNew() {
   TMySQLDBObject::MarkNew();
   source_.Clear();
+  ClearParameters();
+}
+
+void TMySQLRoutine::ClearParameters() {
   while (parameters_.Count() > 0) {
-    parameters_.AddDiscarded(parameters_.Remove(parameters_.GetItem(parameters_.Count() - 1)));
+    TakeOutParameter(AsParameter(parameters_.GetItem(parameters_.Count() - 1)));
   }
+  parameters_loaded_ = false;
+}
+
+void TMySQLRoutine::EnsureParameterLists() {
+  if (GetObjectType() != TXNR_ObjectType::Function || Result() != nullptr) return;
+  AddParameter(CreateParameter(TXNR_ParameterMode::Result));
+}
+
+bool TMySQLRoutine::ParametersComeWithTheLoad() {
+  IXNR_Schema* schema = GetSchema();
+  IXNR_SchemaOptions* options = schema != nullptr ? schema->GetSchemaOptions() : nullptr;
+  // From level 5.5 on the schema reads information_schema.PARAMETERS.
+  return options == nullptr || options->SupportsFeature(13);
+}
+
+void TMySQLRoutine::LoadParametersFromServer() {
+  if (parameters_loaded_) return;
+  parameters_loaded_ = true;
+  const bool from_server = !IsNew() && !GetName().empty();
+  // The schema's loader adds them, the result among them.
+  if (from_server && ParametersComeWithTheLoad()) return;
+  EnsureParameterLists();
+  if (!from_server) return;
+  // Filling the lists is loading, not an edit: the state is put back afterwards.
+  const TXNR_LifeCycle life = SaveLifeCycle();
+  BeginLoad();
+  try {
+    ReadParametersFromCreateStatement();
+  } catch (...) {
+    RestoreLifeCycle(life);
+    ClearParameters();
+    throw;
+  }
+  RestoreLifeCycle(life);
+}
+
+void TMySQLRoutine::ReadParametersFromCreateStatement() {
+  const bool function = GetObjectType() == TXNR_ObjectType::Function;
+  const TShownCode shown = ReadShownCode(GetMetadataCursor(), function ? "FUNCTION" : "PROCEDURE",
+                                         GetSchema()->GetName(), GetName());
+  for (const std::string& declaration : ParameterDeclarations(shown.statement, shown.sql_mode)) {
+    TXNR_Owned<IXNR_RoutineParameter> parameter = CreateParameter(TXNR_ParameterMode::In);
+    parameter->BeginLoad();
+    ParseParameterDeclaration(*parameter, declaration, false, false, shown.sql_mode);
+    parameter->EndLoad();
+    AddParameter(std::move(parameter));
+  }
+  if (!function) return;
+  TXNR_Owned<IXNR_RoutineParameter> result = CreateParameter(TXNR_ParameterMode::Result);
+  result->BeginLoad();
+  result->SetName("RETURN_VALUE");
+  ParseParameterDeclaration(*result, ReturnsTypeText(shown.statement, shown.sql_mode), true, true,
+                            shown.sql_mode);
+  result->EndLoad();
+  AddParameter(std::move(result));
+}
+
+TXNR_InterfaceList& TMySQLRoutine::Parameters() {
+  LoadParametersFromServer();
+  return parameters_;
+}
+
+IXNR_RoutineParameter* TMySQLRoutine::Result() {
+  for (int i = 0; i < parameters_.Count(); ++i) {
+    IXNR_RoutineParameter* parameter = AsParameter(parameters_.GetItem(i));
+    if (parameter->GetMode() == TXNR_ParameterMode::Result) return parameter;
+  }
+  return nullptr;
 }
 
 TXNR_Owned<IXNR_RoutineParameter> TMySQLRoutine::CreateParameter(TXNR_ParameterMode mode) {
+  LoadParametersFromServer();
   auto parameter = XNR_MakeOwned<TMySQLRoutineParameter>(mode);
   parameter->SetRoutine(this);
   parameter->MarkNew();
@@ -102,21 +164,40 @@ TXNR_Owned<IXNR_RoutineParameter> TMySQLRoutine::CreateParameter(TXNR_ParameterM
 
 void TMySQLRoutine::AddParameter(TXNR_Owned<IXNR_RoutineParameter> parameter) {
   Assert(parameter != nullptr, "TMySQLRoutine.AddParameter: no parameter.");
+  LoadParametersFromServer();
   parameter->SetRoutine(this);
   parameters_.Add(TXNR_Owned<IXNR_BaseInterface>(parameter.release()));
 }
 
 void TMySQLRoutine::RemoveParameter(IXNR_RoutineParameter* parameter) {
-  parameters_.AddDiscarded(parameters_.Remove(parameter));
+  if (parameters_.IndexOf(parameter) < 0) return;
+  TakeOutParameter(parameter);
+  MarkModified();
+}
+
+void TMySQLRoutine::TakeOutParameter(IXNR_RoutineParameter* parameter) {
+  removed_parameters_.Add(parameters_.Remove(parameter));
 }
 
 IXNR_RoutineParameter* TMySQLRoutine::FindParameter(const std::string& name,
                                                     TXNR_ParameterMode mode) {
-  for (int i = 0; i < parameters_.Count(); ++i) {
-    IXNR_RoutineParameter* parameter = AsParameter(parameters_.GetItem(i));
-    if (parameter->GetName() == name && parameter->GetMode() == mode) return parameter;
+  TXNR_InterfaceList& parameters = Parameters();
+  const bool function = GetObjectType() == TXNR_ObjectType::Function;
+  IXNR_RoutineParameter* found = nullptr;
+  for (int i = 0; i < parameters.Count(); ++i) {
+    IXNR_RoutineParameter* parameter = AsParameter(parameters.GetItem(i));
+    if (parameter->GetName() != name) continue;
+    const TXNR_ParameterMode own = parameter->GetMode();
+    if (function) {
+      if (own == mode && own != TXNR_ParameterMode::Result) found = parameter;
+    } else if (IsInput(mode) && IsInput(own)) {
+      return parameter;
+    } else if (IsOutput(mode) && IsOutput(own) && found == nullptr) {
+      found = parameter;
+    }
   }
-  return nullptr;
+  if (found == nullptr && function && mode == TXNR_ParameterMode::Result) return Result();
+  return found;
 }
 
 std::string TMySQLRoutine::GetSourceText() {
@@ -163,7 +244,7 @@ std::string TMySQLRoutine::GetCreateStatement() {
                           QuoteMySQLIdentifier(GetName()) + "(";
   IXNR_RoutineParameter* result = nullptr;
   bool first = true;
-  for (int i = 0; i < parameters_.Count(); ++i) {
+  for (int i = 0; i < Parameters().Count(); ++i) {
     IXNR_RoutineParameter* parameter = ParameterAt(i);
     if (parameter->GetMode() == TXNR_ParameterMode::Result) {
       result = parameter;
@@ -201,7 +282,7 @@ const TXNR_ValidationMessages& TMySQLRoutine::Validate() {
         2, function ? "Function has no source code." : "Procedure has no source code.");
   }
   IXNR_RoutineParameter* result = nullptr;
-  for (int i = 0; i < parameters_.Count(); ++i) {
+  for (int i = 0; i < Parameters().Count(); ++i) {
     IXNR_RoutineParameter* parameter = ParameterAt(i);
     if (parameter->GetMode() == TXNR_ParameterMode::Result) result = parameter;
     if (auto* own = dynamic_cast<TMySQLRoutineParameter*>(parameter)) {
@@ -232,12 +313,82 @@ void TMySQLRoutine::LoadFromXMLFile(const std::string& file_name) {
 }
 
 IXNR_RoutineParameter* TMySQLRoutine::ParameterAt(int index) {
-  if (index < 0 || index >= parameters_.Count()) return nullptr;
-  return AsParameter(parameters_.GetItem(index));
+  TXNR_InterfaceList& parameters = Parameters();
+  if (index < 0 || index >= parameters.Count()) return nullptr;
+  return AsParameter(parameters.GetItem(index));
+}
+
+std::string TMySQLRoutine::GetDropStatement() {
+  return std::string(GetObjectType() == TXNR_ObjectType::Function ? "DROP FUNCTION IF EXISTS "
+                                                                  : "DROP PROCEDURE IF EXISTS ") +
+         QuoteMySQLIdentifier(GetName());
+}
+
+TDDLList& TMySQLRoutine::ExtractDDL(TXNR_DDLOptions options) {
+  TDDLList& list = TMySQLDBObject::ExtractDDL(options);
+  const bool function = GetObjectType() == TXNR_ObjectType::Function;
+  const std::string kind = function ? "Function" : "Procedure";
+  const std::string terminator = (options & kDDLTerminator) ? "\r\n/\r\n" : "";
+  if (options & kDDLDropFirst) AddDDL(GetDropStatement() + terminator, "Drop Stored " + kind);
+  if (options & kDDLRoutineDropOnly) return list;
+  if (options & kDDLRoutineCreateOnly) {
+    AddDDL(GetCreateStatement() + terminator, "Create " + kind);
+  } else if (options & kDDLModified) {
+    AddDDL(GetDropStatement() + terminator, "Drop " + kind);
+    AddDDL(GetCreateStatement() + terminator, "Re-create " + kind);
+  } else if (options & kDDLCreate) {
+    AddDDL(GetCreateStatement() + terminator, "Create " + kind);
+  }
+  return list;
+}
+
+void TMySQLRoutine::CopyParameters(TMySQLRoutine& source) {
+  ClearParameters();
+  // The copies are this routine's parameters: nothing is to be read for it.
+  parameters_loaded_ = true;
+  TXNR_InterfaceList& parameters = source.Parameters();
+  for (int i = 0; i < parameters.Count(); ++i) {
+    TXNR_Owned<IXNR_BaseInterface> copy = parameters.GetItem(i)->Clone();
+    auto* parameter = Supports<IXNR_RoutineParameter>(copy.get());
+    copy.release();
+    AddParameter(TXNR_Owned<IXNR_RoutineParameter>(parameter));
+  }
+}
+
+TXNR_Owned<IXNR_BaseInterface> TMySQLRoutine::Clone() {
+  TXNR_Owned<IXNR_BaseInterface> copy = TMySQLDBObject::Clone();
+  auto* clone = dynamic_cast<TMySQLRoutine*>(copy.get());
+  clone->BeginLoad();
+  clone->source_.Set(GetSourceText());
+  clone->data_access_ = data_access_;
+  clone->deterministic_ = deterministic_;
+  clone->security_ = security_;
+  clone->comment_ = comment_;
+  clone->run_settings_ = run_settings_;
+  clone->definer_ = definer_;
+  clone->CopyParameters(*this);
+  clone->EndLoad();
+  return copy;
+}
+
+void TMySQLRoutine::Assign(IXNR_BaseInterface* source) {
+  TMySQLDBObject::Assign(source);
+  auto* other = dynamic_cast<TMySQLRoutine*>(source);
+  if (other == nullptr || other == this) return;
+  BeginLoad();
+  deterministic_ = other->deterministic_;
+  data_access_ = other->data_access_;
+  security_ = other->security_;
+  source_.Set(other->GetSourceText());
+  comment_ = other->comment_;
+  run_settings_ = other->run_settings_;
+  definer_ = other->definer_;
+  if (other->IsClone()) CopyParameters(*other);
+  EndLoad();
 }
 
 std::string TMySQLStoredProcedure::GetHeader(bool with_name) {
-  return HeaderOf(with_name ? GetName() : std::string(), Parameters(), true);
+  return HeaderOf(with_name ? GetName() : std::string(), ParametersSoFar(), true);
 }
 
 IXNR_RoutineParameter* TMySQLStoredProcedure::NthParameter(int index, bool output) {
@@ -271,18 +422,28 @@ IXNR_RoutineParameter* TMySQLStoredProcedure::GetOutputParameter(int index) {
 
 void TMySQLStoredProcedure::MoveParameter(IXNR_RoutineParameter* parameter, int direction) {
   MoveItem(Parameters(), parameter, direction);
+  MarkModified();
 }
 
 std::string TMySQLStoredFunction::GetHeader(bool with_name) {
-  std::string header = HeaderOf(with_name ? GetName() : std::string(), Parameters(), false);
-  if (IXNR_RoutineParameter* result = GetReturnParameter()) {
+  std::string header = HeaderOf(with_name ? GetName() : std::string(), ParametersSoFar(), false);
+  if (IXNR_RoutineParameter* result = Result()) {
     header += " RETURNS " + result->GetDatatypeText();
   }
   return header;
 }
 
 int TMySQLStoredFunction::GetParameterCount() {
-  return Parameters().Count() - (GetReturnParameter() != nullptr ? 1 : 0);
+  return Parameters().Count() - (Result() != nullptr ? 1 : 0);
+}
+
+void TMySQLStoredFunction::AddParameter(TXNR_Owned<IXNR_RoutineParameter> parameter) {
+  Assert(parameter != nullptr, "TMySQLStoredFunction.AddParameter: no parameter.");
+  LoadParametersFromServer();
+  if (parameter->GetMode() == TXNR_ParameterMode::Result) {
+    if (IXNR_RoutineParameter* previous = Result()) TakeOutParameter(previous);
+  }
+  TMySQLRoutine::AddParameter(std::move(parameter));
 }
 
 IXNR_RoutineParameter* TMySQLStoredFunction::GetParameter(int index) {
@@ -294,15 +455,23 @@ IXNR_RoutineParameter* TMySQLStoredFunction::GetParameter(int index) {
 }
 
 IXNR_RoutineParameter* TMySQLStoredFunction::GetReturnParameter() {
-  for (int i = 0; i < Parameters().Count(); ++i) {
-    if (ParameterAt(i)->GetMode() == TXNR_ParameterMode::Result) return ParameterAt(i);
-  }
-  return nullptr;
+  Parameters();
+  return Result();
 }
 
 void TMySQLStoredFunction::MoveParameter(const std::string& parameter_name, int direction) {
-  IXNR_BaseInterface* item = Parameters().FindByName(parameter_name, false);
-  if (item != nullptr) MoveItem(Parameters(), item, direction);
+  IXNR_RoutineParameter* argument = nullptr;
+  for (int i = 0; i < Parameters().Count() && argument == nullptr; ++i) {
+    IXNR_RoutineParameter* parameter = ParameterAt(i);
+    if (parameter->GetName() == parameter_name &&
+        parameter->GetMode() != TXNR_ParameterMode::Result) {
+      argument = parameter;
+    }
+  }
+  if (argument == nullptr)
+    throw EAssertionFailed("MoveParameter: no argument named " + parameter_name + ".");
+  MoveItem(Parameters(), argument, direction);
+  MarkModified();
 }
 
 }  // namespace quelmo

@@ -10,80 +10,23 @@
 #include "schema/mysql/mysql_grant_holder.h"
 #include "schema/mysql/mysql_interfaces.h"
 #include "schema/mysql/mysql_object.h"
+#include "schema/mysql/mysql_routine_parameter.h"
 #include "schema/mysql/mysql_routine_text.h"
 
 namespace quelmo {
-
-class TMySQLRoutineParameter : public TMySQLObject, public virtual IMySQLRoutineParameter {
- public:
-  explicit TMySQLRoutineParameter(TXNR_ParameterMode mode = TXNR_ParameterMode::In) : mode_(mode) {}
-
-  TXNR_ObjectType GetObjectType() const override { return TXNR_ObjectType::Parameter; }
-  IXNR_Routine* GetRoutine() override { return routine_; }
-  void SetRoutine(IXNR_Routine* routine) override { routine_ = routine; }
-  TXNR_Datatype GetDatatype() override { return datatype_; }
-  void SetDatatype(TXNR_Datatype datatype) override { datatype_ = datatype; }
-  // The type text as the server wrote it ("varchar(20)", "inet6").
-  std::string GetDatatypeName() override { return datatype_name_; }
-  void SetDatatypeName(const std::string& name) override { datatype_name_ = name; }
-  std::string GetDatatypeDisplayName() override { return datatype_name_; }
-  void SetDatatypeByName(const std::string& name) override { datatype_name_ = name; }
-  std::string GetDatatypeText() override { return datatype_name_; }
-  void SetMode(TXNR_ParameterMode mode) override { mode_ = mode; }
-  TXNR_ParameterMode GetMode() override { return mode_; }
-  std::string GetObjectTypeName() override { return {}; }
-  void SetObjectTypeName(const std::string&) override {}
-  std::string GetReservedParamText1() override { return reserved_text1_; }
-  void SetReservedParamText1(const std::string& text) override { reserved_text1_ = text; }
-  std::string GetReservedParamText2() override { return {}; }
-  void SetReservedParamText2(const std::string&) override {}
-  std::string GetLength() override { return length_; }
-  void SetLength(const std::string& length) override { length_ = length; }
-  std::string GetScale() override { return scale_; }
-  void SetScale(const std::string& scale) override { scale_ = scale; }
-  std::string GetReservedParamText3() override { return reserved_text3_; }
-  void SetReservedParamText3(const std::string& text) override { reserved_text3_ = text; }
-  std::string GetDefaultText() override { return default_text_; }
-  void SetDefaultText(const std::string& text) override { default_text_ = text; }
-  // The name checks; a datatype, and a character type's integer length.
-  const TXNR_ValidationMessages& Validate() override;
-  bool GetUnsigned() override { return unsigned_; }
-  void SetUnsigned(bool value) override { unsigned_ = value; }
-  bool GetZerofill() override { return zerofill_; }
-  void SetZerofill(bool value) override { zerofill_ = value; }
-  std::string GetServerTypeText() override { return server_type_text_; }
-  void SetServerTypeText(const std::string& text) override { server_type_text_ = text; }
-
- protected:
-  TXNR_Owned<TXNR_BaseSimpleObject> CreateInstance() const override {
-    return XNR_MakeOwned<TMySQLRoutineParameter>(mode_);
-  }
-
- private:
-  IXNR_Routine* routine_ = nullptr;
-  TXNR_Datatype datatype_ = TXNR_Datatype::Unknown;
-  TXNR_ParameterMode mode_;
-  std::string length_;
-  std::string scale_;
-  std::string default_text_;
-  std::string reserved_text3_;
-  std::string datatype_name_;
-  std::string reserved_text1_;
-  bool unsigned_ = false;
-  bool zerofill_ = false;
-  std::string server_type_text_;
-};
 
 // What procedures and functions share: characteristics, run settings, body and parameters.
 class TMySQLRoutine : public TMySQLDBObject,
                       public TMySQLGrantableHolder,
                       public virtual IXNR_Routine,
                       public virtual IMySQLStoredCode,
-                      public virtual IXNR_CommentedObject {
+                      public virtual IXNR_CommentedObject,
+                      public virtual IXNR_DropSupport {
  public:
   TMySQLRoutine();
 
-  // Empties the body and the parameters (kept alive: callers may hold them).
+  // Empties the body and the parameters (kept alive: callers may hold them); the next use
+  // of the parameters loads them again.
   void MarkNew() override;
 
   TXNR_SQLDataAccess GetSQLDataAccess() override { return data_access_; }
@@ -95,7 +38,22 @@ class TMySQLRoutine : public TMySQLDBObject,
   TXNR_Owned<IXNR_RoutineParameter> CreateParameter(TXNR_ParameterMode mode) override;
   void AddParameter(TXNR_Owned<IXNR_RoutineParameter> parameter) override;
   void RemoveParameter(IXNR_RoutineParameter* parameter) override;
+  // A procedure: for In and InOut the input parameters by name (exact), then for Out and
+  // InOut the output parameters. A function: the last argument of that name and mode, else
+  // for Result the result.
   IXNR_RoutineParameter* FindParameter(const std::string& name, TXNR_ParameterMode mode) override;
+
+  // Servers that have information_schema.PARAMETERS give the parameters with the routine.
+  // Older ones do not: the first use of a parameter reads them from SHOW CREATE, parsed under
+  // the routine's sql_mode. A failed read keeps no parameter and the next use reads again.
+  void LoadParametersFromServer();
+  // A function gets a result without a datatype until one is added.
+  void EnsureParameterLists();
+  // Moves every parameter to the removed ones; the next use loads them again.
+  void ClearParameters();
+  // Parameters taken out of the routine, alive until the routine is freed: the debugger and
+  // the user interface may still hold them.
+  const TXNR_InterfaceList& RemovedParameters() const { return removed_parameters_; }
 
   const TMySQLRunSettings& GetRunSettings() override { return run_settings_; }
   void SetRunSettings(const TMySQLRunSettings& settings) override { run_settings_ = settings; }
@@ -115,6 +73,17 @@ class TMySQLRoutine : public TMySQLDBObject,
   std::string GetCreateStatement();
   // The name checks, then the body and each parameter; a function also its result's type.
   const TXNR_ValidationMessages& Validate() override;
+  // "DROP PROCEDURE IF EXISTS name" ("DROP FUNCTION ...").
+  std::string GetDropStatement() override;
+  bool CanBeDropped() override { return true; }
+  // kDDLDropFirst: the drop; then unless kDDLRoutineDropOnly: with kDDLRoutineCreateOnly the
+  // CREATE statement, else with kDDLModified the drop and the CREATE statement, else with
+  // kDDLCreate the CREATE statement. kDDLTerminator ends each with a line "/".
+  TDDLList& ExtractDDL(TXNR_DDLOptions options) override;
+  // An independent copy: characteristics, settings, text and a copy of each parameter.
+  TXNR_Owned<IXNR_BaseInterface> Clone() override;
+  // Takes the source's characteristics, settings and text; from a clone also its parameters.
+  void Assign(IXNR_BaseInterface* source) override;
   // The object file: name and text (parameters and characteristics are not kept). Loading a
   // foreign or damaged file raises its message and leaves the routine as it was.
   void SaveToXMLFile(const std::string& file_name) override;
@@ -128,11 +97,23 @@ class TMySQLRoutine : public TMySQLDBObject,
   void SetSourceLines(const TXNR_StringList& source);
 
  protected:
-  // All parameters in declared order (a function's result among them).
-  TXNR_InterfaceList& Parameters() { return parameters_; }
+  // All parameters in declared order (a function's result among them), loaded first.
+  TXNR_InterfaceList& Parameters();
+  // The same without loading: what the routine has so far.
+  TXNR_InterfaceList& ParametersSoFar() { return parameters_; }
   IXNR_RoutineParameter* ParameterAt(int index);
+  IXNR_RoutineParameter* Result();
+  // Out of the list and into the removed parameters, without a modified mark.
+  void TakeOutParameter(IXNR_RoutineParameter* parameter);
+  // Whether the schema's loader gives the parameters (information_schema.PARAMETERS).
+  virtual bool ParametersComeWithTheLoad();
 
  private:
+  // Copies the parameters of the source (loaded first) into this routine's emptied lists.
+  void CopyParameters(TMySQLRoutine& source);
+  // Reads the parameters from the server's CREATE statement.
+  void ReadParametersFromCreateStatement();
+
   TXNR_SQLDataAccess data_access_ = TXNR_SQLDataAccess::ContainsSQL;
   TXNR_SQLSecurity security_ = TXNR_SQLSecurity::Definer;
   bool deterministic_ = false;
@@ -141,6 +122,8 @@ class TMySQLRoutine : public TMySQLDBObject,
   TMySQLRunSettings run_settings_;
   std::string definer_;
   TXNR_InterfaceList parameters_;
+  TXNR_InterfaceList removed_parameters_;
+  bool parameters_loaded_ = false;
 };
 
 class TMySQLStoredProcedure : public TMySQLRoutine, public virtual IMySQLStoredProcedure {
@@ -181,6 +164,8 @@ class TMySQLStoredFunction : public TMySQLRoutine, public virtual IXNR_StoredFun
   std::string GetHeader(bool with_name) override;
   // The arguments, without the result.
   int GetParameterCount() override;
+  // A result replaces the one before, which joins the removed parameters.
+  void AddParameter(TXNR_Owned<IXNR_RoutineParameter> parameter) override;
   IXNR_RoutineParameter* GetParameter(int index) override;
   IXNR_RoutineParameter* GetReturnParameter() override;
   bool GetReservedFuncFlag1() override { return false; }

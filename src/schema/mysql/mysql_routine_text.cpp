@@ -1,5 +1,6 @@
 #include "schema/mysql/mysql_routine_text.h"
 
+#include <algorithm>
 #include <array>
 
 #include "db/cursor.h"
@@ -30,8 +31,7 @@ bool HasModeFlag(std::string_view sql_mode, std::string_view flag) {
 // The statement's tokens as the server read them under the code's sql_mode.
 struct TCodeTokens {
   TCodeTokens(const std::string& text, std::string_view sql_mode) : tokenizer(text) {
-    tokenizer.SetAnsiQuotes(HasModeFlag(sql_mode, "ANSI_QUOTES"));
-    tokenizer.SetBackslashEscapes(!HasModeFlag(sql_mode, "NO_BACKSLASH_ESCAPES"));
+    ApplySqlMode(tokenizer, sql_mode);
     tokens = TTokenString(tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
   }
   TMySQLTokenizer tokenizer;
@@ -90,6 +90,11 @@ int CharacteristicLength(const TTokenString& tokens, int at) {
 
 }  // namespace
 
+void ApplySqlMode(TMySQLTokenizer& tokenizer, std::string_view sql_mode) {
+  tokenizer.SetAnsiQuotes(HasModeFlag(sql_mode, "ANSI_QUOTES"));
+  tokenizer.SetBackslashEscapes(!HasModeFlag(sql_mode, "NO_BACKSLASH_ESCAPES"));
+}
+
 std::string ExtractRoutineBody(const std::string& create_statement, std::string_view sql_mode) {
   const TCodeTokens code(create_statement, sql_mode);
   const TTokenString& tokens = code.tokens;
@@ -135,8 +140,23 @@ std::string ExtractTriggerBody(const std::string& create_statement, std::string_
   return create_statement.substr(start);
 }
 
-std::string ReadStoredCodeBody(TXNR_Cursor& cursor, std::string_view kind,
-                               const std::string& schema, const std::string& name) {
+std::string ExtractEventBody(const std::string& create_statement, std::string_view sql_mode) {
+  const TCodeTokens code(create_statement, sql_mode);
+  const TTokenString& tokens = code.tokens;
+  // The first bare DO after the event's name; a quoted name or comment cannot hold one.
+  int at = tokens.IndexOfTokenValue("EVENT");
+  while (at >= 0 && tokens.IsValidIndex(++at)) {
+    if (tokens[at].Kind() == TokenKind::Word && tokens.IsTokenValue(at, "DO")) break;
+  }
+  if (at < 0 || !tokens.IsValidIndex(at)) ThrowIncomplete("EVENT");
+  // The server writes one blank between DO and the statement.
+  std::size_t start = EndOf(tokens[at]);
+  if (start < create_statement.size() && create_statement[start] == ' ') ++start;
+  return create_statement.substr(start);
+}
+
+TShownCode ReadShownCode(TXNR_Cursor& cursor, std::string_view kind, const std::string& schema,
+                         const std::string& name) {
   const std::string qualified = QuoteMySQLIdentifier(schema) + "." + QuoteMySQLIdentifier(name);
   cursor.SetSQLText("SHOW CREATE " + std::string(kind) + " " + qualified);
   TMetadataRows rows;
@@ -151,25 +171,144 @@ std::string ReadStoredCodeBody(TXNR_Cursor& cursor, std::string_view kind,
     }
     throw;
   }
-  // Procedure/function: name, sql_mode, statement; trigger the same order.
-  if (rows.Count() == 0 || rows.TextAt(0, 2).empty()) {
+  // Procedure, function, trigger: name, sql_mode, statement; an event has its time zone third.
+  const int field = kind == "EVENT" ? 3 : 2;
+  if (rows.Count() == 0 || rows.TextAt(0, field).empty()) {
     throw EXNR("The text of " + LowerAscii(kind) + " " + qualified +
                " cannot be shown: the server gives it only to its definer and to users with "
                "the right to see routine and trigger texts.");
   }
-  const std::string statement = rows.TextAt(0, 2);
-  const std::string sql_mode = rows.Text(0, "sql_mode");
-  return kind == "TRIGGER" ? ExtractTriggerBody(statement, sql_mode)
-                           : ExtractRoutineBody(statement, sql_mode);
+  return {rows.TextAt(0, field), rows.Text(0, "sql_mode")};
+}
+
+std::string ReadStoredCodeBody(TXNR_Cursor& cursor, std::string_view kind,
+                               const std::string& schema, const std::string& name) {
+  const TShownCode shown = ReadShownCode(cursor, kind, schema, name);
+  if (kind == "EVENT") return ExtractEventBody(shown.statement, shown.sql_mode);
+  return kind == "TRIGGER" ? ExtractTriggerBody(shown.statement, shown.sql_mode)
+                           : ExtractRoutineBody(shown.statement, shown.sql_mode);
+}
+
+namespace {
+
+// The tokens from `first` up to `last` (both included) as one text, one blank where the
+// statement had anything between two of them.
+std::string JoinTokens(const TTokenString& tokens, int first, int last) {
+  std::string text;
+  for (int i = first; i <= last; ++i) {
+    if (i > first && static_cast<std::size_t>(tokens[i].Position()) > EndOf(tokens[i - 1])) {
+      text += ' ';
+    }
+    text += tokens[i].GetValue();
+  }
+  return text;
+}
+
+// The number of tokens of the type that starts at `at`: its name (two words for NATIONAL CHAR,
+// DOUBLE PRECISION and the like), its arguments, and its attributes.
+int TypeTokenCount(const TTokenString& tokens, int at) {
+  if (!tokens.IsValidIndex(at)) return 0;
+  int i = at + 1;
+  if (tokens.IsTokenOneOf(at, {"NATIONAL", "LONG"}) &&
+      tokens.IsTokenOneOf(i, {"CHAR", "CHARACTER", "VARCHAR", "VARBINARY", "NCHAR"})) {
+    ++i;
+  }
+  if (tokens.IsTokenOneOf(i, {"PRECISION", "VARYING"})) ++i;
+  if (tokens.IsTokenValue(i, "(")) {
+    for (int depth = 0; tokens.IsValidIndex(i); ++i) {
+      if (tokens.IsTokenValue(i, "(")) ++depth;
+      if (tokens.IsTokenValue(i, ")") && --depth == 0) break;
+    }
+    ++i;
+  }
+  while (tokens.IsValidIndex(i)) {
+    if (tokens.IsTokenOneOf(
+            i, {"UNSIGNED", "SIGNED", "ZEROFILL", "BINARY", "ASCII", "UNICODE", "BYTE"})) {
+      ++i;
+    } else if (tokens.IsTokenOneOf(i, {"CHARACTER", "CHAR"}) && tokens.IsTokenValue(i + 1, "SET")) {
+      i += 3;
+    } else if (tokens.IsTokenOneOf(i, {"CHARSET", "COLLATE"})) {
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return std::min(i, tokens.Count()) - at;
+}
+
+// The index of the "(" that opens the parameter list, after PROCEDURE or FUNCTION and the name.
+int ParameterListStart(const TTokenString& tokens) {
+  int at = 0;
+  while (tokens.IsValidIndex(at) && !(tokens[at].Kind() == TokenKind::Word &&
+                                      tokens.IsTokenOneOf(at, {"PROCEDURE", "FUNCTION"}))) {
+    ++at;
+  }
+  while (tokens.IsValidIndex(at) && !tokens.IsTokenValue(at, "(")) ++at;
+  if (!tokens.IsValidIndex(at)) ThrowIncomplete("routine");
+  return at;
+}
+
+}  // namespace
+
+std::vector<std::string> ParameterDeclarations(const std::string& create_statement,
+                                               std::string_view sql_mode) {
+  const TCodeTokens code(create_statement, sql_mode);
+  const TTokenString& tokens = code.tokens;
+  std::vector<std::string> declarations;
+  int first = ParameterListStart(tokens) + 1;
+  int depth = 1;
+  for (int at = first; depth > 0; ++at) {
+    if (!tokens.IsValidIndex(at)) ThrowIncomplete("routine");
+    if (tokens.IsTokenValue(at, "(")) ++depth;
+    if (tokens.IsTokenValue(at, ")")) --depth;
+    const bool ends = depth == 0 || (depth == 1 && tokens.IsTokenValue(at, ","));
+    if (!ends) continue;
+    if (at > first) declarations.push_back(JoinTokens(tokens, first, at - 1));
+    first = at + 1;
+  }
+  return declarations;
+}
+
+std::string ReturnsTypeText(const std::string& create_statement, std::string_view sql_mode) {
+  const TCodeTokens code(create_statement, sql_mode);
+  const TTokenString& tokens = code.tokens;
+  int at = ParameterListStart(tokens);
+  for (int depth = 0; tokens.IsValidIndex(at); ++at) {
+    if (tokens.IsTokenValue(at, "(")) ++depth;
+    if (tokens.IsTokenValue(at, ")") && --depth == 0) break;
+  }
+  if (!tokens.IsTokenValue(++at, "RETURNS")) return {};
+  const int count = TypeTokenCount(tokens, ++at);
+  return count == 0 ? std::string() : JoinTokens(tokens, at, at + count - 1);
+}
+
+std::string IdentifierTokenName(std::string_view token) {
+  if (token.size() < 2 || (token.front() != '`' && token.front() != '"') ||
+      token.back() != token.front()) {
+    return std::string(token);
+  }
+  const char quote = token.front();
+  std::string name;
+  for (std::size_t i = 1; i + 1 < token.size(); ++i) {
+    name += token[i];
+    if (token[i] == quote && token[i + 1] == quote) ++i;
+  }
+  return name;
 }
 
 const std::string& TStoredCodeText::Get(TMySQLDBObject& object, std::string_view kind) {
+  return Get(object.IsNew(), [&object, kind] {
+    return ReadStoredCodeBody(object.GetMetadataCursor(), kind, object.GetSchema()->GetName(),
+                              object.GetName());
+  });
+}
+
+const std::string& TStoredCodeText::Get(bool is_new, const std::function<std::string()>& read) {
   if (!text_.has_value()) {
-    if (object.IsNew()) {
+    if (is_new) {
       text_.emplace();
     } else {
-      text_ = ReadStoredCodeBody(object.GetMetadataCursor(), kind, object.GetSchema()->GetName(),
-                                 object.GetName());
+      text_ = read();
     }
   }
   return *text_;

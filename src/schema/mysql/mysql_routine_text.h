@@ -4,14 +4,21 @@
 // bodies with their escapes processed (and characters outside its set replaced), so the text
 // is cut from SHOW CREATE's statement: what follows the header is the body, byte for byte.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quelmo {
 
 class TXNR_Cursor;
 class TMySQLDBObject;
+class TMySQLTokenizer;
+
+// Sets the tokenizer to read text as the server does under the sql_mode (ANSI_QUOTES,
+// NO_BACKSLASH_ESCAPES).
+void ApplySqlMode(TMySQLTokenizer& tokenizer, std::string_view sql_mode);
 
 // The body of a CREATE PROCEDURE or CREATE FUNCTION statement as SHOW CREATE prints it: what
 // follows the parameter list, the RETURNS type and the characteristics, each of which the
@@ -20,9 +27,35 @@ class TMySQLDBObject;
 std::string ExtractRoutineBody(const std::string& create_statement, std::string_view sql_mode);
 // The body of a CREATE TRIGGER statement: what follows FOR EACH ROW (and an order clause).
 std::string ExtractTriggerBody(const std::string& create_statement, std::string_view sql_mode);
+// The statement of a CREATE EVENT statement: what follows its DO.
+std::string ExtractEventBody(const std::string& create_statement, std::string_view sql_mode);
+
+// A statement as SHOW CREATE shows it, with the sql_mode it was made under.
+struct TShownCode {
+  std::string statement;
+  std::string sql_mode;
+};
+
+// Sends SHOW CREATE <kind> `schema`.`name` on the cursor and answers the statement; EXNR as
+// for ReadStoredCodeBody.
+TShownCode ReadShownCode(TXNR_Cursor& cursor, std::string_view kind, const std::string& schema,
+                         const std::string& name);
+
+// The parameter declarations of a CREATE PROCEDURE or CREATE FUNCTION statement, each as its
+// tokens joined (one blank where the text had blanks or comments: "IN `a b` DECIMAL(10,2)"),
+// tokenized under the sql_mode, so a quoted name keeps its blanks, commas and parentheses.
+// EXNR when the list is not complete.
+std::vector<std::string> ParameterDeclarations(const std::string& create_statement,
+                                               std::string_view sql_mode);
+// A function's RETURNS type as written ("DECIMAL(10,2) UNSIGNED", "VARCHAR(5) CHARSET utf8"),
+// without the characteristics and the body that follow; "" when there is no RETURNS.
+std::string ReturnsTypeText(const std::string& create_statement, std::string_view sql_mode);
+// The name a name token stands for: backquotes (or, under ANSI_QUOTES, double quotes)
+// removed and their doubled inner quotes made single.
+std::string IdentifierTokenName(std::string_view token);
 
 // Sends SHOW CREATE <kind> `schema`.`name` on the cursor and answers the body. `kind` is
-// "PROCEDURE", "FUNCTION" or "TRIGGER". EXNR naming the object when the server shows no
+// "PROCEDURE", "FUNCTION", "TRIGGER" or "EVENT". EXNR naming the object when the server shows no
 // text (the user lacks the right to see it) or no such object.
 std::string ReadStoredCodeBody(TXNR_Cursor& cursor, std::string_view kind,
                                const std::string& schema, const std::string& name);
@@ -33,7 +66,11 @@ class TStoredCodeText {
  public:
   // `kind` as for ReadStoredCodeBody. A new object without a text set answers "".
   const std::string& Get(TMySQLDBObject& object, std::string_view kind);
+  // The same for any object: `read` answers the server's text of an object that is not new.
+  const std::string& Get(bool is_new, const std::function<std::string()>& read);
   void Set(std::string text) { text_ = std::move(text); }
+  // The text once read or set; none before.
+  const std::optional<std::string>& Known() const { return text_; }
   void Clear() { text_.reset(); }
 
  private:

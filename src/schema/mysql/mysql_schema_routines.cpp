@@ -19,12 +19,6 @@ const char* RoutineTypeLiteral(TXNR_ObjectType type) {
   return type == TXNR_ObjectType::Function ? "'FUNCTION'" : "'PROCEDURE'";
 }
 
-TXNR_ParameterMode ParseParameterMode(const std::string& text) {
-  if (SameTextAscii(text, "OUT")) return TXNR_ParameterMode::Out;
-  if (SameTextAscii(text, "INOUT")) return TXNR_ParameterMode::InOut;
-  return TXNR_ParameterMode::In;
-}
-
 // The declaration as the server has it; a character type with its character set and collation.
 std::string ServerTypeText(const TMetadataRows& parameters, int row) {
   std::string text = parameters.Text(row, "DTD_IDENTIFIER");

@@ -156,6 +156,51 @@ std::string TMySQLTrigger::GetDropStatement() {
   return "DROP TRIGGER " + QuoteMySQLIdentifier(GetName());
 }
 
+TDDLList& TMySQLTrigger::ExtractDDL(TXNR_DDLOptions options) {
+  TDDLList& list = TMySQLDBObject::ExtractDDL(options);
+  const std::string terminator = (options & kDDLTerminator) ? "\r\n/\r\n" : "";
+  if (options & kDDLDropFirst) AddDDL(GetDropStatement() + terminator, "Drop Trigger");
+  if (IsDeleted()) {
+    AddDDL(GetDropStatement() + terminator, "Drop Trigger");
+  } else if (options & kDDLModified) {
+    AddDDL(GetDropStatement() + terminator, "Drop Trigger");
+    AddDDL(GetCreateStatement() + terminator, "Recreate Trigger");
+  } else if (options & kDDLCreate) {
+    AddDDL(GetCreateStatement() + terminator, "Create Trigger");
+  }
+  return list;
+}
+
+void TMySQLTrigger::CopyFiring(TMySQLTrigger& source) {
+  source_.Set(source.GetSource());
+  timing_ = source.timing_;
+  event_ = source.event_;
+  action_order_ = source.action_order_;
+  run_settings_ = source.run_settings_;
+  definer_ = source.definer_;
+}
+
+TXNR_Owned<IXNR_BaseInterface> TMySQLTrigger::Clone() {
+  TXNR_Owned<IXNR_BaseInterface> copy = TMySQLDBObject::Clone();
+  auto* clone = dynamic_cast<TMySQLTrigger*>(copy.get());
+  clone->BeginLoad();
+  clone->relation_name_ = relation_name_;
+  clone->table_name_ = table_name_;
+  clone->relation_ = relation_;
+  clone->CopyFiring(*this);
+  clone->EndLoad();
+  return copy;
+}
+
+void TMySQLTrigger::Assign(IXNR_BaseInterface* source) {
+  TMySQLDBObject::Assign(source);
+  auto* other = dynamic_cast<TMySQLTrigger*>(source);
+  if (other == nullptr || other == this) return;
+  BeginLoad();
+  CopyFiring(*other);
+  EndLoad();
+}
+
 TMySQLServerVersion TMySQLTrigger::ServerLevel() {
   auto* schema = dynamic_cast<TMySQLSchema*>(GetSchema());
   return schema != nullptr ? schema->ServerVersionLevel() : TMySQLServerVersion::V6;

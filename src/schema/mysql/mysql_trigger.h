@@ -67,7 +67,14 @@ class TMySQLTrigger : public TMySQLDBObject,
   std::string GetCreateStatement();
   std::string GetDropStatement() override;
   bool CanBeDropped() override { return true; }
+  // kDDLDropFirst: the drop. Then a deleted trigger is dropped; else kDDLModified drops and
+  // recreates it, kDDLCreate creates it. kDDLTerminator ends each with a line "/".
+  TDDLList& ExtractDDL(TXNR_DDLOptions options) override;
   const TXNR_ValidationMessages& Validate() override;
+  // An independent copy on the same table, with its text, timing, event and settings.
+  TXNR_Owned<IXNR_BaseInterface> Clone() override;
+  // Takes the source's text, timing, event, firing order and settings.
+  void Assign(IXNR_BaseInterface* source) override;
   // The object file: name, timing, event and text (not the table). Loading a foreign or
   // damaged file raises its message and leaves the trigger as it was.
   void SaveToXMLFile(const std::string& file_name) override;
@@ -97,6 +104,7 @@ class TMySQLTrigger : public TMySQLDBObject,
   TMySQLRunSettings run_settings_;
   std::string definer_;
 
+  void CopyFiring(TMySQLTrigger& source);
   // The trigger of the schema's list that fires just before this one, if any.
   TMySQLTrigger* Predecessor();
 };

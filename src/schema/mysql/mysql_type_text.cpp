@@ -56,4 +56,17 @@ TMySQLTypeText ParseMySQLTypeText(std::string_view text, std::string_view charac
   return result;
 }
 
+std::string MySQLDatatypeText(TXNR_Datatype datatype, const std::string& datatype_name,
+                              const std::string& length, const std::string& scale,
+                              IXNR_Schema* schema) {
+  if (datatype == TXNR_Datatype::Complex) return datatype_name;
+  const std::string name = DatatypeToString(datatype, schema, false);
+  if (!scale.empty() &&
+      (datatype == TXNR_Datatype::Decimal || datatype == TXNR_Datatype::Numeric)) {
+    return name + "(" + length + ", " + scale + ")";
+  }
+  if (!length.empty()) return name + "(" + length + ")";
+  return name;
+}
+
 }  // namespace quelmo

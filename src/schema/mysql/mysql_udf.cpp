@@ -45,6 +45,41 @@ std::string TMySQLUDF::GetDropStatement() {
   return "DROP FUNCTION " + QuoteMySQLIdentifier(GetName());
 }
 
+TDDLList& TMySQLUDF::ExtractDDL(TXNR_DDLOptions options) {
+  TDDLList& list = TMySQLSchemaObject::ExtractDDL(options);
+  const std::string terminator = (options & kDDLTerminator) ? ";" : "";
+  if (options & kDDLDropFirst) AddDDL(GetDropStatement() + terminator, "Drop Function");
+  if (options & kDDLCreate) {
+    AddDDL(GetCreateStatement() + terminator, "Create Function");
+  } else if (options & kDDLModified) {
+    AddDDL(GetDropStatement() + terminator, "Drop Function");
+    AddDDL(GetCreateStatement() + terminator, "Create Function");
+  }
+  return list;
+}
+
+TXNR_Owned<IXNR_BaseInterface> TMySQLUDF::Clone() {
+  TXNR_Owned<IXNR_BaseInterface> copy = TMySQLSchemaObject::Clone();
+  auto* clone = dynamic_cast<TMySQLUDF*>(copy.get());
+  clone->BeginLoad();
+  clone->library_ = library_;
+  clone->return_type_ = return_type_;
+  clone->kind_ = kind_;
+  clone->EndLoad();
+  return copy;
+}
+
+void TMySQLUDF::Assign(IXNR_BaseInterface* source) {
+  TMySQLSchemaObject::Assign(source);
+  auto* other = dynamic_cast<TMySQLUDF*>(source);
+  if (other == nullptr) return;
+  BeginLoad();
+  library_ = other->library_;
+  return_type_ = other->return_type_;
+  kind_ = other->kind_;
+  EndLoad();
+}
+
 TXNR_Datatype UDFReturnTypeToDatatype(int ret) {
   switch (ret) {
     case 0:

@@ -33,6 +33,12 @@ class TMySQLUDF : public TMySQLSchemaObject,
   std::string GetCreateStatement();
   std::string GetDropStatement() override;
   bool CanBeDropped() override { return true; }
+  // kDDLDropFirst: the drop; then kDDLCreate: the CREATE statement, else kDDLModified: the
+  // drop and the CREATE statement. kDDLTerminator ends each with ";".
+  TDDLList& ExtractDDL(TXNR_DDLOptions options) override;
+  // Library, return type and kind go with the copy.
+  TXNR_Owned<IXNR_BaseInterface> Clone() override;
+  void Assign(IXNR_BaseInterface* source) override;
 
  protected:
   TXNR_Owned<TXNR_BaseSimpleObject> CreateInstance() const override {

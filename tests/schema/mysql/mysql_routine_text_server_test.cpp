@@ -26,23 +26,8 @@ std::string Cell(const mysql::TMySQLOutcome& outcome, std::size_t row, std::size
   return cell.has_value() ? *cell : "<null>";
 }
 
-class MySQLRoutineTextServerTest : public test::MySQLSchemaTest {
+class MySQLRoutineTextServerTest : public test::MySQLOwnDatabaseTest {
  protected:
-  void SetUp() override {
-    MySQLSchemaTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    client_ = Client();
-    database_ = "routine_text_" + std::to_string(getpid());
-    client_->Query("DROP DATABASE IF EXISTS `" + database_ + "`");
-    client_->Query("CREATE DATABASE `" + database_ + "` CHARACTER SET utf8mb4");
-    client_->Query("USE `" + database_ + "`");
-    client_->Query("SET NAMES utf8mb4");
-  }
-  void TearDown() override {
-    if (client_) client_->Query("DROP DATABASE IF EXISTS `" + database_ + "`");
-    MySQLSchemaTest::TearDown();
-  }
-
   // mysql.proc's body of the routine, as the server runs it.
   std::string StoredBody(const std::string& db, const std::string& name) {
     const std::string sql = "SELECT CONVERT(body USING utf8mb4) FROM mysql.proc WHERE db = '" +
@@ -50,9 +35,6 @@ class MySQLRoutineTextServerTest : public test::MySQLSchemaTest {
                             client_->EscapeString(name) + "'";
     return Cell(client_->Query(sql), 0, 0);
   }
-
-  std::unique_ptr<mysql::TMySQLClient> client_;
-  std::string database_;
 };
 
 template <class T>
@@ -78,6 +60,15 @@ TEST_F(MySQLRoutineTextServerTest, EverySysRoutineReadsTheServersOwnBodyAndMode)
     EXPECT_EQ(routine->GetSourceText(), StoredBody("sys", name)) << name;
     EXPECT_EQ(routine->GetSqlMode(), Cell(rows, i, 2)) << name;
   }
+  auto* table_exists =
+      Named<TMySQLStoredProcedure>(schema->Schema().GetProcedures(), "table_exists");
+  auto* format_bytes = Named<TMySQLStoredFunction>(schema->Schema().GetFunctions(), "format_bytes");
+  ASSERT_NE(table_exists, nullptr);
+  ASSERT_NE(format_bytes, nullptr);
+  // The tree's texts: the types in the datatype table's terms.
+  EXPECT_EQ(table_exists->GetHeader(true),
+            "table_exists(IN in_db NVarChar(64), IN in_table NVarChar(64), OUT out_exists Enum)");
+  EXPECT_EQ(format_bytes->GetHeader(true), "format_bytes(bytes Text) RETURNS Text");
 }
 
 TEST_F(MySQLRoutineTextServerTest, HostileBodiesComeBackByteForByte) {

@@ -71,10 +71,28 @@ TEST(MySQLRoutineTextTest, TriggerBodyIsTheTextAfterForEachRow) {
   }
 }
 
+TEST(MySQLRoutineTextTest, EventBodyIsTheTextAfterDo) {
+  const TBodyCase cases[] = {
+      {"a schedule and a comment that hold DO", kDefaultMode,
+       "CREATE DEFINER=`u`@`h` EVENT `do` ON SCHEDULE EVERY '1 2' DAY_HOUR STARTS '2035-01-01 "
+       "00:00:00' ON COMPLETION PRESERVE DISABLE ON SLAVE COMMENT 'x\\' DO y' DO BEGIN\n  DO 1; "
+       "END",
+       "BEGIN\n  DO 1; END"},
+      {"a quoted DO under ANSI_QUOTES", "ANSI_QUOTES,NO_BACKSLASH_ESCAPES",
+       "CREATE DEFINER=\"u\"@\"h\" EVENT \"DO\" ON SCHEDULE AT '2035-01-01 00:00:00' ON "
+       "COMPLETION NOT PRESERVE ENABLE COMMENT 'c:\\' DO  SELECT 'a\\'",
+       " SELECT 'a\\'"},
+  };
+  for (const TBodyCase& c : cases) {
+    EXPECT_EQ(ExtractEventBody(c.statement, c.sql_mode), c.body) << c.what;
+  }
+}
+
 TEST(MySQLRoutineTextTest, IncompleteStatementsRaise) {
   EXPECT_THROW(ExtractRoutineBody("CREATE PROCEDURE `p`(a int", kDefaultMode), EXNR);
   EXPECT_THROW(ExtractRoutineBody("CREATE PROCEDURE `p(`", kDefaultMode), EXNR);
   EXPECT_THROW(ExtractTriggerBody("CREATE TRIGGER t BEFORE INSERT ON x", kDefaultMode), EXNR);
+  EXPECT_THROW(ExtractEventBody("CREATE EVENT e ON SCHEDULE AT '2035-01-01'", kDefaultMode), EXNR);
 }
 
 }  // namespace

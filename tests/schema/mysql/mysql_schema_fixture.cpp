@@ -140,4 +140,24 @@ std::unique_ptr<mysql::TMySQLClient> MySQLSchemaTest::Client() {
   return client;
 }
 
+void MySQLOwnDatabaseTest::SetUp() {
+  MySQLSchemaTest::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  client_ = Client();
+  database_ = "own_db" + ProcessSuffix();
+  client_->Query("DROP DATABASE IF EXISTS `" + database_ + "`");
+  client_->Query("CREATE DATABASE `" + database_ + "` CHARACTER SET utf8mb4");
+  client_->Query("USE `" + database_ + "`");
+  client_->Query("SET NAMES utf8mb4");
+}
+
+void MySQLOwnDatabaseTest::TearDown() {
+  if (client_) client_->Query("DROP DATABASE IF EXISTS `" + database_ + "`");
+  MySQLSchemaTest::TearDown();
+}
+
+std::string MySQLOwnDatabaseTest::Quoted(const std::string& text) {
+  return "'" + client_->EscapeString(text) + "'";
+}
+
 }  // namespace quelmo::test

@@ -59,4 +59,17 @@ class MySQLSchemaTest : public ::testing::Test {
   TestServer server_;
 };
 
+// A test on an empty database of its own, made for each test and dropped after it. The
+// client uses it, with utf8mb4 names.
+class MySQLOwnDatabaseTest : public MySQLSchemaTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The text as a string literal of the client.
+  std::string Quoted(const std::string& text);
+
+  std::unique_ptr<mysql::TMySQLClient> client_;
+  std::string database_;
+};
+
 }  // namespace quelmo::test
