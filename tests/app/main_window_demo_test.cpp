@@ -87,36 +87,36 @@ class MainWindowDemoTest : public MainWindowTest {
 const char kDemoTree[] =
     "Quelmo demo | (connected)\n"
     "  Stored Procedures\n"
-    "    count_slowly | (IN p_limit int(11), OUT p_sum bigint(20)) | hint\n"
+    "    count_slowly | (IN p_limit Integer(11), OUT p_sum BigInt(20)) | hint\n"
     "      Input\n"
-    "        p_limit | int(11)\n"
+    "        p_limit | Integer(11)\n"
     "      Output\n"
-    "        p_sum | bigint(20)\n"
-    "    customer_totals | (IN p_customer int(11), OUT p_count int(11), OUT p_total "
-    "decimal(12,2)) | hint\n"
+    "        p_sum | BigInt(20)\n"
+    "    customer_totals | (IN p_customer Integer(11), OUT p_count Integer(11), OUT p_total "
+    "Decimal(12, 2)) | hint\n"
     "      Input\n"
-    "        p_customer | int(11)\n"
+    "        p_customer | Integer(11)\n"
     "      Output\n"
-    "        p_count | int(11)\n"
-    "        p_total | decimal(12,2)\n"
-    "    place_order | (IN p_customer int(11), IN p_amount decimal(10,2), OUT p_order_id "
-    "int(11)) | hint\n"
+    "        p_count | Integer(11)\n"
+    "        p_total | Decimal(12, 2)\n"
+    "    place_order | (IN p_customer Integer(11), IN p_amount Decimal(10, 2), OUT p_order_id "
+    "Integer(11)) | hint\n"
     "      Input\n"
-    "        p_customer | int(11)\n"
-    "        p_amount | decimal(10,2)\n"
+    "        p_customer | Integer(11)\n"
+    "        p_amount | Decimal(10, 2)\n"
     "      Output\n"
-    "        p_order_id | int(11)\n"
-    "    report_customers | (IN p_min_total decimal(12,2), OUT p_listed int(11)) | hint\n"
+    "        p_order_id | Integer(11)\n"
+    "    report_customers | (IN p_min_total Decimal(12, 2), OUT p_listed Integer(11)) | hint\n"
     "      Input\n"
-    "        p_min_total | decimal(12,2)\n"
+    "        p_min_total | Decimal(12, 2)\n"
     "      Output\n"
-    "        p_listed | int(11)\n"
+    "        p_listed | Integer(11)\n"
     "  Stored Functions\n"
-    "    credit_rating | (p_limit decimal(10,2)) RETURNS varchar(10)\n"
+    "    credit_rating | (p_limit Decimal(10, 2)) RETURNS VarChar(10)\n"
     "      Input\n"
-    "        p_limit | decimal(10,2)\n"
+    "        p_limit | Decimal(10, 2)\n"
     "      Returns\n"
-    "        RETURN_VALUE | varchar(10)\n"
+    "        RETURN_VALUE | VarChar(10)\n"
     "  Triggers\n"
     "    orders.orders_after_insert | After Insert\n";
 
@@ -138,10 +138,11 @@ TEST_F(MainWindowDemoTest, ADoubleClickListsTheRoutinesAndTheTreeSendsNoStatemen
   const QModelIndex place_order = model.index(2, 0, model.index(0, 0, node));
   EXPECT_EQ(ProcedureHint(*dynamic_cast<IXNR_StoredProcedure*>(model.Node(place_order)->object))
                 .toStdString(),
-            "place_order\n\nInput:\n  p_customer: int(11)\n  p_amount: decimal(10,2)\n\n"
-            "Output:\n  p_order_id: int(11)");
+            "place_order\n\nInput:\n  p_customer: Integer(11)\n  p_amount: Decimal(10, 2)\n\n"
+            "Output:\n  p_order_id: Integer(11)");
   const QImage picture = GrabWithHint(place_order);
-  EXPECT_TRUE(QToolTip::text().contains("p_order_id: int(11)")) << QToolTip::text().toStdString();
+  EXPECT_TRUE(QToolTip::text().contains("p_order_id: Integer(11)"))
+      << QToolTip::text().toStdString();
   if (const char* file = std::getenv("QUELMO_DEMO_SCREENSHOT")) {
     EXPECT_TRUE(picture.save(file));
   }
