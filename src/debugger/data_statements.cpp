@@ -31,9 +31,15 @@ void StoreIntoTargets(TDebugProcedure& root, const std::vector<std::string>& tar
   }
 }
 
+std::string TDebugDMLStatement::PrepareSql() {
+  TDebugProcedure& root = Root();
+  if (!References) return root.PrepareText(Text);
+  return TDebugRoutines::GetRoutinesClass().RewriteStatement(root, Text, *References);
+}
+
 void TDebugDMLStatement::Execute() {
   TDebugProcedure& root = Root();
-  executed_sql_ = root.PrepareText(Text);
+  executed_sql_ = PrepareSql();
   const TDebugStatementResult result = root.RunDataStatement(executed_sql_);
   RowCount = result.ResultSets.empty() ? result.AffectedRows : -1;
   if (!result.ResultSets.empty()) root.AfterRowsSelected();
@@ -85,7 +91,7 @@ TDebugSelectIntoDMLStatement::TDebugSelectIntoDMLStatement(const TSourceInfo* so
 
 void TDebugSelectIntoDMLStatement::Execute() {
   TDebugProcedure& root = Root();
-  executed_sql_ = root.PrepareText(Text);
+  executed_sql_ = PrepareSql();
   TDebugStatementResult result = root.RunDataStatement(executed_sql_);
   if (result.ResultSets.size() != 1) {
     throw EDebuggerInternalError("SELECT INTO without its one result set");

@@ -2,6 +2,7 @@
 // and cursors. Each sends its text once, variables written in as values.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,13 @@ class TDebugDMLStatement : public TDebugRowCountStatement, public IDebugExecuted
   void Execute() override;
   const std::string& GetExecutedSQL() const override { return executed_sql_; }
 
+  // The variable references the parser found in Text; without them names are looked up when
+  // the statement runs.
+  std::optional<std::vector<TVariableReference>> References;
+
  protected:
+  // Text with the variables written in.
+  std::string PrepareSql();
   std::string executed_sql_;
 };
 

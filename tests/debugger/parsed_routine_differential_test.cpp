@@ -18,19 +18,6 @@
 namespace quelmo::test {
 namespace {
 
-// Every data statement the fixtures hold becomes a plain data statement, its text as written,
-// until the parser reads the data forms itself.
-class TFixtureDataForms : public IDataStatementForms {
- public:
-  bool ParseDataStatement(TMySQLRoutineParser& parser, TDebugMultiStatement& parent) override {
-    const std::size_t start = parser.Index;
-    parser.SkipToStatementEnd();
-    AddDebugStatement<TDebugDMLStatement>(parent, parser.SourceInfoAt(start), "",
-                                          parser.SourceBetween(start, parser.Index));
-    return true;
-  }
-};
-
 class ParsedRoutineDifferentialTest : public DebuggerServerTest,
                                       public ::testing::WithParamInterface<std::string> {
  protected:
@@ -49,8 +36,7 @@ TEST_P(ParsedRoutineDifferentialTest, EndsAsTheServerDoes) {
   const std::string body = StoredBody(fixture.RoutineName);
   std::list<TRoutineParse> parses;  // outlive each run's tree
   const TTreeBuild tree = [&](TTreeBuilder& builder) {
-    TFixtureDataForms forms;
-    parses.push_back(FbDebug_ParseExecutionTree(builder.Root(), body, &forms));
+    parses.push_back(FbDebug_ParseExecutionTree(builder.Root(), body));
     for (const TParserMessage& message : parses.back().Messages) {
       EXPECT_NE(message.Severity, TDebugMessageSeverity::Error) << message.Text;
     }
@@ -145,22 +131,8 @@ TEST_F(ParsedRoutineDifferentialTest, SysRoutinesParse) {
   }
 }
 
-// Fixtures whose routines use data statements (SELECT INTO, cursors, CALL, GET DIAGNOSTICS,
-// transaction statements) wait for the parser to read those forms; until then they run with
-// trees built in code only.
-std::vector<std::string> ParsedFixtureNames() {
-  static const std::string kDataForms[] = {"call_procedure", "cursors",         "found_rows",
-                                           "get_diagnostics", "row_count_kinds", "select_into",
-                                           "transactions"};
-  std::vector<std::string> names = FixtureNames();
-  std::erase_if(names, [](const std::string& name) {
-    return std::find(std::begin(kDataForms), std::end(kDataForms), name) != std::end(kDataForms);
-  });
-  return names;
-}
-
 INSTANTIATE_TEST_SUITE_P(Fixtures, ParsedRoutineDifferentialTest,
-                         ::testing::ValuesIn(ParsedFixtureNames()),
+                         ::testing::ValuesIn(FixtureNames()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace
