@@ -84,15 +84,6 @@ TEST_F(ParsedRoutineDifferentialTest, LiteralsAndExpressionsMeanWhatTheyMeanNati
   }
 }
 
-// Accepts every data statement as it stands, so the control forms alone are judged.
-class TAnyDataStatement : public IDataStatementForms {
- public:
-  bool ParseDataStatement(TMySQLRoutineParser& parser, TDebugMultiStatement&) override {
-    parser.SkipToStatementEnd();
-    return true;
-  }
-};
-
 // The sys routines of a fresh server parse without an error; every message points at its token;
 // every token-boundary prefix of the three largest bodies parses without a throw.
 TEST_F(ParsedRoutineDifferentialTest, SysRoutinesParse) {
@@ -100,14 +91,13 @@ TEST_F(ParsedRoutineDifferentialTest, SysRoutinesParse) {
       "SELECT name, body, sql_mode FROM mysql.proc WHERE db = 'sys' ORDER BY LENGTH(body) DESC");
   const auto& rows = outcome.results.at(0).rows;
   ASSERT_EQ(rows.size(), 48u);
-  TAnyDataStatement forms;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const std::string name = rows[r][0].value_or("");
     const std::string body = rows[r][1].value_or("");
     const std::string mode = rows[r][2].value_or("");
     TDebugProcedureMySQL root;
     root.SqlMode = mode;
-    const TRoutineParse parse = FbDebug_ParseExecutionTree(root, body, &forms);
+    const TRoutineParse parse = FbDebug_ParseExecutionTree(root, body);
     for (const TParserMessage& message : parse.Messages) {
       EXPECT_NE(message.Severity, TDebugMessageSeverity::Error) << name << ": " << message.Text;
       // The line and column are those of the byte offset.
@@ -126,7 +116,7 @@ TEST_F(ParsedRoutineDifferentialTest, SysRoutinesParse) {
       TDebugProcedureMySQL cut;
       cut.SqlMode = mode;
       EXPECT_NO_THROW(FbDebug_ParseExecutionTree(
-          cut, body.substr(0, static_cast<std::size_t>(token.Position())), &forms));
+          cut, body.substr(0, static_cast<std::size_t>(token.Position()))));
     }
   }
 }

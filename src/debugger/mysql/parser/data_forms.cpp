@@ -125,7 +125,7 @@ bool TMySQLDataStatementForms::ParseDataStatement(TMySQLRoutineParser& parser,
       from = FindAtDepthZero(parser, start, end, {"FROM"}) + 1;
     } else if (first.IsValue("EXECUTE")) {
       from = parser.IsAt("IMMEDIATE", 1) ? start + 2
-                                         : FindAtDepthZero(parser, start, end, {"USING"}) + 1;
+                                         : FindAtDepthZero(parser, start, end, {"USING"});
     } else if (!first.IsValueOneOf(
                    {"DO", "WITH", "VALUES", "SET", "KILL", "EXPLAIN", "DESCRIBE", "DESC"})) {
       from = FindAtDepthZero(parser, start, end, {"SELECT"});

@@ -35,6 +35,7 @@ void TMySQLRoutineParser::MarkReferences(TDebugMultiStatement& scope, TParsedTex
   const std::size_t end = parsed.EndToken;
   const auto base = static_cast<std::size_t>(tokens_[first].Position());
   std::vector<TNameContext> contexts{TNameContext::Query};
+  const bool execute = tokens_[first].IsValue("EXECUTE");
   auto at = [&](std::size_t i) -> const TToken& { return TokenAt(i < end ? i : tokens_.size()); };
   for (std::size_t i = from; i < end; ++i) {
     const TToken& token = tokens_[i];
@@ -58,6 +59,11 @@ void TMySQLRoutineParser::MarkReferences(TDebugMultiStatement& scope, TParsedTex
     }
     if (token.Kind() == TokenKind::Word) {
       const bool call = next.IsValue("(");
+      // EXECUTE ... USING takes expressions; DELETE ... USING and JOIN ... USING names.
+      if (token.IsValue("USING") && execute) {
+        context = TNameContext::Query;
+        continue;
+      }
       if (token.IsValueOneOf({"FROM", "JOIN", "STRAIGHT_JOIN", "TABLE", "USING"}) &&
           context != TNameContext::FunctionArgs) {
         context = TNameContext::Tables;
