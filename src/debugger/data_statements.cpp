@@ -130,7 +130,10 @@ void TDebugCursorOpenStatement::Execute() {
   TCursorInfo& cursor = Cursor();
   if (cursor.IsOpen) throw EDebuggerServerRuntimeError(1325, "24000", "Cursor is already open");
   TDebugProcedure& root = Root();
-  TDebugStatementResult result = root.RunDataStatement(root.PrepareText(cursor.SelectText));
+  const std::string sql = cursor.References ? TDebugRoutines::GetRoutinesClass().RewriteStatement(
+                                                  root, cursor.SelectText, *cursor.References)
+                                            : root.PrepareText(cursor.SelectText);
+  TDebugStatementResult result = root.RunDataStatement(sql);
   if (result.ResultSets.size() != 1) {
     throw EDebuggerInternalError("A cursor's SELECT without its one result set");
   }
