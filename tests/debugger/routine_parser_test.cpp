@@ -294,6 +294,8 @@ TEST(RoutineParserTest, BuildsTheDataStatements) {
        "EXTRACT(YEAR FROM m) = SUBSTRING(m FROM a); END",
        "DELETE(DELETE a FROM a JOIN p ON a.id = p.id WHERE p.m = [m] AND "
        "EXTRACT(YEAR FROM [m]) = SUBSTRING([m] FROM [a]))"},
+      {"BEGIN SELECT a p, 1 m, COUNT(*) a, 'x' p, -a m FROM t; END",
+       "SERVER(SELECT [a] p, 1 m, COUNT(*) a, 'x' p, -[a] m FROM t)"},
       {"BEGIN SELECT a AS p, COUNT(*) FROM t p WHERE x IN (SELECT m FROM u) LIMIT a; END",
        "SERVER(SELECT [a] AS p, COUNT(*) FROM t p WHERE x IN (SELECT [m] FROM u) LIMIT [a])"},
       // SELECT INTO: the INTO list cut out; a locking clause after it kept; OUTFILE as written.

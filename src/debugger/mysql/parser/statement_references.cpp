@@ -36,6 +36,7 @@ void TMySQLRoutineParser::MarkReferences(TDebugMultiStatement& scope, TParsedTex
   const auto base = static_cast<std::size_t>(tokens_[first].Position());
   std::vector<TNameContext> contexts{TNameContext::Query};
   const bool execute = tokens_[first].IsValue("EXECUTE");
+  std::size_t last_reference = end;  // the token of the last reference
   auto at = [&](std::size_t i) -> const TToken& { return TokenAt(i < end ? i : tokens_.size()); };
   for (std::size_t i = from; i < end; ++i) {
     const TToken& token = tokens_[i];
@@ -100,8 +101,19 @@ void TMySQLRoutineParser::MarkReferences(TDebugMultiStatement& scope, TParsedTex
         (token.GetValue().starts_with('_') || token.IsValueOneOf({"DATE", "TIME", "TIMESTAMP"}))) {
       continue;
     }
+    // An alias without AS: a name right after an operand, where the select item ends.
+    const bool after_operand =
+        previous.Kind() == TokenKind::Int || previous.Kind() == TokenKind::Float ||
+        previous.Kind() == TokenKind::Quoted || previous.Kind() == TokenKind::Hex ||
+        previous.IsValue(")") || (i > first && last_reference == i - 1);
+    if (context == TNameContext::Query && after_operand &&
+        (i + 1 == end || next.IsValue(",") || next.IsValue(")") ||
+         IsKeyword(next, {"FROM", "INTO"}))) {
+      continue;
+    }
     TDebugVariable* variable = FindParserVariable(UnquotedName(token.GetValue()), scope);
     if (variable == nullptr) continue;
+    last_reference = i;
     variable->AssignedNotRead = false;
     ++variable->UseCount;
     reads_.push_back(variable);
