@@ -1,5 +1,5 @@
-// What parsed data statements report while they run, and the transaction they leave: changed
-// rows per command, and a statement that commits implicitly.
+// What parsed data statements do on the server: changed rows reported per command, the
+// transaction a statement that commits implicitly leaves, locking reads after INTO.
 #include <gtest/gtest.h>
 
 #include "debugger/data_statements.h"
@@ -57,6 +57,34 @@ TEST_F(DataStatementMessagesTest, ImplicitCommitKeepsTheRoutineSavepoint) {
     EXPECT_EQ(Single("SELECT COUNT(*) FROM dc").AsInt64(), 0) << ddl;
     Run("ROLLBACK");
   }
+}
+
+// FOR UPDATE and LOCK IN SHARE MODE after INTO stay in the statement: in a transaction whose
+// snapshot is older than another session's commit, the plain read sees the snapshot and the
+// locking reads the committed row.
+TEST_F(DataStatementMessagesTest, LockingReadsAfterIntoReadTheLatestCommit) {
+  Run("CREATE TABLE lr (x INT) ENGINE=InnoDB");
+  Run("INSERT INTO lr VALUES (1)");
+  const std::string database = Single("SELECT DATABASE()").AsText();
+  TDebugProcedureMySQL root;
+  root.Connection = connection_.get();
+  const TRoutineParse parse = FbDebug_ParseExecutionTree(
+      root,
+      "BEGIN DECLARE plain, updating, sharing INT; SELECT x INTO plain FROM lr; "
+      "SELECT x INTO updating FROM lr FOR UPDATE; "
+      "SELECT x FROM lr INTO sharing LOCK IN SHARE MODE; END");
+  ASSERT_EQ(parse.ErrorCount(), 0);
+  Run("START TRANSACTION WITH CONSISTENT SNAPSHOT");
+  auto other = Connect();
+  other->Query("UPDATE `" + database + "`.lr SET x = 2");
+  for (TInterpretedDebugStatement* at = root.Step(); at != nullptr; at = at->Step()) {
+  }
+  EXPECT_FALSE(root.HasException()) << root.ExceptionInfo.Message;
+  auto value = [&](const char* name) { return root.FindVariable(name)->Value.AsInt64(); };
+  EXPECT_EQ(value("plain"), 1);
+  EXPECT_EQ(value("updating"), 2);
+  EXPECT_EQ(value("sharing"), 2);
+  Run("ROLLBACK");
 }
 
 }  // namespace
