@@ -370,6 +370,20 @@ TEST(RoutineParserTest, HintsOnTheRoutinesOwnVariables) {
   EXPECT_EQ(users.Parse.UserVariables, (std::vector<std::string>{"@x", "@y"}));
 }
 
+TEST(RoutineParserTest, BrokenDataStatementsGiveErrorsNotThrows) {
+  for (const char* body :
+       {"BEGIN SELECT 1 INTO; END", "BEGIN SELECT 1 INTO , a; END", "BEGIN CALL p(a, (p; END",
+        "BEGIN CALL p(a) x; END", "BEGIN GET DIAGNOSTICS CONDITION; END",
+        "BEGIN GET DIAGNOSTICS a; END", "BEGIN GET DIAGNOSTICS a = ; END", "BEGIN GET x; END",
+        "BEGIN DECLARE c CURSOR FOR SELECT 1; FETCH c INTO , ; END",
+        "BEGIN DECLARE c CURSOR FOR SELECT 1; FETCH c a; END", "BEGIN OPEN ; END",
+        "BEGIN CLOSE 1; END", "BEGIN START; END", "BEGIN SET a = f(; END", "SELECT a INTO"}) {
+    TParsed parsed;
+    EXPECT_NO_THROW(parsed = ParseBody(body)) << body;
+    EXPECT_GT(parsed.Parse.ErrorCount(), 0) << body << ": " << Messages(parsed, true);
+  }
+}
+
 TEST(RoutineParserTest, StopsAfterTwentySixErrors) {
   std::string body = "BEGIN ";
   for (int i = 0; i < 40; ++i) body += "LEAVE x; ";

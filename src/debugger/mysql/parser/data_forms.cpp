@@ -124,8 +124,8 @@ bool TMySQLDataStatementForms::ParseDataStatement(TMySQLRoutineParser& parser,
     if (first.IsValue("PREPARE")) {
       from = FindAtDepthZero(parser, start, end, {"FROM"}) + 1;
     } else if (first.IsValue("EXECUTE")) {
-      from = parser.IsAt("IMMEDIATE", 1) ? start + 2
-                                         : FindAtDepthZero(parser, start, end, {"USING"});
+      from =
+          parser.IsAt("IMMEDIATE", 1) ? start + 2 : FindAtDepthZero(parser, start, end, {"USING"});
     } else if (!first.IsValueOneOf(
                    {"DO", "WITH", "VALUES", "SET", "KILL", "EXPLAIN", "DESCRIBE", "DESC"})) {
       from = FindAtDepthZero(parser, start, end, {"SELECT"});
@@ -347,6 +347,10 @@ void TMySQLDataStatementForms::ParseGetDiagnostics(TMySQLRoutineParser& parser,
       return;
     }
     ++parser.Index;
+    if (parser.Index >= end || parser.TokenAt(parser.Index).Kind() != TokenKind::Word) {
+      parser.AddExpected("condition_information_item_name", parser.Index);
+      return;
+    }
     statement.AddItem(parser.TokenAt(parser.Index).GetValue(),
                       variable != nullptr ? variable->Name : written);
     ++parser.Index;
