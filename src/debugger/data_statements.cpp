@@ -177,9 +177,13 @@ void TDebugTransBaseStatement::Execute() {
   root.DoMessage(this, "Transaction", GetMessageText());
 }
 
-void TDebugTransStartStatement::Act(TDebugProcedure& root) {
+void StartRoutineTransaction(TDebugProcedure& root) {
   root.RunDataStatement(std::string("SAVEPOINT ") + kRoutineSavepoint);
   root.InRoutineTransaction = true;
+}
+
+void TDebugTransStartStatement::Act(TDebugProcedure& root) {
+  StartRoutineTransaction(root);
 }
 
 void TDebugTransCommitStatement::Act(TDebugProcedure& root) {

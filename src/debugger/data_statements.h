@@ -165,6 +165,8 @@ class TDebugTransRollbackStatement : public TDebugTransBaseStatement {
 
 // The savepoint a routine's transaction statements act on.
 inline constexpr const char* kRoutineSavepoint = "quelmo_routine";
+// The routine starts a transaction of its own: its ROLLBACK goes back to here.
+void StartRoutineTransaction(TDebugProcedure& root);
 // The savepoint a failing function run goes back to.
 inline constexpr const char* kCallSavepoint = "quelmo_call";
 // Whether the tree holds a transaction statement, so the run needs the savepoint.

@@ -7,6 +7,7 @@
 #include "debugger/mysql/mysql_call_statement.h"
 #include "debugger/mysql/mysql_get_diagnostics.h"
 #include "debugger/mysql/mysql_server_statement.h"
+#include "debugger/transaction_chain_statements.h"
 #include "foundation/ascii_text.h"
 
 namespace quelmo {
@@ -110,12 +111,9 @@ bool TMySQLDataStatementForms::ParseDataStatement(TMySQLRoutineParser& parser,
       AddDebugStatement<TDebugTransStartStatement>(parent, parser.SourceInfoAt(start), "START",
                                                    parser.SourceBetween(start, end));
     }
-  } else if (first.IsValue("COMMIT")) {
-    AddDebugStatement<TDebugTransCommitStatement>(parent, parser.SourceInfoAt(start), "COMMIT",
-                                                  parser.SourceBetween(start, end));
-  } else if (first.IsValue("ROLLBACK") && FindAtDepthZero(parser, start, end, {"TO"}) == end) {
-    AddDebugStatement<TDebugTransRollbackStatement>(parent, parser.SourceInfoAt(start), "ROLLBACK",
-                                                    parser.SourceBetween(start, end));
+  } else if (first.IsValue("COMMIT") ||
+             (first.IsValue("ROLLBACK") && FindAtDepthZero(parser, start, end, {"TO"}) == end)) {
+    AddTransactionEnd(parser, parent, end);
   } else if (first.IsValue("GET")) {
     ParseGetDiagnostics(parser, parent, end);
   } else if (IsServerStatementWord(first)) {
@@ -136,6 +134,26 @@ bool TMySQLDataStatementForms::ParseDataStatement(TMySQLRoutineParser& parser,
   }
   parser.Index = end;
   return true;
+}
+
+void TMySQLDataStatementForms::AddTransactionEnd(TMySQLRoutineParser& parser,
+                                                 TDebugMultiStatement& parent, std::size_t end) {
+  const std::size_t start = parser.Index;
+  const TSourceInfo* source = parser.SourceInfoAt(start);
+  const std::string text = parser.SourceBetween(start, end);
+  const std::size_t chain = FindAtDepthZero(parser, start, end, {"CHAIN"});
+  const bool chained = chain < end && !parser.TokenAt(chain - 1).IsValue("NO");
+  if (parser.TokenAt(start).IsValue("COMMIT")) {
+    if (chained) {
+      AddDebugStatement<TDebugTransCommitChainStatement>(parent, source, "COMMIT", text);
+    } else {
+      AddDebugStatement<TDebugTransCommitStatement>(parent, source, "COMMIT", text);
+    }
+  } else if (chained) {
+    AddDebugStatement<TDebugTransRollbackChainStatement>(parent, source, "ROLLBACK", text);
+  } else {
+    AddDebugStatement<TDebugTransRollbackStatement>(parent, source, "ROLLBACK", text);
+  }
 }
 
 void TMySQLDataStatementForms::AddServerStatement(TMySQLRoutineParser& parser,

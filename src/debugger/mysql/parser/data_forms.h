@@ -21,6 +21,9 @@ class TMySQLDataStatementForms : public IDataStatementForms {
                             std::size_t end);
   void ParseGetDiagnostics(TMySQLRoutineParser& parser, TDebugMultiStatement& parent,
                            std::size_t end);
+  // COMMIT or ROLLBACK, AND CHAIN or not.
+  void AddTransactionEnd(TMySQLRoutineParser& parser, TDebugMultiStatement& parent,
+                         std::size_t end);
   // Tokens [start, end) sent as they stand, references marked from `from` on.
   void AddServerStatement(TMySQLRoutineParser& parser, TDebugMultiStatement& parent,
                           std::size_t end, std::size_t from, bool commits);
