@@ -55,6 +55,15 @@ std::size_t FindAtDepthZero(TMySQLRoutineParser& parser, std::size_t from, std::
   return end;
 }
 
+// A statement sent as written: its text and the references the parser found in it.
+template <class T>
+T& AddSentStatement(TMySQLRoutineParser& parser, TDebugMultiStatement& parent, TParsedText text) {
+  auto& statement =
+      AddDebugStatement<T>(parent, parser.SourceInfoAt(text.FirstToken), text.Text, text.Text);
+  SetStatementText(parser, statement, std::move(text));
+  return statement;
+}
+
 bool IsNameToken(const TToken& token) {
   return token.Kind() == TokenKind::Word || token.Kind() == TokenKind::Ident;
 }
@@ -84,22 +93,15 @@ bool TMySQLDataStatementForms::ParseDataStatement(TMySQLRoutineParser& parser,
     ParseSelect(parser, parent, end);
   } else if (first.IsValueOneOf({"INSERT", "UPDATE", "DELETE", "REPLACE"})) {
     TParsedText text = parser.ReadText(parent, start, end, start);
-    const TSourceInfo* source = parser.SourceInfoAt(start);
-    TDebugDMLStatement* statement = nullptr;
     if (first.IsValue("INSERT")) {
-      statement =
-          &AddDebugStatement<TDebugInsertDMLStatement>(parent, source, text.Text, text.Text);
+      AddSentStatement<TDebugInsertDMLStatement>(parser, parent, std::move(text));
     } else if (first.IsValue("UPDATE")) {
-      statement =
-          &AddDebugStatement<TDebugUpdateDMLStatement>(parent, source, text.Text, text.Text);
+      AddSentStatement<TDebugUpdateDMLStatement>(parser, parent, std::move(text));
     } else if (first.IsValue("DELETE")) {
-      statement =
-          &AddDebugStatement<TDebugDeleteDMLStatement>(parent, source, text.Text, text.Text);
+      AddSentStatement<TDebugDeleteDMLStatement>(parser, parent, std::move(text));
     } else {
-      statement =
-          &AddDebugStatement<TDebugReplaceDMLStatement>(parent, source, text.Text, text.Text);
+      AddSentStatement<TDebugReplaceDMLStatement>(parser, parent, std::move(text));
     }
-    SetStatementText(parser, *statement, std::move(text));
   } else if (first.IsValue("CALL")) {
     ParseCall(parser, parent, end);
   } else if (first.IsValueOneOf({"OPEN", "FETCH", "CLOSE"})) {
@@ -160,11 +162,9 @@ void TMySQLDataStatementForms::AddServerStatement(TMySQLRoutineParser& parser,
                                                   TDebugMultiStatement& parent, std::size_t end,
                                                   std::size_t from, bool commits) {
   const std::size_t start = parser.Index;
-  TParsedText text = parser.ReadText(parent, start, end, from);
-  auto& statement = AddDebugStatement<TMyDebugServerStatement>(parent, parser.SourceInfoAt(start),
-                                                               text.Text, text.Text);
-  statement.CommitsImplicitly = commits;
-  SetStatementText(parser, statement, std::move(text));
+  AddSentStatement<TMyDebugServerStatement>(parser, parent,
+                                            parser.ReadText(parent, start, end, from))
+      .CommitsImplicitly = commits;
 }
 
 std::vector<std::string> TMySQLDataStatementForms::ReadTargets(TMySQLRoutineParser& parser,
