@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "debugger/data_statements.h"
+#include "debugger/mysql/mysql_call_statement.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/mysql_server_statement.h"
 #include "debugger/mysql/parser/routine_parser.h"
@@ -85,6 +86,18 @@ TEST_F(DataStatementMessagesTest, LockingReadsAfterIntoReadTheLatestCommit) {
   EXPECT_EQ(value("updating"), 2);
   EXPECT_EQ(value("sharing"), 2);
   Run("ROLLBACK");
+}
+
+// A CALL's procedure name as written, for the lookup of its parameter modes.
+TEST(CallStatementTest, SplitsQualifiedNames) {
+  const std::pair<std::string, std::pair<std::string, std::string>> cases[] = {
+      {"p", {"", "p"}},
+      {"db.p", {"db", "p"}},
+      {"`my db`.`p``q`", {"my db", "p`q"}},
+      {"\"x\".\"y\"", {"x", "y"}},
+      {"`a.b`", {"", "a.b"}},
+  };
+  for (const auto& [written, parts] : cases) EXPECT_EQ(SplitRoutineName(written), parts) << written;
 }
 
 }  // namespace

@@ -338,9 +338,9 @@ TEST(RoutineParserTest, BuildsTheDataStatements) {
        "SERVER!(DROP TABLE a) SERVER(DROP TEMPORARY TABLE p) SERVER!(TRUNCATE TABLE m) "
        "SERVER(DROP PREPARE st)"},
       {"BEGIN WITH x AS (SELECT a) SELECT * FROM x; (SELECT p); VALUES (m); "
-       "SET @@session.sql_mode = m, SESSION sql_warnings = a; END",
+       "SET @@session.sql_mode = m, SESSION a = a; END",
        "SERVER(WITH x AS (SELECT [a]) SELECT * FROM x) SERVER((SELECT [p])) SERVER(VALUES ([m])) "
-       "SERVER(SET @@session.sql_mode = [m], SESSION sql_warnings = [a])"},
+       "SERVER(SET @@session.sql_mode = [m], SESSION a = [a])"},
   };
   for (const TFormCase& c : cases) {
     TParsed parsed = ParseBody(c.Body);

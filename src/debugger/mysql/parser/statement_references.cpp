@@ -90,7 +90,7 @@ void TMySQLRoutineParser::MarkReferences(TDebugMultiStatement& scope, TParsedTex
     if (!IsName(token)) continue;
     if (context == TNameContext::Tables || context == TNameContext::Columns) continue;
     if (context == TNameContext::SetList &&
-        (previous.IsValue("SET") || previous.IsValue(",") || previous.IsValue("UPDATE")) &&
+        previous.IsValueOneOf({"SET", ",", "UPDATE", "GLOBAL", "SESSION", "LOCAL"}) &&
         (next.IsValue("=") || next.IsValue(":="))) {
       continue;
     }
