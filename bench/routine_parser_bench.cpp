@@ -1,5 +1,6 @@
 // The routine parser's throughput over the 48 sys routine bodies of the private server
-// (QUELMO_TEST_MYSQL_*), each parsed into a fresh root; bytes per second over the bodies.
+// (QUELMO_TEST_MYSQL_*), each parsed into a fresh root; bytes per second over the bodies. Once
+// with the data statements stepped over as they stand, once read by the parser's data forms.
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +26,8 @@ class TSkipDataStatement : public IDataStatementForms {
   }
 };
 
-void BM_ParseSysRoutines(benchmark::State& state) {
+// `forms` null: the parser's own data forms.
+void BM_ParseSysRoutines(benchmark::State& state, IDataStatementForms* forms) {
   auto connection = bench::ConnectToTestServer(state);
   if (!connection) return;
   const auto outcome = XNR_AsMySQLConnection(connection.get())
@@ -37,19 +39,21 @@ void BM_ParseSysRoutines(benchmark::State& state) {
     bodies.emplace_back(row[0].value_or(""), row[1].value_or(""));
     bytes += static_cast<std::int64_t>(bodies.back().first.size());
   }
-  TSkipDataStatement forms;
   for (auto _ : state) {
     for (const auto& [body, mode] : bodies) {
       TDebugProcedureMySQL root;
       root.SqlMode = mode;
-      benchmark::DoNotOptimize(FbDebug_ParseExecutionTree(root, body, &forms));
+      benchmark::DoNotOptimize(FbDebug_ParseExecutionTree(root, body, forms));
     }
   }
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["routines"] = static_cast<double>(bodies.size());
   state.counters["body_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_ParseSysRoutines)->Unit(benchmark::kMillisecond);
+TSkipDataStatement skip_data_statements;
+BENCHMARK_CAPTURE(BM_ParseSysRoutines, ControlForms, &skip_data_statements)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseSysRoutines, DataForms, nullptr)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -31,9 +31,15 @@ void StoreIntoTargets(TDebugProcedure& root, const std::vector<std::string>& tar
   }
 }
 
+std::string TDebugDMLStatement::PrepareSql() {
+  TDebugProcedure& root = Root();
+  if (!References) return root.PrepareText(Text);
+  return TDebugRoutines::GetRoutinesClass().RewriteStatement(root, Text, *References);
+}
+
 void TDebugDMLStatement::Execute() {
   TDebugProcedure& root = Root();
-  executed_sql_ = root.PrepareText(Text);
+  executed_sql_ = PrepareSql();
   const TDebugStatementResult result = root.RunDataStatement(executed_sql_);
   RowCount = result.ResultSets.empty() ? result.AffectedRows : -1;
   if (!result.ResultSets.empty()) root.AfterRowsSelected();
@@ -85,7 +91,7 @@ TDebugSelectIntoDMLStatement::TDebugSelectIntoDMLStatement(const TSourceInfo* so
 
 void TDebugSelectIntoDMLStatement::Execute() {
   TDebugProcedure& root = Root();
-  executed_sql_ = root.PrepareText(Text);
+  executed_sql_ = PrepareSql();
   TDebugStatementResult result = root.RunDataStatement(executed_sql_);
   if (result.ResultSets.size() != 1) {
     throw EDebuggerInternalError("SELECT INTO without its one result set");
@@ -124,7 +130,10 @@ void TDebugCursorOpenStatement::Execute() {
   TCursorInfo& cursor = Cursor();
   if (cursor.IsOpen) throw EDebuggerServerRuntimeError(1325, "24000", "Cursor is already open");
   TDebugProcedure& root = Root();
-  TDebugStatementResult result = root.RunDataStatement(root.PrepareText(cursor.SelectText));
+  const std::string sql = cursor.References ? TDebugRoutines::GetRoutinesClass().RewriteStatement(
+                                                  root, cursor.SelectText, *cursor.References)
+                                            : root.PrepareText(cursor.SelectText);
+  TDebugStatementResult result = root.RunDataStatement(sql);
   if (result.ResultSets.size() != 1) {
     throw EDebuggerInternalError("A cursor's SELECT without its one result set");
   }
@@ -168,9 +177,13 @@ void TDebugTransBaseStatement::Execute() {
   root.DoMessage(this, "Transaction", GetMessageText());
 }
 
-void TDebugTransStartStatement::Act(TDebugProcedure& root) {
+void StartRoutineTransaction(TDebugProcedure& root) {
   root.RunDataStatement(std::string("SAVEPOINT ") + kRoutineSavepoint);
   root.InRoutineTransaction = true;
+}
+
+void TDebugTransStartStatement::Act(TDebugProcedure& root) {
+  StartRoutineTransaction(root);
 }
 
 void TDebugTransCommitStatement::Act(TDebugProcedure& root) {

@@ -2,6 +2,7 @@
 // and cursors. Each sends its text once, variables written in as values.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,13 @@ class TDebugDMLStatement : public TDebugRowCountStatement,
   std::string GetExecutedPlan() override;
   TDebugStatementType GetStatementType() const;
 
+  // The variable references the parser found in Text; without them names are looked up when
+  // the statement runs.
+  std::optional<std::vector<TVariableReference>> References;
+
  protected:
+  // Text with the variables written in.
+  std::string PrepareSql();
   std::string executed_sql_;
 };
 
@@ -167,6 +174,8 @@ class TDebugTransRollbackStatement : public TDebugTransBaseStatement {
 
 // The savepoint a routine's transaction statements act on.
 inline constexpr const char* kRoutineSavepoint = "quelmo_routine";
+// The routine starts a transaction of its own: its ROLLBACK goes back to here.
+void StartRoutineTransaction(TDebugProcedure& root);
 // The savepoint a failing function run goes back to.
 inline constexpr const char* kCallSavepoint = "quelmo_call";
 // Whether the tree holds a transaction statement, so the run needs the savepoint.

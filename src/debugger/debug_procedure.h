@@ -250,10 +250,6 @@ class TInterpretedDebugProcedure : public TDebugProcedure, public IInterpretedDe
   // Raises the position's highest severity to this one and keeps the message.
   void AddHint(TDebugMessageSeverity severity, TSourceInfo* source_info, const std::string& text);
 
-  // After a parse: hints for the root's own variables never used, values never read, and
-  // locals read before any assignment.
-  void AnalyzeVariables();
-
   bool Prepared = false;
   std::vector<std::pair<std::string, const TSourceInfo*>> Hints;
   // One record per token of the source, filled by the parser; the tree points into it.

@@ -102,39 +102,6 @@ void TInterpretedDebugProcedure::AddHint(TDebugMessageSeverity severity, TSource
   Hints.emplace_back(text, source_info);
 }
 
-void TInterpretedDebugProcedure::AnalyzeVariables() {
-  for (const auto& variable : Variables) {
-    if (variable->IsRowVariable) continue;
-    TSourceInfo* at = const_cast<TSourceInfo*>(variable->DeclarationSourceInfo);
-    const char* kind = nullptr;
-    switch (variable->Kind) {
-      case TDebugVariableKind::Local:
-        kind = "Variable";
-        break;
-      case TDebugVariableKind::In:
-        kind = "Input parameter";
-        break;
-      case TDebugVariableKind::Out:
-        kind = "Output parameter";
-        break;
-      default:
-        break;
-    }
-    if (variable->UseCount == 0) {
-      if (kind != nullptr) {
-        AddHint(TDebugMessageSeverity::Hint, at, MsgDeclaredNeverUsed(kind, variable->Name));
-      }
-      continue;
-    }
-    if (variable->Kind != TDebugVariableKind::Local) continue;
-    if (variable->AssignedNotRead) {
-      AddHint(TDebugMessageSeverity::Hint, at, MsgValueNeverUsed(variable->Name));
-    } else if (variable->NotInitialized) {
-      AddHint(TDebugMessageSeverity::Warning, at, MsgNeverInitialized(variable->Name));
-    }
-  }
-}
-
 void TInterpretedDebugProcedure::CloneHook(TDebugProcedure& clone) const {
   if (auto* interpreted = dynamic_cast<TInterpretedDebugProcedure*>(&clone)) {
     interpreted->Prepared = Prepared;

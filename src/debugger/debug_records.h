@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "db/dataset.h"
 #include "db/sql_value.h"
+#include "debugger/debug_routines.h"
 
 namespace quelmo {
 
@@ -67,6 +69,9 @@ struct TWarningInfo {
 struct TCursorInfo {
   std::string Name;
   std::string SelectText;
+  // The variable references the parser found in SelectText, resolved where the cursor is
+  // declared; without them names are looked up when it opens.
+  std::optional<std::vector<TVariableReference>> References;
   bool IsOpen = false;
   std::unique_ptr<TXNR_Dataset> Query;  // created by the first OPEN
   // OPEN reads the whole result at once, as the server materializes it: later changes to the

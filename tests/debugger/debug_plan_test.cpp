@@ -8,8 +8,8 @@
 #include "debugger/debug_exceptions.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/mysql_declared_type.h"
+#include "debugger/mysql/parser/routine_parser.h"
 #include "debugger_test_scope.h"
-#include "fixture_data_forms.h"
 
 namespace quelmo::test {
 namespace {
@@ -28,11 +28,9 @@ TEST_F(DebugPlanTest, PlansExplainTheTextWithItsVariablesWrittenIn) {
   v.Value = TSqlValue::FromInt64(2);
   std::list<TRoutineParse> parses;
   root.TreeBuilder = [&parses](TDebugProcedure& tree) {
-    TFixtureDataForms forms;
     parses.push_back(FbDebug_ParseExecutionTree(
         dynamic_cast<TDebugProcedureMySQL&>(tree),
-        "BEGIN\n  UPDATE t SET a = a + 1 WHERE id = v;\n  DELETE FROM missing WHERE id = v;\nEND",
-        &forms));
+        "BEGIN\n  UPDATE t SET a = a + 1 WHERE id = v;\n  DELETE FROM missing WHERE id = v;\nEND"));
   };
   root.Prepare();
   const auto statements = root.GetStatements();

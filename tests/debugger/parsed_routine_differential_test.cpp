@@ -10,7 +10,6 @@
 #include "debugger/mysql/mysql_expression_writer.h"
 #include "debugger/mysql/parser/routine_parser.h"
 #include "debugger_test_scope.h"
-#include "fixture_data_forms.h"
 #include "foundation/code_points.h"
 #include "foundation/mysql_tokenizer.h"
 #include "routine_fixture.h"
@@ -37,8 +36,7 @@ TEST_P(ParsedRoutineDifferentialTest, EndsAsTheServerDoes) {
   const std::string body = StoredBody(fixture.RoutineName);
   std::list<TRoutineParse> parses;  // outlive each run's tree
   const TTreeBuild tree = [&](TTreeBuilder& builder) {
-    TFixtureDataForms forms;
-    parses.push_back(FbDebug_ParseExecutionTree(builder.Root(), body, &forms));
+    parses.push_back(FbDebug_ParseExecutionTree(builder.Root(), body));
     for (const TParserMessage& message : parses.back().Messages) {
       EXPECT_NE(message.Severity, TDebugMessageSeverity::Error) << message.Text;
     }
@@ -86,15 +84,6 @@ TEST_F(ParsedRoutineDifferentialTest, LiteralsAndExpressionsMeanWhatTheyMeanNati
   }
 }
 
-// Accepts every data statement as it stands, so the control forms alone are judged.
-class TAnyDataStatement : public IDataStatementForms {
- public:
-  bool ParseDataStatement(TMySQLRoutineParser& parser, TDebugMultiStatement&) override {
-    parser.SkipToStatementEnd();
-    return true;
-  }
-};
-
 // The sys routines of a fresh server parse without an error; every message points at its token;
 // every token-boundary prefix of the three largest bodies parses without a throw.
 TEST_F(ParsedRoutineDifferentialTest, SysRoutinesParse) {
@@ -102,14 +91,13 @@ TEST_F(ParsedRoutineDifferentialTest, SysRoutinesParse) {
       "SELECT name, body, sql_mode FROM mysql.proc WHERE db = 'sys' ORDER BY LENGTH(body) DESC");
   const auto& rows = outcome.results.at(0).rows;
   ASSERT_EQ(rows.size(), 48u);
-  TAnyDataStatement forms;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const std::string name = rows[r][0].value_or("");
     const std::string body = rows[r][1].value_or("");
     const std::string mode = rows[r][2].value_or("");
     TDebugProcedureMySQL root;
     root.SqlMode = mode;
-    const TRoutineParse parse = FbDebug_ParseExecutionTree(root, body, &forms);
+    const TRoutineParse parse = FbDebug_ParseExecutionTree(root, body);
     for (const TParserMessage& message : parse.Messages) {
       EXPECT_NE(message.Severity, TDebugMessageSeverity::Error) << name << ": " << message.Text;
       // The line and column are those of the byte offset.
@@ -128,27 +116,13 @@ TEST_F(ParsedRoutineDifferentialTest, SysRoutinesParse) {
       TDebugProcedureMySQL cut;
       cut.SqlMode = mode;
       EXPECT_NO_THROW(FbDebug_ParseExecutionTree(
-          cut, body.substr(0, static_cast<std::size_t>(token.Position())), &forms));
+          cut, body.substr(0, static_cast<std::size_t>(token.Position()))));
     }
   }
 }
 
-// Fixtures whose routines use data statements (SELECT INTO, cursors, CALL, GET DIAGNOSTICS,
-// transaction statements) wait for the parser to read those forms; until then they run with
-// trees built in code only.
-std::vector<std::string> ParsedFixtureNames() {
-  static const std::string kDataForms[] = {"call_procedure",  "cursors",         "found_rows",
-                                           "get_diagnostics", "row_count_kinds", "select_into",
-                                           "transactions"};
-  std::vector<std::string> names = FixtureNames();
-  std::erase_if(names, [](const std::string& name) {
-    return std::find(std::begin(kDataForms), std::end(kDataForms), name) != std::end(kDataForms);
-  });
-  return names;
-}
-
 INSTANTIATE_TEST_SUITE_P(Fixtures, ParsedRoutineDifferentialTest,
-                         ::testing::ValuesIn(ParsedFixtureNames()),
+                         ::testing::ValuesIn(FixtureNames()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

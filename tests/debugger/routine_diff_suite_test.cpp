@@ -12,21 +12,6 @@
 namespace quelmo::test {
 namespace {
 
-// The fixtures the suite runs: those the parser reads today. Fixtures with data statements
-// whose forms the parser does not read yet (SELECT INTO, cursors, CALL, GET DIAGNOSTICS,
-// transaction statements) join once it does: widen the list here.
-std::vector<std::string> SuiteFixtureNames() {
-  static const std::string kWaitingForDataForms[] = {
-      "call_procedure",  "cursors",     "found_rows",  "get_diagnostics",
-      "row_count_kinds", "select_into", "transactions"};
-  std::vector<std::string> names = FixtureNames();
-  std::erase_if(names, [](const std::string& name) {
-    return std::find(std::begin(kWaitingForDataForms), std::end(kWaitingForDataForms), name) !=
-           std::end(kWaitingForDataForms);
-  });
-  return names;
-}
-
 // Differences the engine still shows, each with its fixture, run and what differs. After a
 // CALL the caller's diagnostics area holds what the routine left: a statement that uses no
 // table and raises nothing does not empty it, so a warning of an earlier statement survives;
@@ -41,13 +26,23 @@ const TKnownDifference kKnownDifferences[] = {
     {"condition_truth", "NULL", "warnings: native [Warning 1292], debugger []"},
     {"not_found_conditions", "2, NULL", "warnings: native [Warning 1642], debugger []"},
     {"session_settings", "NULL", "warnings: native [Warning 1265], debugger []"},
+    {"data_forms", "*", "warnings: native [Warning 1292, Warning 1292], debugger []"},
+    {"get_diagnostics", "*", "warnings: native [Warning 1292], debugger []"},
+    {"select_into", "*", "warnings: native [Warning 1329], debugger []"},
+    // Result columns are named after the text the server ran: a variable in a select item
+    // shows as NAME_CONST(...) where the native column shows its name.
+    {"server_statements", "*", "result_sets[2].columns differ"},
+    {"server_statements", "*", "result_sets[3].columns differ"},
+    // DDL commits implicitly on the server whoever sends it; the engine says so when it runs it.
+    {"implicit_commit", "*", "debugger: the rollback left table ic changed"},
 };
 
 bool IsKnownDifference(const std::string& fixture, const std::string& run,
                        const std::string& difference) {
   return std::any_of(std::begin(kKnownDifferences), std::end(kKnownDifferences),
                      [&](const TKnownDifference& known) {
-                       return fixture == known.Fixture && run == known.Run &&
+                       return fixture == known.Fixture &&
+                              (run == known.Run || std::string(known.Run) == "*") &&
                               difference == known.Difference;
                      });
 }
@@ -94,8 +89,7 @@ TEST_P(RoutineDiffSuiteTest, EqualThroughTheDriver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RoutineDiffSuiteTest,
-                         ::testing::Combine(::testing::ValuesIn(SuiteFixtureNames()),
-                                            ::testing::Bool()),
+                         ::testing::Combine(::testing::ValuesIn(FixtureNames()), ::testing::Bool()),
                          [](const auto& info) {
                            return std::get<0>(info.param) +
                                   (std::get<1>(info.param) ? "_TraceIntoAll" : "_StepOver");

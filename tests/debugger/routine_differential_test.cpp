@@ -15,7 +15,6 @@ class RoutineDifferentialTest : public DebuggerServerTest,
 TEST_P(RoutineDifferentialTest, EndsAsTheServerDoes) {
   const TRoutineFixture fixture = LoadRoutineFixture(GetParam());
   const TTreeBuild tree = FixtureTree(fixture.Name);
-  ASSERT_TRUE(tree) << "no tree for fixture " << fixture.Name;
   ASSERT_FALSE(fixture.Runs.empty());
   CreateFixtureRoutine(Client(), fixture);
   for (const std::string& run : fixture.Runs) {
@@ -25,7 +24,15 @@ TEST_P(RoutineDifferentialTest, EndsAsTheServerDoes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, RoutineDifferentialTest, ::testing::ValuesIn(FixtureNames()),
+// The fixtures with a tree built in code; the parsed suite runs every fixture.
+std::vector<std::string> BuiltFixtureNames() {
+  std::vector<std::string> names = FixtureNames();
+  std::erase_if(names, [](const std::string& name) { return !FixtureTree(name); });
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RoutineDifferentialTest,
+                         ::testing::ValuesIn(BuiltFixtureNames()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -8,11 +8,16 @@
 #include <sstream>
 
 #include "debugger/conditional_statements.h"
+#include "debugger/data_statements.h"
+#include "debugger/dml_command_statements.h"
 #include "debugger/flow_statements.h"
 #include "debugger/loop_statements.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/mysql_declared_type.h"
 #include "debugger/mysql/mysql_expression_writer.h"
+#include "debugger/mysql/mysql_get_diagnostics.h"
+#include "debugger/mysql/mysql_server_statement.h"
+#include "foundation/ascii_text.h"
 #include "foundation/mysql_tokenizer.h"
 #include "routine_fixture.h"
 
@@ -40,6 +45,24 @@ TParsed ParseBody(const std::string& body, const std::string& sql_mode = "") {
 }
 
 std::string Kind(TInterpretedDebugStatement* s) {
+  if (auto* server = dynamic_cast<TMyDebugServerStatement*>(s)) {
+    return server->CommitsImplicitly ? "SERVER!" : "SERVER";
+  }
+  if (auto* command = dynamic_cast<TDebugDMLCommandStatement*>(s)) {
+    return UpperAscii(command->GetCommandName());
+  }
+  if (dynamic_cast<TDebugSelectIntoDMLStatement*>(s)) return "INTO";
+  if (dynamic_cast<TDebugExecuteProcedureStatement*>(s)) return "CALL";
+  if (auto* call = dynamic_cast<TDebugFunctionCallStatement*>(s)) {
+    return call->Traceable ? "FCALL*" : "FCALL";
+  }
+  if (dynamic_cast<TDebugCursorOpenStatement*>(s)) return "OPEN";
+  if (dynamic_cast<TDebugCursorFetchStatement*>(s)) return "FETCH";
+  if (dynamic_cast<TDebugCursorCloseStatement*>(s)) return "CLOSE";
+  if (dynamic_cast<TDebugTransStartStatement*>(s)) return "START";
+  if (dynamic_cast<TDebugTransCommitStatement*>(s)) return "COMMIT";
+  if (dynamic_cast<TDebugTransRollbackStatement*>(s)) return "ROLLBACK";
+  if (dynamic_cast<TMyDebugGetDiagnosticsStatement*>(s)) return "DIAG";
   if (dynamic_cast<TDebugBeginEndBlock*>(s)) return "BLOCK";
   if (dynamic_cast<TDebugExceptionHandler*>(s)) return "HANDLER";
   if (dynamic_cast<TDebugStatementBlock*>(s)) return "LIST";
@@ -103,10 +126,11 @@ std::string Tree(TParsed& parsed) {
   return out.str();
 }
 
-// Messages as shown: 1-based line:column, then the text.
-std::string Messages(const TParsed& parsed) {
+// Messages as shown: 1-based line:column, then the text. Hints only when asked for.
+std::string Messages(const TParsed& parsed, bool hints = false) {
   std::string text;
   for (const TParserMessage& message : parsed.Parse.Messages) {
+    if (!hints && message.Severity == TDebugMessageSeverity::Hint) continue;
     if (!text.empty()) text += " | ";
     text += std::to_string(message.Source.Line + 1) + ":" +
             std::to_string(message.Source.Column + 1) + " " + message.Text;
@@ -185,7 +209,14 @@ TEST(RoutineParserTest, ReportsFaultsAtTheirToken) {
       {"", "1:1 Unexpected end of file (routine code)."},
       {"BEGIN SET a = 1;", "1:17 Unexpected end of file (routine code)."},
       {"BEGIN\n  SET a = 1;\r\n  LEAVE x;\rEND", "3:9 Undeclared identifier: \"x\""},
-      {"BEGIN SELECT 1; END", "1:7 \"SELECT\" is not supported yet."},
+      {"BEGIN SELECT 1; END", "1:7 Usage of \"SELECT without INTO clause\" not recommended."},
+      {"BEGIN LOCK TABLES t READ; END", "1:7 Unknown command \"LOCK\"."},
+      {"BEGIN FETCH c INTO a; END", "1:13 Undeclared identifier: \"c\""},
+      {"BEGIN DECLARE c CURSOR FOR SELECT 1; OPEN c; FETCH c INTO nope; END",
+       "1:59 Undeclared identifier: \"nope\""},
+      {"BEGIN SELECT 1 INTO nope; END", "1:21 Undeclared identifier: \"nope\""},
+      {"BEGIN START WORK; END", "1:13 TRANSACTION expected but \"WORK\" found."},
+      {"BEGIN CALL 1; END", "1:12 Stored Procedure Name expected but \"1\" found."},
       {"BEGIN IF a THEN SET a = 1; END; END", "1:31 IF expected but \";\" found."},
       {"BEGIN DECLARE ouch HANDLER FOR SQLEXCEPTION SET a = 1; END",
        "1:15 handler action (CONTINUE, EXIT or UNDO) expected but \"ouch\" found."},
@@ -208,6 +239,148 @@ TEST(RoutineParserTest, ReportsFaultsAtTheirToken) {
   for (const TMessageCase& c : cases) {
     TParsed parsed = ParseBody(c.Body);
     EXPECT_EQ(Messages(parsed), c.Messages) << c.Body;
+  }
+}
+
+// The text a statement keeps for the server with its references in brackets, then what it
+// stores into or passes on.
+std::string DataDump(TParsed& parsed) {
+  std::string out;
+  for (TInterpretedDebugStatement* s : parsed.Root->GetStatements()) {
+    if (dynamic_cast<TDebugMultiStatement*>(s)) continue;
+    const bool sent =
+        dynamic_cast<TDebugDMLStatement*>(s) || dynamic_cast<TDebugFunctionCallStatement*>(s);
+    std::string text = sent ? s->Text : s->Expression;
+    if (parsed.Parse.References.contains(s)) {
+      const auto& refs = parsed.Parse.References.at(s);
+      for (auto ref = refs.rbegin(); ref != refs.rend(); ++ref) {
+        text.insert(ref->End, "]");
+        text.insert(ref->Begin, "[");
+      }
+    }
+    if (auto* call = dynamic_cast<TDebugProceduralStatement*>(s)) {
+      if (dynamic_cast<TDebugFunctionCallStatement*>(s)) text += ":" + call->Expression;
+      for (const std::string& argument : call->InputExpressions) text += "|" + argument;
+    }
+    out += (out.empty() ? "" : " ") + Kind(s) + "(" + text;
+    if (auto* outputs = dynamic_cast<IOutputParamsStatement*>(s)) {
+      out += "->";
+      for (const std::string& target : outputs->GetOutputParams()) out += target + ",";
+    }
+    if (auto* call = dynamic_cast<TDebugExecuteProcedureStatement*>(s)) {
+      out += "->";
+      for (const TDebugVariable* output : call->OutputParams) out += output->Name + ",";
+    }
+    if (auto* diagnostics = dynamic_cast<TMyDebugGetDiagnosticsStatement*>(s)) {
+      out += "#" + std::to_string(diagnostics->ConditionNumber) + diagnostics->ConditionExpression;
+      for (const auto& [item, target] : diagnostics->Items) out += ";" + target + "=" + item;
+    }
+    out += ")";
+  }
+  return out;
+}
+
+TEST(RoutineParserTest, BuildsTheDataStatements) {
+  const TFormCase cases[] = {
+      // A name where the server reads an expression is the variable; SET-list targets, column
+      // lists, tables and their aliases are not.
+      {"BEGIN DECLARE s INT; UPDATE t2 SET s = s, t2.a = a WHERE p = s; END",
+       "UPDATE(UPDATE t2 SET s = [s], t2.a = [a] WHERE [p] = [s])"},
+      {"BEGIN INSERT INTO t (a, p) VALUES (a, p + 1) ON DUPLICATE KEY UPDATE a = p; "
+       "INSERT t SET a = a; REPLACE INTO t SELECT a FROM u; END",
+       "INSERT(INSERT INTO t (a, p) VALUES ([a], [p] + 1) ON DUPLICATE KEY UPDATE a = [p]) "
+       "INSERT(INSERT t SET a = [a]) REPLACE(REPLACE INTO t SELECT [a] FROM u)"},
+      {"BEGIN DELETE a FROM a JOIN p ON a.id = p.id WHERE p.m = m AND "
+       "EXTRACT(YEAR FROM m) = SUBSTRING(m FROM a); END",
+       "DELETE(DELETE a FROM a JOIN p ON a.id = p.id WHERE p.m = [m] AND "
+       "EXTRACT(YEAR FROM [m]) = SUBSTRING([m] FROM [a]))"},
+      {"BEGIN SELECT a p, 1 m, COUNT(*) a, 'x' p, -a m FROM t; END",
+       "SERVER(SELECT [a] p, 1 m, COUNT(*) a, 'x' p, -[a] m FROM t)"},
+      {"BEGIN SELECT a AS p, COUNT(*) FROM t p WHERE x IN (SELECT m FROM u) LIMIT a; END",
+       "SERVER(SELECT [a] AS p, COUNT(*) FROM t p WHERE x IN (SELECT [m] FROM u) LIMIT [a])"},
+      // SELECT INTO: the INTO list cut out; a locking clause after it kept; OUTFILE as written.
+      {"BEGIN SELECT a + 1, m INTO p, @u FROM t WHERE x = a FOR UPDATE; "
+       "SELECT a FROM t WHERE x = 1 INTO p LOCK IN SHARE MODE; "
+       "SELECT a FROM t INTO OUTFILE '/tmp/x'; END",
+       "INTO(SELECT [a] + 1, [m] FROM t WHERE x = [a] FOR UPDATE->p,@u,) "
+       "INTO(SELECT [a] FROM t WHERE x = 1 LOCK IN SHARE MODE->p,) "
+       "SERVER(SELECT [a] FROM t INTO OUTFILE '/tmp/x')"},
+      // Cursors: FETCH NEXT FROM and FETCH FROM.
+      {"BEGIN DECLARE c CURSOR FOR SELECT a; OPEN c; FETCH NEXT FROM c INTO p; "
+       "FETCH FROM c INTO p, @u; FETCH c INTO m; CLOSE c; END",
+       "OPEN(c) FETCH(c->p,) FETCH(c->p,@u,) FETCH(c->m,) CLOSE(c)"},
+      // CALL: arguments as written; a variable alone may receive an OUT value.
+      {"BEGIN CALL db.proc(a + 1, p, @u, (SELECT m)); CALL `x y`.`z`; CALL q(); CALL r; END",
+       "CALL(db.proc|a + 1|p|@u|(SELECT m)->p,) CALL(`x y`.`z`->) CALL(q->) CALL(r->)"},
+      // SET v = f(args): a call when it is the whole value; traceable unless the server's own.
+      {"BEGIN SET a = f(p, (1)); SET a = NOW(); SET a = db.now(); SET a = f(p) + 1; END",
+       "FCALL*(f([p], (1)):f|p|(1)) FCALL(NOW():NOW) FCALL*(db.now():db.now) SET(f([p]) + 1)"},
+      // GET DIAGNOSTICS, CONDITION with a variable.
+      {"BEGIN GET DIAGNOSTICS CONDITION p m = MESSAGE_TEXT, @e = MYSQL_ERRNO; "
+       "GET CURRENT DIAGNOSTICS a = NUMBER; GET DIAGNOSTICS CONDITION 2 m = RETURNED_SQLSTATE; "
+       "END",
+       "DIAG(GET DIAGNOSTICS#0p;m=MESSAGE_TEXT;@e=MYSQL_ERRNO) DIAG(GET DIAGNOSTICS#0;a=NUMBER) "
+       "DIAG(GET DIAGNOSTICS#2;m=RETURNED_SQLSTATE)"},
+      // Transactions; ROLLBACK TO a savepoint goes to the server.
+      {"BEGIN START TRANSACTION READ ONLY; COMMIT WORK AND NO CHAIN; ROLLBACK; SAVEPOINT s1; "
+       "ROLLBACK WORK TO SAVEPOINT s1; RELEASE SAVEPOINT s1; END",
+       "START(START) COMMIT(COMMIT) ROLLBACK(ROLLBACK) SERVER(SAVEPOINT s1) "
+       "SERVER(ROLLBACK WORK TO SAVEPOINT s1) SERVER(RELEASE SAVEPOINT s1)"},
+      // Statements the server runs as they stand; non-temporary DDL commits implicitly.
+      {"BEGIN PREPARE st FROM m; EXECUTE st USING a, p; DEALLOCATE PREPARE st; "
+       "EXECUTE IMMEDIATE m; DO SLEEP(a); SHOW TABLES; END",
+       "SERVER(PREPARE st FROM [m]) SERVER(EXECUTE st USING [a], [p]) "
+       "SERVER(DEALLOCATE PREPARE st) SERVER(EXECUTE IMMEDIATE [m]) SERVER(DO SLEEP([a])) "
+       "SERVER(SHOW TABLES)"},
+      {"BEGIN CREATE TABLE a AS SELECT a; CREATE TEMPORARY TABLE p (a INT); DROP TABLE a; "
+       "DROP TEMPORARY TABLE p; TRUNCATE TABLE m; DROP PREPARE st; END",
+       "SERVER!(CREATE TABLE a AS SELECT [a]) SERVER(CREATE TEMPORARY TABLE p (a INT)) "
+       "SERVER!(DROP TABLE a) SERVER(DROP TEMPORARY TABLE p) SERVER!(TRUNCATE TABLE m) "
+       "SERVER(DROP PREPARE st)"},
+      {"BEGIN WITH x AS (SELECT a) SELECT * FROM x; (SELECT p); VALUES (m); "
+       "SET @@session.sql_mode = m, SESSION a = a; END",
+       "SERVER(WITH x AS (SELECT [a]) SELECT * FROM x) SERVER((SELECT [p])) SERVER(VALUES ([m])) "
+       "SERVER(SET @@session.sql_mode = [m], SESSION a = [a])"},
+  };
+  for (const TFormCase& c : cases) {
+    TParsed parsed = ParseBody(c.Body);
+    EXPECT_EQ(DataDump(parsed), c.Tree) << c.Body;
+    EXPECT_EQ(parsed.Parse.ErrorCount(), 0) << c.Body << ": " << Messages(parsed);
+  }
+}
+
+TEST(RoutineParserTest, HintsOnTheRoutinesOwnVariables) {
+  TParsed parsed = ParseBody(
+      "BEGIN\n"
+      "  DECLARE unused INT;\n"
+      "  DECLARE never_set INT;\n"
+      "  DECLARE set_only, i INT DEFAULT 0;\n"
+      "  SET set_only = 1;\n"
+      "  SET a = never_set;\n"
+      "  WHILE i < 3 DO SET i = i + 1; END WHILE;\n"
+      "END");
+  EXPECT_EQ(Messages(parsed, true),
+            "1:1 Input parameter \"p\" is declared but never used. | "
+            "1:1 Input parameter \"m\" is declared but never used. | "
+            "2:11 Variable \"unused\" is declared but never used. | "
+            "3:11 Variable \"never_set\" used but never initialized. | "
+            "4:11 Value assigned to \"set_only\" never used.");
+  // The user variables the body names, once each.
+  TParsed users = ParseBody("BEGIN SET @x = 1; SET @X = @@sql_mode; SELECT @y INTO @x; END");
+  EXPECT_EQ(users.Parse.UserVariables, (std::vector<std::string>{"@x", "@y"}));
+}
+
+TEST(RoutineParserTest, BrokenDataStatementsGiveErrorsNotThrows) {
+  for (const char* body :
+       {"BEGIN SELECT 1 INTO; END", "BEGIN SELECT 1 INTO , a; END", "BEGIN CALL p(a, (p; END",
+        "BEGIN CALL p(a) x; END", "BEGIN GET DIAGNOSTICS CONDITION; END",
+        "BEGIN GET DIAGNOSTICS a; END", "BEGIN GET DIAGNOSTICS a = ; END", "BEGIN GET x; END",
+        "BEGIN DECLARE c CURSOR FOR SELECT 1; FETCH c INTO , ; END",
+        "BEGIN DECLARE c CURSOR FOR SELECT 1; FETCH c a; END", "BEGIN OPEN ; END",
+        "BEGIN CLOSE 1; END", "BEGIN START; END", "BEGIN SET a = f(; END", "SELECT a INTO"}) {
+    TParsed parsed;
+    EXPECT_NO_THROW(parsed = ParseBody(body)) << body;
+    EXPECT_GT(parsed.Parse.ErrorCount(), 0) << body << ": " << Messages(parsed, true);
   }
 }
 

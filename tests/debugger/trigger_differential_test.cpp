@@ -8,7 +8,6 @@
 #include "debugger/mysql/mysql_debug_trigger.h"
 #include "debugger/mysql/parser/routine_parser.h"
 #include "debugger_schema_test.h"
-#include "fixture_data_forms.h"
 #include "schema/mysql/mysql_schema.h"
 #include "trigger_fixture.h"
 
@@ -32,9 +31,8 @@ TEST_P(TriggerDifferentialTest, EndsAsTheServerDoes) {
   open.LoadRowVariables(*trigger);
   std::list<TRoutineParse> parses;  // outlive each run's tree
   open.TreeBuilder = [&parses](TDebugProcedure& root) {
-    TFixtureDataForms forms;
     auto& mysql_root = dynamic_cast<TDebugProcedureMySQL&>(root);
-    parses.push_back(FbDebug_ParseExecutionTree(mysql_root, root.GetSource(), &forms));
+    parses.push_back(FbDebug_ParseExecutionTree(mysql_root, root.GetSource()));
     EXPECT_EQ(parses.back().ErrorCount(), 0);
   };
   open.Prepare();

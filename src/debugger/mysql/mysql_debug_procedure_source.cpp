@@ -26,7 +26,6 @@ void TDebugProcedureMySQL::BuildTree() {
   SourceInfoList.clear();
   Hints.clear();
   TreeParser()(*this, GetSource());
-  AnalyzeVariables();
 }
 
 void TDebugProcedureMySQL::TakeSourceSettings(IXNR_BaseInterface& object) {

@@ -32,15 +32,21 @@ void TMyDebugGetDiagnosticsStatement::Execute() {
   // GET DIAGNOSTICS leaves the area as it found it, for the next one.
   root.Diagnostics = root.PreviousDiagnostics;
   const auto& area = root.Diagnostics;
+  std::int64_t number = ConditionNumber;
+  if (!ConditionExpression.empty()) {
+    const TSqlValue value = root.Evaluate(ConditionExpression, nullptr);
+    number = value.IsNull() ? -1 : value.AsInt64();
+  }
+  const bool condition = number != 0 || !ConditionExpression.empty();
   // The server only warns, and stores nothing.
-  if (ConditionNumber < 0 || static_cast<std::size_t>(ConditionNumber) > area.size()) {
+  if (number < 0 || (condition && number == 0) || static_cast<std::size_t>(number) > area.size()) {
     RaiseWarning(1758, "35000", "Invalid condition number");
     return;
   }
   std::vector<TSqlValue> values;
   for (const auto& [item, target] : Items) {
-    if (ConditionNumber > 0) {
-      values.push_back(ConditionItem(area[static_cast<std::size_t>(ConditionNumber) - 1], item));
+    if (condition) {
+      values.push_back(ConditionItem(area[static_cast<std::size_t>(number) - 1], item));
     } else if (item == "NUMBER") {
       values.push_back(TSqlValue::FromInt64(static_cast<std::int64_t>(area.size())));
     } else {

@@ -19,6 +19,8 @@ class TMyDebugGetDiagnosticsStatement : public TDebugSingleStatement {
   void AddItem(const std::string& item, const std::string& target);
 
   int ConditionNumber = 0;  // 0: statement information (NUMBER, ROW_COUNT)
+  // CONDITION v: the variable holding the number, read when the statement runs.
+  std::string ConditionExpression;
   std::vector<std::pair<std::string, std::string>> Items;  // (item, target)
 };
 

@@ -24,20 +24,6 @@ std::optional<std::string> FirstCell(mysql::TMySQLClient& client, const std::str
 
 }  // namespace
 
-bool TPlainDataStatementForms::ParseDataStatement(TMySQLRoutineParser& parser,
-                                                  TDebugMultiStatement& parent) {
-  const std::size_t start = parser.Index;
-  parser.SkipToStatementEnd();
-  AddDebugStatement<TDebugDMLStatement>(parent, parser.SourceInfoAt(start), "",
-                                        parser.SourceBetween(start, parser.Index));
-  return true;
-}
-
-IDataStatementForms& DiffDataStatementForms() {
-  static TPlainDataStatementForms forms;
-  return forms;
-}
-
 std::unique_ptr<TDebugProcedureMySQL> NewRoutineRoot(TXNR_Connection& connection,
                                                      const TDiffRoutine& routine) {
   auto root = std::make_unique<TDebugProcedureMySQL>();
@@ -67,7 +53,7 @@ TEngineRootDiffDebugger::TEngineRootDiffDebugger(TXNR_Connection& connection,
 void TEngineRootDiffDebugger::Prepare(const TDiffRoutine& routine) {
   root_ = NewRoutineRoot(connection_, routine);
   for (const auto& variable : root_->Variables) parameters_.push_back(variable.get());
-  parse_ = FbDebug_ParseExecutionTree(*root_, routine.Body, &DiffDataStatementForms());
+  parse_ = FbDebug_ParseExecutionTree(*root_, routine.Body);
   if (parse_.ErrorCount() > 0) {
     std::string text = "The routine does not parse:";
     for (const TParserMessage& message : parse_.Messages) {

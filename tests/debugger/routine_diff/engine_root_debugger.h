@@ -13,16 +13,6 @@
 
 namespace quelmo::test {
 
-// Every statement no control form reads becomes a data statement sent as it stands, its
-// variables written in: the data forms of the parser take its place once they exist.
-class TPlainDataStatementForms : public IDataStatementForms {
- public:
-  bool ParseDataStatement(TMySQLRoutineParser& parser, TDebugMultiStatement& parent) override;
-};
-
-// The data forms the driver parses with (one place to change).
-IDataStatementForms& DiffDataStatementForms();
-
 // The root of a routine, its settings and parameters as the server stored them, on the
 // connection (not yet parsed).
 std::unique_ptr<TDebugProcedureMySQL> NewRoutineRoot(TXNR_Connection& connection,

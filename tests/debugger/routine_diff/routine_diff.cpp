@@ -462,8 +462,7 @@ TDiffReport TRoutineDiffRun::ParseOnly() {
     const TDiffRoutine routine = ReadDiffRoutine(*schema_, name, function);
     auto root = NewRoutineRoot(*schema_connection_, routine);
     const auto start = Clock::now();
-    const TRoutineParse parse =
-        FbDebug_ParseExecutionTree(*root, routine.Body, &DiffDataStatementForms());
+    const TRoutineParse parse = FbDebug_ParseExecutionTree(*root, routine.Body);
     const auto parse_us =
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
     TJsonValue& item = routines.Append(TJsonValue::Object());

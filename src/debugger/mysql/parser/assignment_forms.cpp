@@ -6,6 +6,7 @@
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/parser/routine_parser.h"
 #include "debugger/mysql/parser/row_variable_names.h"
+#include "debugger/procedural_statements.h"
 #include "foundation/ascii_text.h"
 
 namespace quelmo {
@@ -73,23 +74,66 @@ void TMySQLRoutineParser::ParseSet(TDebugMultiStatement& parent) {
   // One statement per assignment, run left to right.
   for (TAssignment& assignment : assignments) {
     const std::string text = "SET " + SourceBetween(assignment.First, assignment.Value.EndToken);
-    auto& set = AddDebugStatement<TDebugAssignmentStatement>(
-        parent,
-        SourceInfoAt(assignment.Target == assignments.front().Target ? start : assignment.Target),
-        assignment.Value.Text, text);
-    RecordReferences(set, std::move(assignment.Value.References));
+    const TSourceInfo* source =
+        SourceInfoAt(assignment.Target == assignments.front().Target ? start : assignment.Target);
     const std::string& name = TokenAt(assignment.Target).GetValue();
-    if (name.starts_with('@')) {
-      set.UserVariable = name;
-      continue;
+    TDebugVariable* target = FindTarget(assignment.Target, parent);
+    TDebugSingleStatement* statement = nullptr;
+    if (target != nullptr && IsOneCall(assignment.Value)) {
+      statement = &AddFunctionCall(parent, source, *target, assignment.Value);
+    } else {
+      auto& set =
+          AddDebugStatement<TDebugAssignmentStatement>(parent, source, assignment.Value.Text, text);
+      set.Variable = target;
+      if (target == nullptr) set.UserVariable = name;
+      statement = &set;
     }
-    const std::string plain = ParserVariableName(name);
-    set.Variable = FindParserVariable(plain, parent);
-    CheckRowVariableAssignment(*this, root_, *set.Variable, assignment.Target);
-    set.Variable->AssignedNotRead = true;
-    set.Variable->NotInitialized = false;
+    RecordReferences(*statement, std::move(assignment.Value.References));
   }
   EndOfStatement();
+}
+
+bool TMySQLRoutineParser::IsOneCall(const TParsedText& value) const {
+  const std::size_t name = value.FirstToken;
+  if (value.EndToken < name + 3 || !TokenAt(name + 1).IsValue("(")) return false;
+  const TToken& token = TokenAt(name);
+  if (token.Kind() != TokenKind::Word && token.Kind() != TokenKind::Ident) return false;
+  if (token.GetValue().starts_with('@')) return false;
+  int depth = 0;
+  for (std::size_t i = name + 1; i < value.EndToken; ++i) {
+    if (TokenAt(i).Kind() != TokenKind::Symbol) continue;
+    if (TokenAt(i).IsValue("(")) ++depth;
+    if (TokenAt(i).IsValue(")") && --depth == 0) return i + 1 == value.EndToken;
+  }
+  return false;
+}
+
+TDebugFunctionCallStatement& TMySQLRoutineParser::AddFunctionCall(TDebugMultiStatement& parent,
+                                                                  const TSourceInfo* source,
+                                                                  TDebugVariable& target,
+                                                                  const TParsedText& value) {
+  const std::size_t name = value.FirstToken;
+  std::vector<std::string> arguments;
+  std::size_t argument = name + 2;
+  int depth = 0;
+  for (std::size_t i = name + 2; i + 1 < value.EndToken; ++i) {
+    const TToken& token = TokenAt(i);
+    if (token.Kind() != TokenKind::Symbol) continue;
+    if (token.IsValue("(")) ++depth;
+    if (token.IsValue(")")) --depth;
+    if (depth == 0 && token.IsValue(",")) {
+      arguments.push_back(SourceBetween(argument, i));
+      argument = i + 1;
+    }
+  }
+  if (argument + 1 < value.EndToken)
+    arguments.push_back(SourceBetween(argument, value.EndToken - 1));
+  const std::string& function = TokenAt(name).GetValue();
+  // A qualified name is always a stored function; a plain one unless the server has its own.
+  const bool traceable =
+      function.find('.') != std::string::npos || !IsBuiltInFunctionName(function);
+  return AddDebugStatement<TDebugFunctionCallStatement>(parent, source, &target, value.Text,
+                                                        function, std::move(arguments), traceable);
 }
 
 void TMySQLRoutineParser::ParseReturn(TDebugMultiStatement& parent) {
@@ -144,7 +188,7 @@ void TMySQLRoutineParser::ParseDataStatement(TDebugMultiStatement& parent) {
   } else {
     Index = start;
     AddParserMessage(TDebugMessageSeverity::Error,
-                     "\"" + TokenAt(start).GetUpperValue() + "\" is not supported yet.", start);
+                     "Unknown command \"" + TokenAt(start).GetValue() + "\".", start);
     SkipToStatementEnd();
   }
   EndOfStatement();

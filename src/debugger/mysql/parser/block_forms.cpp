@@ -144,10 +144,11 @@ void TMySQLRoutineParser::ParseCursorDeclaration(TDebugBeginEndBlock& block) {
                          "\", name is already in use as a cursor name.",
                      name_index);
   }
-  const TParsedText select = ReadExpression(block);
+  TParsedText select = ReadExpression(block);
   TCursorInfo& cursor = block.AddCursor();
   cursor.Name = std::string(name);
   cursor.SelectText = select.Text;
+  cursor.References = std::move(select.References);
   EndOfStatement();
 }
 

@@ -182,6 +182,7 @@ void TMySQLRoutineParser::ParseCase(TDebugMultiStatement& parent) {
 
 void TMySQLRoutineParser::ParseWhile(TDebugMultiStatement& parent) {
   const std::string label = TakeLabel();
+  const std::size_t reads = reads_.size();
   const std::size_t start = Index++;
   TParsedText condition = ReadExpression(parent, {"DO"});
   auto& loop = AddDebugStatement<TDebugWhileDoStatement>(
@@ -189,6 +190,7 @@ void TMySQLRoutineParser::ParseWhile(TDebugMultiStatement& parent) {
   RecordReferences(loop, std::move(condition.References), 1);
   if (!Expect("DO")) return SkipToStatementEnd();
   ParseStatementList(loop, {"END"});
+  ClearAssignedInLoop(reads);
   if (aborted_ || !Expect("END") || !Expect("WHILE")) return;
   ParseEndLabel(label);
   EndOfStatement();
@@ -196,6 +198,7 @@ void TMySQLRoutineParser::ParseWhile(TDebugMultiStatement& parent) {
 
 void TMySQLRoutineParser::ParseRepeat(TDebugMultiStatement& parent) {
   const std::string label = TakeLabel();
+  const std::size_t reads = reads_.size();
   const std::size_t start = Index++;
   auto& loop =
       AddDebugStatement<TDebugRepeatUntilStatement>(parent, SourceInfoAt(start), "", "REPEAT");
@@ -204,6 +207,7 @@ void TMySQLRoutineParser::ParseRepeat(TDebugMultiStatement& parent) {
   TParsedText condition = ReadExpression(loop, {"END"});
   loop.Expression = "?" + condition.Text;
   RecordReferences(loop, std::move(condition.References), 1);
+  ClearAssignedInLoop(reads);
   if (!Expect("END") || !Expect("REPEAT")) return;
   ParseEndLabel(label);
   EndOfStatement();
@@ -211,10 +215,12 @@ void TMySQLRoutineParser::ParseRepeat(TDebugMultiStatement& parent) {
 
 void TMySQLRoutineParser::ParseLoop(TDebugMultiStatement& parent) {
   const std::string label = TakeLabel();
+  const std::size_t reads = reads_.size();
   const std::size_t start = Index++;
   auto& loop = AddDebugStatement<TDebugLoopStatement>(parent, SourceInfoAt(start),
                                                       "LOOP...END LOOP BLOCK", "LOOP");
   ParseStatementList(loop, {"END"});
+  ClearAssignedInLoop(reads);
   if (aborted_ || !Expect("END") || !Expect("LOOP")) return;
   if (!loop.HasExitStatement()) {
     AddParserMessage(TDebugMessageSeverity::Warning,

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "debugger/begin_end_block.h"
+#include "debugger/debug_messages.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/mysql_expression_writer.h"
+#include "debugger/mysql/parser/data_forms.h"
 #include "debugger/mysql/parser/row_variable_names.h"
 #include "foundation/ascii_text.h"
 #include "foundation/code_points.h"
@@ -17,10 +19,6 @@ namespace {
 const TToken& EndToken() {
   static const TToken token("", 0, 0, 0, TokenKind::Eof);
   return token;
-}
-
-bool IsNameToken(const TToken& token) {
-  return token.Kind() == TokenKind::Word || token.Kind() == TokenKind::Ident;
 }
 
 }  // namespace
@@ -41,6 +39,8 @@ int TRoutineParse::ErrorCount() const {
 TMySQLRoutineParser::TMySQLRoutineParser(TDebugProcedureMySQL& root, std::string_view body,
                                          IDataStatementForms* data_forms)
     : root_(root), body_(body), data_forms_(data_forms) {
+  static TMySQLDataStatementForms mysql_forms;
+  if (data_forms_ == nullptr) data_forms_ = &mysql_forms;
   auto tokenizer = CreateRoutineTokenizer(body_, root.SqlMode);
   for (TToken token = tokenizer->GetNextToken(); token.Kind() != TokenKind::Eof;
        token = tokenizer->GetNextToken()) {
@@ -48,6 +48,12 @@ TMySQLRoutineParser::TMySQLRoutineParser(TDebugProcedureMySQL& root, std::string
     tokens_.push_back(std::move(token));
   }
   for (const TToken& token : tokens_) {
+    const std::string& value = token.GetValue();
+    if (value.size() > 1 && value[0] == '@' && value[1] != '@' &&
+        std::none_of(result_.UserVariables.begin(), result_.UserVariables.end(),
+                     [&](const std::string& known) { return SameTextAscii(known, value); })) {
+      result_.UserVariables.push_back(value);
+    }
     auto info = std::make_unique<TSourceInfo>();
     info->Line = token.Line() - 1;
     info->Column = token.Column() - 1;
@@ -92,7 +98,11 @@ void TMySQLRoutineParser::AddParserMessage(TDebugMessageSeverity severity, const
                                            std::size_t index) {
   if (aborted_) return;
   if (index >= tokens_.size()) end_reported_ = true;
-  TSourceInfo& info = *result_.SourceInfos[std::min(index, tokens_.size())];
+  AddMessageAt(severity, text, *result_.SourceInfos[std::min(index, tokens_.size())]);
+}
+
+void TMySQLRoutineParser::AddMessageAt(TDebugMessageSeverity severity, const std::string& text,
+                                       TSourceInfo& info) {
   info.MaxSeverity = std::max(info.MaxSeverity, severity);
   result_.Messages.push_back({severity, text, info});
   if (severity != TDebugMessageSeverity::Error || ++errors_ < kErrorLimit) return;
@@ -135,7 +145,11 @@ TDebugVariable* TMySQLRoutineParser::FindParserVariable(std::string_view name,
                                                         TDebugMultiStatement& from) const {
   for (TDebugMultiStatement* at = &from; at != nullptr; at = at->Parent) {
     if (auto* block = dynamic_cast<TDebugBeginEndBlock*>(at)) {
-      if (TDebugVariable* found = block->TDebugBeginEndBlock::FindVariable(name)) return found;
+      if (TDebugVariable* found = block->TDebugBeginEndBlock::FindVariable(name)) {
+        // A lookup is no use: the parser counts reads and stores itself.
+        --found->UseCount;
+        return found;
+      }
     }
   }
   return nullptr;
@@ -162,8 +176,7 @@ void TMySQLRoutineParser::RecordReferences(const TDebugStatement& statement,
 }
 
 TParsedText TMySQLRoutineParser::ReadExpression(TDebugMultiStatement& scope, TTextList stop_words) {
-  TParsedText parsed;
-  parsed.FirstToken = Index;
+  const std::size_t first = Index;
   int depth = 0;
   int case_depth = 0;
   for (; Index < tokens_.size(); ++Index) {
@@ -181,28 +194,23 @@ TParsedText TMySQLRoutineParser::ReadExpression(TDebugMultiStatement& scope, TTe
     if (token.Kind() == TokenKind::Word && token.IsValue("CASE")) ++case_depth;
     if (token.Kind() == TokenKind::Word && token.IsValue("END") && case_depth > 0) --case_depth;
   }
-  parsed.EndToken = Index;
-  if (parsed.EndToken == parsed.FirstToken) {
+  if (Index == first) {
     AddExpected("Expression", Index);
-    return parsed;
+    TParsedText empty;
+    empty.FirstToken = empty.EndToken = Index;
+    return empty;
   }
+  return ReadText(scope, first, Index, first);
+}
+
+TParsedText TMySQLRoutineParser::ReadText(TDebugMultiStatement& scope, std::size_t first,
+                                          std::size_t end, std::size_t from) {
+  TParsedText parsed;
+  parsed.FirstToken = first;
+  parsed.EndToken = std::min(end, tokens_.size());
+  if (parsed.FirstToken >= parsed.EndToken) return parsed;
   parsed.Text = SourceBetween(parsed.FirstToken, parsed.EndToken);
-  const auto base = static_cast<std::size_t>(tokens_[parsed.FirstToken].Position());
-  for (std::size_t i = parsed.FirstToken; i < parsed.EndToken; ++i) {
-    const TToken& token = tokens_[i];
-    if (!IsNameToken(token) || token.GetValue().starts_with('@')) continue;
-    // Not a variable: a function's name, an alias, a qualified name's part.
-    if (i + 1 < parsed.EndToken && tokens_[i + 1].IsValue("(")) continue;
-    if (i > parsed.FirstToken && (tokens_[i - 1].IsValue("AS") || tokens_[i - 1].IsValue("."))) {
-      continue;
-    }
-    if (i + 1 < parsed.EndToken && tokens_[i + 1].IsValue(".")) continue;
-    TDebugVariable* variable = FindParserVariable(ParserVariableName(token.GetValue()), scope);
-    if (variable == nullptr) continue;
-    variable->AssignedNotRead = false;
-    const std::size_t begin = static_cast<std::size_t>(token.Position()) - base;
-    parsed.References.push_back({begin, begin + token.GetValue().size(), variable});
-  }
+  MarkReferences(scope, parsed, from);
   return parsed;
 }
 
@@ -241,7 +249,62 @@ TRoutineParse TMySQLRoutineParser::Parse() {
   }
   if (!AtEndOfTokens() && IsAt(";")) ++Index;
   if (!AtEndOfTokens()) AddExpected("end-of-file", Index);
+  if (!aborted_) AddVariableHints();
   return std::move(result_);
+}
+
+void TMySQLRoutineParser::Assigned(TDebugVariable& variable) {
+  ++variable.UseCount;
+  variable.NotInitialized = false;
+  variable.AssignedNotRead = true;
+}
+
+TDebugVariable* TMySQLRoutineParser::FindTarget(std::size_t index, TDebugMultiStatement& scope) {
+  const TToken& token = TokenAt(index);
+  if (token.GetValue().starts_with('@')) return nullptr;
+  const std::string name = ParserVariableName(token.GetValue());
+  TDebugVariable* variable = FindParserVariable(name, scope);
+  if (variable == nullptr) {
+    AddParserMessage(TDebugMessageSeverity::Error, "Undeclared identifier: \"" + name + "\"",
+                     index);
+    return nullptr;
+  }
+  CheckRowVariableAssignment(*this, root_, *variable, index);
+  Assigned(*variable);
+  return variable;
+}
+
+void TMySQLRoutineParser::ClearAssignedInLoop(std::size_t reads_before) {
+  for (std::size_t i = reads_before; i < reads_.size(); ++i) reads_[i]->AssignedNotRead = false;
+}
+
+void TMySQLRoutineParser::AddVariableHints() {
+  for (const auto& variable : root_.Variables) {
+    std::string what;
+    if (variable->Kind == TDebugVariableKind::Local) {
+      what = "Variable";
+    } else if (root_.IsTrigger()) {
+      continue;  // the columns of NEW and OLD
+    } else if (variable->Kind == TDebugVariableKind::In) {
+      what = "Input parameter";
+    } else if (variable->Kind == TDebugVariableKind::Out) {
+      what = "Output parameter";
+    } else {
+      continue;
+    }
+    TSourceInfo* info = result_.SourceInfos.front().get();
+    for (const auto& record : result_.SourceInfos) {
+      if (record.get() == variable->DeclarationSourceInfo) info = record.get();
+    }
+    const std::string& name = variable->Name;
+    if (variable->UseCount == 0) {
+      AddMessageAt(TDebugMessageSeverity::Hint, MsgDeclaredNeverUsed(what, name), *info);
+    } else if (variable->Kind == TDebugVariableKind::Local && variable->NotInitialized) {
+      AddMessageAt(TDebugMessageSeverity::Warning, MsgNeverInitialized(name), *info);
+    } else if (variable->Kind == TDebugVariableKind::Local && variable->AssignedNotRead) {
+      AddMessageAt(TDebugMessageSeverity::Hint, MsgValueNeverUsed(name), *info);
+    }
+  }
 }
 
 TRoutineParse FbDebug_ParseExecutionTree(TDebugProcedureMySQL& root, std::string_view body,

@@ -16,6 +16,7 @@
 namespace quelmo {
 
 class TDebugBeginEndBlock;
+class TDebugFunctionCallStatement;
 class TDebugMultiStatement;
 class TDebugProcedureMySQL;
 class TDebugStatement;
@@ -35,6 +36,9 @@ struct TRoutineParse {
   std::vector<TParserMessage> Messages;
   // Per statement: the variable references in its Expression, by byte range.
   std::map<const TDebugStatement*, std::vector<TVariableReference>> References;
+  // The user variables the body names ("@name" as first written; system variables not), for
+  // the debugger's list of session variables.
+  std::vector<std::string> UserVariables;
   int ErrorCount() const;
 };
 
@@ -60,6 +64,9 @@ struct TParsedText {
 
 // A name as written, backquotes removed: `a b` names a b.
 std::string_view UnquotedName(std::string_view name);
+
+// The server reads NAME( as its own function, never a stored one.
+bool IsBuiltInFunctionName(std::string_view name);
 
 class TMySQLRoutineParser {
  public:
@@ -91,6 +98,13 @@ class TMySQLRoutineParser {
   // The text from the index up to a stop word, ";" or an unmatched ")" at depth 0 (parentheses
   // and CASE..END counted); references resolve from `scope` outwards.
   TParsedText ReadExpression(TDebugMultiStatement& scope, TTextList stop_words = {});
+  // The text of the tokens [first, end) as written, its references marked from `from` on.
+  TParsedText ReadText(TDebugMultiStatement& scope, std::size_t first, std::size_t end,
+                       std::size_t from);
+  // Records the variable references among the parsed text's tokens from `from` on: names where
+  // the server reads an expression (not tables, column lists, SET-list targets, functions,
+  // aliases or qualified names). Each counts a use and a read.
+  void MarkReferences(TDebugMultiStatement& scope, TParsedText& parsed, std::size_t from);
   // Steps over the ";" that ends a statement (records it missing); past the last token is fine.
   void EndOfStatement();
   // Steps to the next ";" at depth 0 (it stays on it).
@@ -103,6 +117,11 @@ class TMySQLRoutineParser {
   TCursorInfo* FindParserCursor(std::string_view name, TDebugMultiStatement& from) const;
   void RecordReferences(const TDebugStatement& statement, std::vector<TVariableReference> refs,
                         std::size_t shift = 0);
+  // The variable a statement stores into, named by the token at the index (an "@name" user
+  // variable answers null and is fine); an unknown name is recorded as undeclared. A found
+  // variable counts a use and is assigned (initialized, its value not read yet).
+  TDebugVariable* FindTarget(std::size_t index, TDebugMultiStatement& scope);
+  static void Assigned(TDebugVariable& variable);
 
  private:
   void ParseBlock(TDebugBeginEndBlock& block);
@@ -125,10 +144,21 @@ class TMySQLRoutineParser {
   void ParseLoop(TDebugMultiStatement& parent);
   void ParseLeaveOrIterate(TDebugMultiStatement& parent);
   void ParseSet(TDebugMultiStatement& parent);
+  // The value is one call, name(arguments), and nothing else.
+  bool IsOneCall(const TParsedText& value) const;
+  TDebugFunctionCallStatement& AddFunctionCall(TDebugMultiStatement& parent,
+                                               const TSourceInfo* source, TDebugVariable& target,
+                                               const TParsedText& value);
   void ParseReturn(TDebugMultiStatement& parent);
   void ParseSignal(TDebugMultiStatement& parent);
   void ParseDataStatement(TDebugMultiStatement& parent);
   void RefuseMariaDBForm(const std::string& construct);
+  void AddMessageAt(TDebugMessageSeverity severity, const std::string& text, TSourceInfo& info);
+  // The hints on the routine's own variables (its parameters and outermost block).
+  void AddVariableHints();
+  // A loop reads again what its body assigns: every variable read inside counts as read after
+  // every assignment inside.
+  void ClearAssignedInLoop(std::size_t reads_before);
 
   // Expects the word at the index and steps over it.
   bool Expect(std::string_view word);
@@ -145,6 +175,7 @@ class TMySQLRoutineParser {
   TRoutineParse result_;
   std::vector<std::string> labels_;  // open labels, innermost last
   std::string pending_label_;
+  std::vector<TDebugVariable*> reads_;  // every read, in parse order
   int errors_ = 0;
   bool aborted_ = false;
   bool end_reported_ = false;

@@ -1,0 +1,21 @@
+#include "debugger/dml_command_statements.h"
+
+#include "debugger/debug_exceptions.h"
+#include "debugger/debug_procedure.h"
+
+namespace quelmo {
+
+void TDebugDMLCommandStatement::Execute() {
+  try {
+    TDebugDMLStatement::Execute();
+  } catch (const EDebuggerServerRuntimeError& error) {
+    Root().DoMessage(this, "Error", error.what());
+    throw;
+  }
+  // INSERT ... RETURNING hands back rows instead of a count.
+  if (RowCount && *RowCount >= 0) {
+    Root().DoMessage(this, GetCommandName(), std::to_string(*RowCount) + " rows affected.");
+  }
+}
+
+}  // namespace quelmo

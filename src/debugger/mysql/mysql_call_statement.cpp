@@ -1,0 +1,77 @@
+#include "debugger/mysql/mysql_call_statement.h"
+
+#include <mutex>
+
+#include "db/mysql/mysql_connection.h"
+#include "debugger/debug_procedure.h"
+#include "foundation/ascii_text.h"
+
+namespace quelmo {
+
+namespace {
+
+// One part of a name: quoted with ` or " (the quote doubled inside), or plain.
+std::string NamePart(std::string_view written, std::size_t& at) {
+  std::string part;
+  if (at < written.size() && (written[at] == '`' || written[at] == '"')) {
+    const char quote = written[at++];
+    for (; at < written.size(); ++at) {
+      if (written[at] == quote) {
+        if (at + 1 < written.size() && written[at + 1] == quote) {
+          part += quote;
+          ++at;
+          continue;
+        }
+        ++at;
+        break;
+      }
+      part += written[at];
+    }
+    return part;
+  }
+  while (at < written.size() && written[at] != '.') part += written[at++];
+  return std::string(TrimBlanks(part));
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> SplitRoutineName(const std::string& written) {
+  std::size_t at = 0;
+  std::string first = NamePart(written, at);
+  if (at >= written.size() || written[at] != '.') return {"", first};
+  ++at;
+  return {first, NamePart(written, at)};
+}
+
+void TDebugExecuteProcedureStatementWithMixedParams::Execute() {
+  if (!modes_read_) {
+    TDebugProcedure& root = Root();
+    auto [schema, name] = SplitRoutineName(Expression);
+    TXNR_Connection& connection = root.GetConnection();
+    // The schema compared exactly; a procedure's name case-insensitively, as the server does.
+    const std::string schema_value =
+        schema.empty() ? (root.SchemaName.empty()
+                              ? std::string("DATABASE()")
+                              : connection.ValueLiteral(TSqlValue::FromText(root.SchemaName)))
+                       : connection.ValueLiteral(TSqlValue::FromText(schema));
+    const std::string sql =
+        "SELECT PARAMETER_MODE FROM information_schema.PARAMETERS WHERE SPECIFIC_SCHEMA = BINARY " +
+        schema_value +
+        " AND SPECIFIC_NAME = " + connection.ValueLiteral(TSqlValue::FromText(name)) +
+        " AND ROUTINE_TYPE = 'PROCEDURE' AND ORDINAL_POSITION > 0 ORDER BY ORDINAL_POSITION";
+    auto& client = XNR_AsMySQLConnection(&connection).Client();
+    std::lock_guard lock(client.Mutex());
+    const auto outcome = client.Query(sql);
+    ArgumentModes.clear();
+    for (const auto& row : outcome.results.at(0).rows) {
+      const std::string mode = row.at(0).value_or("IN");
+      ArgumentModes.push_back(mode == "OUT"     ? TDebugVariableKind::Out
+                              : mode == "INOUT" ? TDebugVariableKind::InOut
+                                                : TDebugVariableKind::In);
+    }
+    modes_read_ = true;
+  }
+  TDebugExecuteProcedureStatement::Execute();
+}
+
+}  // namespace quelmo

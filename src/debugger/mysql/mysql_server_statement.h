@@ -1,0 +1,26 @@
+// A statement of the routine the debugger does not interpret: sent to the server as it stands
+// (PREPARE, EXECUTE, DO, SHOW, DDL, SAVEPOINT, a SET of server settings and the like).
+#pragma once
+
+#include "debugger/data_statements.h"
+
+namespace quelmo {
+
+class TMyDebugServerStatement : public TDebugDMLStatement {
+ public:
+  using TDebugDMLStatement::TDebugDMLStatement;
+  // Rows go to the output results, changed rows to ROW_COUNT(). A statement that commits
+  // implicitly ends the debugging transaction as it ends the caller's natively: the engine
+  // says so, and goes on in a new transaction with its routine savepoint set again.
+  void Execute() override;
+
+  // Non-temporary DDL and the other statements the server commits before.
+  bool CommitsImplicitly = false;
+};
+
+// The text of the "Transaction" message of a statement that commits implicitly.
+inline constexpr const char* kImplicitCommitMessage =
+    "Implicit commit - during actual execution, this statement makes all changes before it "
+    "permanent.";
+
+}  // namespace quelmo

@@ -1,0 +1,380 @@
+#include "debugger/mysql/parser/data_forms.h"
+
+#include "debugger/begin_end_block.h"
+#include "debugger/data_statements.h"
+#include "debugger/debug_procedure.h"
+#include "debugger/dml_command_statements.h"
+#include "debugger/mysql/mysql_call_statement.h"
+#include "debugger/mysql/mysql_get_diagnostics.h"
+#include "debugger/mysql/mysql_server_statement.h"
+#include "debugger/transaction_chain_statements.h"
+#include "foundation/ascii_text.h"
+
+namespace quelmo {
+
+namespace {
+
+// Statements the server runs as they stand where the debugger has nothing to interpret.
+bool IsServerStatementWord(const TToken& token) {
+  return token.IsValueOneOf(
+      {"PREPARE", "EXECUTE",   "DEALLOCATE", "DO",        "SHOW",   "DESCRIBE", "DESC",
+       "EXPLAIN", "CREATE",    "ALTER",      "DROP",      "RENAME", "TRUNCATE", "ANALYZE",
+       "CHECK",   "CHECKSUM",  "OPTIMIZE",   "REPAIR",    "FLUSH",  "KILL",     "GRANT",
+       "REVOKE",  "SAVEPOINT", "RELEASE",    "WITH",      "VALUES", "SET",      "ROLLBACK",
+       "HELP",    "BINLOG",    "INSTALL",    "UNINSTALL", "RESET"});
+}
+
+// DDL and the administration statements the server commits before (temporary tables aside).
+bool CommitsImplicitly(TMySQLRoutineParser& parser, std::size_t start) {
+  const TToken& first = parser.TokenAt(start);
+  if (!first.IsValueOneOf({"CREATE", "ALTER", "DROP", "RENAME", "TRUNCATE", "GRANT", "REVOKE",
+                           "ANALYZE", "CHECK", "OPTIMIZE", "REPAIR", "FLUSH"})) {
+    return false;
+  }
+  const TToken& second = parser.TokenAt(start + 1);
+  if (second.IsValue("TEMPORARY") || (first.IsValue("DROP") && second.IsValue("PREPARE"))) {
+    return false;
+  }
+  // CREATE OR REPLACE TEMPORARY TABLE
+  return !(second.IsValue("OR") && parser.TokenAt(start + 3).IsValue("TEMPORARY"));
+}
+
+// The first token at depth 0 in [from, end) with the value; `end` when there is none.
+std::size_t FindAtDepthZero(TMySQLRoutineParser& parser, std::size_t from, std::size_t end,
+                            TTextList words) {
+  int depth = 0;
+  for (std::size_t i = from; i < end; ++i) {
+    const TToken& token = parser.TokenAt(i);
+    if (token.Kind() == TokenKind::Symbol) {
+      if (token.IsValue("(")) ++depth;
+      if (token.IsValue(")")) --depth;
+      continue;
+    }
+    if (depth == 0 && token.Kind() == TokenKind::Word && token.IsValueOneOf(words)) return i;
+  }
+  return end;
+}
+
+// A statement sent as written: its text and the references the parser found in it.
+template <class T>
+T& AddSentStatement(TMySQLRoutineParser& parser, TDebugMultiStatement& parent, TParsedText text) {
+  auto& statement =
+      AddDebugStatement<T>(parent, parser.SourceInfoAt(text.FirstToken), text.Text, text.Text);
+  SetStatementText(parser, statement, std::move(text));
+  return statement;
+}
+
+bool IsNameToken(const TToken& token) {
+  return token.Kind() == TokenKind::Word || token.Kind() == TokenKind::Ident;
+}
+
+}  // namespace
+
+void SetStatementText(TMySQLRoutineParser& parser, TDebugDMLStatement& statement,
+                      TParsedText text) {
+  statement.References = text.References;
+  parser.RecordReferences(statement, std::move(text.References));
+}
+
+bool TMySQLDataStatementForms::ParseDataStatement(TMySQLRoutineParser& parser,
+                                                  TDebugMultiStatement& parent) {
+  const std::size_t start = parser.Index;
+  parser.SkipToStatementEnd();
+  const std::size_t end = parser.Index;
+  parser.Index = start;
+  const TToken& first = parser.TokenAt(start);
+  if (first.Kind() == TokenKind::Symbol) {
+    // A bracketed SELECT.
+    if (!first.IsValue("(")) return false;
+    AddServerStatement(parser, parent, end, start, false);
+  } else if (first.Kind() != TokenKind::Word) {
+    return false;
+  } else if (first.IsValue("SELECT")) {
+    ParseSelect(parser, parent, end);
+  } else if (first.IsValueOneOf({"INSERT", "UPDATE", "DELETE", "REPLACE"})) {
+    TParsedText text = parser.ReadText(parent, start, end, start);
+    if (first.IsValue("INSERT")) {
+      AddSentStatement<TDebugInsertDMLStatement>(parser, parent, std::move(text));
+    } else if (first.IsValue("UPDATE")) {
+      AddSentStatement<TDebugUpdateDMLStatement>(parser, parent, std::move(text));
+    } else if (first.IsValue("DELETE")) {
+      AddSentStatement<TDebugDeleteDMLStatement>(parser, parent, std::move(text));
+    } else {
+      AddSentStatement<TDebugReplaceDMLStatement>(parser, parent, std::move(text));
+    }
+  } else if (first.IsValue("CALL")) {
+    ParseCall(parser, parent, end);
+  } else if (first.IsValueOneOf({"OPEN", "FETCH", "CLOSE"})) {
+    ParseCursorStatement(parser, parent, end);
+  } else if (first.IsValue("START")) {
+    if (!parser.IsAt("TRANSACTION", 1)) {
+      parser.AddExpected("TRANSACTION", start + 1);
+    } else {
+      AddDebugStatement<TDebugTransStartStatement>(parent, parser.SourceInfoAt(start), "START",
+                                                   parser.SourceBetween(start, end));
+    }
+  } else if (first.IsValue("COMMIT") ||
+             (first.IsValue("ROLLBACK") && FindAtDepthZero(parser, start, end, {"TO"}) == end)) {
+    AddTransactionEnd(parser, parent, end);
+  } else if (first.IsValue("GET")) {
+    ParseGetDiagnostics(parser, parent, end);
+  } else if (IsServerStatementWord(first)) {
+    // Variables stand only in the expressions of these statements.
+    std::size_t from = start;
+    if (first.IsValue("PREPARE")) {
+      from = FindAtDepthZero(parser, start, end, {"FROM"}) + 1;
+    } else if (first.IsValue("EXECUTE")) {
+      from =
+          parser.IsAt("IMMEDIATE", 1) ? start + 2 : FindAtDepthZero(parser, start, end, {"USING"});
+    } else if (!first.IsValueOneOf(
+                   {"DO", "WITH", "VALUES", "SET", "KILL", "EXPLAIN", "DESCRIBE", "DESC"})) {
+      from = FindAtDepthZero(parser, start, end, {"SELECT"});
+    }
+    AddServerStatement(parser, parent, end, std::min(from, end), CommitsImplicitly(parser, start));
+  } else {
+    return false;
+  }
+  parser.Index = end;
+  return true;
+}
+
+void TMySQLDataStatementForms::AddTransactionEnd(TMySQLRoutineParser& parser,
+                                                 TDebugMultiStatement& parent, std::size_t end) {
+  const std::size_t start = parser.Index;
+  const TSourceInfo* source = parser.SourceInfoAt(start);
+  const std::string text = parser.SourceBetween(start, end);
+  const std::size_t chain = FindAtDepthZero(parser, start, end, {"CHAIN"});
+  const bool chained = chain < end && !parser.TokenAt(chain - 1).IsValue("NO");
+  if (parser.TokenAt(start).IsValue("COMMIT")) {
+    if (chained) {
+      AddDebugStatement<TDebugTransCommitChainStatement>(parent, source, "COMMIT", text);
+    } else {
+      AddDebugStatement<TDebugTransCommitStatement>(parent, source, "COMMIT", text);
+    }
+  } else if (chained) {
+    AddDebugStatement<TDebugTransRollbackChainStatement>(parent, source, "ROLLBACK", text);
+  } else {
+    AddDebugStatement<TDebugTransRollbackStatement>(parent, source, "ROLLBACK", text);
+  }
+}
+
+void TMySQLDataStatementForms::AddServerStatement(TMySQLRoutineParser& parser,
+                                                  TDebugMultiStatement& parent, std::size_t end,
+                                                  std::size_t from, bool commits) {
+  const std::size_t start = parser.Index;
+  AddSentStatement<TMyDebugServerStatement>(parser, parent,
+                                            parser.ReadText(parent, start, end, from))
+      .CommitsImplicitly = commits;
+}
+
+std::vector<std::string> TMySQLDataStatementForms::ReadTargets(TMySQLRoutineParser& parser,
+                                                               TDebugMultiStatement& scope,
+                                                               std::size_t end) {
+  std::vector<std::string> targets;
+  const std::size_t first = parser.Index;
+  while (parser.Index < end && IsNameToken(parser.TokenAt(parser.Index))) {
+    const std::string& name = parser.TokenAt(parser.Index).GetValue();
+    if (TDebugVariable* variable = parser.FindTarget(parser.Index, scope)) {
+      targets.push_back(variable->Name);
+    } else if (name.starts_with('@')) {
+      targets.push_back(name);
+    }
+    ++parser.Index;
+    if (parser.Index >= end || !parser.IsAt(",")) break;
+    ++parser.Index;
+  }
+  if (parser.Index == first) parser.AddExpected("variable name", parser.Index);
+  return targets;
+}
+
+void TMySQLDataStatementForms::ParseSelect(TMySQLRoutineParser& parser,
+                                           TDebugMultiStatement& parent, std::size_t end) {
+  const std::size_t start = parser.Index;
+  const TSourceInfo* source = parser.SourceInfoAt(start);
+  const std::size_t into = FindAtDepthZero(parser, start, end, {"INTO"});
+  if (into == end || parser.TokenAt(into + 1).IsValueOneOf({"OUTFILE", "DUMPFILE"})) {
+    if (parser.IsAt("*", 1)) {
+      parser.AddParserMessage(TDebugMessageSeverity::Warning,
+                              "Usage of \"SELECT *\" not recommended - column list in table or "
+                              "view might change.",
+                              start);
+    }
+    if (into == end) {
+      parser.AddParserMessage(TDebugMessageSeverity::Warning,
+                              "Usage of \"SELECT without INTO clause\" not recommended.", start);
+    }
+    AddServerStatement(parser, parent, end, start, false);
+    return;
+  }
+  // The SELECT without its INTO clause; a FOR UPDATE or LOCK IN SHARE MODE after it stays.
+  TParsedText before = parser.ReadText(parent, start, into, start);
+  parser.Index = into + 1;
+  std::vector<std::string> targets = ReadTargets(parser, parent, end);
+  TParsedText after = parser.ReadText(parent, parser.Index, end, parser.Index);
+  std::string text = before.Text;
+  if (!after.Text.empty()) {
+    const std::size_t shift = text.size() + 1;
+    text += " " + after.Text;
+    for (TVariableReference reference : after.References) {
+      reference.Begin += shift;
+      reference.End += shift;
+      before.References.push_back(reference);
+    }
+  }
+  auto& statement =
+      AddDebugStatement<TDebugSelectIntoDMLStatement>(parent, source, text, std::move(targets));
+  statement.Expression = text;
+  SetStatementText(parser, statement, std::move(before));
+}
+
+void TMySQLDataStatementForms::ParseCall(TMySQLRoutineParser& parser, TDebugMultiStatement& parent,
+                                         std::size_t end) {
+  const std::size_t start = parser.Index++;
+  if (!IsNameToken(parser.TokenAt(parser.Index)) || parser.Index >= end) {
+    parser.AddExpected("Stored Procedure Name", parser.Index);
+    return;
+  }
+  const std::string name = parser.TokenAt(parser.Index++).GetValue();
+  std::vector<std::string> arguments;
+  std::vector<TDebugVariable*> outputs;
+  if (parser.IsAt("(")) {
+    ++parser.Index;
+    int depth = 0;
+    std::size_t argument = parser.Index;
+    for (; parser.Index < end; ++parser.Index) {
+      const TToken& token = parser.TokenAt(parser.Index);
+      const bool closes = token.IsValue(")") && depth == 0;
+      if (token.Kind() == TokenKind::Symbol && (closes || (depth == 0 && token.IsValue(",")))) {
+        if (parser.Index > argument) {
+          TParsedText text = parser.ReadText(parent, argument, parser.Index, argument);
+          // A variable alone may be an OUT or INOUT argument: the call may set it.
+          if (parser.Index == argument + 1 && text.References.size() == 1) {
+            text.References[0].Variable->NotInitialized = false;
+            outputs.push_back(text.References[0].Variable);
+          }
+          arguments.push_back(text.Text);
+        }
+        argument = parser.Index + 1;
+        if (closes) break;
+        continue;
+      }
+      if (token.IsValue("(")) ++depth;
+      if (token.IsValue(")")) --depth;
+    }
+    if (parser.Index >= end) {
+      parser.AddExpected("\")\"", parser.Index);
+      return;
+    }
+    ++parser.Index;
+  }
+  if (parser.Index < end) {
+    parser.AddExpected("parameters or ';'", parser.Index);
+    return;
+  }
+  auto& call = AddDebugStatement<TDebugExecuteProcedureStatementWithMixedParams>(
+      parent, parser.SourceInfoAt(start), name, std::move(arguments),
+      std::vector<TDebugVariableKind>());
+  call.Text = parser.SourceBetween(start, end);
+  call.OutputParams = std::move(outputs);
+}
+
+void TMySQLDataStatementForms::ParseCursorStatement(TMySQLRoutineParser& parser,
+                                                    TDebugMultiStatement& parent, std::size_t end) {
+  const std::size_t start = parser.Index++;
+  const TToken& word = parser.TokenAt(start);
+  if (word.IsValue("FETCH")) {
+    if (parser.IsAt("NEXT")) ++parser.Index;
+    if (parser.IsAt("FROM")) ++parser.Index;
+  }
+  const std::size_t name_index = parser.Index;
+  if (name_index >= end || !IsNameToken(parser.TokenAt(name_index))) {
+    parser.AddExpected("cursor_name", name_index);
+    return;
+  }
+  const std::string name(UnquotedName(parser.TokenAt(name_index).GetValue()));
+  if (parser.FindParserCursor(name, parent) == nullptr) {
+    parser.AddParserMessage(TDebugMessageSeverity::Error, "Undeclared identifier: \"" + name + "\"",
+                            name_index);
+    return;
+  }
+  ++parser.Index;
+  const TSourceInfo* source = parser.SourceInfoAt(start);
+  const std::string text = parser.SourceBetween(start, end);
+  if (word.IsValue("OPEN")) {
+    AddDebugStatement<TDebugCursorOpenStatement>(parent, source, name, text);
+  } else if (word.IsValue("CLOSE")) {
+    AddDebugStatement<TDebugCursorCloseStatement>(parent, source, name, text);
+  } else {
+    if (!parser.IsAt("INTO")) {
+      parser.AddExpected("INTO", parser.Index);
+      return;
+    }
+    ++parser.Index;
+    std::vector<std::string> targets = ReadTargets(parser, parent, end);
+    auto& fetch =
+        AddDebugStatement<TDebugCursorFetchStatement>(parent, source, name, std::move(targets));
+    fetch.Text = text;
+  }
+  if (parser.Index < end) parser.AddExpected("\";\"", parser.Index);
+}
+
+void TMySQLDataStatementForms::ParseGetDiagnostics(TMySQLRoutineParser& parser,
+                                                   TDebugMultiStatement& parent, std::size_t end) {
+  const std::size_t start = parser.Index++;
+  if (parser.IsAt("CURRENT")) ++parser.Index;
+  if (!parser.IsAt("DIAGNOSTICS")) {
+    parser.AddParserMessage(TDebugMessageSeverity::Error,
+                            "Unknown command \"" + parser.TokenAt(start).GetValue() + "\".", start);
+    return;
+  }
+  ++parser.Index;
+  auto& statement = AddDebugStatement<TMyDebugGetDiagnosticsStatement>(
+      parent, parser.SourceInfoAt(start), "GET DIAGNOSTICS", parser.SourceBetween(start, end));
+  if (parser.IsAt("CONDITION")) {
+    ++parser.Index;
+    const TToken& number = parser.TokenAt(parser.Index);
+    if (number.Kind() == TokenKind::Int) {
+      statement.ConditionNumber = std::stoi(number.GetValue());
+    } else if (IsNameToken(number) && parser.Index < end) {
+      TParsedText text = parser.ReadText(parent, parser.Index, parser.Index + 1, parser.Index);
+      if (!number.GetValue().starts_with('@') && text.References.empty()) {
+        parser.AddParserMessage(
+            TDebugMessageSeverity::Error,
+            "Undeclared identifier: \"" + std::string(UnquotedName(number.GetValue())) + "\"",
+            parser.Index);
+      }
+      statement.ConditionExpression = text.Text;
+    } else {
+      parser.AddExpected("number", parser.Index);
+      return;
+    }
+    ++parser.Index;
+  }
+  while (parser.Index < end) {
+    const std::size_t target = parser.Index;
+    if (!IsNameToken(parser.TokenAt(target))) {
+      parser.AddExpected("variable name", target);
+      return;
+    }
+    TDebugVariable* variable = parser.FindTarget(target, parent);
+    const std::string& written = parser.TokenAt(target).GetValue();
+    if (variable == nullptr && !written.starts_with('@')) return;
+    parser.Index = target + 1;
+    if (!parser.IsAt("=")) {
+      parser.AddExpected("=", parser.Index);
+      return;
+    }
+    ++parser.Index;
+    if (parser.Index >= end || parser.TokenAt(parser.Index).Kind() != TokenKind::Word) {
+      parser.AddExpected("condition_information_item_name", parser.Index);
+      return;
+    }
+    statement.AddItem(parser.TokenAt(parser.Index).GetValue(),
+                      variable != nullptr ? variable->Name : written);
+    ++parser.Index;
+    if (!parser.IsAt(",")) break;
+    ++parser.Index;
+  }
+}
+
+}  // namespace quelmo
