@@ -72,6 +72,7 @@ void TInterpretedDebugger::ResetExecute() {
   running_instances_.push_back(std::move(instance));
   CurrentProcedure = OuterProcedure;
   Executing = true;
+  steps_ = 0;
   broken_ = false;
   PauseRequested = false;
   if (continuing) {
@@ -171,6 +172,7 @@ void TInterpretedDebugger::DoStepOver() {
 }
 
 void TInterpretedDebugger::StepCurrent() {
+  ++steps_;
   if (CurrentStatement == nullptr) {
     ReturnToCaller();
     return;
@@ -202,6 +204,7 @@ void TInterpretedDebugger::DoTraceInto() {
     DoStepOver();
     return;
   }
+  ++steps_;
   std::unique_ptr<TDebugProcedure> callee;
   try {
     callee = StartCall(*open_callee, caller, call);

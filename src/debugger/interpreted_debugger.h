@@ -34,6 +34,8 @@ class TInterpretedDebugger : public TDebugger {
   // Whether the execution broke (a lost connection, an internal error, an interrupted
   // statement outside the routine's control): only AbortExecute helps then.
   bool IsBroken() const { return broken_; }
+  // Steps taken since the execution started (a run's steps included).
+  std::uint64_t StepsTaken() const { return steps_; }
   // The running instances alive now (one per frame of the call stack).
   std::size_t RunningInstanceCount() const { return running_instances_.size(); }
 
@@ -87,6 +89,7 @@ class TInterpretedDebugger : public TDebugger {
 
   std::vector<std::unique_ptr<TDebugProcedure>> running_instances_;  // outermost first
   bool broken_ = false;
+  std::uint64_t steps_ = 0;
 };
 
 }  // namespace quelmo
