@@ -47,6 +47,9 @@ class DebuggerTraceIntoTest : public DebuggerSessionTest {
 
   // The procedure run to its end by the debugger, tracing into every call; its OUT values.
   std::vector<std::optional<std::string>> Traced(const std::string& procedure) {
+    const std::string session =
+        "SELECT @@SESSION.sql_mode, @@SESSION.collation_connection, DATABASE()";
+    const auto before = Run(session).results.at(0).rows;
     TMySQLDebugger& debugger = Prepare(procedure);
     debugger.Options.push_back("TRACE_INTO_CALLS");
     debugger.OnExecuteDML = [this](TDebugProcedure& routine, TDebugStatement*) {
@@ -55,6 +58,7 @@ class DebuggerTraceIntoTest : public DebuggerSessionTest {
     debugger.ResetExecute();
     EXPECT_TRUE(debugger.Run(kRunToEnd));
     EXPECT_TRUE(debugger.IsFinished());
+    EXPECT_EQ(before, Run(session).results.at(0).rows);  // the user's settings are back
     std::vector<std::optional<std::string>> outs;
     for (const auto& variable : debugger.GetCurrentProcedure()->Variables) {
       if (variable->Kind != TDebugVariableKind::Out) continue;
@@ -124,6 +128,18 @@ TEST_F(DebuggerTraceIntoTest, TracedCallsEndAsTheServersCallDoes) {
        2,
        {"c5", "same"},
        {"2", "1"}},
+      {"each routine's statements under its own sql_mode",
+       "c7",
+       {"CREATE TABLE IF NOT EXISTS t7 (a INT) ENGINE=InnoDB", "SET SESSION sql_mode = ''",
+        "CREATE PROCEDURE lax(OUT r INT) BEGIN INSERT INTO t7 VALUES ('abc'); "
+        "SET r = (SELECT COUNT(*) FROM t7); END",
+        "SET SESSION sql_mode = DEFAULT",
+        "CREATE PROCEDURE c7(OUT r1 INT, OUT r2 INT) BEGIN "
+        "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET r2 = -1; SET r2 = 1; CALL lax(r1); "
+        "INSERT INTO t7 VALUES ('x'); END"},
+       2,
+       {"c7", "lax"},
+       {"1", "-1"}},
       {"recursion",
        "c6",
        {"CREATE PROCEDURE rec(IN n INT, INOUT acc INT) BEGIN IF n > 0 THEN "
@@ -136,11 +152,13 @@ TEST_F(DebuggerTraceIntoTest, TracedCallsEndAsTheServersCallDoes) {
   forms_.Modes["same"] = {TDebugVariableKind::Out};
   forms_.Modes["`" + LowerAscii(other) + "`.same"] = {TDebugVariableKind::Out};
   forms_.Modes["rec"] = {TDebugVariableKind::In, TDebugVariableKind::InOut};
+  forms_.Modes["lax"] = {TDebugVariableKind::Out};
   for (const TTraceCase& test : cases) {
     SCOPED_TRACE(test.name);
     Run("DROP PROCEDURE IF EXISTS pm");
     Run("DROP PROCEDURE IF EXISTS same");
     Run("DROP PROCEDURE IF EXISTS rec");
+    Run("DROP PROCEDURE IF EXISTS lax");
     Create(test.routines);
     const std::string procedure = test.procedure;
     session_ = TXNR_DatabaseSession::Create(connection_.get());  // the model sees the new ones
