@@ -34,6 +34,37 @@ class DebuggerThreadsTest : public DebuggerSessionTest {
         .get();
   }
 
+  // A routine whose UPDATE waits for the row that the returned session holds.
+  std::unique_ptr<mysql::TMySQLClient> HoldARow() {
+    Create({"CREATE TABLE t (id INT PRIMARY KEY, v INT) ENGINE=InnoDB",
+            "CREATE TABLE log (a INT) ENGINE=InnoDB", "INSERT INTO t VALUES (1, 0)",
+            "CREATE PROCEDURE waiter(OUT r INT) BEGIN "
+            "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET r = -1; "
+            "INSERT INTO log VALUES (1); UPDATE t SET v = 7 WHERE id = 1; SET r = 1; END"});
+    std::unique_ptr<mysql::TMySQLClient> holder = Connect();
+    holder->Query("USE " + database_);
+    holder->Query("START TRANSACTION");
+    holder->Query("UPDATE t SET v = 5 WHERE id = 1");
+    return holder;
+  }
+
+  void WaitForTheLockWait(mysql::TMySQLClient& holder) {
+    const std::string thread_id = std::to_string(Client().ThreadId());
+    WaitUntil([&] {
+      return !holder
+                  .Query("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = " + thread_id +
+                         " AND INFO LIKE 'UPDATE%'")
+                  .results.at(0)
+                  .rows.empty();
+    });
+  }
+
+  // The lock holder is untouched: its session and its change are there.
+  void ExpectHolderUntouched(mysql::TMySQLClient& holder) {
+    EXPECT_EQ("5", holder.Query("SELECT v FROM t WHERE id = 1").results.at(0).rows.at(0).at(0));
+    holder.Query("COMMIT");
+  }
+
   template <class Predicate>
   void WaitUntil(Predicate done) {
     for (int i = 0; i < 3000 && !done(); ++i) std::this_thread::sleep_for(5ms);
@@ -71,27 +102,11 @@ TEST_F(DebuggerThreadsTest, PauseFromAnotherThreadStopsBeforeTheNextStatement) {
 }
 
 TEST_F(DebuggerThreadsTest, InterruptEndsALockWaitWithoutAHandler) {
-  Create({"CREATE TABLE t (id INT PRIMARY KEY, v INT) ENGINE=InnoDB",
-          "CREATE TABLE log (a INT) ENGINE=InnoDB", "INSERT INTO t VALUES (1, 0)",
-          "CREATE PROCEDURE waiter(OUT r INT) BEGIN "
-          "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET r = -1; "
-          "INSERT INTO log VALUES (1); UPDATE t SET v = 7 WHERE id = 1; SET r = 1; END"});
-  std::unique_ptr<mysql::TMySQLClient> holder = Connect();
-  holder->Query("USE " + database_);
-  holder->Query("START TRANSACTION");
-  holder->Query("UPDATE t SET v = 5 WHERE id = 1");
-
+  std::unique_ptr<mysql::TMySQLClient> holder = HoldARow();
   TMySQLDebugger& debugger = Start("waiter");
   TDebugCommandRunner runner;
   runner.Start([&] { debugger.Run(kRunToEnd); });
-  const std::string thread_id = std::to_string(Client().ThreadId());
-  WaitUntil([&] {
-    return !holder
-                ->Query("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = " + thread_id +
-                        " AND INFO LIKE 'UPDATE%'")
-                .results.at(0)
-                .rows.empty();
-  });
+  WaitForTheLockWait(*holder);
   // One command at a time: every other call is refused while the run waits.
   const std::vector<std::pair<const char*, std::function<void()>>> refused = {
       {"StepOver", [&] { debugger.StepOver(); }},
@@ -120,10 +135,22 @@ TEST_F(DebuggerThreadsTest, InterruptEndsALockWaitWithoutAHandler) {
   EXPECT_FALSE(debugger.IsBroken());
   transaction_->Rollback();  // as the user interface does after an abort by an exception
   EXPECT_EQ(0, Single("SELECT COUNT(*) FROM log").AsInt64());
-  // The lock holder is untouched: its session and its change are there.
-  EXPECT_EQ("5", holder->Query("SELECT v FROM t WHERE id = 1").results.at(0).rows.at(0).at(0));
-  holder->Query("COMMIT");
+  ExpectHolderUntouched(*holder);
   debugger.AbortExecute();
+}
+
+TEST_F(DebuggerThreadsTest, AResetDuringARunInterruptsItAndWaitsForIt) {
+  std::unique_ptr<mysql::TMySQLClient> holder = HoldARow();
+  TMySQLDebugger& debugger = Start("waiter");
+  TDebugCommandRunner runner;
+  runner.Start([&] { debugger.Run(kRunToEnd); });
+  WaitForTheLockWait(*holder);
+  debugger.AbortExecute();  // from this thread, while the run waits on the worker
+  EXPECT_TRUE(runner.Finished());
+  runner.Wait();
+  EXPECT_FALSE(debugger.Executing);
+  EXPECT_EQ(0, Single("SELECT COUNT(*) FROM log").AsInt64());
+  ExpectHolderUntouched(*holder);
 }
 
 TEST_F(DebuggerThreadsTest, EventsFireWithoutTheConnectionHeld) {
