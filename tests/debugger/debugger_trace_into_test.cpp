@@ -241,20 +241,26 @@ TEST_F(DebuggerTraceIntoTest, TraceIntoStopsInTheCalleeAndStepOutLeavesItByDepth
   EXPECT_EQ(12, Value("r").AsInt64());
 }
 
-TEST_F(DebuggerTraceIntoTest, ACalleeThatCannotBeOpenedIsSteppedOverWithAMessage) {
-  Create({"CREATE PROCEDURE broken() BEGIN SET @b = 1; END",
-          "CREATE PROCEDURE top() BEGIN CALL missing(); END"});
+TEST_F(DebuggerTraceIntoTest, ACalleeThatCannotBeTracedIsSteppedOverWithAMessage) {
+  // The parser refuses MariaDB's FOR loop; the server runs it.
+  Create({"CREATE PROCEDURE unparsed() BEGIN FOR i IN 1..3 DO SET @b = i; END FOR; END",
+          "CREATE PROCEDURE top() BEGIN CALL unparsed(); CALL missing(); END"});
   TMySQLDebugger& debugger = Start("top");
   debugger.StepOver();
+  ASSERT_TRUE(debugger.CanTraceInto());
+  debugger.TraceInto();  // stepped over: the server ran it
+  EXPECT_EQ(1, debugger.CallStack.Count());
+  EXPECT_EQ(3, Single("SELECT @b").AsInt64());
   ASSERT_TRUE(debugger.CanTraceInto());
   debugger.TraceInto();  // the server's CALL raises 1305, unhandled
   EXPECT_TRUE(debugger.IsFinished());
   EXPECT_TRUE(debugger.ExceptionPending());
   EXPECT_EQ("1305", debugger.GetExceptionInfo().ErrorCode);
   const auto messages = Messages();
-  EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& message) {
-    return message.find("Cannot trace into") != std::string::npos;
-  }));
+  EXPECT_EQ(2, std::count_if(messages.begin(), messages.end(), [](const std::string& message) {
+              return message.find("Cannot trace into") != std::string::npos &&
+                     message.find("stepped over") != std::string::npos;
+            }));
 }
 
 }  // namespace
