@@ -63,7 +63,7 @@ void BM_RunToEndOfA10000PassLoop(benchmark::State& state) {
   connection->Connect();
   client.Query(kRoutine);
   RegisterMySQLSchemaType();
-  RegisterMySQLRoutineParser();
+  UseRoutineParserInMySQLDebuggers();
   auto session = TXNR_DatabaseSession::Create(connection.get());
   IXNR_Schema* schema = session->GetDatabase()->GetDefaultSchema();
   auto* routine = dynamic_cast<IXNR_SchemaObject*>(schema->GetProcedures()->GetItem(0));

@@ -16,6 +16,19 @@ namespace {
 
 constexpr const char* kTraceIntoCalls = "TRACE_INTO_CALLS";
 
+// The routine's parameters in the order of its declaration (a function's result left out): the
+// order the arguments of a call are written in. The roots hold them in that order.
+std::vector<TDebugVariable*> DeclaredParameters(TDebugProcedure& routine) {
+  std::vector<TDebugVariable*> parameters;
+  for (const auto& variable : routine.Variables) {
+    if (variable->Kind == TDebugVariableKind::In || variable->Kind == TDebugVariableKind::Out ||
+        variable->Kind == TDebugVariableKind::InOut) {
+      parameters.push_back(variable.get());
+    }
+  }
+  return parameters;
+}
+
 }  // namespace
 
 TDebugProcedure* TInterpretedDebugger::OutermostInstance() const {
@@ -91,7 +104,7 @@ bool TInterpretedDebugger::CanTraceInto() {
 }
 
 TDebugVariable* TInterpretedDebugger::AddVariable(TDebugProcedure* routine,
-                                                 const std::string& name) {
+                                                  const std::string& name) {
   TCommandGuard guard(*this);
   TDebugVariable* added = TDebugger::AddVariable(routine, name);
   for (const auto& frame : CallStack.Items) {
@@ -304,13 +317,7 @@ std::unique_ptr<TDebugProcedure> TInterpretedDebugger::StartCall(TDebugProcedure
   caller.BeginStatement(&call);
   std::unique_ptr<TDebugProcedure> callee = open_callee.Clone();
   const bool function = dynamic_cast<TDebugFunctionCallStatement*>(&call) != nullptr;
-  std::vector<TDebugVariable*> parameters;
-  for (const auto& variable : callee->Variables) {
-    if (variable->Kind == TDebugVariableKind::In || variable->Kind == TDebugVariableKind::Out ||
-        variable->Kind == TDebugVariableKind::InOut) {
-      parameters.push_back(variable.get());
-    }
-  }
+  const std::vector<TDebugVariable*> parameters = DeclaredParameters(*callee);
   const std::string routine_name = callee->SchemaName + "." + callee->RoutineName;
   if (parameters.size() != call.InputExpressions.size()) {
     throw EDebuggerServerRuntimeError(1318, "42000",
@@ -357,20 +364,16 @@ void TInterpretedDebugger::PassValuesBack(TDebugProcedure& callee, TDebugProcedu
     AssignDebugVariable(caller, *call.OutputParams[0], result->Value, caller.GetSqlMode());
     return;
   }
-  std::size_t position = 0;
-  for (const auto& variable : callee.Variables) {
-    const TDebugVariableKind kind = variable->Kind;
-    if (kind != TDebugVariableKind::In && kind != TDebugVariableKind::Out &&
-        kind != TDebugVariableKind::InOut) {
-      continue;
-    }
-    const std::string argument(TrimBlanks(call.InputExpressions.at(position++)));
-    if (kind == TDebugVariableKind::In) continue;
+  const std::vector<TDebugVariable*> parameters = DeclaredParameters(callee);
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    const TDebugVariable& parameter = *parameters[i];
+    if (parameter.Kind == TDebugVariableKind::In) continue;
+    const std::string argument(TrimBlanks(call.InputExpressions.at(i)));
     if (argument.starts_with('@')) {
       const auto& routines = TDebugRoutines::GetRoutinesClass();
-      caller.AssignUserVariable(argument, routines.VariableLiteral(callee, *variable));
+      caller.AssignUserVariable(argument, routines.VariableLiteral(callee, parameter));
     } else if (TDebugVariable* target = caller.FindVariable(argument)) {
-      AssignDebugVariable(caller, *target, variable->Value, caller.GetSqlMode());
+      AssignDebugVariable(caller, *target, parameter.Value, caller.GetSqlMode());
     }
   }
   if (auto* procedure_call = dynamic_cast<TDebugExecuteProcedureStatement*>(&call)) {

@@ -44,7 +44,7 @@ void DebuggerSessionTest::SetUp() {
   DebuggerServerTest::SetUp();
   if (IsSkipped() || HasFatalFailure()) return;
   RegisterMySQLSchemaType();
-  RegisterMySQLRoutineParser(&forms_);
+  UseRoutineParserInMySQLDebuggers(&forms_);
   session_ = TXNR_DatabaseSession::Create(connection_.get());
   db_ = session_->GetDatabase();
   transaction_ = connection_->CreateTransaction();
@@ -61,7 +61,7 @@ void DebuggerSessionTest::TearDown() {
   transaction_.reset();
   db_.reset();
   session_.reset();
-  RegisterMySQLRoutineParser(nullptr);
+  UseRoutineParserInMySQLDebuggers(nullptr);
   TXNR_SchemaFactory::Instance().Unregister(kDatasourceKindMySQL);
   DebuggerServerTest::TearDown();
 }

@@ -28,7 +28,7 @@ void BuildRoutineTreeByParser(TDebugProcedureMySQL& root, const std::string& bod
   root.ParsedSource = std::move(parse);
 }
 
-void RegisterMySQLRoutineParser(IDataStatementForms* data_forms) {
+void UseRoutineParserInMySQLDebuggers(IDataStatementForms* data_forms) {
   TMySQLDebugger::SetDefaultTreeBuilder(
       [data_forms](TDebugProcedureMySQL& root, const std::string& body) {
         BuildRoutineTreeByParser(root, body, data_forms);

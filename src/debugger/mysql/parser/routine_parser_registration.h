@@ -16,6 +16,6 @@ void BuildRoutineTreeByParser(TDebugProcedureMySQL& root, const std::string& bod
 
 // Makes the parser the tree builder of the MySQL debuggers created afterwards; `data_forms`
 // (not owned, may be null) reads the data statements.
-void RegisterMySQLRoutineParser(IDataStatementForms* data_forms = nullptr);
+void UseRoutineParserInMySQLDebuggers(IDataStatementForms* data_forms = nullptr);
 
 }  // namespace quelmo
