@@ -81,7 +81,11 @@ void TDebugger::PrepareInternals() {
     throw EDebuggerError("No object to debug assigned.");
   }
   connection_ = Transaction->GetConnection();
-  TDebugProcedure* outer = CreateDebugProcedure(object);
+  PrepareOuterRoutine([&] { return CreateDebugProcedure(object); });
+}
+
+void TDebugger::PrepareOuterRoutine(const std::function<TDebugProcedure*()>& open) {
+  TDebugProcedure* outer = open();
   OuterProcedure = outer;
   StartCallStackItem = std::make_unique<TCallStackItem>();
   StartCallStackItem->Procedure = outer;

@@ -178,6 +178,8 @@ class TDebugger {
   // fire), given the transaction, parsed.
   TDebugProcedure* AdoptRoutine(std::unique_ptr<TDebugProcedure> routine);
   virtual void RoutineOpened(TDebugProcedure&) {}
+  // The routine `open` answers becomes the outer routine, with the start frame of its values.
+  void PrepareOuterRoutine(const std::function<TDebugProcedure*()>& open);
   void FireMessage(TDebugProcedure& routine, TDebugStatement* statement, const std::string& kind,
                    const std::string& text);
   // The connection the debugged routine runs on, kept for Interrupt.

@@ -458,6 +458,7 @@ bool TInterpretedDebugger::MustStop(TDebugRunTarget target, TDebugProcedure* tar
   if (IsFinished()) return true;
   if (BreakpointHit(breakpoint)) return true;
   if (PauseRequested) return true;
+  if (StepLimit > 0 && steps_ >= StepLimit) return true;
   if (target == kRunStepOut) {
     // By depth, not by routine: a recursive call's end is not the end of the routine left.
     const int depth = CallStack.Count();

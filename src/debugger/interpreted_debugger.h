@@ -36,6 +36,8 @@ class TInterpretedDebugger : public TDebugger {
   // Whether the execution broke (a lost connection, an internal error, an interrupted
   // statement outside the routine's control): only AbortExecute helps then.
   bool IsBroken() const { return broken_; }
+  // A run stops (suspended) once the execution has taken this many steps; 0: no limit.
+  std::uint64_t StepLimit = 0;
   // Steps taken since the execution started (a run's steps included).
   std::uint64_t StepsTaken() const { return steps_; }
   // The running instances alive now (one per frame of the call stack).

@@ -263,5 +263,24 @@ TEST_F(DebuggerTraceIntoTest, ACalleeThatCannotBeTracedIsSteppedOverWithAMessage
             }));
 }
 
+// The way in of a test driver: a routine read from the server (no schema model), a run that a
+// step limit suspends.
+TEST_F(DebuggerTraceIntoTest, ARoutineFromTheServerRunsUpToAStepLimit) {
+  Create(
+      {"CREATE PROCEDURE endless(OUT n INT) BEGIN SET n = 0; l: LOOP SET n = n + 1; END LOOP; "
+       "END"});
+  debugger_ = std::make_unique<TMySQLDebugger>();
+  debugger_->Transaction = transaction_.get();
+  EXPECT_THROW(debugger_->PrepareRoutine(database_, "missing", false), EDebuggerError);
+  debugger_->PrepareRoutine(database_, "endless", false);
+  debugger_->ResetExecute();
+  debugger_->StepLimit = 100;
+  EXPECT_TRUE(debugger_->Run(kRunToEnd));
+  EXPECT_FALSE(debugger_->IsFinished());
+  EXPECT_EQ(100u, debugger_->StepsTaken());
+  EXPECT_GE(Value("n").AsInt64(), 40);
+  debugger_->AbortExecute();
+}
+
 }  // namespace
 }  // namespace quelmo::test

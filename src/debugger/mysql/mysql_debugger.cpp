@@ -4,6 +4,7 @@
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_literal_writer.h"
+#include "db/transaction.h"
 #include "debugger/debug_exceptions.h"
 #include "debugger/mysql/mysql_conditions.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
@@ -143,6 +144,21 @@ TDebugProcedure* TMySQLDebugger::FindAndOpenRoutine(std::string_view name,
     }
   }
   return OpenFromServer(std::string(schema_name), std::string(name), function);
+}
+
+void TMySQLDebugger::PrepareRoutine(const std::string& schema, const std::string& name,
+                                    bool function) {
+  TCommandGuard guard(*this);
+  Assert(Transaction != nullptr, "Cannot prepare debugger internals, no Transaction assigned.");
+  Assert(OuterProcedure == nullptr,
+         "OuterProcedure assigned, has PrepareInternals already been called?");
+  connection_ = Transaction->GetConnection();
+  PrepareOuterRoutine([&] {
+    TDebugProcedure* routine = OpenFromServer(schema, name, function);
+    if (routine == nullptr)
+      throw EDebuggerError("No routine " + schema + "." + name + " to debug.");
+    return routine;
+  });
 }
 
 TDebugProcedure* TMySQLDebugger::OpenFromServer(const std::string& schema, const std::string& name,

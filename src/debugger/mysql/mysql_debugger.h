@@ -45,6 +45,10 @@ class TMySQLDebugger : public TInterpretedDebugger {
   // The tree builder new debuggers take; the parser library registers it.
   static void SetDefaultTreeBuilder(TMySQLRoutineTreeBuilder builder);
 
+  // Prepares the routine as the server has it, without the schema model (a test driver's way
+  // in): as PrepareInternals for a debugged object. Raises EDebuggerError when there is none.
+  void PrepareRoutine(const std::string& schema, const std::string& name, bool function);
+
   TDebugProcedure* FindAndOpenRoutine(std::string_view name, std::string_view schema_name,
                                       int kind) override;
   // The routine as the server has it; empty when there is no such routine. Raises when the body
