@@ -145,6 +145,10 @@ std::string TXNR_Connection::ValueLiteral(const TSqlValue&) const {
   throw EDatabaseError("This connection cannot write values into SQL.");
 }
 
+void TXNR_Connection::CancelRunningStatement() {
+  throw EDatabaseError("This connection cannot cancel a running statement.");
+}
+
 void TXNR_Connection::ExecuteImmediate(std::string_view sql, bool ownTransaction) {
   std::unique_ptr<TXNR_Statement> statement = CreateStatement();
   std::unique_ptr<TXNR_Transaction> transaction = CreateTransaction();

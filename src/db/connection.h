@@ -169,6 +169,11 @@ class TXNR_Connection {
   // Set while a debugging execution runs on this connection, so the product keeps its own
   // background traffic (keep-alive pings) off it; nothing by default.
   virtual void SetExecutionActive(bool) {}
+  // Stops the statement the server is running for this connection, from any thread and without
+  // waiting for the connection's own use to end: the statement fails with the server's
+  // "interrupted" error. Nothing happens when none runs. Raises EDatabaseError where the product
+  // cannot.
+  virtual void CancelRunningStatement();
 
   std::unique_ptr<TXNR_Statement> CreateStatement();
   std::unique_ptr<TXNR_Cursor> CreateCursor();

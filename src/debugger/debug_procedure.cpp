@@ -87,6 +87,7 @@ void TDebugProcedure::DoOutputResults(const TDebugResultSet& result) {
 }
 
 void TDebugProcedure::AfterStatementExecuted(TInterpretedDebugStatement* statement) {
+  if (OnExecuteDML) OnExecuteDML(*this, statement);
   if (auto* counting = dynamic_cast<TDebugRowCountStatement*>(statement)) {
     if (counting->RowCount) SetSpecialVariable("ROW_COUNT", *counting->RowCount);
   }

@@ -23,6 +23,9 @@ namespace quelmo {
 class EDebuggerServerRuntimeError;
 class IXNR_BaseInterface;
 class IXNR_Schema;
+class IXNR_SchemaObject;
+class TDebugProceduralStatement;
+class TDebugger;
 class TXNR_Transaction;
 
 // One result set of a statement: its columns in order (a name may repeat) and typed rows.
@@ -55,6 +58,10 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // The run has ended (stepping answered null). A function that ended with an error undoes
   // what it changed, as the server undoes its caller's failed statement.
   virtual void EndRun() {}
+  // The other routine's instance (a traced call's caller or callee) ran on the session last:
+  // the routine's settings go on the session again before its next statement, unless they are
+  // the same.
+  virtual void TakeSessionFrom(const TDebugProcedure&) {}
   // A function whose body ends without RETURN fails, as the server's function does.
   TInterpretedDebugStatement* Step() override;
 
@@ -204,6 +211,17 @@ class TDebugProcedure : public TDebugBeginEndBlock,
                      const std::string& text)>
       OnMessage;
   std::function<void(TDebugProcedure&, const TDebugResultSet&)> OnOutputResults;
+  // A statement has run (fired by AfterStatementExecuted).
+  std::function<void(TDebugProcedure&, TDebugStatement*)> OnExecuteDML;
+
+  TDebugger* Debugger = nullptr;  // not owned
+  // A traced call's instance: the caller's instance and its calling statement; null otherwise.
+  TDebugProcedure* CallerProcedure = nullptr;
+  TDebugProceduralStatement* CallingStatement = nullptr;
+  // 0 for the outermost instance, one more per traced call.
+  int CallDepth = 0;
+  // What the built tree points into (the parser's source records); dies with the root.
+  std::shared_ptr<const void> ParsedSource;
 
  protected:
   // A new root of the same class, empty.

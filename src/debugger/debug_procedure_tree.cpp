@@ -38,6 +38,10 @@ std::unique_ptr<TDebugProcedure> TDebugProcedure::Clone() const {
   clone->SourceObject = SourceObject;
   clone->OnMessage = OnMessage;
   clone->OnOutputResults = OnOutputResults;
+  clone->OnExecuteDML = OnExecuteDML;
+  clone->SourceObject = SourceObject;
+  clone->Schema = Schema;
+  clone->Debugger = Debugger;
   clone->TreeBuilder = TreeBuilder;
   for (const auto& variable : Variables) {
     if (variable->Kind == TDebugVariableKind::Local) continue;  // the tree declares its own

@@ -20,7 +20,7 @@ namespace {
 // kind of line end, as the tokenizer counts them.
 constexpr const char* kBody =
     "BEGIN\r\n  DECLARE i INT DEFAULT 0;\r  SET i = i + 1;\n\n  IF i > 0 THEN\n"
-    "    SET i = 2;\n  END IF;\nEND\n";
+    "    SET @r = i;\n  END IF;\nEND\n";
 
 class DebugSingleProcedureFrameTest : public ::testing::Test {
  protected:

@@ -99,6 +99,23 @@ void TTreeBuilder::Call(const std::string& procedure, std::vector<std::string> a
                                                      std::move(arguments), std::move(modes));
 }
 
+void TTreeBuilder::FunctionCall(const std::string& target, const std::string& function,
+                                std::vector<std::string> arguments) {
+  TDebugVariable* variable = nullptr;
+  for (TInterpretedDebugStatement* around = parent_; around != nullptr && variable == nullptr;
+       around = around->Parent) {
+    if (auto* block = dynamic_cast<TDebugBeginEndBlock*>(around)) {
+      variable = block->TDebugBeginEndBlock::FindVariable(target);
+    }
+  }
+  if (variable == nullptr) throw EDebuggerInternalError("No variable " + target);
+  std::string value = function + "(";
+  for (std::size_t i = 0; i < arguments.size(); ++i) value += (i ? ", " : "") + arguments[i];
+  value += ")";
+  AddDebugStatement<TDebugFunctionCallStatement>(*parent_, nullptr, variable, value, function,
+                                                 std::move(arguments), true);
+}
+
 void TTreeBuilder::Cursor(const std::string& name, const std::string& select) {
   TCursorInfo& cursor = InnermostBlock().AddCursor();
   cursor.Name = name;

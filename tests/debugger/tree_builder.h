@@ -42,6 +42,9 @@ class TTreeBuilder {
   // CALL procedure(arguments), the callee's parameter kinds given.
   void Call(const std::string& procedure, std::vector<std::string> arguments,
             std::vector<TDebugVariableKind> modes);
+  // SET target = function(arguments), a call the debugger can trace into.
+  void FunctionCall(const std::string& target, const std::string& function,
+                    std::vector<std::string> arguments);
   // DECLARE name CURSOR FOR select in the innermost block.
   void Cursor(const std::string& name, const std::string& select);
   void Open(const std::string& cursor);

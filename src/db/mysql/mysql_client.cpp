@@ -95,12 +95,23 @@ void TMySQLClient::Connect(const TMySQLConnectOptions& options) {
   handle_ = handle;
   lost_ = false;
   ++generation_;
+  thread_id_ = mysql_thread_id(handle);
+  is_mariadb_ =
+      std::string_view(mysql_get_server_info(handle)).find("MariaDB") != std::string_view::npos;
+  std::lock_guard options_lock(options_mutex_);
+  options_ = options;
+}
+
+TMySQLConnectOptions TMySQLClient::ConnectOptions() const {
+  std::lock_guard lock(options_mutex_);
+  return options_;
 }
 
 void TMySQLClient::Close() {
   Lock lock(mutex_);
   if (handle_) mysql_close(handle_);
   handle_ = nullptr;
+  thread_id_ = 0;
 }
 
 MYSQL* TMySQLClient::Handle() {

@@ -47,6 +47,14 @@ class TMySQLClient {
   // Statements sent with Query since the client was created (tests count round trips with it).
   std::uint64_t StatementsSent() const { return statements_sent_; }
 
+  // The server's id of this session, kept at connect so another thread can name it (to cancel
+  // its statement) without waiting for the handle's mutex; 0 while not connected.
+  unsigned long ThreadId() const { return thread_id_; }
+  // What the last Connect used, for a second, short-lived connection to the same server.
+  TMySQLConnectOptions ConnectOptions() const;
+  // Whether the server is MariaDB (it names a statement by its query id), known at connect.
+  bool IsMariaDB() const { return is_mariadb_; }
+
   std::recursive_mutex& Mutex() { return mutex_; }
   // The raw handle, for our own client layer only; use it while holding Mutex().
   MYSQL* Handle();
@@ -80,6 +88,10 @@ class TMySQLClient {
   std::atomic<bool> lost_{false};
   std::atomic<unsigned> generation_{0};
   std::atomic<std::uint64_t> statements_sent_{0};
+  std::atomic<unsigned long> thread_id_{0};
+  std::atomic<bool> is_mariadb_{false};
+  mutable std::mutex options_mutex_;
+  TMySQLConnectOptions options_;
 };
 
 }  // namespace quelmo::mysql

@@ -7,6 +7,7 @@
 #include "db/listener_errors.h"
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_procedure_description.h"
+#include "db/mysql/mysql_statement_cancel.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "db/transaction.h"
 #include "foundation/ascii_text.h"
@@ -130,6 +131,10 @@ void TXNR_MySQLConnection::RefreshServerInfo() {
   ServerInfo().Clear();
   ServerInfo().Add("SERVER_VERSION=" + GetServerVersion());
   ServerInfo().Add("CLIENT_VERSION=" + TMySQLClient::ClientVersion());
+}
+
+void TXNR_MySQLConnection::CancelRunningStatement() {
+  quelmo::mysql::CancelRunningStatement(*client_);
 }
 
 void TXNR_MySQLConnection::DropDatabase() {

@@ -61,6 +61,8 @@ class TXNR_MySQLConnection : public TXNR_Connection {
   // and the diagnostics area of the routine being stepped.
   void SetExecutionActive(bool active) override { execution_active_ = active; }
   bool GetExecutionActive() const { return execution_active_; }
+  // KILL QUERY from a short-lived second connection (mysql_statement_cancel.h).
+  void CancelRunningStatement() override;
   quelmo::mysql::TMySQLKeepAliveThread* KeepAliveThread() const { return keep_alive_.get(); }
 
  private:

@@ -75,7 +75,9 @@ std::vector<TDebugCondition> ReadMySQLWarnings(mysql::TMySQLClient& client) {
 }
 
 void RaiseAsRoutineCondition(const mysql::EMyError& error) {
-  if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw error;
+  if (mysql::IsClientErrorNumber(error.ErrorNumber()) || error.ErrorNumber() == kQueryInterrupted) {
+    throw error;
+  }
   throw EDebuggerServerRuntimeError(error.ErrorNumber(), error.SqlState(), error.ErrorText());
 }
 

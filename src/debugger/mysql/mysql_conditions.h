@@ -24,8 +24,12 @@ bool IsErrorBeforeEvaluation(unsigned number);
 // mutex since that statement, so nothing ran in between.
 std::vector<TDebugCondition> ReadMySQLWarnings(mysql::TMySQLClient& client);
 
+// The server's error for a statement cancelled by KILL QUERY.
+inline constexpr unsigned kQueryInterrupted = 1317;
+
 // A server error becomes a condition of the routine (EDebuggerServerRuntimeError); a client
-// error (a lost server) is raised as it is, so no handler sees it.
+// error (a lost server) and a cancelled statement are raised as they are, so no handler sees
+// them: the debugger ends the execution.
 [[noreturn]] void RaiseAsRoutineCondition(const mysql::EMyError& error);
 
 }  // namespace quelmo

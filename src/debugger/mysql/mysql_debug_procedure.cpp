@@ -75,12 +75,29 @@ std::unique_ptr<TDebugProcedure> TDebugProcedureMySQL::CreateInstance() const {
 void TDebugProcedureMySQL::Reset() {
   TDebugProcedure::Reset();
   settings_applied_ = false;
+  run_started_ = false;
   call_savepoint_set_ = false;
 }
 
+std::string TDebugProcedureMySQL::CallSavepoint() const {
+  if (CallDepth == 0) return kCallSavepoint;
+  return std::string(kCallSavepoint) + "_" + std::to_string(CallDepth);
+}
+
+void TDebugProcedureMySQL::TakeSessionFrom(const TDebugProcedure& other) {
+  const auto* mysql = dynamic_cast<const TDebugProcedureMySQL*>(&other);
+  settings_applied_ = mysql != nullptr && mysql->settings_applied_ && mysql->SqlMode == SqlMode &&
+                      mysql->CollationConnection == CollationConnection &&
+                      mysql->SchemaName == SchemaName;
+}
+
 void TDebugProcedureMySQL::ApplySessionSettings() {
-  if (settings_applied_) return;
   TXNR_MySQLConnection& connection = XNR_AsMySQLConnection(&GetConnection());
+  if (!settings_applied_) SetSessionSettings(connection);
+  if (!run_started_) StartRun(connection);
+}
+
+void TDebugProcedureMySQL::SetSessionSettings(TXNR_MySQLConnection& connection) {
   const mysql::TMySQLLiteralWriter& writer = connection.LiteralWriter();
   std::string sql = "SET SESSION sql_mode = " + writer.Text(SqlMode);
   if (!CollationConnection.empty()) {
@@ -88,12 +105,18 @@ void TDebugProcedureMySQL::ApplySessionSettings() {
   }
   try {
     connection.Client().Query(sql);
+    // The routine's schema is the current database while it runs, as for the server's CALL.
+    if (!SchemaName.empty()) connection.Client().Query("USE " + MySQLIdentifier(SchemaName));
   } catch (const mysql::EMyError& error) {
     if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
     throw EDebuggerInternalError("The routine's settings cannot be applied: " +
                                  std::string(error.what()));
   }
   settings_applied_ = true;
+}
+
+void TDebugProcedureMySQL::StartRun(TXNR_MySQLConnection& connection) {
+  run_started_ = true;
   // Before the routine's first statement reaches the server: where its ROLLBACK goes back to.
   if (HasTransactionStatements(this)) {
     connection.Client().Query(std::string("SAVEPOINT ") + kRoutineSavepoint);
@@ -101,7 +124,7 @@ void TDebugProcedureMySQL::ApplySessionSettings() {
   // A function or trigger is part of one statement of its caller: failing, it leaves nothing
   // behind.
   if (UndoesFailedRun()) {
-    connection.Client().Query(std::string("SAVEPOINT ") + kCallSavepoint);
+    connection.Client().Query("SAVEPOINT " + CallSavepoint());
     call_savepoint_set_ = true;
   }
 }
@@ -111,11 +134,14 @@ bool TDebugProcedureMySQL::UndoesFailedRun() const {
 }
 
 void TDebugProcedureMySQL::EndRun() {
-  if (!HasException() || !call_savepoint_set_) return;
+  if (!call_savepoint_set_) return;
   call_savepoint_set_ = false;
-  XNR_AsMySQLConnection(&GetConnection())
-      .Client()
-      .Query(std::string("ROLLBACK TO SAVEPOINT ") + kCallSavepoint);
+  mysql::TMySQLClient& client = XNR_AsMySQLConnection(&GetConnection()).Client();
+  if (HasException()) {
+    client.Query("ROLLBACK TO SAVEPOINT " + CallSavepoint());
+  } else if (CallDepth > 0) {
+    client.Query("RELEASE SAVEPOINT " + CallSavepoint());
+  }
 }
 
 mysql::TMySQLOutcome TDebugProcedureMySQL::RunWith(

@@ -16,6 +16,7 @@ namespace quelmo {
 namespace mysql {
 class TMySQLClient;
 }  // namespace mysql
+class TXNR_MySQLConnection;
 
 class TDebugProcedureMySQL;
 
@@ -31,6 +32,7 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   // collation and ENUM members.
   TDebugDatatype DeclaredTypeOf(IXNR_BaseInterface& parameter_or_column) override;
   void EndRun() override;
+  void TakeSessionFrom(const TDebugProcedure& other) override;
 
   // A plain literal (a number, a quoted text without escapes, NULL) is read on the client with
   // its type; anything else is one SELECT.
@@ -63,12 +65,20 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
  private:
   // The routine's sql_mode and collation_connection on the session, before its first statement.
   void ApplySessionSettings();
+  void SetSessionSettings(TXNR_MySQLConnection& connection);
+  // The savepoints of the run, before its first statement.
+  void StartRun(TXNR_MySQLConnection& connection);
   mysql::TMySQLResultSet SelectRow(const std::string& sql);
   // Runs `send` under the routine's settings, its warnings read while the client is held.
   mysql::TMySQLOutcome RunWith(
       const std::function<mysql::TMySQLOutcome(mysql::TMySQLClient&)>& send);
 
+  // The savepoint a failing function run goes back to: one per call depth, so a traced function
+  // called by a traced function keeps the caller's.
+  std::string CallSavepoint() const;
+
   bool settings_applied_ = false;
+  bool run_started_ = false;
   bool call_savepoint_set_ = false;
 };
 

@@ -1,0 +1,111 @@
+// The debugger's Run to the end of a parsed routine, on a worker thread as the user interface
+// runs it: a WHILE of 10,000 passes with two SETs and an IF, on the private server
+// (QUELMO_TEST_MYSQL_*). Against the server as the floor: the statements sent times the
+// round-trip time of the same SELECTs, measured in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "bench_server.h"
+#include "db/mysql/mysql_client.h"
+#include "db/mysql/mysql_connection.h"
+#include "db/transaction.h"
+#include "debugger/debug_command_runner.h"
+#include "debugger/debug_procedure.h"
+#include "debugger/mysql/mysql_debugger.h"
+#include "debugger/mysql/parser/routine_parser_registration.h"
+#include "schema/database_session.h"
+#include "schema/interface_list.h"
+#include "schema/mysql/mysql_schema.h"
+#include "schema/schema_container_interfaces.h"
+
+namespace {
+
+using namespace quelmo;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kDatabase = "quelmo_bench_control";
+constexpr const char* kRoutine =
+    "CREATE PROCEDURE loop10k() BEGIN\n"
+    "  DECLARE i INT DEFAULT 0;\n"
+    "  DECLARE a BIGINT DEFAULT 0;\n"
+    "  DECLARE b INT;\n"
+    "  WHILE i < 10000 DO\n"
+    "    SET a = a + i;\n"
+    "    SET i = i + 1;\n"
+    "    IF a > 100 THEN SET b = 1; END IF;\n"
+    "  END WHILE;\n"
+    "END";
+
+// The mean time of one statement of the shapes the loop sends.
+double RoundTripSeconds(mysql::TMySQLClient& client) {
+  constexpr int kSamples = 2000;
+  const auto start = Clock::now();
+  for (int i = 0; i < kSamples; ++i) {
+    client.Query(i % 2
+                     ? "SELECT q.c, q.c IS TRUE FROM (SELECT (NAME_CONST('i',5) < 10000) AS c) AS q"
+                     : "SELECT NAME_CONST('a',5) + NAME_CONST('i',5)");
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count() / kSamples;
+}
+
+void BM_RunToEndOfA10000PassLoop(benchmark::State& state) {
+  std::unique_ptr<TXNR_Connection> connection = bench::ConnectToTestServer(state);
+  if (connection == nullptr) return;
+  mysql::TMySQLClient& client = XNR_AsMySQLConnection(connection.get()).Client();
+  client.Query(std::string("DROP DATABASE IF EXISTS ") + kDatabase);
+  client.Query(std::string("CREATE DATABASE ") + kDatabase);
+  connection->Disconnect();
+  connection->SetDatabase(kDatabase);
+  connection->Connect();
+  client.Query(kRoutine);
+  RegisterMySQLSchemaType();
+  UseRoutineParserInMySQLDebuggers();
+  auto session = TXNR_DatabaseSession::Create(connection.get());
+  IXNR_Schema* schema = session->GetDatabase()->GetDefaultSchema();
+  auto* routine = dynamic_cast<IXNR_SchemaObject*>(schema->GetProcedures()->GetItem(0));
+  std::unique_ptr<TXNR_Transaction> transaction = connection->CreateTransaction();
+  TMySQLDebugger debugger;
+  debugger.Transaction = transaction.get();
+  debugger.SetDebuggedRoutine(routine);
+  debugger.PrepareInternals();
+
+  double wall = 0;
+  double round_trip = 0;
+  std::uint64_t sent = 0;
+  std::uint64_t steps = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    round_trip = RoundTripSeconds(client);
+    debugger.ResetExecute();
+    const std::uint64_t before = client.StatementsSent();
+    state.ResumeTiming();
+    const auto start = Clock::now();
+    TDebugCommandRunner runner;
+    runner.Start([&] { debugger.Run(kRunToEnd); });
+    runner.Wait();
+    wall = std::chrono::duration<double>(Clock::now() - start).count();
+    state.PauseTiming();
+    sent = client.StatementsSent() - before;
+    steps = debugger.StepsTaken();
+    if (!debugger.IsFinished()) state.SkipWithError("The run did not finish.");
+    debugger.AbortExecute();
+    state.ResumeTiming();
+  }
+  state.counters["steps"] = static_cast<double>(steps);
+  state.counters["statements_sent"] = static_cast<double>(sent);
+  state.counters["round_trip_us"] = round_trip * 1e6;
+  state.counters["steps_per_s"] = static_cast<double>(steps) / wall;
+  // The server is the floor: 1.0 would be a debugger that adds nothing to the round trips.
+  state.counters["wall_over_round_trips"] = wall / (static_cast<double>(sent) * round_trip);
+  debugger.StopDebugger();
+  client.Query(std::string("DROP DATABASE ") + kDatabase);
+}
+BENCHMARK(BM_RunToEndOfA10000PassLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

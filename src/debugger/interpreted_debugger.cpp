@@ -1,0 +1,560 @@
+#include "debugger/interpreted_debugger.h"
+
+#include <algorithm>
+
+#include "db/connection.h"
+#include "db/db_errors.h"
+#include "db/transaction.h"
+#include "debugger/data_statements.h"
+#include "debugger/debug_exceptions.h"
+#include "debugger/debug_procedure.h"
+#include "debugger/procedural_statements.h"
+#include "foundation/ascii_text.h"
+#include "foundation/assertion.h"
+
+namespace quelmo {
+
+namespace {
+
+constexpr const char* kTraceIntoCalls = "TRACE_INTO_CALLS";
+
+// The routine's parameters in the order of its declaration (a function's result left out): the
+// order the arguments of a call are written in. The roots hold them in that order.
+std::vector<TDebugVariable*> DeclaredParameters(TDebugProcedure& routine) {
+  std::vector<TDebugVariable*> parameters;
+  for (const auto& variable : routine.Variables) {
+    if (variable->Kind == TDebugVariableKind::In || variable->Kind == TDebugVariableKind::Out ||
+        variable->Kind == TDebugVariableKind::InOut) {
+      parameters.push_back(variable.get());
+    }
+  }
+  // Roots loaded from the schema model list inputs first; a call binds by declared position.
+  std::stable_sort(parameters.begin(), parameters.end(),
+                   [](const TDebugVariable* a, const TDebugVariable* b) {
+                     return a->Position < b->Position;
+                   });
+  return parameters;
+}
+
+}  // namespace
+
+TDebugProcedure* TInterpretedDebugger::OutermostInstance() const {
+  return running_instances_.empty() ? nullptr : running_instances_.front().get();
+}
+
+void TInterpretedDebugger::RoutineOpened(TDebugProcedure& routine) {
+  auto* interpreted = dynamic_cast<TInterpretedDebugProcedure*>(&routine);
+  if (interpreted == nullptr) {
+    throw EDebuggerInternalError(
+        "Unknown debugging class in TInterpretedDebugger.DoPrepareInternals.");
+  }
+  interpreted->Prepared = true;
+}
+
+void TInterpretedDebugger::ResetExecute() {
+  InterruptCommandOfOtherThread();
+  TCommandGuard guard(*this);
+  Assert(OuterProcedure != nullptr, "No routine prepared for debugging.");
+  Assert(OuterProcedure->ExecutionTreeBuilt, "No Execution Tree generated.");
+  if (auto* interpreted = dynamic_cast<IInterpretedDebugRoutine*>(OuterProcedure)) {
+    if (interpreted->HasHintOfSeverity({TDebugMessageSeverity::Error})) {
+      throw EDebuggerParserError("Parser found errors, this routine cannot be debugged.");
+    }
+  }
+  if (Executing) {
+    // A finished run keeps its changes for the user to commit; anything else is given up.
+    if (!IsFinished() || broken_) {
+      AbortExecute();
+    } else {
+      FreeInstances();
+      Executing = false;
+    }
+  }
+  // A transaction still open (a finished run not yet committed) is continued: a second START
+  // TRANSACTION would commit it.
+  const bool continuing = Transaction->InTransaction();
+  if (Transaction->GetAutoCommit()) Transaction->SetAutoCommit(false);
+  Transaction->Start();
+  if (connection_ != nullptr) connection_->SetExecutionActive(true);
+  try {
+    SaveSessionSettings();
+  } catch (...) {
+    if (connection_ != nullptr) connection_->SetExecutionActive(false);
+    throw;
+  }
+  std::unique_ptr<TDebugProcedure> instance = OuterProcedure->Clone();
+  TCallStackItem& frame = CallStack.Push(OuterProcedure);
+  frame.RunningInstance = instance.get();
+  StartCallStackItem->CopyValuesTo(instance->Variables);
+  StartCallStackItem->CopyValuesTo(frame.Variables);
+  RunningInstance = instance.get();
+  CurrentStatement = instance.get();
+  running_instances_.push_back(std::move(instance));
+  CurrentProcedure = OuterProcedure;
+  Executing = true;
+  steps_ = 0;
+  broken_ = false;
+  PauseRequested = false;
+  if (continuing) {
+    FireMessage(*OuterProcedure, nullptr, "Transaction",
+                "The previous run was neither committed nor rolled back: this run continues its "
+                "transaction.");
+  }
+}
+
+bool TInterpretedDebugger::CanTraceInto() {
+  TCommandGuard guard(*this);
+  if (!Executing || CurrentStatement == nullptr) return false;
+  if (dynamic_cast<TDebugExecuteProcedureStatement*>(CurrentStatement) != nullptr) return true;
+  auto* function = dynamic_cast<TDebugFunctionCallStatement*>(CurrentStatement);
+  return function != nullptr && function->Traceable;
+}
+
+TDebugVariable* TInterpretedDebugger::AddVariable(TDebugProcedure* routine,
+                                                  const std::string& name) {
+  TCommandGuard guard(*this);
+  TDebugVariable* added = TDebugger::AddVariable(routine, name);
+  for (const auto& frame : CallStack.Items) {
+    if (frame->Procedure != routine || frame->RunningInstance == nullptr) continue;
+    TDebugVariableList& variables = frame->RunningInstance->GetVariables();
+    if (TCallStackItem::FindVariableIn(variables, name, KindBit(added->Kind)) == nullptr) {
+      variables.push_back(CloneDebugVariable(*added));
+    }
+  }
+  return added;
+}
+
+void TInterpretedDebugger::CheckNotBroken() const {
+  if (broken_) throw EDebuggerError("The execution was interrupted; reset it.");
+}
+
+void TInterpretedDebugger::RunCommand(const std::function<void()>& command) {
+  CheckNotBroken();
+  if (!Executing) throw EDebuggerError("The execution has not started; reset it first.");
+  try {
+    command();
+  } catch (const EDebuggerBreakpointConditionError&) {
+    throw;  // nothing of the routine ran
+  } catch (const EDatabaseError& error) {
+    if (!IsCancelledStatement(error)) {
+      broken_ = true;
+      throw;
+    }
+    try {
+      EndByInterrupt("The execution was interrupted by the user.");
+    } catch (...) {
+      broken_ = true;
+      throw;
+    }
+  } catch (...) {
+    // The statement that raised may have reached the server: it never runs again.
+    broken_ = true;
+    throw;
+  }
+}
+
+bool TInterpretedDebugger::IsFinished() {
+  TCommandGuard guard(*this);
+  return CurrentStatement == nullptr && RunningInstance == OutermostInstance();
+}
+
+TDebugProcedure* TInterpretedDebugger::GetCurrentProcedure() {
+  TCommandGuard guard(*this);
+  return RunningInstance;
+}
+
+bool TInterpretedDebugger::ExceptionPending() {
+  TCommandGuard guard(*this);
+  return RunningInstance != nullptr && RunningInstance->HasException();
+}
+
+TExceptionInfo TInterpretedDebugger::GetExceptionInfo() {
+  TCommandGuard guard(*this);
+  return RunningInstance != nullptr ? RunningInstance->ExceptionInfo : TExceptionInfo{};
+}
+
+TBreakPointInfo* TInterpretedDebugger::CurrentBreakpoint() const {
+  if (CurrentStatement == nullptr || CurrentProcedure == nullptr) return nullptr;
+  if (CurrentStatement->SourceInfo == nullptr) return nullptr;
+  return CurrentProcedure->FindBreakpoint(CurrentStatement->GetLine());
+}
+
+void TInterpretedDebugger::CountBreakpointHit() {
+  if (TBreakPointInfo* breakpoint = CurrentBreakpoint()) ++breakpoint->HitCount;
+}
+
+void TInterpretedDebugger::ResetReachedHitCount() {
+  TBreakPointInfo* breakpoint = CurrentBreakpoint();
+  if (breakpoint != nullptr &&
+      (breakpoint->PassCount == 0 || breakpoint->HitCount >= breakpoint->PassCount)) {
+    breakpoint->HitCount = 0;
+  }
+}
+
+void TInterpretedDebugger::AfterStepOver() {
+  ResetReachedHitCount();
+  if (CallStack.Count() > 0) CallStack.GetCurrentItem().ReturnLine = -1;
+}
+
+void TInterpretedDebugger::AfterTraceInto() {
+  AfterStepOver();
+}
+
+void TInterpretedDebugger::DoStepOver() {
+  if (IsFinished()) return;
+  StepCurrent();
+}
+
+void TInterpretedDebugger::StepCurrent() {
+  ++steps_;
+  if (CurrentStatement == nullptr) {
+    ReturnToCaller();
+    return;
+  }
+  TInterpretedDebugStatement* statement = CurrentStatement;
+  // On an exception the statement stays current, so nothing runs it a second time unseen.
+  TInterpretedDebugStatement* next = statement->Step();
+  CurrentStatement = next;
+  if (next == nullptr) InstanceEnded();
+  CountBreakpointHit();
+}
+
+void TInterpretedDebugger::InstanceEnded() {
+  RunningInstance->EndRun();
+  if (RunningInstance != OutermostInstance()) return;  // the next step returns to the caller
+  RestoreSessionSettings();
+  if (OnRoutineFinished) OnRoutineFinished(CurrentProcedure, RunningInstance);
+}
+
+void TInterpretedDebugger::DoTraceInto() {
+  if (!CanTraceInto()) {
+    DoStepOver();
+    return;
+  }
+  auto& call = dynamic_cast<TDebugProceduralStatement&>(*CurrentStatement);
+  TDebugProcedure& caller = *RunningInstance;
+  TDebugProcedure* open_callee = FindCallee(caller, call);
+  if (open_callee == nullptr) {
+    DoStepOver();
+    return;
+  }
+  ++steps_;
+  std::unique_ptr<TDebugProcedure> callee;
+  try {
+    callee = StartCall(*open_callee, caller, call);
+  } catch (const EDebuggerServerRuntimeError& error) {
+    // The CALL's own error, as the server raises it: the caller's handlers see it.
+    CurrentStatement = caller.HandleException(error, &call);
+    if (CurrentStatement == nullptr) InstanceEnded();
+    CountBreakpointHit();
+    return;
+  }
+  if (CallStack.Count() > 0) CallStack.GetCurrentItem().ReturnLine = call.GetLine();
+  TCallStackItem& frame = CallStack.Push(open_callee);
+  frame.RunningInstance = callee.get();
+  frame.CallLine = call.GetLine();
+  frame.UpdateFrom(callee->Variables);
+  TDebugProcedure* instance = callee.get();
+  running_instances_.push_back(std::move(callee));
+  RunningInstance = instance;
+  CurrentProcedure = open_callee;
+  CurrentStatement = instance;
+  CurrentStatement = instance->Step();
+  if (CurrentStatement == nullptr) InstanceEnded();
+  CountBreakpointHit();
+}
+
+TDebugProcedure* TInterpretedDebugger::FindCallee(TDebugProcedure& caller,
+                                                  TDebugProceduralStatement& call) {
+  // `schema`.`name`, schema.name or name; an unqualified name is the caller's schema's.
+  std::string schema = caller.SchemaName;
+  std::string name(TrimBlanks(call.Expression));
+  bool quoted = false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '`') quoted = !quoted;
+    if (name[i] == '.' && !quoted) {
+      schema = name.substr(0, i);
+      name = name.substr(i + 1);
+      break;
+    }
+  }
+  auto unquote = [](std::string text) {
+    text = std::string(TrimBlanks(text));
+    if (text.size() >= 2 && text.front() == '`' && text.back() == '`') {
+      std::string plain;
+      for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        plain += text[i];
+        if (text[i] == '`' && text[i + 1] == '`') ++i;
+      }
+      return plain;
+    }
+    return text;
+  };
+  schema = unquote(schema);
+  name = unquote(name);
+  const bool function = dynamic_cast<TDebugFunctionCallStatement*>(&call) != nullptr;
+  std::string reason;
+  TDebugProcedure* routine = nullptr;
+  try {
+    routine = FindAndOpenRoutine(name, schema, function ? 10 : 9);
+    if (routine == nullptr) reason = "no such routine";
+  } catch (const EDebuggerObjectAlreadyOpenError& error) {
+    routine = error.Procedure;
+  } catch (const std::exception& error) {
+    reason = error.what();
+  }
+  if (routine != nullptr) {
+    auto* interpreted = dynamic_cast<IInterpretedDebugRoutine*>(routine);
+    if (interpreted != nullptr && interpreted->HasHintOfSeverity({TDebugMessageSeverity::Error})) {
+      reason = "it has parse errors";
+      routine = nullptr;
+    }
+  }
+  if (routine == nullptr) {
+    FireMessage(caller, &call, "Warning",
+                "Cannot trace into " + schema + "." + name + " (" + reason +
+                    "): the call is stepped over.");
+  }
+  return routine;
+}
+
+std::unique_ptr<TDebugProcedure> TInterpretedDebugger::StartCall(TDebugProcedure& open_callee,
+                                                                 TDebugProcedure& caller,
+                                                                 TDebugProceduralStatement& call) {
+  caller.BeginStatement(&call);
+  std::unique_ptr<TDebugProcedure> callee = open_callee.Clone();
+  const bool function = dynamic_cast<TDebugFunctionCallStatement*>(&call) != nullptr;
+  const std::vector<TDebugVariable*> parameters = DeclaredParameters(*callee);
+  const std::string routine_name = callee->SchemaName + "." + callee->RoutineName;
+  if (parameters.size() != call.InputExpressions.size()) {
+    throw EDebuggerServerRuntimeError(1318, "42000",
+                                      std::string("Incorrect number of arguments for ") +
+                                          (function ? "FUNCTION " : "PROCEDURE ") + routine_name +
+                                          "; expected " + std::to_string(parameters.size()) +
+                                          ", got " + std::to_string(call.InputExpressions.size()));
+  }
+  // Every argument is read before the callee starts; a failure is the CALL's own.
+  std::vector<TSqlValue> values(parameters.size());
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    TDebugVariable& parameter = *parameters[i];
+    const std::string argument(TrimBlanks(call.InputExpressions[i]));
+    TDebugVariable* local = caller.FindVariable(argument);
+    if (parameter.Kind != TDebugVariableKind::In && local == nullptr &&
+        !argument.starts_with('@')) {
+      throw EDebuggerServerRuntimeError(
+          1414, "42000",
+          "OUT or INOUT argument " + std::to_string(i + 1) + " for routine " + routine_name +
+              " is not a variable or NEW pseudo-variable in BEFORE trigger");
+    }
+    if (parameter.Kind == TDebugVariableKind::Out) continue;  // starts NULL
+    values[i] = local != nullptr ? local->Value : caller.Evaluate(argument, &parameter);
+  }
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    if (parameters[i]->Kind == TDebugVariableKind::Out) continue;
+    AssignDebugVariable(*callee, *parameters[i], values[i], caller.GetSqlMode(),
+                        TDebugStoreKind::Argument);
+  }
+  callee->TakeSessionFrom(caller);
+  callee->CallerProcedure = &caller;
+  callee->CallingStatement = &call;
+  callee->CallDepth = caller.CallDepth + 1;
+  if (function) callee->CallText = call.Text;
+  return callee;
+}
+
+void TInterpretedDebugger::PassValuesBack(TDebugProcedure& callee, TDebugProcedure& caller,
+                                          TDebugProceduralStatement& call) {
+  if (dynamic_cast<TDebugFunctionCallStatement*>(&call) != nullptr) {
+    TDebugVariable* result = callee.FindVariableByKind(TDebugVariableKind::FunctionResult);
+    Assert(result != nullptr && !call.OutputParams.empty() && call.OutputParams[0] != nullptr,
+           "A traced function call without its result or target");
+    AssignDebugVariable(caller, *call.OutputParams[0], result->Value, caller.GetSqlMode());
+    return;
+  }
+  const std::vector<TDebugVariable*> parameters = DeclaredParameters(callee);
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    const TDebugVariable& parameter = *parameters[i];
+    if (parameter.Kind == TDebugVariableKind::In) continue;
+    const std::string argument(TrimBlanks(call.InputExpressions.at(i)));
+    if (argument.starts_with('@')) {
+      const auto& routines = TDebugRoutines::GetRoutinesClass();
+      caller.AssignUserVariable(argument, routines.VariableLiteral(callee, parameter));
+    } else if (TDebugVariable* target = caller.FindVariable(argument)) {
+      AssignDebugVariable(caller, *target, parameter.Value, caller.GetSqlMode());
+    }
+  }
+  if (auto* procedure_call = dynamic_cast<TDebugExecuteProcedureStatement*>(&call)) {
+    procedure_call->RowCount = 0;
+  }
+}
+
+void TInterpretedDebugger::ReturnToCaller() {
+  TDebugProcedure* callee = RunningInstance;
+  Assert(callee != OutermostInstance() && callee->CallerProcedure != nullptr &&
+             callee->CallingStatement != nullptr,
+         "A finished routine without a caller");
+  TDebugProcedure& caller = *callee->CallerProcedure;
+  TDebugProceduralStatement& call = *callee->CallingStatement;
+  caller.TakeSessionFrom(*callee);
+  TInterpretedDebugStatement* next = nullptr;
+  try {
+    if (callee->HasException()) {
+      const TExceptionInfo& info = callee->ExceptionInfo;
+      const unsigned number =
+          info.ErrorCode.empty() ? 0u : static_cast<unsigned>(std::stoul(info.ErrorCode));
+      throw EDebuggerServerRuntimeError(number, info.SQLState, info.Message);
+    }
+    PassValuesBack(*callee, caller, call);
+    caller.AfterStatementExecuted(&call);
+    next = caller.WarningHandler(&call);
+    if (next == nullptr) next = call.StepAfterCall();
+  } catch (const EDebuggerServerRuntimeError& error) {
+    next = caller.HandleException(error, &call);
+  }
+  CallStack.Pop();
+  if (!CallStack.PoppedItems.empty()) CallStack.PoppedItems.back()->RunningInstance = nullptr;
+  running_instances_.pop_back();  // the callee: memory stays bounded by the call depth
+  RunningInstance = &caller;
+  CurrentProcedure = FindOpenProcedure(caller.RoutineName, caller.SchemaName);
+  Assert(CurrentProcedure != nullptr, "Cannot find procedure in list of open routines.");
+  CurrentStatement = next;
+  if (next == nullptr) InstanceEnded();
+  CountBreakpointHit();
+}
+
+bool TInterpretedDebugger::Run(TDebugRunTarget target) {
+  TCommandGuard guard(*this);
+  bool stopped = false;
+  RunCommand([&] { stopped = RunLoop(target, target >= 0 ? CurrentProcedure : nullptr); });
+  return stopped;
+}
+
+bool TInterpretedDebugger::RunToLine(TDebugProcedure* routine, int line) {
+  TCommandGuard guard(*this);
+  bool stopped = false;
+  RunCommand([&] { stopped = RunLoop(line, routine); });
+  return stopped;
+}
+
+bool TInterpretedDebugger::RunLoop(TDebugRunTarget target, TDebugProcedure* target_routine) {
+  PauseRequested = false;
+  bool trace = HasOption(kTraceIntoCalls);
+  for (const auto& open : OpenObjects) {
+    if (open.get() != OuterProcedure && !open->Breakpoints.empty()) trace = true;
+  }
+  const int start_depth = CallStack.Count();
+  const bool started_at_end = CurrentStatement == nullptr;
+  TBreakPointInfo* breakpoint = nullptr;
+  for (int steps = 0;; ++steps) {
+    if (MustStop(target, target_routine, start_depth, started_at_end, steps, breakpoint)) {
+      if (!IsFinished() && OnSuspend) OnSuspend(CurrentProcedure, RunningInstance);
+      return true;
+    }
+    if (trace && CanTraceInto()) {
+      DoTraceInto();
+    } else {
+      DoStepOver();
+    }
+    breakpoint = CurrentBreakpoint();
+  }
+}
+
+bool TInterpretedDebugger::MustStop(TDebugRunTarget target, TDebugProcedure* target_routine,
+                                    int start_depth, bool started_at_end, int steps,
+                                    TBreakPointInfo* breakpoint) {
+  if (IsFinished()) return true;
+  if (BreakpointHit(breakpoint)) return true;
+  if (PauseRequested) return true;
+  if (StepLimit > 0 && steps_ >= StepLimit) return true;
+  if (target == kRunStepOut) {
+    // By depth, not by routine: a recursive call's end is not the end of the routine left.
+    const int depth = CallStack.Count();
+    if (depth < start_depth) return true;
+    return depth == start_depth && CurrentStatement == nullptr && (steps > 0 || started_at_end);
+  }
+  if (target >= 0) {
+    return CurrentStatement != nullptr && CurrentProcedure == target_routine &&
+           CurrentStatement->SourceInfo != nullptr && CurrentStatement->GetLine() >= target;
+  }
+  return false;
+}
+
+bool TInterpretedDebugger::BreakpointHit(TBreakPointInfo* breakpoint) {
+  if (breakpoint == nullptr || breakpoint->Disabled) return false;
+  const bool reached = breakpoint->PassCount == 0 || breakpoint->HitCount >= breakpoint->PassCount;
+  bool hit = reached;
+  const std::string condition(TrimBlanks(breakpoint->Condition));
+  if (!condition.empty()) {
+    TDebugProcedure& instance = *RunningInstance;
+    // The condition is the debugger's own question: the routine's diagnostics stay as they are.
+    std::vector<TDebugRaisedCondition> diagnostics = instance.Diagnostics;
+    try {
+      hit = instance.EvaluateCondition(condition).IsTrue && hit;
+    } catch (const EDebuggerServerRuntimeError& error) {
+      instance.Diagnostics = std::move(diagnostics);
+      throw EDebuggerBreakpointConditionError("The breakpoint condition \"" + condition +
+                                              "\" cannot be evaluated: " + error.what());
+    }
+    instance.Diagnostics = std::move(diagnostics);
+  }
+  if (reached) breakpoint->HitCount = 0;
+  return hit;
+}
+
+void TInterpretedDebugger::FreeInstances() {
+  CallStack.Clear();
+  running_instances_.clear();
+  RunningInstance = nullptr;
+  CurrentStatement = nullptr;
+}
+
+void TInterpretedDebugger::EndByInterrupt(const std::string& message) {
+  while (running_instances_.size() > 1) {
+    CallStack.Pop();
+    running_instances_.pop_back();
+  }
+  for (auto& popped : CallStack.PoppedItems) popped->RunningInstance = nullptr;
+  TDebugProcedure& outermost = *running_instances_.front();
+  RunningInstance = &outermost;
+  CurrentProcedure = OuterProcedure;
+  CurrentStatement = nullptr;
+  outermost.ExceptionInfo.ExceptionClass = "EDebuggerInterrupted";
+  outermost.ExceptionInfo.SQLState = "70100";
+  outermost.ExceptionInfo.ErrorCode = "1317";
+  outermost.SetException("EDebuggerInterrupted", message, nullptr);
+  RestoreSessionSettings();
+  if (OnRoutineFinished) OnRoutineFinished(CurrentProcedure, RunningInstance);
+}
+
+void TInterpretedDebugger::AbortExecute() {
+  InterruptCommandOfOtherThread();
+  TCommandGuard guard(*this);
+  if (OutermostInstance() != nullptr && Transaction != nullptr) {
+    try {
+      Transaction->Rollback();
+    } catch (const std::exception& error) {
+      FireMessage(*OuterProcedure, nullptr, "Error",
+                  std::string("The rollback failed: ") + error.what());
+    }
+  }
+  if (Executing && !broken_) {
+    try {
+      RestoreSessionSettings();
+    } catch (const std::exception&) {
+      // The connection may be gone; the execution ends all the same.
+    }
+  }
+  FreeInstances();
+  CurrentProcedure = OuterProcedure;
+  Executing = false;
+  broken_ = false;
+  if (connection_ != nullptr) connection_->SetExecutionActive(false);
+}
+
+void TInterpretedDebugger::StopDebugger() {
+  InterruptCommandOfOtherThread();
+  if (Executing) AbortExecute();
+  TDebugger::StopDebugger();
+}
+
+}  // namespace quelmo

@@ -1,0 +1,99 @@
+// TInterpretedDebugger: steps the statement trees of the open routines, one running instance
+// (a fresh clone) per execution and per traced call.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "debugger/debugger.h"
+
+namespace quelmo {
+
+class EDatabaseError;
+class TDebugProceduralStatement;
+
+class TInterpretedDebugger : public TDebugger {
+ public:
+  // Starts an execution at the outer routine's start. After a finished run that was neither
+  // committed nor rolled back, the new run continues that transaction (and says so).
+  void ResetExecute() override;
+  bool CanTraceInto() override;
+  // Also into the running instances of the routine's frames that lack it.
+  TDebugVariable* AddVariable(TDebugProcedure* routine, const std::string& name) override;
+  bool Run(TDebugRunTarget target) override;
+  // Runs to the 0-based line of that open routine; another routine's lines never stop it.
+  bool RunToLine(TDebugProcedure* routine, int line);
+  // Ends the execution and rolls the debugging transaction back (a failed rollback is
+  // reported as an "Error" message). Called while a command runs on another thread, it
+  // interrupts that command and waits for it first.
+  void AbortExecute() override;
+  void StopDebugger() override;
+  bool IsFinished() override;
+  TDebugProcedure* GetCurrentProcedure() override;
+  bool ExceptionPending() override;
+  TExceptionInfo GetExceptionInfo() override;
+  // Whether the execution broke (a lost connection, an internal error, an interrupted
+  // statement outside the routine's control): only AbortExecute helps then.
+  bool IsBroken() const { return broken_; }
+  // A run stops (suspended) once the execution has taken this many steps; 0: no limit.
+  std::uint64_t StepLimit = 0;
+  // Steps taken since the execution started (a run's steps included).
+  std::uint64_t StepsTaken() const { return steps_; }
+  // The running instances alive now (one per frame of the call stack).
+  std::size_t RunningInstanceCount() const { return running_instances_.size(); }
+
+  TDebugProcedure* OutermostInstance() const;
+  TDebugProcedure* RunningInstance = nullptr;
+
+ protected:
+  void DoStepOver() override;
+  void DoTraceInto() override;
+  void AfterStepOver() override;
+  void AfterTraceInto() override;
+  void RunCommand(const std::function<void()>& command) override;
+  void RoutineOpened(TDebugProcedure& routine) override;
+
+  // Whether the run stops now: the end, the target, a pause or a breakpoint hit.
+  bool MustStop(TDebugRunTarget target, TDebugProcedure* target_routine, int start_depth,
+                bool started_at_end, int steps, TBreakPointInfo* breakpoint);
+  // The breakpoint counts as hit: its pass count reached and its condition true.
+  bool BreakpointHit(TBreakPointInfo* breakpoint);
+  void CountBreakpointHit();
+  void ResetReachedHitCount();
+  // The breakpoint of the current open routine on the current statement's line.
+  TBreakPointInfo* CurrentBreakpoint() const;
+
+  // Whether the error is the server's answer to a cancelled statement (Interrupt).
+  virtual bool IsCancelledStatement(const EDatabaseError&) const { return false; }
+  // The session as the user had it, read when an execution starts and put back when it ends.
+  virtual void SaveSessionSettings() {}
+  virtual void RestoreSessionSettings() {}
+
+ private:
+  bool RunLoop(TDebugRunTarget target, TDebugProcedure* target_routine);
+  // The current statement's step; at the instance's end, the return to its caller.
+  void StepCurrent();
+  void ReturnToCaller();
+  // Hands the finished callee's OUT/INOUT values or result to the calling statement's targets.
+  void PassValuesBack(TDebugProcedure& callee, TDebugProcedure& caller,
+                      TDebugProceduralStatement& call);
+  // The callee's instance with its arguments, or null when the call failed as the server's
+  // CALL fails (the caller's handler or end is then current).
+  std::unique_ptr<TDebugProcedure> StartCall(TDebugProcedure& open_callee, TDebugProcedure& caller,
+                                             TDebugProceduralStatement& call);
+  // The open routine a call names, or null (with a message) when it cannot be traced.
+  TDebugProcedure* FindCallee(TDebugProcedure& caller, TDebugProceduralStatement& call);
+  // The running instance ended (its step answered null).
+  void InstanceEnded();
+  // Ends the execution as by an unhandled exception: every frame but the outermost goes.
+  void EndByInterrupt(const std::string& message);
+  void FreeInstances();
+  void CheckNotBroken() const;
+
+  std::vector<std::unique_ptr<TDebugProcedure>> running_instances_;  // outermost first
+  bool broken_ = false;
+  std::uint64_t steps_ = 0;
+};
+
+}  // namespace quelmo

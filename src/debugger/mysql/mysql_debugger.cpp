@@ -1,0 +1,251 @@
+#include "debugger/mysql/mysql_debugger.h"
+
+#include "db/mysql/mysql_client.h"
+#include "db/mysql/mysql_connection.h"
+#include "db/mysql/mysql_error.h"
+#include "db/mysql/mysql_literal_writer.h"
+#include "db/transaction.h"
+#include "debugger/debug_exceptions.h"
+#include "debugger/mysql/mysql_conditions.h"
+#include "debugger/mysql/mysql_debug_procedure.h"
+#include "debugger/mysql/mysql_declared_type.h"
+#include "debugger/mysql/mysql_variable_literal.h"
+#include "foundation/ascii_text.h"
+#include "foundation/assertion.h"
+#include "schema/interface_list.h"
+#include "schema/mysql/mysql_routine.h"
+#include "schema/mysql/mysql_routine_text.h"
+#include "schema/schema_container_interfaces.h"
+#include "schema/schema_exceptions.h"
+
+namespace quelmo {
+
+namespace {
+
+TMySQLRoutineTreeBuilder& DefaultTreeBuilder() {
+  static TMySQLRoutineTreeBuilder builder;
+  return builder;
+}
+
+TDebugVariableKind KindOfMode(TXNR_ParameterMode mode) {
+  switch (mode) {
+    case TXNR_ParameterMode::Out:
+      return TDebugVariableKind::Out;
+    case TXNR_ParameterMode::InOut:
+      return TDebugVariableKind::InOut;
+    case TXNR_ParameterMode::Result:
+      return TDebugVariableKind::FunctionResult;
+    default:
+      return TDebugVariableKind::In;
+  }
+}
+
+TMySQLRoutineDefinition::TParameter DefinitionOf(IXNR_RoutineParameter* parameter) {
+  TMySQLRoutineDefinition::TParameter defined;
+  defined.Name = parameter->GetName();
+  auto* mysql_parameter = dynamic_cast<IMySQLRoutineParameter*>(parameter);
+  defined.TypeText = mysql_parameter != nullptr && !mysql_parameter->GetServerTypeText().empty()
+                         ? mysql_parameter->GetServerTypeText()
+                         : parameter->GetDatatypeText();
+  defined.Kind = KindOfMode(parameter->GetMode());
+  return defined;
+}
+
+// The definition from the schema model: settings and parameters as loaded, the body as the
+// server keeps it (SHOW CREATE on first use).
+TMySQLRoutineDefinition DefinitionOf(IXNR_SchemaObject* object) {
+  auto* routine = dynamic_cast<TMySQLRoutine*>(object);
+  if (routine == nullptr)
+    throw EDebuggerError("Unknown DebuggerType in TMySQLDebugger.DoCreateDebugProcedure.");
+  TMySQLRoutineDefinition definition;
+  definition.Schema = object->GetSchema() != nullptr ? object->GetSchema()->GetName() : "";
+  definition.Name = object->GetName();
+  const TMySQLRunSettings& settings = routine->GetRunSettings();
+  definition.SqlMode = settings.sql_mode;
+  definition.CollationConnection = settings.collation_connection;
+  definition.DatabaseCollation = settings.database_collation;
+  definition.Body = routine->GetSourceText();
+  if (auto* procedure = dynamic_cast<IXNR_StoredProcedure*>(object)) {
+    for (int i = 0; i < procedure->GetParameterCount(); ++i) {
+      definition.Parameters.push_back(DefinitionOf(procedure->GetParameter(i)));
+    }
+  } else if (auto* function = dynamic_cast<IXNR_StoredFunction*>(object)) {
+    definition.IsFunction = true;
+    for (int i = 0; i < function->GetParameterCount(); ++i) {
+      definition.Parameters.push_back(DefinitionOf(function->GetParameter(i)));
+    }
+    if (IXNR_RoutineParameter* result = function->GetReturnParameter()) {
+      definition.Parameters.push_back(DefinitionOf(result));
+      definition.Parameters.back().Kind = TDebugVariableKind::FunctionResult;
+    }
+  }
+  return definition;
+}
+
+// "utf8mb4_general_ci" is a collation of utf8mb4.
+std::string CharacterSetOfCollation(const std::string& collation) {
+  const std::size_t underscore = collation.find('_');
+  return underscore == std::string::npos ? collation : collation.substr(0, underscore);
+}
+
+}  // namespace
+
+TMySQLDebugger::TMySQLDebugger() : TreeBuilder(DefaultTreeBuilder()) {}
+
+void TMySQLDebugger::SetDefaultTreeBuilder(TMySQLRoutineTreeBuilder builder) {
+  DefaultTreeBuilder() = std::move(builder);
+}
+
+std::unique_ptr<TDebugProcedure> TMySQLDebugger::DoCreateDebugProcedure(IXNR_SchemaObject* object) {
+  if (object == nullptr) throw EDebuggerError("No object to debug assigned.");
+  return CreateRoot(DefinitionOf(object), object);
+}
+
+std::unique_ptr<TDebugProcedure> TMySQLDebugger::CreateRoot(
+    const TMySQLRoutineDefinition& definition, IXNR_SchemaObject* source) {
+  auto root = std::make_unique<TDebugProcedureMySQL>();
+  root->RoutineName = definition.Name;
+  root->SchemaName = definition.Schema;
+  root->SourceObject = source;
+  root->Schema = source != nullptr ? source->GetSchema() : nullptr;
+  root->SqlMode = definition.SqlMode;
+  root->CollationConnection = definition.CollationConnection;
+  if (!definition.DatabaseCollation.empty()) {
+    root->DatabaseCollation = definition.DatabaseCollation;
+    root->DatabaseCharacterSet = CharacterSetOfCollation(definition.DatabaseCollation);
+  }
+  root->Connection = connection_;
+  // Declared order: argument i goes to the i-th parameter as written.
+  for (const auto& parameter : definition.Parameters) {
+    TDebugVariable& variable = root->AddVariable();
+    static_cast<TDebugDatatype&>(variable) = MySQLDeclaredType(parameter.TypeText);
+    variable.Name = parameter.Name;
+    variable.Kind = parameter.Kind;
+  }
+  if (!TreeBuilder) throw EDebuggerParserError("No routine parser registered.");
+  root->TreeBuilder = [builder = TreeBuilder, body = definition.Body](TDebugProcedure& built) {
+    builder(dynamic_cast<TDebugProcedureMySQL&>(built), body);
+  };
+  return root;
+}
+
+TDebugProcedure* TMySQLDebugger::FindAndOpenRoutine(std::string_view name,
+                                                    std::string_view schema_name, int kind) {
+  TCommandGuard guard(*this);
+  if (TDebugProcedure* open = FindOpenProcedure(name, schema_name)) return open;
+  const bool function = kind == 10;
+  // The debugged schema's routines come from the model, as the user sees them.
+  IXNR_Schema* schema = OuterProcedure != nullptr ? OuterProcedure->Schema : nullptr;
+  if (schema != nullptr && schema->GetName() == schema_name) {
+    TXNR_InterfaceList* list = function ? schema->GetFunctions() : schema->GetProcedures();
+    for (int i = 0; list != nullptr && i < list->Count(); ++i) {
+      auto* object = dynamic_cast<IXNR_SchemaObject*>(list->GetItem(i));
+      if (object != nullptr && SameTextAscii(object->GetName(), name)) return OpenObject(object);
+    }
+  }
+  return OpenFromServer(std::string(schema_name), std::string(name), function);
+}
+
+void TMySQLDebugger::PrepareRoutine(const std::string& schema, const std::string& name,
+                                    bool function) {
+  TCommandGuard guard(*this);
+  Assert(Transaction != nullptr, "Cannot prepare debugger internals, no Transaction assigned.");
+  Assert(OuterProcedure == nullptr,
+         "OuterProcedure assigned, has PrepareInternals already been called?");
+  connection_ = Transaction->GetConnection();
+  PrepareOuterRoutine([&] {
+    TDebugProcedure* routine = OpenFromServer(schema, name, function);
+    if (routine == nullptr)
+      throw EDebuggerError("No routine " + schema + "." + name + " to debug.");
+    return routine;
+  });
+}
+
+TDebugProcedure* TMySQLDebugger::OpenFromServer(const std::string& schema, const std::string& name,
+                                                bool function) {
+  Assert(connection_ != nullptr, "No debugging connection");
+  const std::optional<TMySQLRoutineDefinition> definition =
+      ReadRoutineDefinition(*connection_, schema, name, function);
+  if (!definition) return nullptr;
+  return AdoptRoutine(CreateRoot(*definition, nullptr));
+}
+
+std::optional<TMySQLRoutineDefinition> TMySQLDebugger::ReadRoutineDefinition(
+    TXNR_Connection& connection, const std::string& schema, const std::string& name,
+    bool function) {
+  TXNR_MySQLConnection& mysql = XNR_AsMySQLConnection(&connection);
+  mysql::TMySQLClient& client = mysql.Client();
+  const mysql::TMySQLLiteralWriter& writer = mysql.LiteralWriter();
+  const std::string type = function ? "'FUNCTION'" : "'PROCEDURE'";
+  // Schema names compare exactly; routine names as the server compares them.
+  const mysql::TMySQLOutcome routine = client.Query(
+      "SELECT ROUTINE_NAME, SQL_MODE, COLLATION_CONNECTION, DATABASE_COLLATION FROM "
+      "information_schema.ROUTINES WHERE BINARY ROUTINE_SCHEMA = " +
+      writer.Text(schema) + " AND ROUTINE_NAME = " + writer.Text(name) +
+      " AND ROUTINE_TYPE = " + type);
+  if (routine.results.empty() || routine.results[0].rows.empty()) return std::nullopt;
+  const mysql::TMySQLRow& row = routine.results[0].rows[0];
+  TMySQLRoutineDefinition definition;
+  definition.Schema = schema;
+  definition.Name = row.at(0).value_or(name);
+  definition.IsFunction = function;
+  definition.SqlMode = row.at(1).value_or("");
+  definition.CollationConnection = row.at(2).value_or("");
+  definition.DatabaseCollation = row.at(3).value_or("");
+  const mysql::TMySQLOutcome parameters = client.Query(
+      "SELECT PARAMETER_MODE, PARAMETER_NAME, DTD_IDENTIFIER, ORDINAL_POSITION FROM "
+      "information_schema.PARAMETERS WHERE BINARY SPECIFIC_SCHEMA = " +
+      writer.Text(schema) + " AND SPECIFIC_NAME = " + writer.Text(definition.Name) +
+      " AND ROUTINE_TYPE = " + type + " ORDER BY ORDINAL_POSITION = 0, ORDINAL_POSITION");
+  for (const mysql::TMySQLRow& parameter : parameters.results.at(0).rows) {
+    TMySQLRoutineDefinition::TParameter defined;
+    defined.TypeText = parameter.at(2).value_or("");
+    if (parameter.at(3) == "0") {
+      defined.Name = definition.Name;
+      defined.Kind = TDebugVariableKind::FunctionResult;
+    } else {
+      defined.Name = parameter.at(1).value_or("");
+      const std::string mode = parameter.at(0).value_or("IN");
+      defined.Kind = mode == "OUT"     ? TDebugVariableKind::Out
+                     : mode == "INOUT" ? TDebugVariableKind::InOut
+                                       : TDebugVariableKind::In;
+    }
+    definition.Parameters.push_back(defined);
+  }
+  const mysql::TMySQLOutcome shown =
+      client.Query(std::string("SHOW CREATE ") + (function ? "FUNCTION " : "PROCEDURE ") +
+                   MySQLIdentifier(schema) + "." + MySQLIdentifier(definition.Name));
+  const std::optional<std::string>& create = shown.results.at(0).rows.at(0).at(2);
+  if (!create) {
+    throw EDebuggerError("The body of " + schema + "." + definition.Name +
+                         " cannot be read: the user may only execute it.");
+  }
+  definition.Body = ExtractRoutineBody(*create, definition.SqlMode);
+  return definition;
+}
+
+bool TMySQLDebugger::IsCancelledStatement(const EDatabaseError& error) const {
+  return static_cast<unsigned>(error.ErrorNumber()) == kQueryInterrupted;
+}
+
+void TMySQLDebugger::SaveSessionSettings() {
+  if (connection_ == nullptr) return;
+  mysql::TMySQLClient& client = XNR_AsMySQLConnection(connection_).Client();
+  const mysql::TMySQLOutcome read =
+      client.Query("SELECT @@SESSION.sql_mode, @@SESSION.collation_connection, DATABASE()");
+  const mysql::TMySQLRow& row = read.results.at(0).rows.at(0);
+  saved_session_ = TSessionSettings{row.at(0).value_or(""), row.at(1).value_or(""), row.at(2)};
+}
+
+void TMySQLDebugger::RestoreSessionSettings() {
+  if (connection_ == nullptr || !saved_session_) return;
+  TXNR_MySQLConnection& mysql = XNR_AsMySQLConnection(connection_);
+  const TSessionSettings saved = *saved_session_;
+  saved_session_.reset();
+  const mysql::TMySQLLiteralWriter& writer = mysql.LiteralWriter();
+  mysql.Client().Query("SET SESSION sql_mode = " + writer.Text(saved.SqlMode) +
+                       ", collation_connection = " + writer.Text(saved.CollationConnection));
+  if (saved.Database) mysql.Client().Query("USE " + MySQLIdentifier(*saved.Database));
+}
+
+}  // namespace quelmo

@@ -1,0 +1,85 @@
+// TMySQLDebugger: the debugger of MySQL routines. It makes their roots from the schema model's
+// routines, or, for a routine a traced call names in a schema the model has not loaded, from the
+// server itself (information_schema for parameters and settings, SHOW CREATE for the body).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "debugger/debug_variable.h"
+#include "debugger/interpreted_debugger.h"
+
+namespace quelmo {
+
+class TDebugProcedureMySQL;
+
+// What a MySQL routine's root is made of.
+struct TMySQLRoutineDefinition {
+  struct TParameter {
+    std::string Name;
+    std::string TypeText;  // as the server declares it
+    TDebugVariableKind Kind = TDebugVariableKind::In;
+  };
+  std::string Schema;
+  std::string Name;
+  bool IsFunction = false;
+  std::string Body;  // as written (SHOW CREATE)
+  std::string SqlMode;
+  std::string CollationConnection;
+  std::string DatabaseCollation;
+  std::vector<TParameter> Parameters;  // in declared order, a function's result last
+};
+
+// Builds a root's statement tree from its body (the routine parser, registered at start-up).
+using TMySQLRoutineTreeBuilder =
+    std::function<void(TDebugProcedureMySQL& root, const std::string& body)>;
+
+class TMySQLDebugger : public TInterpretedDebugger {
+ public:
+  TMySQLDebugger();
+
+  // The tree builder new debuggers take; the parser library registers it.
+  static void SetDefaultTreeBuilder(TMySQLRoutineTreeBuilder builder);
+
+  // Prepares the routine as the server has it, without the schema model (a test driver's way
+  // in): as PrepareInternals for a debugged object. Raises EDebuggerError when there is none.
+  void PrepareRoutine(const std::string& schema, const std::string& name, bool function);
+
+  TDebugProcedure* FindAndOpenRoutine(std::string_view name, std::string_view schema_name,
+                                      int kind) override;
+  // The routine as the server has it; empty when there is no such routine. Raises when the body
+  // cannot be read (the user may only execute it).
+  static std::optional<TMySQLRoutineDefinition> ReadRoutineDefinition(TXNR_Connection& connection,
+                                                                      const std::string& schema,
+                                                                      const std::string& name,
+                                                                      bool function);
+
+  // Builds each root's tree; set it before PrepareInternals to build trees another way.
+  TMySQLRoutineTreeBuilder TreeBuilder;
+
+ protected:
+  std::unique_ptr<TDebugProcedure> DoCreateDebugProcedure(IXNR_SchemaObject* object) override;
+  bool IsCancelledStatement(const EDatabaseError& error) const override;
+  void SaveSessionSettings() override;
+  void RestoreSessionSettings() override;
+
+ private:
+  std::unique_ptr<TDebugProcedure> CreateRoot(const TMySQLRoutineDefinition& definition,
+                                              IXNR_SchemaObject* source);
+  // Opens a routine the model does not hold, by its definition on the server.
+  TDebugProcedure* OpenFromServer(const std::string& schema, const std::string& name,
+                                  bool function);
+
+  struct TSessionSettings {
+    std::string SqlMode;
+    std::string CollationConnection;
+    std::optional<std::string> Database;
+  };
+  std::optional<TSessionSettings> saved_session_;
+};
+
+}  // namespace quelmo

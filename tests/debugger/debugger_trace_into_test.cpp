@@ -1,0 +1,286 @@
+// Tracing into calls: what a run that traces into every CALL and function call ends with must
+// be what the server's own CALL ends with; the stops on the way (frames, Step Out) as a user
+// steps.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "debugger/debug_procedure.h"
+#include "debugger_session.h"
+#include "foundation/ascii_text.h"
+#include "schema/database_session.h"
+#include "tree_builder.h"
+
+namespace quelmo::test {
+namespace {
+
+constexpr const char* kPm =
+    "CREATE PROCEDURE pm(OUT b INT, IN a INT, INOUT c INT) BEGIN\n"
+    "  SET b = a * 100 + c;\n"
+    "  SET c = a;\n"
+    "END";
+
+class DebuggerTraceIntoTest : public DebuggerSessionTest {
+ protected:
+  void SetUp() override {
+    DebuggerSessionTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    forms_.Modes["pm"] = {TDebugVariableKind::Out, TDebugVariableKind::In,
+                          TDebugVariableKind::InOut};
+    Run("SET SESSION max_sp_recursion_depth = 20");
+  }
+
+  // The OUT values of the procedure called natively (arguments all OUT).
+  std::vector<std::optional<std::string>> Native(const std::string& procedure, int outs) {
+    std::string arguments;
+    std::string select = "SELECT ";
+    for (int i = 0; i < outs; ++i) {
+      arguments += (i ? ", @o" : "@o") + std::to_string(i);
+      select += (i ? ", @o" : "@o") + std::to_string(i);
+    }
+    Run("START TRANSACTION");
+    Run("CALL " + procedure + "(" + arguments + ")");
+    auto row = Run(select).results.at(0).rows.at(0);
+    Run("ROLLBACK");
+    return row;
+  }
+
+  // The procedure run to its end by the debugger, tracing into every call; its OUT values.
+  std::vector<std::optional<std::string>> Traced(const std::string& procedure) {
+    const std::string session =
+        "SELECT @@SESSION.sql_mode, @@SESSION.collation_connection, DATABASE()";
+    const auto before = Run(session).results.at(0).rows;
+    TMySQLDebugger& debugger = Prepare(procedure);
+    debugger.Options.push_back("TRACE_INTO_CALLS");
+    debugger.OnExecuteDML = [this](TDebugProcedure& routine, TDebugStatement*) {
+      ran_in_.insert(routine.RoutineName);
+    };
+    debugger.ResetExecute();
+    EXPECT_TRUE(debugger.Run(kRunToEnd));
+    EXPECT_TRUE(debugger.IsFinished());
+    EXPECT_EQ(before, Run(session).results.at(0).rows);  // the user's settings are back
+    std::vector<std::optional<std::string>> outs;
+    for (const auto& variable : debugger.GetCurrentProcedure()->Variables) {
+      if (variable->Kind != TDebugVariableKind::Out) continue;
+      outs.push_back(variable->Value.IsNull()
+                         ? std::nullopt
+                         : std::optional<std::string>(variable->Value.AsText()));
+    }
+    debugger.AbortExecute();
+    return outs;
+  }
+
+  std::set<std::string> ran_in_;
+};
+
+struct TTraceCase {
+  const char* name;
+  const char* procedure;              // the one run
+  std::vector<std::string> routines;  // created in order; the last is run
+  int outs;
+  std::vector<std::string> traced;  // routines whose statements the debugger ran itself
+  std::vector<std::optional<std::string>> expected;  // the OUT values, as the server has them
+};
+
+TEST_F(DebuggerTraceIntoTest, TracedCallsEndAsTheServersCallDoes) {
+  const std::string other = Single("SELECT DATABASE()").AsText() + "_o";
+  Run("DROP DATABASE IF EXISTS `" + other + "`");
+  Run("CREATE DATABASE `" + other + "`");
+  Run("CREATE PROCEDURE `" + other + "`.same(OUT r INT) SET r = 2");
+  const TTraceCase cases[] = {
+      {"arguments to the declared parameters",
+       "c1",
+       {kPm,
+        "CREATE PROCEDURE c1(OUT rx INT, OUT ry INT) BEGIN DECLARE x INT DEFAULT 0; "
+        "DECLARE y INT DEFAULT 9; CALL pm(x, 3, y); SET rx = x; SET ry = y; END"},
+       2,
+       {"c1", "pm"},
+       {"309", "3"}},
+      {"user variables as OUT arguments",
+       "c2",
+       {kPm,
+        "CREATE PROCEDURE c2(OUT rx INT, OUT ry INT) BEGIN SET @u = 0; SET @w = 9; "
+        "CALL pm(@u, 3, @w); SET rx = @u; SET ry = @w; END"},
+       2,
+       {"c2", "pm"},
+       {"309", "3"}},
+      {"a wrong argument count is the CALL's 1318",
+       "c3",
+       {kPm,
+        "CREATE PROCEDURE c3(OUT rx INT) BEGIN DECLARE x INT; "
+        "DECLARE CONTINUE HANDLER FOR 1318 SET rx = 1318; CALL pm(x, 3); END"},
+       1,
+       {"c3"},
+       {"1318"}},
+      {"a value for an OUT parameter is the CALL's 1414",
+       "c4",
+       {kPm,
+        "CREATE PROCEDURE c4(OUT rx INT) BEGIN DECLARE y INT; "
+        "DECLARE CONTINUE HANDLER FOR 1414 SET rx = 1414; CALL pm(1, 3, y); END"},
+       1,
+       {"c4"},
+       {"1414"}},
+      {"same-named procedures in two schemas",
+       "c5",
+       {"CREATE PROCEDURE same(OUT r INT) SET r = 1",
+        "CREATE PROCEDURE c5(OUT r1 INT, OUT r2 INT) BEGIN CALL `" + other +
+            "`.same(r1); CALL same(r2); END"},
+       2,
+       {"c5", "same"},
+       {"2", "1"}},
+      {"each routine's statements under its own sql_mode",
+       "c7",
+       {"CREATE TABLE IF NOT EXISTS t7 (a INT) ENGINE=InnoDB", "SET SESSION sql_mode = ''",
+        "CREATE PROCEDURE lax(OUT r INT) BEGIN INSERT INTO t7 VALUES ('abc'); "
+        "SET r = (SELECT COUNT(*) FROM t7); END",
+        "SET SESSION sql_mode = DEFAULT",
+        "CREATE PROCEDURE c7(OUT r1 INT, OUT r2 INT) BEGIN "
+        "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET r2 = -1; SET r2 = 1; CALL lax(r1); "
+        "INSERT INTO t7 VALUES ('x'); END"},
+       2,
+       {"c7", "lax"},
+       {"1", "-1"}},
+      {"recursion",
+       "c6",
+       {"CREATE PROCEDURE rec(IN n INT, INOUT acc INT) BEGIN IF n > 0 THEN "
+        "SET acc = acc + n; CALL rec(n - 1, acc); END IF; END",
+        "CREATE PROCEDURE c6(OUT r INT) BEGIN SET r = 0; CALL rec(4, r); END"},
+       1,
+       {"c6", "rec"},
+       {"10"}},
+  };
+  forms_.Modes["same"] = {TDebugVariableKind::Out};
+  forms_.Modes["`" + LowerAscii(other) + "`.same"] = {TDebugVariableKind::Out};
+  forms_.Modes["rec"] = {TDebugVariableKind::In, TDebugVariableKind::InOut};
+  forms_.Modes["lax"] = {TDebugVariableKind::Out};
+  for (const TTraceCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    Run("DROP PROCEDURE IF EXISTS pm");
+    Run("DROP PROCEDURE IF EXISTS same");
+    Run("DROP PROCEDURE IF EXISTS rec");
+    Run("DROP PROCEDURE IF EXISTS lax");
+    Create(test.routines);
+    const std::string procedure = test.procedure;
+    session_ = TXNR_DatabaseSession::Create(connection_.get());  // the model sees the new ones
+    db_ = session_->GetDatabase();
+    ran_in_.clear();
+    EXPECT_EQ(test.expected, Native(procedure, test.outs));
+    EXPECT_EQ(test.expected, Traced(procedure));
+    EXPECT_EQ(std::set<std::string>(test.traced.begin(), test.traced.end()), ran_in_);
+    debugger_->StopDebugger();
+    debugger_.reset();
+  }
+  Run("DROP DATABASE `" + other + "`");
+}
+
+TEST_F(DebuggerTraceIntoTest, TracedFunctionsEndAsTheServersCallDoes) {
+  Create({"CREATE TABLE t (a INT) ENGINE=InnoDB",
+          "CREATE FUNCTION fadd(a INT, b INT) RETURNS INT BEGIN DECLARE s INT; "
+          "SET s = a + b; RETURN s * 10; END",
+          "CREATE FUNCTION fsig() RETURNS INT BEGIN INSERT INTO t VALUES (1); "
+          "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'no'; RETURN 1; END",
+          // The same bodies as the trees built below.
+          "CREATE PROCEDURE fc(OUT rx INT, OUT ry INT, OUT n INT) BEGIN DECLARE x INT DEFAULT 5; "
+          "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET ry = -1; SET rx = fadd(2, x); "
+          "SET ry = fsig(); SELECT COUNT(*) INTO n FROM t; END"});
+  tree_builds_["fc"] = [](TTreeBuilder& b) {
+    b.Declare("x", "INT", "5");
+    b.Handler("CONTINUE", {"SQLEXCEPTION"}, [&] { b.Set("ry", "-1"); });
+    b.FunctionCall("rx", "fadd", {"2", "x"});
+    b.FunctionCall("ry", "fsig", {});
+    b.SelectInto("SELECT COUNT(*) FROM t", {"n"});
+  };
+  EXPECT_EQ(Native("fc", 3), Traced("fc"));
+  EXPECT_EQ((std::set<std::string>{"fc", "fadd", "fsig"}), ran_in_);
+}
+
+TEST_F(DebuggerTraceIntoTest, TraceIntoStopsInTheCalleeAndStepOutLeavesItByDepth) {
+  Create(
+      {"CREATE PROCEDURE rec(IN n INT, INOUT acc INT) BEGIN\n"
+       "  IF n > 0 THEN\n"
+       "    SET acc = acc + n;\n"
+       "    CALL rec(n - 1, acc);\n"
+       "  END IF;\n"
+       "END",
+       "CREATE PROCEDURE top(OUT r INT) BEGIN\n"
+       "  SET r = 0;\n"
+       "  CALL rec(3, r);\n"
+       "  SET r = r * 2;\n"
+       "END"});
+  forms_.Modes["rec"] = {TDebugVariableKind::In, TDebugVariableKind::InOut};
+  session_ = TXNR_DatabaseSession::Create(connection_.get());
+  db_ = session_->GetDatabase();
+  TMySQLDebugger& debugger = Start("top");
+  debugger.StepOver();  // to SET r = 0
+  debugger.StepOver();  // to CALL
+  ASSERT_TRUE(debugger.CanTraceInto());
+  debugger.TraceInto();
+  EXPECT_EQ(2, debugger.CallStack.Count());
+  EXPECT_EQ("rec", debugger.CurrentProcedure->RoutineName);
+  EXPECT_EQ(LineOf("rec", "IF n > 0"), debugger.CurrentStatement->GetLine());
+  debugger.StepOver();  // to SET acc
+  debugger.StepOver();  // to CALL rec
+  debugger.TraceInto();
+  EXPECT_EQ(3, debugger.CallStack.Count());
+  EXPECT_EQ(3u, debugger.RunningInstanceCount());
+  // The same routine one level down: Step Out stops at the end of this call only.
+  EXPECT_TRUE(debugger.StepOut());
+  EXPECT_EQ(3, debugger.CallStack.Count());
+  EXPECT_EQ(nullptr, debugger.CurrentStatement);
+  debugger.StepOver();
+  EXPECT_EQ(2, debugger.CallStack.Count());
+  EXPECT_EQ(2u, debugger.RunningInstanceCount());
+  EXPECT_TRUE(debugger.StepOut());
+  debugger.StepOver();
+  EXPECT_EQ(1, debugger.CallStack.Count());
+  EXPECT_EQ(LineOf("top", "SET r = r * 2"), debugger.CurrentStatement->GetLine());
+  EXPECT_EQ(6, Value("r").AsInt64());
+  EXPECT_TRUE(debugger.Run(kRunToEnd));
+  EXPECT_TRUE(debugger.IsFinished());
+  EXPECT_FALSE(debugger.ExceptionPending());
+  EXPECT_EQ(12, Value("r").AsInt64());
+}
+
+TEST_F(DebuggerTraceIntoTest, ACalleeThatCannotBeTracedIsSteppedOverWithAMessage) {
+  // The parser refuses MariaDB's FOR loop; the server runs it.
+  Create({"CREATE PROCEDURE unparsed() BEGIN FOR i IN 1..3 DO SET @b = i; END FOR; END",
+          "CREATE PROCEDURE top() BEGIN CALL unparsed(); CALL missing(); END"});
+  TMySQLDebugger& debugger = Start("top");
+  debugger.StepOver();
+  ASSERT_TRUE(debugger.CanTraceInto());
+  debugger.TraceInto();  // stepped over: the server ran it
+  EXPECT_EQ(1, debugger.CallStack.Count());
+  EXPECT_EQ(3, Single("SELECT @b").AsInt64());
+  ASSERT_TRUE(debugger.CanTraceInto());
+  debugger.TraceInto();  // the server's CALL raises 1305, unhandled
+  EXPECT_TRUE(debugger.IsFinished());
+  EXPECT_TRUE(debugger.ExceptionPending());
+  EXPECT_EQ("1305", debugger.GetExceptionInfo().ErrorCode);
+  const auto messages = Messages();
+  EXPECT_EQ(2, std::count_if(messages.begin(), messages.end(), [](const std::string& message) {
+              return message.find("Cannot trace into") != std::string::npos &&
+                     message.find("stepped over") != std::string::npos;
+            }));
+}
+
+// The way in of a test driver: a routine read from the server (no schema model), a run that a
+// step limit suspends.
+TEST_F(DebuggerTraceIntoTest, ARoutineFromTheServerRunsUpToAStepLimit) {
+  Create(
+      {"CREATE PROCEDURE endless(OUT n INT) BEGIN SET n = 0; l: LOOP SET n = n + 1; END LOOP; "
+       "END"});
+  debugger_ = std::make_unique<TMySQLDebugger>();
+  debugger_->Transaction = transaction_.get();
+  EXPECT_THROW(debugger_->PrepareRoutine(database_, "missing", false), EDebuggerError);
+  debugger_->PrepareRoutine(database_, "endless", false);
+  debugger_->ResetExecute();
+  debugger_->StepLimit = 100;
+  EXPECT_TRUE(debugger_->Run(kRunToEnd));
+  EXPECT_FALSE(debugger_->IsFinished());
+  EXPECT_EQ(100u, debugger_->StepsTaken());
+  EXPECT_GE(Value("n").AsInt64(), 40);
+  debugger_->AbortExecute();
+}
+
+}  // namespace
+}  // namespace quelmo::test
