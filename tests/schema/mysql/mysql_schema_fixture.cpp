@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "db/connectivity_factory.h"
 #include "db/cursor.h"
@@ -78,7 +80,15 @@ void CreateHostileSchemas(mysql::TMySQLClient& client) {
 
 void DropHostileSchemas(mysql::TMySQLClient& client) {
   for (const std::string* name : {&HostileSchema(), &UpperCaseSchema(), &LowerCaseSchema()}) {
-    client.Query("DROP DATABASE IF EXISTS " + Backquoted(*name));
+    try {
+      client.Query("DROP DATABASE IF EXISTS " + Backquoted(*name));
+    } catch (const std::exception& error) {
+      // MariaDB now and then leaves a trigger file's temporary copy ("Child.TRG-") behind and
+      // then refuses to remove the folder. The tests have run by then and the private server
+      // is thrown away, so a leftover folder is no failure of theirs.
+      if (std::string_view(error.what()).find("errno: 39") == std::string_view::npos) throw;
+      std::fprintf(stderr, "note: %s was left on the server: %s\n", name->c_str(), error.what());
+    }
   }
 }
 
