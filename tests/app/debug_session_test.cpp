@@ -4,12 +4,15 @@
 #include "app/debug_session.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
@@ -249,6 +252,12 @@ TEST_F(DebugSessionTest, CommitShowsToASecondConnectionAndRollbackRemovesTheRows
     EXPECT_EQ(Orders(), before + (commit ? 1 : 0));
     Session().CloseDebugView();
     EXPECT_EQ(Orders(), before + (commit ? 1 : 0));
+    // The connection is left as it was: autocommit on, no transaction open.
+    std::unique_ptr<TXNR_Cursor> cursor = registration_->GetConnection()->CreateCursor();
+    cursor->SetSQLText("SELECT @@autocommit, @@in_transaction");
+    cursor->Open();
+    EXPECT_EQ(cursor->FieldAsString(0) + cursor->FieldAsString(1), "10");
+    cursor->Close();
   }
 }
 
@@ -300,6 +309,81 @@ TEST_F(DebugSessionTest, AKilledConnectionIsReportedAndStopStillWorks) {
   EXPECT_FALSE(Action("aCommit")->isEnabled());
   Press(Qt::Key_F5, Qt::ShiftModifier);
   EXPECT_FALSE(Session().HasDebugView());
+}
+
+// A second session holding the rows the routine needs, on the administrator's connection.
+class TLockHolder {
+ public:
+  explicit TLockHolder(const QString& database) {
+    client_.start(
+        QStringLiteral("mariadb"),
+        {QStringLiteral("--no-defaults"),
+         QStringLiteral("--socket=") + qEnvironmentVariable("QUELMO_TEST_MYSQL_SOCKET"),
+         QStringLiteral("-u") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name),
+         QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("--unbuffered"), database});
+    client_.waitForStarted();
+    // REPEATABLE READ: the scan's next-key locks keep any insert out.
+    Say("START TRANSACTION; SELECT COUNT(*) FROM orders FOR UPDATE;");
+  }
+  ~TLockHolder() {
+    client_.closeWriteChannel();
+    client_.waitForFinished(10000);
+  }
+  // The holder's answer to a statement: it still has its session.
+  QString Say(const QString& sql) {
+    client_.write((sql + "\n").toUtf8());
+    client_.waitForReadyRead(10000);
+    return QString::fromUtf8(client_.readAllStandardOutput()).trimmed();
+  }
+
+ private:
+  QProcess client_;
+};
+
+TEST_F(DebugSessionTest, ResetInterruptsALockWaitWithinASecond) {
+  const long before = Orders();
+  TLockHolder holder(name_);
+  StartDebugging("place_order", {"1", "10"});
+  QSignalSpy settled(&Session(), &TDebugSession::CommandSettled);
+  Press(Qt::Key_F9);
+  QTest::qWait(500);
+  ASSERT_TRUE(Session().IsRunning()) << "the insert waits for the holder's lock";
+  EXPECT_TRUE(Action("aDebugReset")->isEnabled());
+  EXPECT_TRUE(Action("aDebugStop")->isEnabled());
+  QElapsedTimer reset_time;
+  reset_time.start();
+  Press(Qt::Key_F2, Qt::ControlModifier);
+  EXPECT_LT(reset_time.elapsed(), 1000);
+  EXPECT_FALSE(Session().IsRunning());
+  EXPECT_FALSE(Session().Debugger().Executing);
+  EXPECT_TRUE(notices_.isEmpty()) << "no report after a reset: "
+                                  << notices_.join('\n').toStdString();
+  QTest::qWait(100);
+  EXPECT_EQ(settled.count(), 0) << "the interrupted command's completion is dropped";
+  EXPECT_EQ(holder.Say("SELECT COUNT(*) FROM orders;"), QString::number(before))
+      << "the holder keeps its session and transaction";
+  EXPECT_TRUE(Session().HasDebugView());
+}
+
+TEST_F(DebugSessionTest, OnlyTheDebuggedRegistrationsDisconnectOrRemovalEndsTheView) {
+  TDBRegistration* other = RegisterDemo("Other");
+  Window().DatabaseTree()->AddRegistration(other);
+  Window().ConnectRegistration(other);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other->IsConnected(); }, 20000));
+  StartDebugging("count_slowly", {"3"});
+  Key(Qt::Key_F8);
+  const int asked = questions_.size();
+  Window().DisconnectRegistration(other);
+  EXPECT_FALSE(other->IsConnected());
+  EXPECT_TRUE(Session().HasDebugView());
+  EXPECT_EQ(questions_.size(), asked) << "nothing asked for another connection";
+  answers_ = {mrNo};
+  Window().UnregisterDatabase(registration_);
+  EXPECT_TRUE(Session().HasDebugView()) << "the user kept debugging";
+  Window().UnregisterDatabase(registration_);
+  EXPECT_FALSE(Session().HasDebugView());
+  EXPECT_EQ(TDBRegistrationManager::Instance().IndexOf(registration_), -1);
+  registration_ = nullptr;
 }
 
 // Typed texts are stored as the server stores a CALL argument: what it refuses fails the start
