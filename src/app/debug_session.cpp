@@ -261,6 +261,27 @@ void TDebugSession::StartDebugObject(IXNR_SchemaObject* object) {
   Start(object);
 }
 
+bool TDebugSession::OpensAsAdditional(IXNR_SchemaObject* object) const {
+  const bool routine = dynamic_cast<IXNR_StoredProcedure*>(object) != nullptr ||
+                       dynamic_cast<IXNR_StoredFunction*>(object) != nullptr;
+  return routine && !parse_errors_ && object->GetSchema() != nullptr &&
+         IsDebuggingConnection(object->GetSchema()->GetConnection());
+}
+
+void TDebugSession::OpenAdditionalRoutine(IXNR_SchemaObject* object) {
+  if (running_ || !OpensAsAdditional(object)) return;
+  try {
+    TDebugProcedure* routine = debugger_->OpenObject(object);
+    CreateRoutineTab(routine);
+    ActivateRoutineTab(routine);
+  } catch (const EDebuggerObjectAlreadyOpenError& open) {
+    ActivateRoutineTab(open.Procedure);
+  } catch (const std::exception&) {
+    ShowError(ErrorText(std::current_exception()));
+  }
+  RefreshBreakpoints();
+}
+
 void TDebugSession::Start(IXNR_SchemaObject* object) {
   try {
     HourGlassOn();
@@ -727,7 +748,7 @@ void TDebugSession::UpdateActions() {
   actions_.Get(QStringLiteral("aDebugPause"))->setEnabled(view && running_);
   actions_.Get(QStringLiteral("aCommit"))->setEnabled(view && !running_ && can_commit_);
   actions_.Get(QStringLiteral("aRollback"))->setEnabled(view && !running_ && can_commit_);
-  for (const char* name : {"aDebugEvaluate", "aDebugAddWatch", "aOpen", "aRoutineOpen"})
+  for (const char* name : {"aDebugEvaluate", "aDebugAddWatch", "aOpen"})
     actions_.Get(QLatin1String(name))->setEnabled(false);
   emit StateChanged();
 }

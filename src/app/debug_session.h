@@ -69,6 +69,12 @@ class TDebugSession : public QObject {
 
   // Asks, prepares and starts debugging a stored procedure, function or trigger.
   void StartDebugObject(IXNR_SchemaObject* object);
+  // Opens a procedure or function of the debugging connection in a tab of its own (its
+  // breakpoints stop runs that trace into it); an open one's tab is made active.
+  void OpenAdditionalRoutine(IXNR_SchemaObject* object);
+  // Whether a double-click on the object opens it beside the debugged one: a procedure or
+  // function on the debugging connection. Anything else starts a new debugging run.
+  bool OpensAsAdditional(IXNR_SchemaObject* object) const;
   // Ends debugging (the transaction rolled back when still open) and clears every view.
   void CloseDebugView();
   // Ends the current execution (rolled back) and clears its views.

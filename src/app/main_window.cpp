@@ -213,6 +213,7 @@ void TfrmMain::ConnectActions() {
   on("aRoutineDebug", [this] {
     if (IXNR_SchemaObject* object = FocusedDebuggableObject()) session_->StartDebugObject(object);
   });
+  on("aRoutineOpen", [this] { session_->OpenAdditionalRoutine(FocusedDebuggableObject()); });
   on("aDebugStepOver", [this] { session_->StepOver(); });
   on("aDebugTraceInto", [this] { session_->TraceInto(); });
   on("aDebugStepOut", [this] { session_->StepOut(); });
@@ -316,8 +317,12 @@ void TfrmMain::UpdateNodeActions() {
   TDBRegistration* registration = FocusedRegistration();
   for (const char* name : {"aDBUnregister", "aDBRegProperties", "aDBConnect"})
     actions_->Get(QLatin1String(name))->setEnabled(registration != nullptr);
+  IXNR_SchemaObject* object = FocusedDebuggableObject();
   actions_->Get(QStringLiteral("aRoutineDebug"))
-      ->setEnabled(FocusedDebuggableObject() != nullptr && !session_->IsRunning());
+      ->setEnabled(object != nullptr && !session_->IsRunning());
+  actions_->Get(QStringLiteral("aRoutineOpen"))
+      ->setEnabled(object != nullptr && !session_->IsRunning() &&
+                   session_->OpensAsAdditional(object));
   actions_->Get(QStringLiteral("aDBConnect"))
       ->setText(registration && registration->IsConnected()
                     ? QStringLiteral("Disconnect from Database")
@@ -348,7 +353,12 @@ void TfrmMain::NodeActivated(const QModelIndex& index) {
     // Nothing else may use the debugger while a command runs.
     if (session_->IsRunning()) return;
     treeDatabases_->setCurrentIndex(index);
-    if (IXNR_SchemaObject* object = FocusedDebuggableObject()) session_->StartDebugObject(object);
+    IXNR_SchemaObject* object = FocusedDebuggableObject();
+    if (object == nullptr) return;
+    if (session_->OpensAsAdditional(object))
+      session_->OpenAdditionalRoutine(object);
+    else
+      session_->StartDebugObject(object);
     return;
   }
   if (!node || node->kind != TDatabaseTreeNodeKind::ntRegistration) return;

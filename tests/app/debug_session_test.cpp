@@ -208,6 +208,54 @@ TEST_F(DebugSessionTest, TraceIntoOpensTheCalleesTabAndStepOutReturnsToTheCaller
   EXPECT_NE(shown("v_count"), "missing");
 }
 
+TEST_F(DebugSessionTest, ADoubleClickedRoutineOfTheRunOpensBesideItAndItsBreakpointStopsARun) {
+  StartDebugging("report_customers", {"0"});
+  const int asked = questions_.size();
+  QTabWidget* pages = Window().RoutinePages();
+  StartDebugging("customer_totals", {});
+  StartDebugging("customer_totals", {});
+  EXPECT_EQ(questions_.size(), asked) << "opened beside the run, nothing asked";
+  ASSERT_EQ(pages->count(), 2) << "a second double-click activates the open tab";
+  EXPECT_EQ(pages->currentIndex(), 1);
+  TfrmDebugSingleProcedureFrame* callee = Session().CurrentFrame();
+  ASSERT_EQ(callee->GetRoutine()->RoutineName, "customer_totals");
+  callee->SelectLine(1, true);
+  Press(Qt::Key_F5);
+  EXPECT_EQ(callee->MarkAt(1), TGutterMark::Breakpoint);
+  Key(Qt::Key_F9);
+  EXPECT_FALSE(Finished()) << notices_.join('\n').toStdString();
+  EXPECT_EQ(pages->currentIndex(), 1);
+  EXPECT_EQ(Session().Debugger().CallStack.Items.size(), 2u);
+  EXPECT_EQ(callee->ExecutionLine(), 1);
+}
+
+TEST_F(DebugSessionTest, AnAbortedRoutineIsRolledBackAndReportedWithItsError) {
+  StartDebugging("place_order", {"1", "-5"});
+  Key(Qt::Key_F9);
+  ASSERT_TRUE(Finished());
+  ASSERT_EQ(notices_.size(), 1);
+  EXPECT_EQ(notices_[0],
+            "Procedure was aborted because of an exception, changes have been rolled back.\n\n"
+            "Exception message:\nError 1644 (45000): The amount of an order must be positive.");
+  EXPECT_FALSE(Action("aCommit")->isEnabled());
+  EXPECT_FALSE(Action("aRollback")->isEnabled());
+}
+
+TEST_F(DebugSessionTest, WhatARunPostsAfterStopIsDropped) {
+  StartDebugging("count_slowly", {"100000000"});
+  Press(Qt::Key_F9);
+  QTest::qWait(300);
+  ASSERT_TRUE(Session().IsRunning());
+  Press(Qt::Key_F5, Qt::ShiftModifier);
+  EXPECT_FALSE(Session().HasDebugView());
+  QTest::qWait(200);
+  auto* messages = Window().DockPanels()[6]->findChild<TfrmDebugMessagesFrame*>();
+  EXPECT_EQ(messages->Model().rowCount(), 0);
+  EXPECT_TRUE(notices_.isEmpty()) << notices_.join('\n').toStdString();
+  EXPECT_FALSE(Action("aDebugRun")->isEnabled());
+  EXPECT_FALSE(Action("aDebugStop")->isEnabled());
+}
+
 TEST_F(DebugSessionTest, PauseStopsALongLoopWhileTheGuiKeepsRunning) {
   StartDebugging("count_slowly", {"100000000"});
   int ticks = 0;
