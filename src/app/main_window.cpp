@@ -20,6 +20,7 @@
 #include "app/database_tree_delegate.h"
 #include "app/database_tree_model.h"
 #include "app/debug_panels.h"
+#include "app/debug_session.h"
 #include "app/debugger_actions.h"
 #include "app/dock_layout.h"
 #include "app/dsa_dialogs.h"
@@ -35,6 +36,8 @@
 #include "app/welcome_frame.h"
 #include "schema/db_registration.h"
 #include "schema/db_registration_manager.h"
+#include "schema/schema_interfaces.h"
+#include "schema/schema_routine_interfaces.h"
 
 namespace quelmo {
 
@@ -167,24 +170,31 @@ void TfrmMain::CreateDatabasesPanel() {
 }
 
 void TfrmMain::CreateDockPanels() {
-  auto* variables = new TfrmDebugVariablesFrame;
+  TDebugPanelSet panels;
+  auto* variables = panels.Variables = new TfrmDebugVariablesFrame;
   auto* watches = new TfrmDebugWatchesFrame;
-  auto* call_stack = new TfrmDebugCallStackFrame;
+  auto* call_stack = panels.CallStack = new TfrmDebugCallStackFrame;
+  panels.LastStatement = new TfrmDebugLastStatementFrame;
+  panels.Results = new TfrmDebugResultsFrame;
+  panels.Breakpoints = new TfrmDebugBreakpointsFrame;
+  panels.Messages = new TfrmDebugMessagesFrame;
   QDockWidget* watches_panel = watches->DockTo(*this, Qt::BottomDockWidgetArea, dtClient);
   QDockWidget* call_stack_panel = call_stack->DockTo(*this, Qt::BottomDockWidgetArea, dtRight);
   dock_panels_ = {
       variables->DockTo(*this, Qt::LeftDockWidgetArea, dtClient),
       watches_panel,
-      (new TfrmDebugLastStatementFrame)->DockTo(*watches_panel, dtClient),
-      (new TfrmDebugResultsFrame)->DockTo(*watches_panel, dtClient),
+      panels.LastStatement->DockTo(*watches_panel, dtClient),
+      panels.Results->DockTo(*watches_panel, dtClient),
       call_stack_panel,
-      (new TfrmDebugBreakpointsFrame)->DockTo(*call_stack_panel, dtBottom),
-      (new TfrmDebugMessagesFrame)->DockTo(*this, Qt::BottomDockWidgetArea, dtRight),
+      panels.Breakpoints->DockTo(*call_stack_panel, dtBottom),
+      panels.Messages->DockTo(*this, Qt::BottomDockWidgetArea, dtRight),
   };
   // Fixed names, so a saved layout finds its panels whatever else made panels before.
   for (std::size_t i = 0; i < dock_panels_.size(); ++i)
     dock_panels_[i]->setObjectName(QStringLiteral("Dock%1").arg(i));
   watches_panel->raise();
+  session_ = new TDebugSession(*this, *actions_, *pcRoutines_, *tsRoutine_, panels);
+  connect(session_, &TDebugSession::StateChanged, this, &TfrmMain::UpdateNodeActions);
 }
 
 void TfrmMain::ConnectActions() {
@@ -200,6 +210,22 @@ void TfrmMain::ConnectActions() {
   on("aMenuHelp", [] { ShowHelp(kHelpContentsContext); });
   on("aMenuAbout", [this] { ShowAbout(this); });
   on("aMenuExit", [this] { close(); });
+  on("aRoutineDebug", [this] {
+    if (IXNR_SchemaObject* object = FocusedDebuggableObject()) session_->StartDebugObject(object);
+  });
+  on("aRoutineOpen", [this] { session_->OpenAdditionalRoutine(FocusedDebuggableObject()); });
+  on("aDebugStepOver", [this] { session_->StepOver(); });
+  on("aDebugTraceInto", [this] { session_->TraceInto(); });
+  on("aDebugStepOut", [this] { session_->StepOut(); });
+  on("aDebugRun", [this] { session_->Run(); });
+  on("aDebugRunToCursor", [this] { session_->RunToCursor(); });
+  on("aDebugPause", [this] { session_->Pause(); });
+  on("aDebugReset", [this] { session_->Reset(); });
+  on("aDebugStop", [this] { session_->Stop(); });
+  on("aDebugToggleBreakpoint", [this] { session_->ToggleBreakpoint(); });
+  on("aDebugShowExecutionPoint", [this] { session_->ShowExecutionPoint(); });
+  on("aCommit", [this] { session_->Commit(); });
+  on("aRollback", [this] { session_->Rollback(); });
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -228,6 +254,15 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
       !Confirmed(QStringLiteral("Are you sure you want to quit the application?"))) {
     event->ignore();
     return;
+  }
+  // The run ends first: asked, interrupted, committed or rolled back, its view closed.
+  if (session_->HasDebugView()) {
+    if (!session_->ConfirmEnd(
+            QStringLiteral("Do you want to stop debugging the current routine?"))) {
+      event->ignore();
+      return;
+    }
+    session_->CloseDebugView();
   }
   closing_confirmed_ = true;
   ShowingErrors(
@@ -282,14 +317,50 @@ void TfrmMain::UpdateNodeActions() {
   TDBRegistration* registration = FocusedRegistration();
   for (const char* name : {"aDBUnregister", "aDBRegProperties", "aDBConnect"})
     actions_->Get(QLatin1String(name))->setEnabled(registration != nullptr);
+  IXNR_SchemaObject* object = FocusedDebuggableObject();
+  actions_->Get(QStringLiteral("aRoutineDebug"))
+      ->setEnabled(object != nullptr && !session_->IsRunning());
+  actions_->Get(QStringLiteral("aRoutineOpen"))
+      ->setEnabled(object != nullptr && !session_->IsRunning() &&
+                   session_->OpensAsAdditional(object));
   actions_->Get(QStringLiteral("aDBConnect"))
       ->setText(registration && registration->IsConnected()
                     ? QStringLiteral("Disconnect from Database")
                     : QStringLiteral("Connect to Database"));
 }
 
+IXNR_SchemaObject* TfrmMain::FocusedDebuggableObject() const {
+  const TDatabaseTreeNode* node = model_->Node(treeDatabases_->currentIndex());
+  if (!node || node->kind != TDatabaseTreeNodeKind::ntObject) return nullptr;
+  auto* object = dynamic_cast<IXNR_SchemaObject*>(node->object);
+  const bool debuggable = dynamic_cast<IXNR_StoredProcedure*>(object) != nullptr ||
+                          dynamic_cast<IXNR_StoredFunction*>(object) != nullptr ||
+                          dynamic_cast<IXNR_Trigger*>(object) != nullptr;
+  return debuggable ? object : nullptr;
+}
+
+bool TfrmMain::EndDebuggingOn(TDBRegistration* registration) {
+  if (!session_->IsDebuggingConnection(registration->GetConnection())) return true;
+  if (!session_->ConfirmEnd(QStringLiteral("Do you want to stop debugging the current routine?")))
+    return false;
+  session_->CloseDebugView();
+  return true;
+}
+
 void TfrmMain::NodeActivated(const QModelIndex& index) {
   const TDatabaseTreeNode* node = model_->Node(index);
+  if (node && node->kind == TDatabaseTreeNodeKind::ntObject) {
+    // Nothing else may use the debugger while a command runs.
+    if (session_->IsRunning()) return;
+    treeDatabases_->setCurrentIndex(index);
+    IXNR_SchemaObject* object = FocusedDebuggableObject();
+    if (object == nullptr) return;
+    if (session_->OpensAsAdditional(object))
+      session_->OpenAdditionalRoutine(object);
+    else
+      session_->StartDebugObject(object);
+    return;
+  }
   if (!node || node->kind != TDatabaseTreeNodeKind::ntRegistration) return;
   TDBRegistration* registration = node->registration;
   // A second double-click while connecting is taken as impatience, not as a disconnect.
@@ -432,6 +503,7 @@ void TfrmMain::EndWaiting() {
 void TfrmMain::DisconnectRegistration(TDBRegistration* registration) {
   WhenIdle(registration, [this, registration] {
     if (!registration->IsConnected() && !registration->GetConnection()) return;
+    if (!EndDebuggingOn(registration)) return;
     // The nodes point into the schema lists that Disconnect frees.
     model_->ShowDisconnected(registration);
     ShowingErrors([registration] { registration->Disconnect(); });
@@ -441,6 +513,10 @@ void TfrmMain::DisconnectRegistration(TDBRegistration* registration) {
 
 void TfrmMain::UnregisterDatabase(TDBRegistration* registration) {
   WhenIdle(registration, [this, registration] {
+    // The debugger must not stay on a connection that goes with the registration.
+    if (session_->IsDebuggingConnection(registration->GetConnection())) {
+      if (!EndDebuggingOn(registration)) return;
+    }
     model_->ShowDisconnected(registration);
     model_->RemoveRegistration(registration);
     ShowingErrors([registration] { TDBRegistrationManager::Instance().Remove(registration); });

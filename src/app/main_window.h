@@ -26,9 +26,11 @@ class QTreeView;
 namespace quelmo {
 
 class IXNR_Schema;
+class IXNR_SchemaObject;
 class TDatabaseTreeModel;
 class TDBRegistration;
 class TDebuggerActions;
+class TDebugSession;
 class TFindTextBar;
 class TfrmQuelmoDockableFrame;
 class TfrmWelcomeFrame;
@@ -54,6 +56,7 @@ class TfrmMain : public TfrmQuelmoMainForm {
 
   // The schema of the routine being debugged; none while nothing is debugged.
   IXNR_Schema* GetCurrentSchema() const { return nullptr; }
+  TDebugSession& DebugSession() const { return *session_; }
 
   // Asks for the password when the registration does not store one it can open, then starts
   // the worker. Nothing happens for a connected registration or when the login is cancelled.
@@ -92,6 +95,10 @@ class TfrmMain : public TfrmQuelmoMainForm {
   void ShowTreePopup(const QModelIndex& index, const QPoint& global_position);
   TDBRegistration* FocusedRegistration() const;
   void NodeActivated(const QModelIndex& index);
+  // The schema object of the focused node when it can be debugged.
+  IXNR_SchemaObject* FocusedDebuggableObject() const;
+  // Asks before ending the debugging run on that registration's connection; false: keep it.
+  bool EndDebuggingOn(TDBRegistration* registration);
   void RegisterDatabase();
   void EditRegistration();
   void UnregisterFocused();
@@ -113,6 +120,7 @@ class TfrmMain : public TfrmQuelmoMainForm {
   QMenu* pmRoutines_ = nullptr;
   QPointer<TfrmWelcomeFrame> welcome_frame_;
   std::vector<QDockWidget*> dock_panels_;
+  TDebugSession* session_ = nullptr;
   bool first_show_ = true;
   bool closing_confirmed_ = false;
   std::map<const TDBRegistration*, std::unique_ptr<TRegistrationConnector>> connectors_;

@@ -17,7 +17,7 @@
 #include "db/cursor.h"
 #include "db/mysql/test_server.h"
 #include "demo_schema.h"
-#include "main_window_fixture.h"
+#include "demo_window_fixture.h"
 #include "modal_answerer.h"
 #include "schema/schema_container_interfaces.h"
 #include "schema/schema_routine_interfaces.h"
@@ -25,7 +25,7 @@
 namespace quelmo {
 namespace {
 
-using app_test::MainWindowTest;
+using app_test::MainWindowDemoTest;
 
 // The node and its subtree, one line per node ("text | grey text | hint"), indented by depth.
 QString Lines(const QModelIndex& index, int depth) {
@@ -39,50 +39,6 @@ QString Lines(const QModelIndex& index, int depth) {
     lines += Lines(index.model()->index(row, 0, index), depth + 1);
   return lines;
 }
-
-class MainWindowDemoTest : public MainWindowTest {
- protected:
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    QUELMO_REQUIRE_TEST_SERVER(server);
-    port_ = server.port;
-    // A database and account of this process's own: test processes run side by side.
-    name_ = QStringLiteral("quelmo_demo_t%1").arg(getpid());
-    password_ = QStringLiteral("pw%1x").arg(getpid());
-    app_test::DropDemo(name_);
-    ASSERT_EQ(app_test::RunAsAdministrator(app_test::DemoScript(name_)), "");
-    ASSERT_EQ(app_test::RunAsAdministrator(
-                  QStringLiteral("ALTER USER '%1'@'127.0.0.1' IDENTIFIED BY '%2' ACCOUNT UNLOCK;")
-                      .arg(name_, password_)),
-              "");
-  }
-  void TearDown() override {
-    MainWindowTest::TearDown();
-    if (!name_.isEmpty()) app_test::DropDemo(name_);
-  }
-
-  TDBRegistration* RegisterDemo(const std::string& alias, bool with_database = true) {
-    TDBRegistration* registration =
-        Register(alias, port_, name_.toStdString(), password_.toStdString());
-    if (with_database) registration->Properties().SetDatabase(name_.toStdString());
-    return registration;
-  }
-
-  // The statements the connection has sent so far (this one's own not counted).
-  long Questions(TDBRegistration& registration) {
-    std::unique_ptr<TXNR_Cursor> cursor = registration.GetConnection()->CreateCursor();
-    cursor->SetSQLText("SHOW SESSION STATUS LIKE 'Questions'");
-    cursor->Open();
-    const long count = std::stol(cursor->FieldAsString(1));
-    cursor->Close();
-    return count - ++status_reads_;
-  }
-
-  unsigned port_ = 0;
-  QString name_;
-  QString password_;
-  int status_reads_ = 0;
-};
 
 const char kDemoTree[] =
     "Quelmo demo | (connected)\n"

@@ -1,0 +1,178 @@
+// TDebugSession: the main window's control of a debugging run: starting the chosen routine or
+// trigger, the routine tabs, the stepping commands, the panels, commit and rollback, and the
+// report at the routine's end.
+//
+// Threads: every command that runs the routine (the start, steps, runs, restarts) runs on a
+// worker (TDebugCommandRunner). The debugger's events fire there; their handlers copy what the
+// panels show and post it to the GUI thread, tagged with the session's generation so that what
+// an ended session posted late is dropped. The command's completion, a queued call, refreshes
+// the panels from copies. While a command runs only Pause, Reset, Stop and closing reach the
+// debugger; they interrupt it and wait for it first.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/dsa_dialogs.h"
+#include "debugger/debug_command_runner.h"
+#include "debugger/mysql/parser/routine_parser.h"
+
+class QMainWindow;
+class QTabWidget;
+class QWidget;
+
+namespace quelmo {
+
+class IXNR_SchemaObject;
+class TDebugProcedure;
+class TDebuggerActions;
+class TfrmDebugBreakpointsFrame;
+class TfrmDebugCallStackFrame;
+class TfrmDebugLastStatementFrame;
+class TfrmDebugMessagesFrame;
+class TfrmDebugResultsFrame;
+class TfrmDebugSingleProcedureFrame;
+class TfrmDebugVariablesFrame;
+class TfrmEditProcedureParamValues;
+class TfrmDebugStartTrigger;
+class TMySQLDebugger;
+class TXNR_Connection;
+class TXNR_Transaction;
+
+// The panels a session fills; owned by the window.
+struct TDebugPanelSet {
+  TfrmDebugVariablesFrame* Variables = nullptr;
+  TfrmDebugCallStackFrame* CallStack = nullptr;
+  TfrmDebugBreakpointsFrame* Breakpoints = nullptr;
+  TfrmDebugMessagesFrame* Messages = nullptr;
+  TfrmDebugResultsFrame* Results = nullptr;
+  TfrmDebugLastStatementFrame* LastStatement = nullptr;
+};
+
+class TDebugSession : public QObject {
+  Q_OBJECT
+
+ public:
+  // `first_page` is the routine pages' first page, with a stacked layout the debugged
+  // object's frame joins.
+  TDebugSession(QMainWindow& window, TDebuggerActions& actions, QTabWidget& pages,
+                QWidget& first_page, TDebugPanelSet panels);
+  // Interrupts a running command and waits for it; an open transaction is rolled back.
+  ~TDebugSession() override;
+
+  // Asks, prepares and starts debugging a stored procedure, function or trigger.
+  void StartDebugObject(IXNR_SchemaObject* object);
+  // Opens a procedure or function of the debugging connection in a tab of its own (its
+  // breakpoints stop runs that trace into it); an open one's tab is made active.
+  void OpenAdditionalRoutine(IXNR_SchemaObject* object);
+  // Whether a double-click on the object opens it beside the debugged one: a procedure or
+  // function on the debugging connection. Anything else starts a new debugging run.
+  bool OpensAsAdditional(IXNR_SchemaObject* object) const;
+  // Ends debugging (the transaction rolled back when still open) and clears every view.
+  void CloseDebugView();
+  // Ends the current execution (rolled back) and clears its views.
+  void ResetExecution();
+
+  // The user's commands (the actions call these).
+  void StepOver();
+  void TraceInto();
+  void StepOut();
+  void Run();
+  void RunToCursor();
+  void Pause();
+  void Reset();  // asks first
+  void Stop();   // asks first
+  void ToggleBreakpoint();
+  void ShowExecutionPoint();
+  void Commit();
+  void Rollback();
+
+  // Asks before the debugging transaction ends (Stop, another object, disconnect, close):
+  // after a normal finish Commit / Roll Back / Cancel, else whether to end and roll back.
+  // False: the user keeps debugging. Nothing is asked without a debug view.
+  bool ConfirmEnd(const QString& question);
+  // The debugged routine runs on this connection.
+  bool IsDebuggingConnection(const TXNR_Connection* connection) const;
+  bool HasDebugView() const { return transaction_ != nullptr; }
+  bool IsRunning() const { return running_; }
+  // Waits (processing events) until no command runs; false when `timeout_ms` passed first.
+  bool WaitIdle(int timeout_ms);
+
+  TMySQLDebugger& Debugger() const { return *debugger_; }
+  TfrmDebugSingleProcedureFrame* CurrentFrame() const { return current_frame_; }
+  TfrmDebugSingleProcedureFrame* FindRoutineFrame(const TDebugProcedure* routine) const;
+
+  // What the user is asked and told; tests answer and record here.
+  std::function<TModalResult(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)> Ask;
+  std::function<void(const QString& text, TMsgDlgType type)> Notify;
+  // Shows an input dialog modally; true on OK.
+  std::function<bool(QWidget& dialog)> ShowInputDialog;
+
+ signals:
+  // A command's completion has refreshed every view.
+  void CommandSettled();
+  // Running, view opened or closed: what the window enables may change.
+  void StateChanged();
+
+ private:
+  enum class TCommand { StepOver, TraceInto, Run, StepOut, RunToCursor, Restart, Start };
+
+  void Start(IXNR_SchemaObject* object);
+  void TakeParameterValues(IXNR_SchemaObject* object);
+  void TakeTriggerValues();
+  void RunCommand(TCommand command);
+  void CommandDone(int generation, TCommand command, TDebugProcedure* routine_before);
+  // After a normal finish the next step or run starts the routine again.
+  bool RestartIfIdle();
+  void HookDebuggerEvents();
+  void ReportRoutineEnd();
+  void EndTransaction(bool commit);
+  void RefreshViews();
+  void RefreshVariables();
+  void RefreshCallStack();
+  void RefreshBreakpoints();
+  void ActivateRoutineTab(TDebugProcedure* routine);
+  QWidget* CreateRoutineTab(TDebugProcedure* routine);
+  void LoadFrame(TfrmDebugSingleProcedureFrame& frame, TDebugProcedure& routine);
+  void ClearPanels();
+  void UpdateActions();
+  // Interrupts a running command and waits for its completion.
+  void InterruptAndWait();
+  void ShowError(const QString& text);
+  void Post(std::function<void()> call);
+  // Records the body and parser messages of every routine the debugger parses.
+  void RecordParse(const std::string& key, const std::string& body,
+                   const std::vector<TParserMessage>& messages);
+
+  QMainWindow& window_;
+  TDebuggerActions& actions_;
+  QTabWidget& pages_;
+  QWidget& first_page_;
+  TDebugPanelSet panels_;
+  std::unique_ptr<TMySQLDebugger> debugger_;
+  std::unique_ptr<TXNR_Transaction> transaction_;
+  std::unique_ptr<TDebugCommandRunner> runner_;
+  TfrmDebugSingleProcedureFrame* first_frame_ = nullptr;
+  TfrmDebugSingleProcedureFrame* current_frame_ = nullptr;
+  std::atomic<int> generation_{0};
+  bool running_ = false;
+  bool parse_errors_ = false;
+  bool finished_reported_ = false;
+  bool can_commit_ = false;
+  // Keyed "schema.name": what each routine's frame shows.
+  struct TParsedSource {
+    std::string Body;
+    std::vector<TParserMessage> Messages;
+  };
+  std::mutex parsed_mutex_;
+  std::map<std::string, TParsedSource> parsed_;
+};
+
+}  // namespace quelmo
