@@ -4,11 +4,9 @@
 
 #include "db/connection.h"
 #include "db/transaction.h"
-#include "debugger/data_statements.h"
 #include "debugger/debug_procedure.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
-#include "debugger/mysql/parser/routine_parser_registration.h"
-#include "foundation/ascii_text.h"
+#include "debugger/mysql/parser/parser_registration.h"
 #include "schema/database_session.h"
 #include "schema/interface_list.h"
 #include "schema/mysql/mysql_routine.h"
@@ -19,32 +17,11 @@
 
 namespace quelmo::test {
 
-bool TTestDataForms::ParseDataStatement(TMySQLRoutineParser& parser, TDebugMultiStatement& parent) {
-  const std::size_t start = parser.Index;
-  parser.SkipToStatementEnd();
-  if (!parser.TokenAt(start).IsValue("CALL")) {
-    AddDebugStatement<TDebugDMLStatement>(parent, parser.SourceInfoAt(start), "",
-                                          parser.SourceBetween(start, parser.Index));
-    return true;
-  }
-  std::size_t paren = start + 1;
-  while (paren < parser.Index && !parser.TokenAt(paren).IsValue("(")) ++paren;
-  const std::string name = parser.SourceBetween(start + 1, paren);
-  std::vector<std::string> arguments;
-  if (paren + 1 < parser.Index)
-    arguments = SplitArguments(parser.SourceBetween(paren + 1, parser.Index - 1));
-  std::vector<TDebugVariableKind> modes;
-  if (auto found = Modes.find(LowerAscii(name)); found != Modes.end()) modes = found->second;
-  AddDebugStatement<TDebugExecuteProcedureStatement>(parent, parser.SourceInfoAt(start), name,
-                                                     std::move(arguments), std::move(modes));
-  return true;
-}
-
 void DebuggerSessionTest::SetUp() {
   DebuggerServerTest::SetUp();
   if (IsSkipped() || HasFatalFailure()) return;
   RegisterMySQLSchemaType();
-  UseRoutineParserInMySQLDebuggers(&forms_);
+  RegisterMySQLRoutineParser();
   session_ = TXNR_DatabaseSession::Create(connection_.get());
   db_ = session_->GetDatabase();
   transaction_ = connection_->CreateTransaction();
@@ -61,7 +38,7 @@ void DebuggerSessionTest::TearDown() {
   transaction_.reset();
   db_.reset();
   session_.reset();
-  UseRoutineParserInMySQLDebuggers(nullptr);
+  UnregisterMySQLRoutineParser();
   TXNR_SchemaFactory::Instance().Unregister(kDatasourceKindMySQL);
   DebuggerServerTest::TearDown();
 }
@@ -83,11 +60,11 @@ IXNR_SchemaObject* DebuggerSessionTest::Routine(const std::string& name) {
 
 TMySQLDebugger& DebuggerSessionTest::Prepare(const std::string& name) {
   debugger_ = std::make_unique<TMySQLDebugger>();
-  const TMySQLRoutineTreeBuilder parse = debugger_->TreeBuilder;
-  debugger_->TreeBuilder = [this, parse](TDebugProcedureMySQL& root, const std::string& body) {
+  debugger_->TreeBuilder = [this](TDebugProcedure& root) {
     const auto build = tree_builds_.find(root.RoutineName);
-    if (build == tree_builds_.end()) return parse(root, body);
-    TTreeBuilder builder(root);
+    auto& mysql = dynamic_cast<TDebugProcedureMySQL&>(root);
+    if (build == tree_builds_.end()) return ParseMySQLRoutineTree(mysql, mysql.GetSource());
+    TTreeBuilder builder(mysql);
     build->second(builder);
   };
   debugger_->OnMessage = [this](TDebugProcedure&, TDebugStatement*, const std::string& kind,

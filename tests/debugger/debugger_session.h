@@ -1,7 +1,7 @@
 // A debugging session as the application sets one up: the MySQL schema model over a connection
 // to the test's database, a debugging transaction, and a TMySQLDebugger on them whose trees
-// come from the routine parser (data statements read by a small stand-in) or, for the routines
-// named in TreeBuilds, from trees built in code.
+// come from the registered routine parser or, for the routines named in tree_builds_, from trees
+// built in code.
 #pragma once
 
 #include <map>
@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "debugger/debug_variable.h"
+#include "db/sql_value.h"
 #include "debugger/mysql/mysql_debugger.h"
-#include "debugger/mysql/parser/routine_parser.h"
 #include "debugger_test_scope.h"
 #include "routine_fixture.h"
 
@@ -23,15 +22,6 @@ class TXNR_Transaction;
 }  // namespace quelmo
 
 namespace quelmo::test {
-
-// CALL becomes a CALL statement the debugger can trace into (its parameter kinds from Modes);
-// every other data statement a plain one, its text as written.
-class TTestDataForms : public IDataStatementForms {
- public:
-  bool ParseDataStatement(TMySQLRoutineParser& parser, TDebugMultiStatement& parent) override;
-  // Lower-case procedure name (as written in the CALL) → its parameter kinds.
-  std::map<std::string, std::vector<TDebugVariableKind>> Modes;
-};
 
 class DebuggerSessionTest : public DebuggerServerTest {
  protected:
@@ -55,7 +45,6 @@ class DebuggerSessionTest : public DebuggerServerTest {
   int LineOf(const std::string& routine, const std::string& text);
   std::vector<std::string> Messages() const { return messages_; }
 
-  TTestDataForms forms_;
   std::map<std::string, TTreeBuild> tree_builds_;  // routine name → tree built in code
   std::shared_ptr<TXNR_DatabaseSession> session_;
   std::shared_ptr<IXNR_Database> db_;

@@ -25,8 +25,6 @@ class DebuggerTraceIntoTest : public DebuggerSessionTest {
   void SetUp() override {
     DebuggerSessionTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    forms_.Modes["pm"] = {TDebugVariableKind::Out, TDebugVariableKind::In,
-                          TDebugVariableKind::InOut};
     Run("SET SESSION max_sp_recursion_depth = 20");
   }
 
@@ -149,10 +147,6 @@ TEST_F(DebuggerTraceIntoTest, TracedCallsEndAsTheServersCallDoes) {
        {"c6", "rec"},
        {"10"}},
   };
-  forms_.Modes["same"] = {TDebugVariableKind::Out};
-  forms_.Modes["`" + LowerAscii(other) + "`.same"] = {TDebugVariableKind::Out};
-  forms_.Modes["rec"] = {TDebugVariableKind::In, TDebugVariableKind::InOut};
-  forms_.Modes["lax"] = {TDebugVariableKind::Out};
   for (const TTraceCase& test : cases) {
     SCOPED_TRACE(test.name);
     Run("DROP PROCEDURE IF EXISTS pm");
@@ -207,7 +201,6 @@ TEST_F(DebuggerTraceIntoTest, TraceIntoStopsInTheCalleeAndStepOutLeavesItByDepth
        "  CALL rec(3, r);\n"
        "  SET r = r * 2;\n"
        "END"});
-  forms_.Modes["rec"] = {TDebugVariableKind::In, TDebugVariableKind::InOut};
   session_ = TXNR_DatabaseSession::Create(connection_.get());
   db_ = session_->GetDatabase();
   TMySQLDebugger& debugger = Start("top");
