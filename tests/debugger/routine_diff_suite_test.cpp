@@ -70,14 +70,6 @@ TEST_P(RoutineDiffSuiteTest, EqualThroughTheDriver) {
           parameters[i].Kind == TDebugVariableKind::Out ? "out" : "sql:" + arguments.at(i)));
     }
     const TDiffReport report = DiffWith(options);
-    const TJsonValue& debugger = report.Json["debugger"];
-    if (trace_into_all && debugger["outcome"].AsString() == "driver_error" &&
-        debugger["message"].AsString().find("not available") != std::string::npos) {
-      // Tracing into calls needs the debugger classes behind the driver's seam; until they are
-      // there the driver must say so rather than step over.
-      EXPECT_EQ(report.ExitCode, kDiffDriverError);
-      continue;
-    }
     bool known = false;
     for (const TJsonValue& difference : report.Json["differences"].Items()) {
       known = IsKnownDifference(name, run, difference.AsString());
