@@ -55,12 +55,7 @@ TEST_F(DemoRoutinesTest, EachRoutineEndsAsTheServerRunsIt) {
   for (const TDemoRun& run : kDemoRuns) {
     std::int64_t steps_over = 0;
     for (const bool trace_into_all : {false, true}) {
-      TDiffOptions options;
-      options.Schema = database_;
-      options.Routine = run.Routine;
-      options.IsFunction = run.IsFunction;
-      options.TraceIntoAll = trace_into_all;
-      options.TimeoutSeconds = 60;
+      TDiffOptions options = RunOptions(run.Routine, run.IsFunction, trace_into_all);
       for (const std::string& argument : run.Arguments)
         options.Arguments.push_back(TDiffArgument::Parse(argument));
       const TDiffReport report = DiffWith(options);

@@ -57,12 +57,7 @@ TEST_P(RoutineDiffSuiteTest, EqualThroughTheDriver) {
   CreateFixtureRoutine(*client_, fixture);
   const auto parameters = FixtureParameters(*client_, fixture);
   for (const std::string& run : fixture.Runs) {
-    TDiffOptions options;
-    options.Schema = database_;
-    options.Routine = fixture.RoutineName;
-    options.IsFunction = fixture.IsFunction;
-    options.TraceIntoAll = trace_into_all;
-    options.TimeoutSeconds = 60;
+    TDiffOptions options = RunOptions(fixture.RoutineName, fixture.IsFunction, trace_into_all);
     const auto arguments = SplitArguments(run);
     for (std::size_t i = 0; i < parameters.size(); ++i) {
       if (parameters[i].Kind == TDebugVariableKind::FunctionResult) continue;
