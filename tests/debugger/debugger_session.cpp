@@ -13,6 +13,7 @@
 #include "schema/mysql/mysql_schema.h"
 #include "schema/schema_container_interfaces.h"
 #include "schema/schema_factory.h"
+#include "schema/schema_routine_interfaces.h"
 #include "tree_builder.h"
 
 namespace quelmo::test {
@@ -58,7 +59,20 @@ IXNR_SchemaObject* DebuggerSessionTest::Routine(const std::string& name) {
   throw std::runtime_error("No routine " + name);
 }
 
+IXNR_SchemaObject* DebuggerSessionTest::Trigger(const std::string& name) {
+  TXNR_InterfaceList* list = db_->GetDefaultSchema()->GetTriggers();
+  for (int i = 0; list != nullptr && i < list->Count(); ++i) {
+    auto* object = dynamic_cast<IXNR_SchemaObject*>(list->GetItem(i));
+    if (object != nullptr && object->GetName() == name) return object;
+  }
+  throw std::runtime_error("No trigger " + name);
+}
+
 TMySQLDebugger& DebuggerSessionTest::Prepare(const std::string& name) {
+  return Prepare(Routine(name));
+}
+
+TMySQLDebugger& DebuggerSessionTest::Prepare(IXNR_SchemaObject* object) {
   debugger_ = std::make_unique<TMySQLDebugger>();
   debugger_->TreeBuilder = [this](TDebugProcedure& root) {
     const auto build = tree_builds_.find(root.RoutineName);
@@ -72,7 +86,11 @@ TMySQLDebugger& DebuggerSessionTest::Prepare(const std::string& name) {
     messages_.push_back(kind + ": " + text);
   };
   debugger_->Transaction = transaction_.get();
-  debugger_->SetDebuggedRoutine(Routine(name));
+  if (auto* trigger = dynamic_cast<IXNR_Trigger*>(object)) {
+    debugger_->SetDebuggedTrigger(trigger);
+  } else {
+    debugger_->SetDebuggedRoutine(object);
+  }
   debugger_->PrepareInternals();
   return *debugger_;
 }

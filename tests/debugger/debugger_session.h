@@ -32,8 +32,12 @@ class DebuggerSessionTest : public DebuggerServerTest {
   void Create(const std::vector<std::string>& statements);
   // The procedure or function of the test's schema, loaded by the model.
   IXNR_SchemaObject* Routine(const std::string& name);
-  // A debugger prepared for the routine; start values set by name afterwards with Start.
+  // The trigger of the test's schema, loaded by the model.
+  IXNR_SchemaObject* Trigger(const std::string& name);
+  // A debugger prepared for the routine or trigger; start values set by name afterwards with
+  // Start.
   TMySQLDebugger& Prepare(const std::string& name);
+  TMySQLDebugger& Prepare(IXNR_SchemaObject* object);
   // The value entered for a parameter before the start (an SQL literal, evaluated).
   void SetStartValue(const std::string& name, const TSqlValue& value);
   // Prepared, start values given, execution reset.
