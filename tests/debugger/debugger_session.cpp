@@ -5,7 +5,6 @@
 #include "db/connection.h"
 #include "db/transaction.h"
 #include "debugger/debug_procedure.h"
-#include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/parser/parser_registration.h"
 #include "schema/database_session.h"
 #include "schema/interface_list.h"
@@ -14,7 +13,6 @@
 #include "schema/schema_container_interfaces.h"
 #include "schema/schema_factory.h"
 #include "schema/schema_routine_interfaces.h"
-#include "tree_builder.h"
 
 namespace quelmo::test {
 
@@ -74,13 +72,7 @@ TMySQLDebugger& DebuggerSessionTest::Prepare(const std::string& name) {
 
 TMySQLDebugger& DebuggerSessionTest::Prepare(IXNR_SchemaObject* object) {
   debugger_ = std::make_unique<TMySQLDebugger>();
-  debugger_->TreeBuilder = [this](TDebugProcedure& root) {
-    const auto build = tree_builds_.find(root.RoutineName);
-    auto& mysql = dynamic_cast<TDebugProcedureMySQL&>(root);
-    if (build == tree_builds_.end()) return ParseMySQLRoutineTree(mysql, mysql.GetSource());
-    TTreeBuilder builder(mysql);
-    build->second(builder);
-  };
+
   debugger_->OnMessage = [this](TDebugProcedure&, TDebugStatement*, const std::string& kind,
                                 const std::string& text) {
     messages_.push_back(kind + ": " + text);

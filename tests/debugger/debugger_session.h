@@ -1,10 +1,8 @@
 // A debugging session as the application sets one up: the MySQL schema model over a connection
 // to the test's database, a debugging transaction, and a TMySQLDebugger on them whose trees
-// come from the registered routine parser or, for the routines named in tree_builds_, from trees
-// built in code.
+// come from the registered routine parser.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +10,6 @@
 #include "db/sql_value.h"
 #include "debugger/mysql/mysql_debugger.h"
 #include "debugger_test_scope.h"
-#include "routine_fixture.h"
 
 namespace quelmo {
 class IXNR_Database;
@@ -49,7 +46,6 @@ class DebuggerSessionTest : public DebuggerServerTest {
   int LineOf(const std::string& routine, const std::string& text);
   std::vector<std::string> Messages() const { return messages_; }
 
-  std::map<std::string, TTreeBuild> tree_builds_;  // routine name → tree built in code
   std::shared_ptr<TXNR_DatabaseSession> session_;
   std::shared_ptr<IXNR_Database> db_;
   std::unique_ptr<TXNR_Transaction> transaction_;

@@ -173,17 +173,10 @@ TEST_F(DebuggerTraceIntoTest, TracedFunctionsEndAsTheServersCallDoes) {
           "SET s = a + b; RETURN s * 10; END",
           "CREATE FUNCTION fsig() RETURNS INT BEGIN INSERT INTO t VALUES (1); "
           "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'no'; RETURN 1; END",
-          // The same bodies as the trees built below.
           "CREATE PROCEDURE fc(OUT rx INT, OUT ry INT, OUT n INT) BEGIN DECLARE x INT DEFAULT 5; "
           "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET ry = -1; SET rx = fadd(2, x); "
           "SET ry = fsig(); SELECT COUNT(*) INTO n FROM t; END"});
-  tree_builds_["fc"] = [](TTreeBuilder& b) {
-    b.Declare("x", "INT", "5");
-    b.Handler("CONTINUE", {"SQLEXCEPTION"}, [&] { b.Set("ry", "-1"); });
-    b.FunctionCall("rx", "fadd", {"2", "x"});
-    b.FunctionCall("ry", "fsig", {});
-    b.SelectInto("SELECT COUNT(*) FROM t", {"n"});
-  };
+
   EXPECT_EQ(Native("fc", 3), Traced("fc"));
   EXPECT_EQ((std::set<std::string>{"fc", "fadd", "fsig"}), ran_in_);
 }

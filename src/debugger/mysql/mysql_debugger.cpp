@@ -68,7 +68,6 @@ std::unique_ptr<TDebugProcedure> TMySQLDebugger::CreateRoot(
 
 std::unique_ptr<TDebugProcedure> TMySQLDebugger::Equip(std::unique_ptr<TDebugProcedureMySQL> root) {
   if (connection_ != nullptr) root->Connection = connection_;
-  if (TreeBuilder) root->TreeBuilder = TreeBuilder;
   return root;
 }
 

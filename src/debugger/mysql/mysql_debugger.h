@@ -4,7 +4,6 @@
 // parameters and settings, SHOW CREATE for the body).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,10 +54,6 @@ class TMySQLDebugger : public TInterpretedDebugger {
                                                                       const std::string& name,
                                                                       bool function);
 
-  // Builds each new root's tree instead of its own parse (trees built in code); empty: each
-  // root parses its text with the registered routine parser.
-  std::function<void(TDebugProcedure& root)> TreeBuilder;
-
  protected:
   std::unique_ptr<TDebugProcedure> DoCreateDebugProcedure(IXNR_SchemaObject* object) override;
   bool IsCancelledStatement(const EDatabaseError& error) const override;
@@ -68,7 +63,7 @@ class TMySQLDebugger : public TInterpretedDebugger {
  private:
   // The root of a routine the model does not hold, from its definition on the server.
   std::unique_ptr<TDebugProcedure> CreateRoot(const TMySQLRoutineDefinition& definition);
-  // What every new root gets: the debugging connection, the tree builder.
+  // What every new root gets: the debugging connection.
   std::unique_ptr<TDebugProcedure> Equip(std::unique_ptr<TDebugProcedureMySQL> root);
   // Opens a routine the model does not hold, by its definition on the server.
   TDebugProcedure* OpenFromServer(const std::string& schema, const std::string& name,

@@ -7,6 +7,10 @@
 
 namespace quelmo {
 
+namespace {
+
+// The parse's records move into the root, which the tree's statements point into; each message
+// becomes a hint at its token's record.
 void ParseMySQLRoutineTree(TDebugProcedureMySQL& root, const std::string& source) {
   TRoutineParse parse = FbDebug_ParseExecutionTree(root, source);
   root.SourceInfoList = std::move(parse.SourceInfos);
@@ -26,6 +30,8 @@ void ParseMySQLRoutineTree(TDebugProcedureMySQL& root, const std::string& source
     root.AddHint(message.Severity, at, message.Text);
   }
 }
+
+}  // namespace
 
 void RegisterMySQLRoutineParser() {
   SetMySQLTreeParser(ParseMySQLRoutineTree);
