@@ -16,7 +16,7 @@
 #include "debugger/debug_command_runner.h"
 #include "debugger/debug_procedure.h"
 #include "debugger/mysql/mysql_debugger.h"
-#include "debugger/mysql/parser/routine_parser_registration.h"
+#include "debugger/mysql/parser/parser_registration.h"
 #include "schema/database_session.h"
 #include "schema/interface_list.h"
 #include "schema/mysql/mysql_schema.h"
@@ -63,7 +63,7 @@ void BM_RunToEndOfA10000PassLoop(benchmark::State& state) {
   connection->Connect();
   client.Query(kRoutine);
   RegisterMySQLSchemaType();
-  UseRoutineParserInMySQLDebuggers();
+  RegisterMySQLRoutineParser();
   auto session = TXNR_DatabaseSession::Create(connection.get());
   IXNR_Schema* schema = session->GetDatabase()->GetDefaultSchema();
   auto* routine = dynamic_cast<IXNR_SchemaObject*>(schema->GetProcedures()->GetItem(0));

@@ -22,6 +22,7 @@ std::unique_ptr<TDebugVariable> CloneDebugVariable(const TDebugVariable& source)
   auto clone = NewDebugVariable();
   CopyDebugVariable(source, *clone);
   clone->Kind = source.Kind;
+  clone->Position = source.Position;  // a frame's snapshot binds arguments as the routine does
   return clone;
 }
 

@@ -34,12 +34,15 @@ TDebugger::~TDebugger() = default;
 
 void TDebugger::SetDebuggedRoutine(IXNR_SchemaObject* routine) {
   TCommandGuard guard(*this);
+  // One debugged object: the one set last.
   if (auto* procedure = dynamic_cast<IXNR_StoredProcedure*>(routine)) {
     DebuggedProcedure = procedure;
     DebuggedFunction = nullptr;
+    DebuggedTrigger = nullptr;
   } else if (auto* function = dynamic_cast<IXNR_StoredFunction*>(routine)) {
     DebuggedFunction = function;
     DebuggedProcedure = nullptr;
+    DebuggedTrigger = nullptr;
   } else {
     throw std::runtime_error("Unknown routine type in SetDebuggedRoutine");
   }
@@ -54,6 +57,8 @@ IXNR_SchemaObject* TDebugger::GetDebuggedRoutine() const {
 void TDebugger::SetDebuggedTrigger(IXNR_Trigger* trigger) {
   TCommandGuard guard(*this);
   DebuggedTrigger = trigger;
+  DebuggedProcedure = nullptr;
+  DebuggedFunction = nullptr;
 }
 
 IXNR_SchemaObject* TDebugger::GetDebuggedObject() const {

@@ -44,8 +44,10 @@ TEST(DebugVariableTest, CloneKeepsTheDeclaredTypeAndKindButNotTheAnalysis) {
   source->Value = TSqlValue::FromText("abc");
   source->UseCount = 4;
   source->IsRowVariable = true;
+  source->Position = 2;
   const auto clone = CloneDebugVariable(*source);
   EXPECT_EQ(clone->Name, "v");
+  EXPECT_EQ(clone->Position, 2);
   EXPECT_EQ(clone->Kind, TDebugVariableKind::InOut);
   EXPECT_EQ(clone->Value, source->Value);
   EXPECT_EQ(clone->Length, 3);

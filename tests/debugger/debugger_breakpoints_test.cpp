@@ -115,7 +115,6 @@ TEST_F(DebuggerBreakpointsTest, RunToCursorStopsOnlyInItsRoutine) {
        "  SET n = n * 10;\n"
        "  SET n = n + 1;\n"
        "END"});
-  forms_.Modes["callee"] = {TDebugVariableKind::InOut};
   TMySQLDebugger& debugger = Start("top");
   debugger.Options.push_back("TRACE_INTO_CALLS");
   // Line 3 of top is past the lines of callee that the run passes through first.

@@ -4,47 +4,23 @@
 
 #include "db/connection.h"
 #include "db/transaction.h"
-#include "debugger/data_statements.h"
 #include "debugger/debug_procedure.h"
-#include "debugger/mysql/mysql_debug_procedure.h"
-#include "debugger/mysql/parser/routine_parser_registration.h"
-#include "foundation/ascii_text.h"
+#include "debugger/mysql/parser/parser_registration.h"
 #include "schema/database_session.h"
 #include "schema/interface_list.h"
 #include "schema/mysql/mysql_routine.h"
 #include "schema/mysql/mysql_schema.h"
 #include "schema/schema_container_interfaces.h"
 #include "schema/schema_factory.h"
-#include "tree_builder.h"
+#include "schema/schema_routine_interfaces.h"
 
 namespace quelmo::test {
-
-bool TTestDataForms::ParseDataStatement(TMySQLRoutineParser& parser, TDebugMultiStatement& parent) {
-  const std::size_t start = parser.Index;
-  parser.SkipToStatementEnd();
-  if (!parser.TokenAt(start).IsValue("CALL")) {
-    AddDebugStatement<TDebugDMLStatement>(parent, parser.SourceInfoAt(start), "",
-                                          parser.SourceBetween(start, parser.Index));
-    return true;
-  }
-  std::size_t paren = start + 1;
-  while (paren < parser.Index && !parser.TokenAt(paren).IsValue("(")) ++paren;
-  const std::string name = parser.SourceBetween(start + 1, paren);
-  std::vector<std::string> arguments;
-  if (paren + 1 < parser.Index)
-    arguments = SplitArguments(parser.SourceBetween(paren + 1, parser.Index - 1));
-  std::vector<TDebugVariableKind> modes;
-  if (auto found = Modes.find(LowerAscii(name)); found != Modes.end()) modes = found->second;
-  AddDebugStatement<TDebugExecuteProcedureStatement>(parent, parser.SourceInfoAt(start), name,
-                                                     std::move(arguments), std::move(modes));
-  return true;
-}
 
 void DebuggerSessionTest::SetUp() {
   DebuggerServerTest::SetUp();
   if (IsSkipped() || HasFatalFailure()) return;
   RegisterMySQLSchemaType();
-  UseRoutineParserInMySQLDebuggers(&forms_);
+  RegisterMySQLRoutineParser();
   session_ = TXNR_DatabaseSession::Create(connection_.get());
   db_ = session_->GetDatabase();
   transaction_ = connection_->CreateTransaction();
@@ -61,7 +37,7 @@ void DebuggerSessionTest::TearDown() {
   transaction_.reset();
   db_.reset();
   session_.reset();
-  UseRoutineParserInMySQLDebuggers(nullptr);
+  UnregisterMySQLRoutineParser();
   TXNR_SchemaFactory::Instance().Unregister(kDatasourceKindMySQL);
   DebuggerServerTest::TearDown();
 }
@@ -81,21 +57,32 @@ IXNR_SchemaObject* DebuggerSessionTest::Routine(const std::string& name) {
   throw std::runtime_error("No routine " + name);
 }
 
+IXNR_SchemaObject* DebuggerSessionTest::Trigger(const std::string& name) {
+  TXNR_InterfaceList* list = db_->GetDefaultSchema()->GetTriggers();
+  for (int i = 0; list != nullptr && i < list->Count(); ++i) {
+    auto* object = dynamic_cast<IXNR_SchemaObject*>(list->GetItem(i));
+    if (object != nullptr && object->GetName() == name) return object;
+  }
+  throw std::runtime_error("No trigger " + name);
+}
+
 TMySQLDebugger& DebuggerSessionTest::Prepare(const std::string& name) {
+  return Prepare(Routine(name));
+}
+
+TMySQLDebugger& DebuggerSessionTest::Prepare(IXNR_SchemaObject* object) {
   debugger_ = std::make_unique<TMySQLDebugger>();
-  const TMySQLRoutineTreeBuilder parse = debugger_->TreeBuilder;
-  debugger_->TreeBuilder = [this, parse](TDebugProcedureMySQL& root, const std::string& body) {
-    const auto build = tree_builds_.find(root.RoutineName);
-    if (build == tree_builds_.end()) return parse(root, body);
-    TTreeBuilder builder(root);
-    build->second(builder);
-  };
+
   debugger_->OnMessage = [this](TDebugProcedure&, TDebugStatement*, const std::string& kind,
                                 const std::string& text) {
     messages_.push_back(kind + ": " + text);
   };
   debugger_->Transaction = transaction_.get();
-  debugger_->SetDebuggedRoutine(Routine(name));
+  if (auto* trigger = dynamic_cast<IXNR_Trigger*>(object)) {
+    debugger_->SetDebuggedTrigger(trigger);
+  } else {
+    debugger_->SetDebuggedRoutine(object);
+  }
   debugger_->PrepareInternals();
   return *debugger_;
 }

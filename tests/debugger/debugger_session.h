@@ -1,19 +1,15 @@
 // A debugging session as the application sets one up: the MySQL schema model over a connection
 // to the test's database, a debugging transaction, and a TMySQLDebugger on them whose trees
-// come from the routine parser (data statements read by a small stand-in) or, for the routines
-// named in TreeBuilds, from trees built in code.
+// come from the registered routine parser.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "debugger/debug_variable.h"
+#include "db/sql_value.h"
 #include "debugger/mysql/mysql_debugger.h"
-#include "debugger/mysql/parser/routine_parser.h"
 #include "debugger_test_scope.h"
-#include "routine_fixture.h"
 
 namespace quelmo {
 class IXNR_Database;
@@ -24,15 +20,6 @@ class TXNR_Transaction;
 
 namespace quelmo::test {
 
-// CALL becomes a CALL statement the debugger can trace into (its parameter kinds from Modes);
-// every other data statement a plain one, its text as written.
-class TTestDataForms : public IDataStatementForms {
- public:
-  bool ParseDataStatement(TMySQLRoutineParser& parser, TDebugMultiStatement& parent) override;
-  // Lower-case procedure name (as written in the CALL) → its parameter kinds.
-  std::map<std::string, std::vector<TDebugVariableKind>> Modes;
-};
-
 class DebuggerSessionTest : public DebuggerServerTest {
  protected:
   void SetUp() override;
@@ -42,8 +29,12 @@ class DebuggerSessionTest : public DebuggerServerTest {
   void Create(const std::vector<std::string>& statements);
   // The procedure or function of the test's schema, loaded by the model.
   IXNR_SchemaObject* Routine(const std::string& name);
-  // A debugger prepared for the routine; start values set by name afterwards with Start.
+  // The trigger of the test's schema, loaded by the model.
+  IXNR_SchemaObject* Trigger(const std::string& name);
+  // A debugger prepared for the routine or trigger; start values set by name afterwards with
+  // Start.
   TMySQLDebugger& Prepare(const std::string& name);
+  TMySQLDebugger& Prepare(IXNR_SchemaObject* object);
   // The value entered for a parameter before the start (an SQL literal, evaluated).
   void SetStartValue(const std::string& name, const TSqlValue& value);
   // Prepared, start values given, execution reset.
@@ -55,8 +46,6 @@ class DebuggerSessionTest : public DebuggerServerTest {
   int LineOf(const std::string& routine, const std::string& text);
   std::vector<std::string> Messages() const { return messages_; }
 
-  TTestDataForms forms_;
-  std::map<std::string, TTreeBuild> tree_builds_;  // routine name → tree built in code
   std::shared_ptr<TXNR_DatabaseSession> session_;
   std::shared_ptr<IXNR_Database> db_;
   std::unique_ptr<TXNR_Transaction> transaction_;

@@ -256,7 +256,6 @@ TEST_F(DebuggerThreadsTest, TracedCallsInALoopKeepOneInstancePerFrame) {
   Create({"CREATE PROCEDURE inc(INOUT n INT) SET n = n + 1",
           "CREATE PROCEDURE many(OUT n INT) BEGIN DECLARE i INT DEFAULT 0; SET n = 0; "
           "WHILE i < 10000 DO CALL inc(n); SET i = i + 1; END WHILE; END"});
-  forms_.Modes["inc"] = {TDebugVariableKind::InOut};
   TMySQLDebugger& debugger = Prepare("many");
   debugger.Options.push_back("TRACE_INTO_CALLS");
   std::size_t most = 0;

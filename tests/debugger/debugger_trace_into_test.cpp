@@ -25,8 +25,6 @@ class DebuggerTraceIntoTest : public DebuggerSessionTest {
   void SetUp() override {
     DebuggerSessionTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    forms_.Modes["pm"] = {TDebugVariableKind::Out, TDebugVariableKind::In,
-                          TDebugVariableKind::InOut};
     Run("SET SESSION max_sp_recursion_depth = 20");
   }
 
@@ -149,10 +147,6 @@ TEST_F(DebuggerTraceIntoTest, TracedCallsEndAsTheServersCallDoes) {
        {"c6", "rec"},
        {"10"}},
   };
-  forms_.Modes["same"] = {TDebugVariableKind::Out};
-  forms_.Modes["`" + LowerAscii(other) + "`.same"] = {TDebugVariableKind::Out};
-  forms_.Modes["rec"] = {TDebugVariableKind::In, TDebugVariableKind::InOut};
-  forms_.Modes["lax"] = {TDebugVariableKind::Out};
   for (const TTraceCase& test : cases) {
     SCOPED_TRACE(test.name);
     Run("DROP PROCEDURE IF EXISTS pm");
@@ -179,17 +173,10 @@ TEST_F(DebuggerTraceIntoTest, TracedFunctionsEndAsTheServersCallDoes) {
           "SET s = a + b; RETURN s * 10; END",
           "CREATE FUNCTION fsig() RETURNS INT BEGIN INSERT INTO t VALUES (1); "
           "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'no'; RETURN 1; END",
-          // The same bodies as the trees built below.
           "CREATE PROCEDURE fc(OUT rx INT, OUT ry INT, OUT n INT) BEGIN DECLARE x INT DEFAULT 5; "
           "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET ry = -1; SET rx = fadd(2, x); "
           "SET ry = fsig(); SELECT COUNT(*) INTO n FROM t; END"});
-  tree_builds_["fc"] = [](TTreeBuilder& b) {
-    b.Declare("x", "INT", "5");
-    b.Handler("CONTINUE", {"SQLEXCEPTION"}, [&] { b.Set("ry", "-1"); });
-    b.FunctionCall("rx", "fadd", {"2", "x"});
-    b.FunctionCall("ry", "fsig", {});
-    b.SelectInto("SELECT COUNT(*) FROM t", {"n"});
-  };
+
   EXPECT_EQ(Native("fc", 3), Traced("fc"));
   EXPECT_EQ((std::set<std::string>{"fc", "fadd", "fsig"}), ran_in_);
 }
@@ -207,7 +194,6 @@ TEST_F(DebuggerTraceIntoTest, TraceIntoStopsInTheCalleeAndStepOutLeavesItByDepth
        "  CALL rec(3, r);\n"
        "  SET r = r * 2;\n"
        "END"});
-  forms_.Modes["rec"] = {TDebugVariableKind::In, TDebugVariableKind::InOut};
   session_ = TXNR_DatabaseSession::Create(connection_.get());
   db_ = session_->GetDatabase();
   TMySQLDebugger& debugger = Start("top");

@@ -23,6 +23,17 @@ TDiffReport RoutineDiffServerTest::DiffWith(const TDiffOptions& options) {
   return RunRoutineDiff(options, TestConnectOptions(server_));
 }
 
+TDiffOptions RoutineDiffServerTest::RunOptions(const std::string& routine, bool function,
+                                               bool trace_into_all) const {
+  TDiffOptions options;
+  options.Schema = database_;
+  options.Routine = routine;
+  options.IsFunction = function;
+  options.TraceIntoAll = trace_into_all;
+  options.TimeoutSeconds = 60;
+  return options;
+}
+
 void RoutineDiffServerTest::RunScript(const std::string& script) {
   for (const std::string& statement : SetupStatements(script)) client_->Query(statement);
 }

@@ -16,6 +16,8 @@ class RoutineDiffServerTest : public MySQLClientTest {
   // The driver with these command-line arguments (--schema is the test's database).
   TDiffReport Diff(std::vector<std::string> arguments);
   TDiffReport DiffWith(const TDiffOptions& options);
+  // The options of a run of the test database's routine, its arguments still to add.
+  TDiffOptions RunOptions(const std::string& routine, bool function, bool trace_into_all) const;
   // Runs a script on the test's database: statements separated as in a setup file.
   void RunScript(const std::string& script);
 };

@@ -57,12 +57,7 @@ TEST_P(RoutineDiffSuiteTest, EqualThroughTheDriver) {
   CreateFixtureRoutine(*client_, fixture);
   const auto parameters = FixtureParameters(*client_, fixture);
   for (const std::string& run : fixture.Runs) {
-    TDiffOptions options;
-    options.Schema = database_;
-    options.Routine = fixture.RoutineName;
-    options.IsFunction = fixture.IsFunction;
-    options.TraceIntoAll = trace_into_all;
-    options.TimeoutSeconds = 60;
+    TDiffOptions options = RunOptions(fixture.RoutineName, fixture.IsFunction, trace_into_all);
     const auto arguments = SplitArguments(run);
     for (std::size_t i = 0; i < parameters.size(); ++i) {
       if (parameters[i].Kind == TDebugVariableKind::FunctionResult) continue;
@@ -70,14 +65,6 @@ TEST_P(RoutineDiffSuiteTest, EqualThroughTheDriver) {
           parameters[i].Kind == TDebugVariableKind::Out ? "out" : "sql:" + arguments.at(i)));
     }
     const TDiffReport report = DiffWith(options);
-    const TJsonValue& debugger = report.Json["debugger"];
-    if (trace_into_all && debugger["outcome"].AsString() == "driver_error" &&
-        debugger["message"].AsString().find("not available") != std::string::npos) {
-      // Tracing into calls needs the debugger classes behind the driver's seam; until they are
-      // there the driver must say so rather than step over.
-      EXPECT_EQ(report.ExitCode, kDiffDriverError);
-      continue;
-    }
     bool known = false;
     for (const TJsonValue& difference : report.Json["differences"].Items()) {
       known = IsKnownDifference(name, run, difference.AsString());

@@ -12,7 +12,7 @@
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_routines.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
-#include "engine_root_debugger.h"
+#include "routine_root.h"
 #include "foundation/ascii_text.h"
 #include "tree_builder.h"
 

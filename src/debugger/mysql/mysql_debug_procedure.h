@@ -33,6 +33,16 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   TDebugDatatype DeclaredTypeOf(IXNR_BaseInterface& parameter_or_column) override;
   void EndRun() override;
   void TakeSessionFrom(const TDebugProcedure& other) override;
+  // The source object's text, else the text read from the server (SourceText).
+  std::string GetSource() override;
+  // The settings the server stored with the routine; the database's character set is taken
+  // from its collation.
+  void TakeRunSettings(const std::string& sql_mode, const std::string& collation_connection,
+                       const std::string& database_collation);
+
+  // The routine's text when no schema-model object stands behind the root (a routine read from
+  // the server directly).
+  std::string SourceText;
 
   // A plain literal (a number, a quoted text without escapes, NULL) is read on the client with
   // its type; anything else is one SELECT.
@@ -54,6 +64,7 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
 
  protected:
   std::unique_ptr<TDebugProcedure> CreateInstance() const override;
+  void CloneHook(TDebugProcedure& clone) const override;
   // The source read again and parsed; the hints start afresh.
   void BuildTree() override;
   // The sql_mode and collations the server stored with the routine or trigger.

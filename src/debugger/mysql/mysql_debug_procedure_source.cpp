@@ -28,14 +28,30 @@ void TDebugProcedureMySQL::BuildTree() {
   TreeParser()(*this, GetSource());
 }
 
+std::string TDebugProcedureMySQL::GetSource() {
+  if (SourceObject == nullptr && !SourceText.empty()) return SourceText;
+  return TDebugProcedure::GetSource();
+}
+
+void TDebugProcedureMySQL::CloneHook(TDebugProcedure& clone) const {
+  TInterpretedDebugProcedure::CloneHook(clone);
+  if (auto* mysql = dynamic_cast<TDebugProcedureMySQL*>(&clone)) mysql->SourceText = SourceText;
+}
+
 void TDebugProcedureMySQL::TakeSourceSettings(IXNR_BaseInterface& object) {
   auto* code = Supports<IMySQLStoredCode>(&object);
   if (code == nullptr) return;
   const TMySQLRunSettings& settings = code->GetRunSettings();
-  SqlMode = settings.sql_mode;
-  CollationConnection = settings.collation_connection;
-  if (!settings.database_collation.empty()) {
-    DatabaseCollation = settings.database_collation;
+  TakeRunSettings(settings.sql_mode, settings.collation_connection, settings.database_collation);
+}
+
+void TDebugProcedureMySQL::TakeRunSettings(const std::string& sql_mode,
+                                           const std::string& collation_connection,
+                                           const std::string& database_collation) {
+  SqlMode = sql_mode;
+  CollationConnection = collation_connection;
+  if (!database_collation.empty()) {
+    DatabaseCollation = database_collation;
     // A collation's name begins with its character set's ("latin1_swedish_ci", "binary").
     DatabaseCharacterSet = DatabaseCollation.substr(0, DatabaseCollation.find('_'));
   }

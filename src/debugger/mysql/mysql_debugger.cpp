@@ -8,6 +8,7 @@
 #include "debugger/debug_exceptions.h"
 #include "debugger/mysql/mysql_conditions.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
+#include "debugger/mysql/mysql_debug_trigger.h"
 #include "debugger/mysql/mysql_declared_type.h"
 #include "debugger/mysql/mysql_variable_literal.h"
 #include "foundation/ascii_text.h"
@@ -17,115 +18,56 @@
 #include "schema/mysql/mysql_routine_text.h"
 #include "schema/schema_container_interfaces.h"
 #include "schema/schema_exceptions.h"
+#include "schema/schema_interface_support.h"
+#include "schema/schema_routine_interfaces.h"
 
 namespace quelmo {
 
-namespace {
-
-TMySQLRoutineTreeBuilder& DefaultTreeBuilder() {
-  static TMySQLRoutineTreeBuilder builder;
-  return builder;
-}
-
-TDebugVariableKind KindOfMode(TXNR_ParameterMode mode) {
-  switch (mode) {
-    case TXNR_ParameterMode::Out:
-      return TDebugVariableKind::Out;
-    case TXNR_ParameterMode::InOut:
-      return TDebugVariableKind::InOut;
-    case TXNR_ParameterMode::Result:
-      return TDebugVariableKind::FunctionResult;
-    default:
-      return TDebugVariableKind::In;
-  }
-}
-
-TMySQLRoutineDefinition::TParameter DefinitionOf(IXNR_RoutineParameter* parameter) {
-  TMySQLRoutineDefinition::TParameter defined;
-  defined.Name = parameter->GetName();
-  auto* mysql_parameter = dynamic_cast<IMySQLRoutineParameter*>(parameter);
-  defined.TypeText = mysql_parameter != nullptr && !mysql_parameter->GetServerTypeText().empty()
-                         ? mysql_parameter->GetServerTypeText()
-                         : parameter->GetDatatypeText();
-  defined.Kind = KindOfMode(parameter->GetMode());
-  return defined;
-}
-
-// The definition from the schema model: settings and parameters as loaded, the body as the
-// server keeps it (SHOW CREATE on first use).
-TMySQLRoutineDefinition DefinitionOf(IXNR_SchemaObject* object) {
-  auto* routine = dynamic_cast<TMySQLRoutine*>(object);
-  if (routine == nullptr)
-    throw EDebuggerError("Unknown DebuggerType in TMySQLDebugger.DoCreateDebugProcedure.");
-  TMySQLRoutineDefinition definition;
-  definition.Schema = object->GetSchema() != nullptr ? object->GetSchema()->GetName() : "";
-  definition.Name = object->GetName();
-  const TMySQLRunSettings& settings = routine->GetRunSettings();
-  definition.SqlMode = settings.sql_mode;
-  definition.CollationConnection = settings.collation_connection;
-  definition.DatabaseCollation = settings.database_collation;
-  definition.Body = routine->GetSourceText();
-  if (auto* procedure = dynamic_cast<IXNR_StoredProcedure*>(object)) {
-    for (int i = 0; i < procedure->GetParameterCount(); ++i) {
-      definition.Parameters.push_back(DefinitionOf(procedure->GetParameter(i)));
-    }
-  } else if (auto* function = dynamic_cast<IXNR_StoredFunction*>(object)) {
-    definition.IsFunction = true;
-    for (int i = 0; i < function->GetParameterCount(); ++i) {
-      definition.Parameters.push_back(DefinitionOf(function->GetParameter(i)));
-    }
-    if (IXNR_RoutineParameter* result = function->GetReturnParameter()) {
-      definition.Parameters.push_back(DefinitionOf(result));
-      definition.Parameters.back().Kind = TDebugVariableKind::FunctionResult;
-    }
-  }
-  return definition;
-}
-
-// "utf8mb4_general_ci" is a collation of utf8mb4.
-std::string CharacterSetOfCollation(const std::string& collation) {
-  const std::size_t underscore = collation.find('_');
-  return underscore == std::string::npos ? collation : collation.substr(0, underscore);
-}
-
-}  // namespace
-
-TMySQLDebugger::TMySQLDebugger() : TreeBuilder(DefaultTreeBuilder()) {}
-
-void TMySQLDebugger::SetDefaultTreeBuilder(TMySQLRoutineTreeBuilder builder) {
-  DefaultTreeBuilder() = std::move(builder);
-}
-
 std::unique_ptr<TDebugProcedure> TMySQLDebugger::DoCreateDebugProcedure(IXNR_SchemaObject* object) {
   if (object == nullptr) throw EDebuggerError("No object to debug assigned.");
-  return CreateRoot(DefinitionOf(object), object);
+  if (auto* trigger = Supports<IXNR_Trigger>(object)) {
+    auto root = std::make_unique<TDebugTriggerMySQL>();
+    root->SetSourceObject(object);
+    root->LoadRowVariables(*trigger);
+    return Equip(std::move(root));
+  }
+  if (Supports<IXNR_StoredProcedure>(object) == nullptr &&
+      Supports<IXNR_StoredFunction>(object) == nullptr) {
+    throw EDebuggerError("Unknown DebuggerType in TMySQLDebugger.DoCreateDebugProcedure.");
+  }
+  auto root = std::make_unique<TDebugProcedureMySQL>();
+  root->SetSourceObject(object);
+  root->LoadParameters(object);
+  return Equip(std::move(root));
 }
 
-std::unique_ptr<TDebugProcedure> TMySQLDebugger::CreateRoot(
-    const TMySQLRoutineDefinition& definition, IXNR_SchemaObject* source) {
+std::unique_ptr<TDebugProcedureMySQL> NewMySQLRoutineRoot(
+    const TMySQLRoutineDefinition& definition) {
   auto root = std::make_unique<TDebugProcedureMySQL>();
   root->RoutineName = definition.Name;
   root->SchemaName = definition.Schema;
-  root->SourceObject = source;
-  root->Schema = source != nullptr ? source->GetSchema() : nullptr;
-  root->SqlMode = definition.SqlMode;
-  root->CollationConnection = definition.CollationConnection;
-  if (!definition.DatabaseCollation.empty()) {
-    root->DatabaseCollation = definition.DatabaseCollation;
-    root->DatabaseCharacterSet = CharacterSetOfCollation(definition.DatabaseCollation);
-  }
-  root->Connection = connection_;
+  root->TakeRunSettings(definition.SqlMode, definition.CollationConnection,
+                        definition.DatabaseCollation);
+  root->SourceText = definition.Body;
   // Declared order: argument i goes to the i-th parameter as written.
+  std::int32_t position = 0;
   for (const auto& parameter : definition.Parameters) {
     TDebugVariable& variable = root->AddVariable();
     static_cast<TDebugDatatype&>(variable) = MySQLDeclaredType(parameter.TypeText);
     variable.Name = parameter.Name;
     variable.Kind = parameter.Kind;
+    variable.Position = parameter.Kind == TDebugVariableKind::FunctionResult ? 0 : ++position;
   }
-  if (!TreeBuilder) throw EDebuggerParserError("No routine parser registered.");
-  root->TreeBuilder = [builder = TreeBuilder, body = definition.Body](TDebugProcedure& built) {
-    builder(dynamic_cast<TDebugProcedureMySQL&>(built), body);
-  };
+  return root;
+}
+
+std::unique_ptr<TDebugProcedure> TMySQLDebugger::CreateRoot(
+    const TMySQLRoutineDefinition& definition) {
+  return Equip(NewMySQLRoutineRoot(definition));
+}
+
+std::unique_ptr<TDebugProcedure> TMySQLDebugger::Equip(std::unique_ptr<TDebugProcedureMySQL> root) {
+  if (connection_ != nullptr) root->Connection = connection_;
   return root;
 }
 
@@ -167,7 +109,7 @@ TDebugProcedure* TMySQLDebugger::OpenFromServer(const std::string& schema, const
   const std::optional<TMySQLRoutineDefinition> definition =
       ReadRoutineDefinition(*connection_, schema, name, function);
   if (!definition) return nullptr;
-  return AdoptRoutine(CreateRoot(*definition, nullptr));
+  return AdoptRoutine(CreateRoot(*definition));
 }
 
 std::optional<TMySQLRoutineDefinition> TMySQLDebugger::ReadRoutineDefinition(

@@ -1,9 +1,9 @@
-// TMySQLDebugger: the debugger of MySQL routines. It makes their roots from the schema model's
-// routines, or, for a routine a traced call names in a schema the model has not loaded, from the
-// server itself (information_schema for parameters and settings, SHOW CREATE for the body).
+// TMySQLDebugger: the debugger of MySQL routines and triggers. It makes their roots from the
+// schema model's objects, or, for a routine a traced call names in a schema the model has not
+// loaded (or a driver that has no model), from the server itself (information_schema for
+// parameters and settings, SHOW CREATE for the body).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,17 +34,13 @@ struct TMySQLRoutineDefinition {
   std::vector<TParameter> Parameters;  // in declared order, a function's result last
 };
 
-// Builds a root's statement tree from its body (the routine parser, registered at start-up).
-using TMySQLRoutineTreeBuilder =
-    std::function<void(TDebugProcedureMySQL& root, const std::string& body)>;
+// A root for the definition, not yet parsed: settings, text and parameters, each parameter with
+// its declared position.
+std::unique_ptr<TDebugProcedureMySQL> NewMySQLRoutineRoot(
+    const TMySQLRoutineDefinition& definition);
 
 class TMySQLDebugger : public TInterpretedDebugger {
  public:
-  TMySQLDebugger();
-
-  // The tree builder new debuggers take; the parser library registers it.
-  static void SetDefaultTreeBuilder(TMySQLRoutineTreeBuilder builder);
-
   // Prepares the routine as the server has it, without the schema model (a test driver's way
   // in): as PrepareInternals for a debugged object. Raises EDebuggerError when there is none.
   void PrepareRoutine(const std::string& schema, const std::string& name, bool function);
@@ -58,9 +54,6 @@ class TMySQLDebugger : public TInterpretedDebugger {
                                                                       const std::string& name,
                                                                       bool function);
 
-  // Builds each root's tree; set it before PrepareInternals to build trees another way.
-  TMySQLRoutineTreeBuilder TreeBuilder;
-
  protected:
   std::unique_ptr<TDebugProcedure> DoCreateDebugProcedure(IXNR_SchemaObject* object) override;
   bool IsCancelledStatement(const EDatabaseError& error) const override;
@@ -68,8 +61,10 @@ class TMySQLDebugger : public TInterpretedDebugger {
   void RestoreSessionSettings() override;
 
  private:
-  std::unique_ptr<TDebugProcedure> CreateRoot(const TMySQLRoutineDefinition& definition,
-                                              IXNR_SchemaObject* source);
+  // The root of a routine the model does not hold, from its definition on the server.
+  std::unique_ptr<TDebugProcedure> CreateRoot(const TMySQLRoutineDefinition& definition);
+  // What every new root gets: the debugging connection.
+  std::unique_ptr<TDebugProcedure> Equip(std::unique_ptr<TDebugProcedureMySQL> root);
   // Opens a routine the model does not hold, by its definition on the server.
   TDebugProcedure* OpenFromServer(const std::string& schema, const std::string& name,
                                   bool function);

@@ -58,9 +58,8 @@ class IDiffDebugger {
   virtual std::vector<TDiffCondition> Warnings() const = 0;
 };
 
-// The debugger the driver uses, on that connection; `control` are the options of a short-lived
-// connection it may open to cancel a statement.
-std::unique_ptr<IDiffDebugger> CreateDiffDebugger(TXNR_Connection& connection,
-                                                  const mysql::TMySQLConnectOptions& control);
+// The debugger the driver uses, on that connection (it cancels a statement through the
+// connection's own cancel operation).
+std::unique_ptr<IDiffDebugger> CreateDiffDebugger(TXNR_Connection& connection);
 
 }  // namespace quelmo::test

@@ -16,9 +16,10 @@
 #include "db/mysql/mysql_literal_writer.h"
 #include "debugger/mysql/mysql_debug_routines.h"
 #include "diff_debugger.h"
-#include "engine_root_debugger.h"
 #include "foundation/ascii_text.h"
 #include "foundation/file_io.h"
+#include "debugger/mysql/parser/routine_parser.h"
+#include "routine_root.h"
 #include "schema/database_session.h"
 #include "schema/mysql/mysql_identifier.h"
 #include "schema/mysql/mysql_schema.h"
@@ -308,7 +309,7 @@ TSideOutcome TRoutineDiffRun::RunDebugger() {
   client.Query("START TRANSACTION");
   RunSetup(client);
   const std::string thread_id = FirstCell(client, "SELECT CONNECTION_ID()");
-  auto debugger = CreateDiffDebugger(*connection, server_);
+  auto debugger = CreateDiffDebugger(*connection);
   const auto refuse = [&](const std::string& message) {
     side.Outcome = TDiffOutcomeKind::DriverError;
     side.DriverMessage = message;

@@ -1,5 +1,7 @@
 #include "debugger/mysql/parser/parser_registration.h"
 
+#include <memory>
+
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/parser/routine_parser.h"
 
@@ -9,7 +11,7 @@ namespace {
 
 // The parse's records move into the root, which the tree's statements point into; each message
 // becomes a hint at its token's record.
-void ParseIntoRoot(TDebugProcedureMySQL& root, const std::string& source) {
+void ParseMySQLRoutineTree(TDebugProcedureMySQL& root, const std::string& source) {
   TRoutineParse parse = FbDebug_ParseExecutionTree(root, source);
   root.SourceInfoList = std::move(parse.SourceInfos);
   for (const TParserMessage& message : parse.Messages) {
@@ -20,6 +22,11 @@ void ParseIntoRoot(TDebugProcedureMySQL& root, const std::string& source) {
         break;
       }
     }
+    // A message past the last token (an unfinished body) still needs a record to count.
+    if (at == nullptr) {
+      root.SourceInfoList.push_back(std::make_unique<TSourceInfo>(message.Source));
+      at = root.SourceInfoList.back().get();
+    }
     root.AddHint(message.Severity, at, message.Text);
   }
 }
@@ -27,7 +34,7 @@ void ParseIntoRoot(TDebugProcedureMySQL& root, const std::string& source) {
 }  // namespace
 
 void RegisterMySQLRoutineParser() {
-  SetMySQLTreeParser(ParseIntoRoot);
+  SetMySQLTreeParser(ParseMySQLRoutineTree);
 }
 
 void UnregisterMySQLRoutineParser() {

@@ -1,0 +1,187 @@
+#include "mysql_diff_debugger.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "db/connection.h"
+#include "db/mysql/mysql_connection.h"
+#include "db/mysql/mysql_error.h"
+#include "db/mysql/mysql_value_conversion.h"
+#include "debugger/debug_exceptions.h"
+#include "debugger/debug_procedure.h"
+#include "debugger/debug_routines.h"
+#include "debugger/mysql/parser/parser_registration.h"
+
+namespace quelmo::test {
+
+namespace {
+
+bool IsOutput(const TDebugVariable& variable) {
+  return variable.Kind == TDebugVariableKind::Out || variable.Kind == TDebugVariableKind::InOut;
+}
+
+// Declared order: parameters by position, a function's result (position 0) last.
+std::vector<TDebugVariable*> InDeclaredOrder(const TDebugVariableList& variables) {
+  std::vector<TDebugVariable*> parameters;
+  for (const auto& variable : variables) {
+    if (variable->Kind == TDebugVariableKind::FunctionResult || variable->Position > 0) {
+      parameters.push_back(variable.get());
+    }
+  }
+  std::ranges::stable_sort(parameters, [](const TDebugVariable* a, const TDebugVariable* b) {
+    const auto place = [](const TDebugVariable* v) {
+      return v->Kind == TDebugVariableKind::FunctionResult ? INT32_MAX : v->Position;
+    };
+    return place(a) < place(b);
+  });
+  return parameters;
+}
+
+}  // namespace
+
+TMySQLDiffDebugger::TMySQLDiffDebugger(TXNR_Connection& connection)
+    : connection_(connection), transaction_(connection.CreateTransaction()) {
+  debugger_.Transaction = transaction_.get();
+  debugger_.OnOutputResults = [this](TDebugProcedure*, TDebugProcedure*,
+                                     const TDebugResultSet& result) {
+    TDiffResultSet& set = result_sets_.emplace_back();
+    set.Columns = result.ColumnNames;
+    for (const auto& row : result.Rows) {
+      auto& values = set.Rows.emplace_back();
+      for (const TSqlValue& value : row) values.push_back(DiffValueOf(value));
+    }
+  };
+}
+
+TMySQLDiffDebugger::~TMySQLDiffDebugger() {
+  try {
+    if (debugger_.Executing) debugger_.AbortExecute();
+    debugger_.StopDebugger();
+  } catch (const std::exception&) {
+    // A killed connection: the server rolled back.
+  }
+}
+
+void TMySQLDiffDebugger::Prepare(const TDiffRoutine& routine) {
+  mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection_).Client();
+  caller_sql_mode_ =
+      client.Query("SELECT @@SESSION.sql_mode").results.at(0).rows.at(0).at(0).value_or("");
+  try {
+    debugger_.PrepareRoutine(routine.Schema, routine.Name, routine.IsFunction);
+  } catch (const std::exception& error) {
+    throw std::runtime_error(error.what());
+  }
+  auto* parsed = dynamic_cast<TInterpretedDebugProcedure*>(debugger_.OuterProcedure);
+  if (parsed != nullptr && parsed->HasHintOfSeverity({TDebugMessageSeverity::Error})) {
+    std::string text = "The routine does not parse:";
+    for (const auto& [message, at] : parsed->Hints) {
+      if (at == nullptr || at->MaxSeverity != TDebugMessageSeverity::Error) continue;
+      text += " line " + std::to_string(at->Line + 1) + ": " + message;
+    }
+    throw std::runtime_error(text);
+  }
+}
+
+bool TMySQLDiffDebugger::SetTraceIntoCalls(bool on) {
+  std::erase(debugger_.Options, std::string("TRACE_INTO_CALLS"));
+  if (on) debugger_.Options.emplace_back("TRACE_INTO_CALLS");
+  return true;
+}
+
+void TMySQLDiffDebugger::SetStartParameter(std::size_t index, const std::string& sql) {
+  TDebugVariable* variable = nullptr;
+  for (TDebugVariable* parameter : InDeclaredOrder(debugger_.StartCallStackItem->Variables)) {
+    if (parameter->Position == static_cast<std::int32_t>(index + 1)) variable = parameter;
+  }
+  if (variable == nullptr) throw std::runtime_error("No parameter " + std::to_string(index + 1));
+  if (variable->Kind == TDebugVariableKind::Out || argument_error_) return;
+  // The argument is the caller's expression: evaluated in the caller's session, as the CALL
+  // evaluates it, then stored as the server stores an argument.
+  try {
+    mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection_).Client();
+    const mysql::TMySQLOutcome read = client.Query("SELECT " + sql);
+    const mysql::TMySQLResultSet& row = read.results.at(0);
+    AssignDebugVariable(*debugger_.OuterProcedure, *variable,
+                        mysql::CellToValue(row.columns.at(0), row.rows.at(0).at(0)),
+                        caller_sql_mode_, TDebugStoreKind::Argument);
+  } catch (const mysql::EMyError& error) {
+    if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+    argument_error_ =
+        TDiffError{static_cast<unsigned>(error.ErrorNumber()), error.SqlState(), error.ErrorText()};
+  } catch (const EDebuggerServerRuntimeError& error) {  // an argument that does not fit
+    argument_error_ = TDiffError{error.ErrorNumber(), error.SqlState(), error.ErrorText()};
+  }
+}
+
+void TMySQLDiffDebugger::Reset(const std::string& call_text) {
+  debugger_.OuterProcedure->CallText = call_text;
+  debugger_.ResetExecute();
+  // The driver's last statement before the start on both sides is a SET: ROW_COUNT() 0.
+  debugger_.RunningInstance->SetSpecialVariable("ROW_COUNT", 0);
+}
+
+TDiffRunEnd TMySQLDiffDebugger::RunToEnd(std::int64_t max_steps) {
+  if (argument_error_) return TDiffRunEnd::Finished;
+  debugger_.StepLimit = max_steps > 0 ? static_cast<std::uint64_t>(max_steps) : 0;
+  debugger_.Run(kRunToEnd);
+  if (debugger_.IsFinished()) return TDiffRunEnd::Finished;
+  if (debugger_.StepLimit > 0 && debugger_.StepsTaken() >= debugger_.StepLimit) {
+    return TDiffRunEnd::StepLimit;
+  }
+  return TDiffRunEnd::Interrupted;
+}
+
+void TMySQLDiffDebugger::Abort() {
+  if (debugger_.Executing) debugger_.AbortExecute();
+}
+
+std::vector<TDebugVariable*> TMySQLDiffDebugger::Parameters() const {
+  TDebugProcedure* outermost = debugger_.OutermostInstance();
+  if (outermost == nullptr) return {};
+  return InDeclaredOrder(outermost->Variables);
+}
+
+std::optional<TDiffError> TMySQLDiffDebugger::RoutineError() const {
+  if (argument_error_) return argument_error_;
+  if (!debugger_.ExceptionPending()) return std::nullopt;
+  const TExceptionInfo info = debugger_.GetExceptionInfo();
+  return TDiffError{
+      static_cast<unsigned>(std::stoul(info.ErrorCode.empty() ? "0" : info.ErrorCode)),
+      info.SQLState, info.Message};
+}
+
+std::vector<std::pair<std::string, TSqlValue>> TMySQLDiffDebugger::OutValues() const {
+  std::vector<std::pair<std::string, TSqlValue>> values;
+  for (const TDebugVariable* variable : Parameters()) {
+    if (IsOutput(*variable)) values.emplace_back(variable->Name, variable->Value);
+  }
+  return values;
+}
+
+TSqlValue TMySQLDiffDebugger::ReturnValue() const {
+  for (const TDebugVariable* variable : Parameters()) {
+    if (variable->Kind == TDebugVariableKind::FunctionResult) return variable->Value;
+  }
+  return {};
+}
+
+std::vector<TDiffCondition> TMySQLDiffDebugger::Warnings() const {
+  std::vector<TDiffCondition> warnings;
+  TDebugProcedure* outermost = debugger_.OutermostInstance();
+  if (outermost == nullptr) return warnings;
+  for (const TDebugRaisedCondition& raised : outermost->Diagnostics) {
+    const TDebugCondition& condition = raised.Condition;
+    if (condition.Level == TDebugConditionLevel::Error) continue;
+    warnings.push_back(
+        {condition.Level == TDebugConditionLevel::Note ? "Note" : "Warning", condition.Number});
+  }
+  return warnings;
+}
+
+std::unique_ptr<IDiffDebugger> CreateDiffDebugger(TXNR_Connection& connection) {
+  // As start-up does: the roots parse their text with the routine parser.
+  RegisterMySQLRoutineParser();
+  return std::make_unique<TMySQLDiffDebugger>(connection);
+}
+
+}  // namespace quelmo::test

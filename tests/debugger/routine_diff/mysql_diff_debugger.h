@@ -1,0 +1,49 @@
+// TMySQLDiffDebugger: the debugger side of the driver, the MySQL debugger itself: the routine
+// prepared as the server has it, its start frame filled, run on a worker thread.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/transaction.h"
+#include "debugger/mysql/mysql_debugger.h"
+#include "diff_debugger.h"
+
+namespace quelmo::test {
+
+class TMySQLDiffDebugger : public IDiffDebugger {
+ public:
+  explicit TMySQLDiffDebugger(TXNR_Connection& connection);
+  ~TMySQLDiffDebugger() override;
+
+  void Prepare(const TDiffRoutine& routine) override;
+  bool SetTraceIntoCalls(bool on) override;
+  void SetStartParameter(std::size_t index, const std::string& sql) override;
+  void Reset(const std::string& call_text) override;
+  TDiffRunEnd RunToEnd(std::int64_t max_steps) override;
+  void Interrupt() override { debugger_.Interrupt(); }
+  void Abort() override;
+
+  std::int64_t Steps() const override { return static_cast<std::int64_t>(debugger_.StepsTaken()); }
+  std::optional<TDiffError> RoutineError() const override;
+  std::vector<std::pair<std::string, TSqlValue>> OutValues() const override;
+  TSqlValue ReturnValue() const override;
+  std::vector<TDiffResultSet> ResultSets() const override { return result_sets_; }
+  std::vector<TDiffCondition> Warnings() const override;
+
+ private:
+  // The outermost running instance's parameters in declared order (a function's result last).
+  std::vector<TDebugVariable*> Parameters() const;
+
+  TXNR_Connection& connection_;
+  std::unique_ptr<TXNR_Transaction> transaction_;
+  // Mutable: the debugger's state getters take its command guard.
+  mutable TMySQLDebugger debugger_;
+  std::string caller_sql_mode_;
+  std::optional<TDiffError> argument_error_;
+  std::vector<TDiffResultSet> result_sets_;
+};
+
+}  // namespace quelmo::test
