@@ -25,7 +25,6 @@
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/mysql_debugger.h"
 #include "debugger/mysql/mysql_start_values.h"
-#include "debugger/mysql/parser/routine_parser_registration.h"
 #include "schema/schema_container_interfaces.h"
 #include "schema/schema_interfaces.h"
 #include "schema/schema_routine_interfaces.h"
@@ -40,10 +39,6 @@ constexpr int kFunctionImage = 70;
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
-}
-
-std::string KeyOf(const std::string& schema, const std::string& name) {
-  return schema + "." + name;
 }
 
 // "Error 1644 (45000): text"; the bare text without a number.
@@ -111,13 +106,6 @@ TDebugSession::TDebugSession(QMainWindow& window, TDebuggerActions& actions, QTa
   ShowInputDialog = [](QWidget& dialog) {
     return static_cast<QDialog&>(dialog).exec() == QDialog::Accepted;
   };
-  // The parse of each routine is kept for its frame, which shows the body and the messages.
-  debugger_->TreeBuilder = [this](TDebugProcedureMySQL& root, const std::string& body) {
-    BuildRoutineTreeByParser(root, body, nullptr);
-    auto parse = std::static_pointer_cast<const TRoutineParse>(root.ParsedSource);
-    RecordParse(KeyOf(root.SchemaName, root.RoutineName), body,
-                parse ? parse->Messages : std::vector<TParserMessage>{});
-  };
   HookDebuggerEvents();
   connect(&pages_, &QTabWidget::currentChanged, this, [this](int index) {
     auto* frame = qobject_cast<TfrmDebugSingleProcedureFrame*>(
@@ -149,12 +137,6 @@ TDebugSession::~TDebugSession() {
     }
     transaction_->RollbackIfConnected();
   }
-}
-
-void TDebugSession::RecordParse(const std::string& key, const std::string& body,
-                                const std::vector<TParserMessage>& messages) {
-  std::lock_guard lock(parsed_mutex_);
-  parsed_[key] = {body, messages};
 }
 
 void TDebugSession::Post(std::function<void()> call) {
@@ -350,14 +332,22 @@ void TDebugSession::TakeParameterValues(IXNR_SchemaObject* object) {
 }
 
 void TDebugSession::LoadFrame(TfrmDebugSingleProcedureFrame& frame, TDebugProcedure& routine) {
-  TParsedSource parsed;
-  {
-    std::lock_guard lock(parsed_mutex_);
-    const auto found = parsed_.find(KeyOf(routine.SchemaName, routine.RoutineName));
-    if (found != parsed_.end()) parsed = found->second;
+  // The routine keeps its text and the parser's messages as hints at their tokens; called while
+  // no command runs.
+  std::vector<TParserMessage> messages;
+  if (auto* interpreted = dynamic_cast<TInterpretedDebugProcedure*>(&routine)) {
+    for (const auto& [text, at] : interpreted->GetHints()) {
+      TParserMessage message;
+      message.Text = text;
+      if (at != nullptr) {
+        message.Source = *at;
+        message.Severity = at->MaxSeverity;
+      }
+      messages.push_back(std::move(message));
+    }
   }
   frame.SetRoutine(&routine);
-  frame.LoadSourceAndMessages(parsed.Body, parsed.Messages);
+  frame.LoadSourceAndMessages(routine.GetSource(), messages);
   frame.MarkStatementLines();
   frame.OnToggleBreakpoint = [this](TDebugProcedure* at, int line) {
     if (!running_) debugger_->ToggleBreakpoint(at, line);
@@ -686,10 +676,6 @@ void TDebugSession::CloseDebugView() {
   transaction_.reset();
   can_commit_ = false;
   parse_errors_ = false;
-  {
-    std::lock_guard lock(parsed_mutex_);
-    parsed_.clear();
-  }
   UpdateActions();
 }
 

@@ -147,9 +147,6 @@ class TDebugSession : public QObject {
   void InterruptAndWait();
   void ShowError(const QString& text);
   void Post(std::function<void()> call);
-  // Records the body and parser messages of every routine the debugger parses.
-  void RecordParse(const std::string& key, const std::string& body,
-                   const std::vector<TParserMessage>& messages);
 
   QMainWindow& window_;
   TDebuggerActions& actions_;
@@ -166,13 +163,6 @@ class TDebugSession : public QObject {
   bool parse_errors_ = false;
   bool finished_reported_ = false;
   bool can_commit_ = false;
-  // Keyed "schema.name": what each routine's frame shows.
-  struct TParsedSource {
-    std::string Body;
-    std::vector<TParserMessage> Messages;
-  };
-  std::mutex parsed_mutex_;
-  std::map<std::string, TParsedSource> parsed_;
 };
 
 }  // namespace quelmo

@@ -21,9 +21,7 @@
 #include "db/mysql/mysql_keep_alive_thread.h"
 #include "debugger/debug_routines.h"
 #include "debugger/mysql/mysql_debug_routines.h"
-#include "debugger/mysql/mysql_debugger.h"
 #include "debugger/mysql/parser/parser_registration.h"
-#include "debugger/mysql/parser/routine_parser_registration.h"
 #include "foundation/kx_singleton.h"
 #include "foundation/sql_keywords.h"
 #include "schema/db_registration.h"
@@ -96,10 +94,9 @@ QStringList RegisterProgram(const TProgramFolders& folders) {
     QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
   });
   XNR_SetListenerErrorReporter(&ReportListenerError);
-  // The debugger's value rules and its routine parser (for roots and for debuggers).
+  // The debugger's value rules and the routine parser its roots build their trees with.
   RegisterMySQLDebugRoutines();
   RegisterMySQLRoutineParser();
-  UseRoutineParserInMySQLDebuggers();
   return problems;
 }
 
@@ -113,7 +110,6 @@ void UnregisterProgram() {
     std::lock_guard lock(g_listener_errors_mutex);
     g_listener_errors.clear();
   }
-  TMySQLDebugger::SetDefaultTreeBuilder(nullptr);
   UnregisterMySQLRoutineParser();
   TDebugRoutines::SetRoutinesClass(nullptr);
   XNR_FreeConnectivityFactory();
