@@ -29,10 +29,9 @@ std::vector<TDebugVariable*> DeclaredParameters(TDebugProcedure& routine) {
     }
   }
   // Roots loaded from the schema model list inputs first; a call binds by declared position.
-  std::stable_sort(parameters.begin(), parameters.end(),
-                   [](const TDebugVariable* a, const TDebugVariable* b) {
-                     return a->Position < b->Position;
-                   });
+  std::stable_sort(
+      parameters.begin(), parameters.end(),
+      [](const TDebugVariable* a, const TDebugVariable* b) { return a->Position < b->Position; });
   return parameters;
 }
 
@@ -445,10 +444,15 @@ bool TInterpretedDebugger::RunLoop(TDebugRunTarget target, TDebugProcedure* targ
   const int start_depth = CallStack.Count();
   const bool started_at_end = CurrentStatement == nullptr;
   TBreakPointInfo* breakpoint = nullptr;
+  run_to_previous_line_ = -1;
   for (int steps = 0;; ++steps) {
     if (MustStop(target, target_routine, start_depth, started_at_end, steps, breakpoint)) {
       if (!IsFinished() && OnSuspend) OnSuspend(CurrentProcedure, RunningInstance);
       return true;
+    }
+    if (CurrentProcedure == target_routine && CurrentStatement != nullptr &&
+        CurrentStatement->SourceInfo != nullptr) {
+      run_to_previous_line_ = CurrentStatement->GetLine();
     }
     if (trace && CanTraceInto()) {
       DoTraceInto();
@@ -473,8 +477,16 @@ bool TInterpretedDebugger::MustStop(TDebugRunTarget target, TDebugProcedure* tar
     return depth == start_depth && CurrentStatement == nullptr && (steps > 0 || started_at_end);
   }
   if (target >= 0) {
-    return CurrentStatement != nullptr && CurrentProcedure == target_routine &&
-           CurrentStatement->SourceInfo != nullptr && CurrentStatement->GetLine() >= target;
+    // Run To Cursor moves on first, then stops on arriving at the line, or at the first
+    // statement past it when the run steps over the line from before it (a line without a
+    // statement of its own). An earlier line of a loop is reached on the next pass.
+    if (steps == 0 || CurrentStatement == nullptr || CurrentProcedure != target_routine ||
+        CurrentStatement->SourceInfo == nullptr) {
+      return false;
+    }
+    const int line = CurrentStatement->GetLine();
+    return line == target ||
+           (run_to_previous_line_ >= 0 && run_to_previous_line_ < target && line > target);
   }
   return false;
 }

@@ -94,6 +94,8 @@ class TInterpretedDebugger : public TDebugger {
   std::vector<std::unique_ptr<TDebugProcedure>> running_instances_;  // outermost first
   bool broken_ = false;
   std::uint64_t steps_ = 0;
+  // Run To Cursor: the line of the target routine the run last stood on (-1: none yet).
+  int run_to_previous_line_ = -1;
 };
 
 }  // namespace quelmo

@@ -127,6 +127,24 @@ TEST_F(DebuggerBreakpointsTest, RunToCursorStopsOnlyInItsRoutine) {
   debugger.AbortExecute();
 }
 
+TEST_F(DebuggerBreakpointsTest, RunToCursorReachesAnEarlierLineOfALoopOnTheNextPass) {
+  Create({kLoop});
+  TMySQLDebugger& debugger = Start("loop7");
+  const int test_line = LineOf("loop7", "WHILE n < 7");
+  const int body_line = LineOf("loop7", "SET n = n + 1");
+  EXPECT_TRUE(debugger.RunToLine(debugger.OuterProcedure, body_line));
+  EXPECT_EQ(body_line, debugger.CurrentStatement->GetLine());
+  // Standing past the loop's test, and then on it: each run goes round once more.
+  for (int pass = 1; pass <= 2; ++pass) {
+    EXPECT_TRUE(debugger.RunToLine(debugger.OuterProcedure, test_line));
+    EXPECT_EQ(test_line, debugger.CurrentStatement->GetLine());
+    EXPECT_EQ(pass, Value("n").AsInt64());
+  }
+  EXPECT_TRUE(debugger.RunToLine(debugger.OuterProcedure, test_line));
+  EXPECT_EQ(3, Value("n").AsInt64());
+  debugger.AbortExecute();
+}
+
 TEST_F(DebuggerBreakpointsTest, AConditionsErrorComesBackFromTheWorker) {
   Create({kLoop});
   TMySQLDebugger& debugger = Start("loop7");
