@@ -33,6 +33,7 @@ void StoreIntoTargets(TDebugProcedure& root, const std::vector<std::string>& tar
 
 std::string TDebugDMLStatement::PrepareSql() {
   TDebugProcedure& root = Root();
+  root.BeginTableStatement(Text);
   if (!References) return root.PrepareText(Text);
   return TDebugRoutines::GetRoutinesClass().RewriteStatement(root, Text, *References);
 }
@@ -133,6 +134,7 @@ void TDebugCursorOpenStatement::Execute() {
   const std::string sql = cursor.References ? TDebugRoutines::GetRoutinesClass().RewriteStatement(
                                                   root, cursor.SelectText, *cursor.References)
                                             : root.PrepareText(cursor.SelectText);
+  root.BeginTableStatement(cursor.SelectText);
   TDebugStatementResult result = root.RunDataStatement(sql);
   if (result.ResultSets.size() != 1) {
     throw EDebuggerInternalError("A cursor's SELECT without its one result set");

@@ -57,7 +57,7 @@ class TDebugDMLStatement : public TDebugRowCountStatement,
   std::optional<std::vector<TVariableReference>> References;
 
  protected:
-  // Text with the variables written in.
+  // Text with the variables written in, for the statement about to run.
   std::string PrepareSql();
   std::string executed_sql_;
 };

@@ -29,10 +29,9 @@ std::vector<TDebugVariable*> DeclaredParameters(TDebugProcedure& routine) {
     }
   }
   // Roots loaded from the schema model list inputs first; a call binds by declared position.
-  std::stable_sort(parameters.begin(), parameters.end(),
-                   [](const TDebugVariable* a, const TDebugVariable* b) {
-                     return a->Position < b->Position;
-                   });
+  std::stable_sort(
+      parameters.begin(), parameters.end(),
+      [](const TDebugVariable* a, const TDebugVariable* b) { return a->Position < b->Position; });
   return parameters;
 }
 
@@ -487,15 +486,15 @@ bool TInterpretedDebugger::BreakpointHit(TBreakPointInfo* breakpoint) {
   if (!condition.empty()) {
     TDebugProcedure& instance = *RunningInstance;
     // The condition is the debugger's own question: the routine's diagnostics stay as they are.
-    std::vector<TDebugRaisedCondition> diagnostics = instance.Diagnostics;
+    TDebugProcedure::TDiagnosticsState diagnostics = instance.SaveDiagnostics();
     try {
       hit = instance.EvaluateCondition(condition).IsTrue && hit;
     } catch (const EDebuggerServerRuntimeError& error) {
-      instance.Diagnostics = std::move(diagnostics);
+      instance.RestoreDiagnostics(std::move(diagnostics));
       throw EDebuggerBreakpointConditionError("The breakpoint condition \"" + condition +
                                               "\" cannot be evaluated: " + error.what());
     }
-    instance.Diagnostics = std::move(diagnostics);
+    instance.RestoreDiagnostics(std::move(diagnostics));
   }
   if (reached) breakpoint->HitCount = 0;
   return hit;

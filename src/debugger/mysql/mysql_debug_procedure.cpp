@@ -233,12 +233,12 @@ TSqlValue TDebugProcedureMySQL::Evaluate(std::string_view text, const TDebugData
   const std::string_view expression = ExpressionText(text);
   if (auto literal = MySQLLiteralValue(expression)) return std::move(*literal);
   const auto& routines = TDebugRoutines::GetRoutinesClass();
-  const std::size_t earlier = Diagnostics.size();
+  const std::size_t earlier = StatementConditionCount();
   const mysql::TMySQLResultSet row =
       SelectRow("SELECT " + routines.PrepareExpression(*this, expression));
   // A store under a strict sql_mode turns the evaluation's warnings into the error (notes stay).
   if (type != nullptr && IsStrictSqlMode(SqlMode)) {
-    for (std::size_t i = earlier; i < Diagnostics.size(); ++i) {
+    for (std::size_t i = earlier; i < StatementConditionCount(); ++i) {
       const TDebugCondition warning = Diagnostics[i].Condition;
       if (warning.Level != TDebugConditionLevel::Warning) continue;
       Diagnostics.resize(earlier);
