@@ -7,6 +7,7 @@
 #include "debugger/debug_procedure.h"
 #include "debugger/debug_records.h"
 #include "debugger/debug_routines.h"
+#include "debugger/result_column_names.h"
 #include "foundation/ascii_text.h"
 
 namespace quelmo {
@@ -41,7 +42,11 @@ std::string TDebugDMLStatement::PrepareSql() {
 void TDebugDMLStatement::Execute() {
   TDebugProcedure& root = Root();
   executed_sql_ = PrepareSql();
-  const TDebugStatementResult result = root.RunDataStatement(executed_sql_);
+  TDebugStatementResult result = root.RunDataStatement(executed_sql_);
+  if (References && result.ResultSets.size() == 1 &&
+      GetStatementType() == TDebugStatementType::Select) {
+    NameColumnsAsWritten(Text, *References, result.ResultSets[0]);
+  }
   RowCount = result.ResultSets.empty() ? result.AffectedRows : -1;
   if (!result.ResultSets.empty()) root.AfterRowsSelected();
   for (const TDebugResultSet& set : result.ResultSets) root.DoOutputResults(set);

@@ -20,10 +20,6 @@ struct TKnownDifference {
   const char* Difference;
 };
 const TKnownDifference kKnownDifferences[] = {
-    // Result columns are named after the text the server ran: a variable in a select item
-    // shows as NAME_CONST(...) where the native column shows its name.
-    {"server_statements", "*", "result_sets[2].columns differ"},
-    {"server_statements", "*", "result_sets[3].columns differ"},
     // DDL commits implicitly on the server whoever sends it; the engine says so when it runs it.
     {"implicit_commit", "*", "debugger: the rollback left table ic changed"},
 };
