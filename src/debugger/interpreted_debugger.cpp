@@ -354,6 +354,9 @@ std::unique_ptr<TDebugProcedure> TInterpretedDebugger::StartCall(TDebugProcedure
                         TDebugStoreKind::Argument);
   }
   callee->TakeSessionFrom(caller);
+  // One diagnostics area for the session: the callee reads the caller's, the caller gets back
+  // what the callee's statements left in it.
+  callee->Diagnostics = caller.Diagnostics;
   callee->CallerProcedure = &caller;
   callee->CallingStatement = &call;
   callee->CallDepth = caller.CallDepth + 1;
@@ -395,6 +398,7 @@ void TInterpretedDebugger::ReturnToCaller() {
   TDebugProcedure& caller = *callee->CallerProcedure;
   TDebugProceduralStatement& call = *callee->CallingStatement;
   caller.TakeSessionFrom(*callee);
+  caller.Diagnostics = callee->Diagnostics;
   TInterpretedDebugStatement* next = nullptr;
   try {
     if (callee->HasException()) {

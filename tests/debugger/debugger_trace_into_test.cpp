@@ -173,6 +173,50 @@ TEST_F(DebuggerTraceIntoTest, TracedCallsEndAsTheServersCallDoes) {
   Run("DROP DATABASE `" + other + "`");
 }
 
+TEST_F(DebuggerTraceIntoTest, ATracedCallSharesOneDiagnosticsAreaWithItsCaller) {
+  // The caller leaves two warnings; what is in the area after its CALL depends on the callee.
+  const struct {
+    const char* name;
+    const char* callee;
+  } cases[] = {
+      {"a callee's warning replaces the caller's",
+       "CREATE PROCEDURE dc(OUT r INT) BEGIN SET r = 1; SET @dc = 'abc' + 0; END"},
+      {"a callee's statement on a table empties the area",
+       "CREATE PROCEDURE dc(OUT r INT) BEGIN SET r = 1; "
+       "DO (SELECT COUNT(*) FROM information_schema.ENGINES); END"},
+      {"a callee that raises nothing and uses no table leaves the caller's",
+       "CREATE PROCEDURE dc(OUT r INT) SET r = 1"},
+  };
+  forms_.Modes["dc"] = {TDebugVariableKind::Out};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    Run("DROP PROCEDURE IF EXISTS dc");
+    Run("DROP PROCEDURE IF EXISTS cd");
+    Create(
+        {test.callee, "CREATE PROCEDURE cd(OUT r INT) BEGIN SET @cd = 'x' + 'y'; CALL dc(r); END"});
+    session_ = TXNR_DatabaseSession::Create(connection_.get());
+    db_ = session_->GetDatabase();
+    Run("START TRANSACTION");
+    Run("CALL cd(@o)");
+    std::vector<std::string> native;
+    const auto shown = Run("SHOW WARNINGS");
+    for (const auto& row : shown.results.at(0).rows) native.push_back(row.at(2).value_or(""));
+    Run("ROLLBACK");
+    TMySQLDebugger& debugger = Prepare("cd");
+    debugger.Options.push_back("TRACE_INTO_CALLS");
+    debugger.ResetExecute();
+    EXPECT_TRUE(debugger.Run(kRunToEnd));
+    std::vector<std::string> traced;
+    for (const auto& raised : debugger.GetCurrentProcedure()->Diagnostics) {
+      traced.push_back(raised.Condition.Message);
+    }
+    EXPECT_EQ(native, traced);
+    debugger.AbortExecute();
+    debugger_->StopDebugger();
+    debugger_.reset();
+  }
+}
+
 TEST_F(DebuggerTraceIntoTest, TracedFunctionsEndAsTheServersCallDoes) {
   Create({"CREATE TABLE t (a INT) ENGINE=InnoDB",
           "CREATE FUNCTION fadd(a INT, b INT) RETURNS INT BEGIN DECLARE s INT; "
