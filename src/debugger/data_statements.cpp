@@ -215,9 +215,10 @@ std::string TDebugTransRollbackStatement::GetMessageText() const {
   return "Transaction rollback - during actual execution, all changes are undone.";
 }
 
-bool HasTransactionStatements(TInterpretedDebugStatement* root) {
+bool HasTransactionStatements(TInterpretedDebugStatement* root, bool or_calls) {
   for (TInterpretedDebugStatement* statement : FlattenStatements(root)) {
     if (dynamic_cast<TDebugTransBaseStatement*>(statement) != nullptr) return true;
+    if (or_calls && dynamic_cast<TDebugProceduralStatement*>(statement) != nullptr) return true;
   }
   return false;
 }

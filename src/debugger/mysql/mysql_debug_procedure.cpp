@@ -117,8 +117,10 @@ void TDebugProcedureMySQL::SetSessionSettings(TXNR_MySQLConnection& connection) 
 
 void TDebugProcedureMySQL::StartRun(TXNR_MySQLConnection& connection) {
   run_started_ = true;
-  // Before the routine's first statement reaches the server: where its ROLLBACK goes back to.
-  if (HasTransactionStatements(this)) {
+  // Before the routine's first statement reaches the server: where its ROLLBACK goes back to,
+  // and that of a traced callee, which natively undoes its caller's work too. A callee
+  // keeps its caller's.
+  if (CallDepth == 0 && HasTransactionStatements(this, true)) {
     connection.Client().Query(std::string("SAVEPOINT ") + kRoutineSavepoint);
   }
   // A function or trigger is part of one statement of its caller: failing, it leaves nothing
