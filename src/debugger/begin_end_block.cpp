@@ -266,6 +266,7 @@ void TDebugExceptionHandler::Activate(const TDebugRaisedCondition& condition,
                                       TInterpretedDebugStatement* raising) {
   Activation = condition;
   RaisingStatement = raising;
+  activation_generation_ = Root().DiagnosticsGeneration();
   ActivationKind = condition.Condition.Level == TDebugConditionLevel::Error ? 0 : 1;
   WarningInfo = {condition.Condition.SqlState, std::to_string(condition.Condition.Number), raising};
 }
@@ -287,6 +288,8 @@ TInterpretedDebugStatement* TDebugExceptionHandler::Step() {
   body_index_ = 0;
   RaisingStatement = nullptr;
   root.ClearException();
+  // The conditions it handled leave the area with it; what its body raised stays.
+  if (root.DiagnosticsGeneration() == activation_generation_) root.ClearDiagnostics();
   if (Action == TDebugHandlerAction::Continue) {
     return raising ? raising->ContinueAfterCondition() : nullptr;
   }

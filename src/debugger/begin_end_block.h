@@ -118,6 +118,8 @@ class TDebugExceptionHandler : public TDebugMultiStatement {
 
  private:
   std::size_t body_index_ = 0;
+  // The diagnostics area's generation when the handler was chosen.
+  std::uint64_t activation_generation_ = 0;
 };
 
 }  // namespace quelmo

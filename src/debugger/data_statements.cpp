@@ -7,6 +7,7 @@
 #include "debugger/debug_procedure.h"
 #include "debugger/debug_records.h"
 #include "debugger/debug_routines.h"
+#include "debugger/result_column_names.h"
 #include "foundation/ascii_text.h"
 
 namespace quelmo {
@@ -33,6 +34,7 @@ void StoreIntoTargets(TDebugProcedure& root, const std::vector<std::string>& tar
 
 std::string TDebugDMLStatement::PrepareSql() {
   TDebugProcedure& root = Root();
+  root.BeginTableStatement(Text);
   if (!References) return root.PrepareText(Text);
   return TDebugRoutines::GetRoutinesClass().RewriteStatement(root, Text, *References);
 }
@@ -40,7 +42,11 @@ std::string TDebugDMLStatement::PrepareSql() {
 void TDebugDMLStatement::Execute() {
   TDebugProcedure& root = Root();
   executed_sql_ = PrepareSql();
-  const TDebugStatementResult result = root.RunDataStatement(executed_sql_);
+  TDebugStatementResult result = root.RunDataStatement(executed_sql_);
+  if (References && result.ResultSets.size() == 1 &&
+      GetStatementType() == TDebugStatementType::Select) {
+    NameColumnsAsWritten(Text, *References, result.ResultSets[0]);
+  }
   RowCount = result.ResultSets.empty() ? result.AffectedRows : -1;
   if (!result.ResultSets.empty()) root.AfterRowsSelected();
   for (const TDebugResultSet& set : result.ResultSets) root.DoOutputResults(set);
@@ -133,6 +139,7 @@ void TDebugCursorOpenStatement::Execute() {
   const std::string sql = cursor.References ? TDebugRoutines::GetRoutinesClass().RewriteStatement(
                                                   root, cursor.SelectText, *cursor.References)
                                             : root.PrepareText(cursor.SelectText);
+  root.BeginTableStatement(cursor.SelectText);
   TDebugStatementResult result = root.RunDataStatement(sql);
   if (result.ResultSets.size() != 1) {
     throw EDebuggerInternalError("A cursor's SELECT without its one result set");
@@ -208,9 +215,10 @@ std::string TDebugTransRollbackStatement::GetMessageText() const {
   return "Transaction rollback - during actual execution, all changes are undone.";
 }
 
-bool HasTransactionStatements(TInterpretedDebugStatement* root) {
+bool HasTransactionStatements(TInterpretedDebugStatement* root, bool or_calls) {
   for (TInterpretedDebugStatement* statement : FlattenStatements(root)) {
     if (dynamic_cast<TDebugTransBaseStatement*>(statement) != nullptr) return true;
+    if (or_calls && dynamic_cast<TDebugProceduralStatement*>(statement) != nullptr) return true;
   }
   return false;
 }

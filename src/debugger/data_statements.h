@@ -57,7 +57,7 @@ class TDebugDMLStatement : public TDebugRowCountStatement,
   std::optional<std::vector<TVariableReference>> References;
 
  protected:
-  // Text with the variables written in.
+  // Text with the variables written in, for the statement about to run.
   std::string PrepareSql();
   std::string executed_sql_;
 };
@@ -178,7 +178,8 @@ inline constexpr const char* kRoutineSavepoint = "quelmo_routine";
 void StartRoutineTransaction(TDebugProcedure& root);
 // The savepoint a failing function run goes back to.
 inline constexpr const char* kCallSavepoint = "quelmo_call";
-// Whether the tree holds a transaction statement, so the run needs the savepoint.
-bool HasTransactionStatements(TInterpretedDebugStatement* root);
+// Whether the tree holds a transaction statement, so the run needs the savepoint; with
+// `or_calls`, also a call, whose traced callee may hold one.
+bool HasTransactionStatements(TInterpretedDebugStatement* root, bool or_calls = false);
 
 }  // namespace quelmo

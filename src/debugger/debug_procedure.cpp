@@ -6,8 +6,31 @@
 #include "debugger/debug_routines.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
+#include "foundation/token_string.h"
+#include "foundation/tokenizer.h"
 
 namespace quelmo {
+
+namespace {
+
+// Whether the server opens a table for the statement: a data change, or any FROM (of a
+// subquery, a derived table, a CTE, JSON_TABLE too) but FROM DUAL.
+bool UsesTables(std::string_view sql) {
+  const auto tokenizer = TDebugRoutines::GetRoutinesClass().CreateTokenizer(std::string(sql));
+  const TTokenString tokens(*tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
+  int first = 0;
+  while (tokens.IsTokenValue(first, "(")) ++first;
+  if (tokens.IsTokenOneOf(first, {"INSERT", "UPDATE", "DELETE", "REPLACE"})) return true;
+  for (int i = first; i < tokens.Count(); ++i) {
+    if (tokens[i].Kind() == TokenKind::Word && tokens.IsTokenValue(i, "FROM") &&
+        !tokens.IsTokenValue(i + 1, "DUAL")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 TDebugProcedure::TDebugProcedure() : TDebugBeginEndBlock(nullptr, "", "") {}
 
@@ -21,8 +44,8 @@ void TDebugProcedure::Reset() {
   TDebugBeginEndBlock::Reset();
   for (const auto& statement : statements_) statement->Reset();
   ClearException();
-  Diagnostics.clear();
-  PreviousDiagnostics.clear();
+  ClearDiagnostics();
+  statement_raised_ = false;
   for (auto& [name, value] : special_variables_) value = 0;
   executing_ = nullptr;
   InRoutineTransaction = true;
@@ -57,8 +80,38 @@ TInterpretedDebugStatement* TDebugProcedure::Step() {
 
 void TDebugProcedure::BeginStatement(TInterpretedDebugStatement* statement) {
   executing_ = statement;
-  PreviousDiagnostics = std::move(Diagnostics);
+  statement_raised_ = false;
+}
+
+void TDebugProcedure::BeginTableStatement(std::string_view sql) {
+  if (UsesTables(sql)) ClearDiagnostics();
+}
+
+std::size_t TDebugProcedure::StatementConditionCount() const {
+  return statement_raised_ ? Diagnostics.size() : 0;
+}
+
+TDebugProcedure::TDiagnosticsState TDebugProcedure::SaveDiagnostics() const {
+  return {Diagnostics, statement_raised_, diagnostics_generation_};
+}
+
+void TDebugProcedure::RestoreDiagnostics(TDiagnosticsState state) {
+  Diagnostics = std::move(state.Conditions);
+  statement_raised_ = state.FromRunningStatement;
+  diagnostics_generation_ = state.Generation;
+}
+
+void TDebugProcedure::ClearDiagnostics() {
   Diagnostics.clear();
+  ++diagnostics_generation_;
+}
+
+void TDebugProcedure::PushCondition(const TDebugRaisedCondition& condition) {
+  if (!statement_raised_) {
+    ClearDiagnostics();
+    statement_raised_ = true;
+  }
+  Diagnostics.push_back(condition);
 }
 
 std::string TDebugProcedure::PrepareText(std::string_view text) {
@@ -105,7 +158,7 @@ TInterpretedDebugStatement* TDebugProcedure::HandleException(
 TDebugExceptionHandler* TDebugProcedure::RaiseCondition(const TDebugRaisedCondition& condition,
                                                         TInterpretedDebugStatement* statement,
                                                         const std::string& exception_name) {
-  Diagnostics.push_back(condition);
+  PushCondition(condition);
   const TDebugCondition& raised = condition.Condition;
   if (raised.Level == TDebugConditionLevel::Error) {
     ExceptionInfo.SQLState = raised.SqlState;
@@ -116,7 +169,7 @@ TDebugExceptionHandler* TDebugProcedure::RaiseCondition(const TDebugRaisedCondit
 }
 
 TDebugExceptionHandler* TDebugProcedure::WarningHandler(TInterpretedDebugStatement* statement) {
-  for (std::size_t i = 0; i < Diagnostics.size(); ++i) {
+  for (std::size_t i = 0; i < StatementConditionCount(); ++i) {
     if (Diagnostics[i].Condition.Level == TDebugConditionLevel::Error) continue;
     // Copied: choosing a handler keeps the condition while the diagnostics area changes.
     const TDebugRaisedCondition condition = Diagnostics[i];
@@ -205,7 +258,7 @@ TDebugVariable* TDebugProcedure::FindVariable(std::string_view name) {
 }
 
 void TDebugProcedure::AddCondition(const TDebugCondition& condition) {
-  Diagnostics.push_back({condition, {}});
+  PushCondition({condition, {}});
 }
 
 TXNR_Connection& TDebugProcedure::GetConnection() {

@@ -140,9 +140,28 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // A result set the routine returns to its caller (a SELECT without INTO, a callee's).
   void DoOutputResults(const TDebugResultSet& result);
 
-  // A statement starts to run: it is where names are looked up, and the diagnostics area
-  // empties for its conditions.
+  // A statement starts to run: it is where names are looked up. The diagnostics area stays as
+  // the server keeps it: the statement's first condition replaces it, and a statement on tables
+  // empties it before it runs (BeginTableStatement).
   void BeginStatement(TInterpretedDebugStatement* statement);
+  // The running statement sends `sql`: when that reads or writes a table the area empties, as
+  // the server empties it (FROM DUAL, an expression's subquery and a function's tables do not).
+  void BeginTableStatement(std::string_view sql);
+  // How many conditions of the area the running statement raised.
+  std::size_t StatementConditionCount() const;
+  // The area and who filled it, for the debugger's own questions (EXPLAIN, a breakpoint's
+  // condition), which must leave it as the routine left it.
+  struct TDiagnosticsState {
+    std::vector<TDebugRaisedCondition> Conditions;
+    bool FromRunningStatement = false;
+    std::uint64_t Generation = 0;
+  };
+  TDiagnosticsState SaveDiagnostics() const;
+  void RestoreDiagnostics(TDiagnosticsState state);
+  // Counts each time the area is emptied or replaced: a handler whose body left the area alone
+  // takes the conditions it handled away when it ends.
+  std::uint64_t DiagnosticsGeneration() const { return diagnostics_generation_; }
+  void ClearDiagnostics();
   void AfterStatementExecuted(TInterpretedDebugStatement* statement);
 
   // An error raised while the statement ran: recorded as the routine's exception; answers the
@@ -203,10 +222,8 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // Whether the routine's statements run in a transaction its ROLLBACK can undo: the caller's
   // (the debugging transaction) at the start, then one of its START TRANSACTION.
   bool InRoutineTransaction = true;
-  // The conditions of the last statement, in the order raised.
+  // The diagnostics area, in the order raised: what GET DIAGNOSTICS and SHOW WARNINGS see.
   std::vector<TDebugRaisedCondition> Diagnostics;
-  // The area the statement before the running one left: what GET DIAGNOSTICS reads.
-  std::vector<TDebugRaisedCondition> PreviousDiagnostics;
   std::function<void(TDebugProcedure&, TDebugStatement*, const std::string& kind,
                      const std::string& text)>
       OnMessage;
@@ -241,7 +258,12 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   TInterpretedDebugStatement* executing_ = nullptr;
 
  private:
+  // A condition of the running statement joins the area; its first one replaces it.
+  void PushCondition(const TDebugRaisedCondition& condition);
+
   std::optional<bool> uses_found_rows_;
+  bool statement_raised_ = false;
+  std::uint64_t diagnostics_generation_ = 0;
   std::vector<std::unique_ptr<TInterpretedDebugStatement>> statements_;
   std::map<std::string, std::int64_t, std::less<>> special_variables_;
 };

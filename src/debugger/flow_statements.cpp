@@ -21,6 +21,8 @@ void TDebugAssignmentStatement::Execute() {
   TDebugProcedure& root = Root();
   if (Variable == nullptr) {
     Assert(!UserVariable.empty(), "No variable for SET");
+    // A statement of its own on the server, unlike a local's SET: its tables empty the area.
+    root.BeginTableStatement(Expression);
     root.AssignUserVariable(UserVariable, Expression);
     root.SetSpecialVariable("ROW_COUNT", 0);
     return;

@@ -354,6 +354,11 @@ std::unique_ptr<TDebugProcedure> TInterpretedDebugger::StartCall(TDebugProcedure
                         TDebugStoreKind::Argument);
   }
   callee->TakeSessionFrom(caller);
+  // One diagnostics area for the session: the callee reads the caller's, the caller gets back
+  // what the callee's statements left in it.
+  callee->Diagnostics = caller.Diagnostics;
+  // Likewise one transaction: a COMMIT in the one ends what a ROLLBACK in the other can undo.
+  callee->InRoutineTransaction = caller.InRoutineTransaction;
   callee->CallerProcedure = &caller;
   callee->CallingStatement = &call;
   callee->CallDepth = caller.CallDepth + 1;
@@ -395,6 +400,8 @@ void TInterpretedDebugger::ReturnToCaller() {
   TDebugProcedure& caller = *callee->CallerProcedure;
   TDebugProceduralStatement& call = *callee->CallingStatement;
   caller.TakeSessionFrom(*callee);
+  caller.Diagnostics = callee->Diagnostics;
+  caller.InRoutineTransaction = callee->InRoutineTransaction;
   TInterpretedDebugStatement* next = nullptr;
   try {
     if (callee->HasException()) {
@@ -499,15 +506,15 @@ bool TInterpretedDebugger::BreakpointHit(TBreakPointInfo* breakpoint) {
   if (!condition.empty()) {
     TDebugProcedure& instance = *RunningInstance;
     // The condition is the debugger's own question: the routine's diagnostics stay as they are.
-    std::vector<TDebugRaisedCondition> diagnostics = instance.Diagnostics;
+    TDebugProcedure::TDiagnosticsState diagnostics = instance.SaveDiagnostics();
     try {
       hit = instance.EvaluateCondition(condition).IsTrue && hit;
     } catch (const EDebuggerServerRuntimeError& error) {
-      instance.Diagnostics = std::move(diagnostics);
+      instance.RestoreDiagnostics(std::move(diagnostics));
       throw EDebuggerBreakpointConditionError("The breakpoint condition \"" + condition +
                                               "\" cannot be evaluated: " + error.what());
     }
-    instance.Diagnostics = std::move(diagnostics);
+    instance.RestoreDiagnostics(std::move(diagnostics));
   }
   if (reached) breakpoint->HitCount = 0;
   return hit;

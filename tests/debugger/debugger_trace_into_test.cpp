@@ -6,6 +6,8 @@
 #include <set>
 
 #include "debugger/debug_procedure.h"
+#include "debugger/mysql/parser/data_forms.h"
+#include "debugger/mysql/parser/routine_parser_registration.h"
 #include "debugger_session.h"
 #include "foundation/ascii_text.h"
 #include "schema/database_session.h"
@@ -165,6 +167,99 @@ TEST_F(DebuggerTraceIntoTest, TracedCallsEndAsTheServersCallDoes) {
     debugger_.reset();
   }
   Run("DROP DATABASE `" + other + "`");
+}
+
+TEST_F(DebuggerTraceIntoTest, ATracedCallSharesOneDiagnosticsAreaWithItsCaller) {
+  // The caller leaves two warnings; what is in the area after its CALL depends on the callee.
+  const struct {
+    const char* name;
+    const char* callee;
+  } cases[] = {
+      {"a callee's warning replaces the caller's",
+       "CREATE PROCEDURE dc(OUT r INT) BEGIN SET r = 1; SET @dc = 'abc' + 0; END"},
+      {"a callee's statement on a table empties the area",
+       "CREATE PROCEDURE dc(OUT r INT) BEGIN SET r = 1; "
+       "DO (SELECT COUNT(*) FROM information_schema.ENGINES); END"},
+      {"a callee that raises nothing and uses no table leaves the caller's",
+       "CREATE PROCEDURE dc(OUT r INT) SET r = 1"},
+  };
+  forms_.Modes["dc"] = {TDebugVariableKind::Out};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    Run("DROP PROCEDURE IF EXISTS dc");
+    Run("DROP PROCEDURE IF EXISTS cd");
+    Create(
+        {test.callee, "CREATE PROCEDURE cd(OUT r INT) BEGIN SET @cd = 'x' + 'y'; CALL dc(r); END"});
+    session_ = TXNR_DatabaseSession::Create(connection_.get());
+    db_ = session_->GetDatabase();
+    Run("START TRANSACTION");
+    Run("CALL cd(@o)");
+    std::vector<std::string> native;
+    const auto shown = Run("SHOW WARNINGS");
+    for (const auto& row : shown.results.at(0).rows) native.push_back(row.at(2).value_or(""));
+    Run("ROLLBACK");
+    TMySQLDebugger& debugger = Prepare("cd");
+    debugger.Options.push_back("TRACE_INTO_CALLS");
+    debugger.ResetExecute();
+    EXPECT_TRUE(debugger.Run(kRunToEnd));
+    std::vector<std::string> traced;
+    for (const auto& raised : debugger.GetCurrentProcedure()->Diagnostics) {
+      traced.push_back(raised.Condition.Message);
+    }
+    EXPECT_EQ(native, traced);
+    debugger.AbortExecute();
+    debugger_->StopDebugger();
+    debugger_.reset();
+  }
+}
+
+// The parser's own data statements (the transaction statements among them), with the test's
+// CALL.
+class TTransactionForms : public TTestDataForms {
+ public:
+  bool ParseDataStatement(TMySQLRoutineParser& parser, TDebugMultiStatement& parent) override {
+    if (parser.TokenAt(parser.Index).IsValue("CALL")) {
+      return TTestDataForms::ParseDataStatement(parser, parent);
+    }
+    return own_.ParseDataStatement(parser, parent);
+  }
+
+ private:
+  TMySQLDataStatementForms own_;
+};
+
+TEST_F(DebuggerTraceIntoTest, ACalleesTransactionStatementsActOnTheCallersTransaction) {
+  TTransactionForms forms;
+  forms.Modes = {{"rb", {}}, {"cm", {}}};
+  UseRoutineParserInMySQLDebuggers(&forms);
+  Create({"CREATE TABLE t8 (a INT) ENGINE=InnoDB", "CREATE PROCEDURE rb() ROLLBACK",
+          "CREATE PROCEDURE cm() COMMIT",
+          "CREATE PROCEDURE c10(OUT r INT) BEGIN INSERT INTO t8 VALUES (1); CALL rb(); "
+          "SET r = (SELECT COUNT(*) FROM t8); END",
+          "CREATE PROCEDURE c11(OUT r INT) BEGIN INSERT INTO t8 VALUES (1); CALL cm(); "
+          "INSERT INTO t8 VALUES (2); ROLLBACK; SET r = (SELECT COUNT(*) FROM t8); END"});
+  session_ = TXNR_DatabaseSession::Create(connection_.get());
+  db_ = session_->GetDatabase();
+  const struct {
+    const char* procedure;
+    std::vector<std::optional<std::string>> expected;
+  } cases[] = {
+      // The callee's ROLLBACK undoes the caller's INSERT.
+      {"c10", {"0"}},
+      // The callee's COMMIT ends the transaction: the caller's ROLLBACK undoes nothing.
+      {"c11", {"2"}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.procedure);
+    Run("DELETE FROM t8");  // a native COMMIT is permanent
+    EXPECT_EQ(test.expected, Native(test.procedure, 1));
+    Run("DELETE FROM t8");
+    EXPECT_EQ(test.expected, Traced(test.procedure));
+    debugger_->StopDebugger();
+    debugger_.reset();
+  }
+  Run("DELETE FROM t8");
+  UseRoutineParserInMySQLDebuggers(&forms_);
 }
 
 TEST_F(DebuggerTraceIntoTest, TracedFunctionsEndAsTheServersCallDoes) {

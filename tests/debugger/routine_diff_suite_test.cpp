@@ -12,27 +12,14 @@
 namespace quelmo::test {
 namespace {
 
-// Differences the engine still shows, each with its fixture, run and what differs. After a
-// CALL the caller's diagnostics area holds what the routine left: a statement that uses no
-// table and raises nothing does not empty it, so a warning of an earlier statement survives;
-// the engine answers the conditions of its last statement only. Remove an entry once the
-// engine agrees: the test then fails until it is gone.
+// Differences the engine still shows, each with its fixture, run and what differs. Remove an
+// entry once the engine agrees.
 struct TKnownDifference {
   const char* Fixture;
   const char* Run;
   const char* Difference;
 };
 const TKnownDifference kKnownDifferences[] = {
-    {"condition_truth", "NULL", "warnings: native [Warning 1292], debugger []"},
-    {"not_found_conditions", "2, NULL", "warnings: native [Warning 1642], debugger []"},
-    {"session_settings", "NULL", "warnings: native [Warning 1265], debugger []"},
-    {"data_forms", "*", "warnings: native [Warning 1292, Warning 1292], debugger []"},
-    {"get_diagnostics", "*", "warnings: native [Warning 1292], debugger []"},
-    {"select_into", "*", "warnings: native [Warning 1329], debugger []"},
-    // Result columns are named after the text the server ran: a variable in a select item
-    // shows as NAME_CONST(...) where the native column shows its name.
-    {"server_statements", "*", "result_sets[2].columns differ"},
-    {"server_statements", "*", "result_sets[3].columns differ"},
     // DDL commits implicitly on the server whoever sends it; the engine says so when it runs it.
     {"implicit_commit", "*", "debugger: the rollback left table ic changed"},
 };

@@ -117,8 +117,10 @@ void TDebugProcedureMySQL::SetSessionSettings(TXNR_MySQLConnection& connection) 
 
 void TDebugProcedureMySQL::StartRun(TXNR_MySQLConnection& connection) {
   run_started_ = true;
-  // Before the routine's first statement reaches the server: where its ROLLBACK goes back to.
-  if (HasTransactionStatements(this)) {
+  // Before the routine's first statement reaches the server: where its ROLLBACK goes back to,
+  // and that of a traced callee, which natively undoes its caller's work too. A callee
+  // keeps its caller's.
+  if (CallDepth == 0 && HasTransactionStatements(this, true)) {
     connection.Client().Query(std::string("SAVEPOINT ") + kRoutineSavepoint);
   }
   // A function or trigger is part of one statement of its caller: failing, it leaves nothing
@@ -233,12 +235,12 @@ TSqlValue TDebugProcedureMySQL::Evaluate(std::string_view text, const TDebugData
   const std::string_view expression = ExpressionText(text);
   if (auto literal = MySQLLiteralValue(expression)) return std::move(*literal);
   const auto& routines = TDebugRoutines::GetRoutinesClass();
-  const std::size_t earlier = Diagnostics.size();
+  const std::size_t earlier = StatementConditionCount();
   const mysql::TMySQLResultSet row =
       SelectRow("SELECT " + routines.PrepareExpression(*this, expression));
   // A store under a strict sql_mode turns the evaluation's warnings into the error (notes stay).
   if (type != nullptr && IsStrictSqlMode(SqlMode)) {
-    for (std::size_t i = earlier; i < Diagnostics.size(); ++i) {
+    for (std::size_t i = earlier; i < StatementConditionCount(); ++i) {
       const TDebugCondition warning = Diagnostics[i].Condition;
       if (warning.Level != TDebugConditionLevel::Warning) continue;
       Diagnostics.resize(earlier);

@@ -29,18 +29,19 @@ void TMyDebugGetDiagnosticsStatement::AddItem(const std::string& item, const std
 
 void TMyDebugGetDiagnosticsStatement::Execute() {
   TDebugProcedure& root = Root();
-  // GET DIAGNOSTICS leaves the area as it found it, for the next one.
-  root.Diagnostics = root.PreviousDiagnostics;
-  const auto& area = root.Diagnostics;
+  // The area as the statement found it: an evaluation's warning must not change what it reads.
+  const std::vector<TDebugRaisedCondition> area = root.Diagnostics;
   std::int64_t number = ConditionNumber;
   if (!ConditionExpression.empty()) {
     const TSqlValue value = root.Evaluate(ConditionExpression, nullptr);
     number = value.IsNull() ? -1 : value.AsInt64();
   }
   const bool condition = number != 0 || !ConditionExpression.empty();
-  // The server only warns, and stores nothing.
+  // The server stores nothing and appends the error to the area it read, where no handler sees
+  // it and the next GET DIAGNOSTICS counts it.
   if (number < 0 || (condition && number == 0) || static_cast<std::size_t>(number) > area.size()) {
-    RaiseWarning(1758, "35000", "Invalid condition number");
+    root.Diagnostics.push_back(
+        {{TDebugConditionLevel::Error, 1758, "35000", "Invalid condition number"}, {}});
     return;
   }
   std::vector<TSqlValue> values;
