@@ -6,8 +6,6 @@
 #include <set>
 
 #include "debugger/debug_procedure.h"
-#include "debugger/mysql/parser/data_forms.h"
-#include "debugger/mysql/parser/routine_parser_registration.h"
 #include "debugger_session.h"
 #include "foundation/ascii_text.h"
 #include "schema/database_session.h"
@@ -183,7 +181,6 @@ TEST_F(DebuggerTraceIntoTest, ATracedCallSharesOneDiagnosticsAreaWithItsCaller) 
       {"a callee that raises nothing and uses no table leaves the caller's",
        "CREATE PROCEDURE dc(OUT r INT) SET r = 1"},
   };
-  forms_.Modes["dc"] = {TDebugVariableKind::Out};
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     Run("DROP PROCEDURE IF EXISTS dc");
@@ -213,25 +210,7 @@ TEST_F(DebuggerTraceIntoTest, ATracedCallSharesOneDiagnosticsAreaWithItsCaller) 
   }
 }
 
-// The parser's own data statements (the transaction statements among them), with the test's
-// CALL.
-class TTransactionForms : public TTestDataForms {
- public:
-  bool ParseDataStatement(TMySQLRoutineParser& parser, TDebugMultiStatement& parent) override {
-    if (parser.TokenAt(parser.Index).IsValue("CALL")) {
-      return TTestDataForms::ParseDataStatement(parser, parent);
-    }
-    return own_.ParseDataStatement(parser, parent);
-  }
-
- private:
-  TMySQLDataStatementForms own_;
-};
-
 TEST_F(DebuggerTraceIntoTest, ACalleesTransactionStatementsActOnTheCallersTransaction) {
-  TTransactionForms forms;
-  forms.Modes = {{"rb", {}}, {"cm", {}}};
-  UseRoutineParserInMySQLDebuggers(&forms);
   Create({"CREATE TABLE t8 (a INT) ENGINE=InnoDB", "CREATE PROCEDURE rb() ROLLBACK",
           "CREATE PROCEDURE cm() COMMIT",
           "CREATE PROCEDURE c10(OUT r INT) BEGIN INSERT INTO t8 VALUES (1); CALL rb(); "
@@ -259,7 +238,6 @@ TEST_F(DebuggerTraceIntoTest, ACalleesTransactionStatementsActOnTheCallersTransa
     debugger_.reset();
   }
   Run("DELETE FROM t8");
-  UseRoutineParserInMySQLDebuggers(&forms_);
 }
 
 TEST_F(DebuggerTraceIntoTest, TracedFunctionsEndAsTheServersCallDoes) {
