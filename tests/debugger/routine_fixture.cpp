@@ -12,8 +12,8 @@
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_routines.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
-#include "routine_root.h"
 #include "foundation/ascii_text.h"
+#include "routine_root.h"
 #include "tree_builder.h"
 
 namespace quelmo::test {
@@ -231,6 +231,20 @@ TRunOutcome RunNatively(mysql::TMySQLClient& client, const TRoutineFixture& fixt
   return outcome;
 }
 
+bool StepToEnd(TDebugProcedure& root, TRunOutcome& outcome) {
+  TInterpretedDebugStatement* at = root.Step();
+  for (int steps = 0; at != nullptr; ++steps) {
+    if (steps > 1000000) throw std::runtime_error("The run does not end");
+    at = at->Step();
+  }
+  root.EndRun();
+  if (!root.HasException()) return true;
+  outcome.ErrorNumber = static_cast<unsigned>(std::stoul(root.ExceptionInfo.ErrorCode));
+  outcome.SqlState = root.ExceptionInfo.SQLState;
+  outcome.ErrorText = root.ExceptionInfo.Message;
+  return false;
+}
+
 TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixture,
                         const TTreeBuild& build, const std::string& run) {
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection).Client();
@@ -272,17 +286,7 @@ TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixt
       AssignDebugVariable(root, variable, root.Evaluate(argument, &variable), caller.SqlMode,
                           TDebugStoreKind::Argument);
     }
-    TInterpretedDebugStatement* at = root.Step();
-    for (int steps = 0; at != nullptr; ++steps) {
-      if (steps > 1000000) throw std::runtime_error("The routine does not end");
-      at = at->Step();
-    }
-    root.EndRun();
-    if (root.HasException()) {
-      outcome.ErrorNumber = static_cast<unsigned>(std::stoul(root.ExceptionInfo.ErrorCode));
-      outcome.SqlState = root.ExceptionInfo.SQLState;
-      outcome.ErrorText = root.ExceptionInfo.Message;
-    } else {
+    if (StepToEnd(root, outcome)) {
       for (TDebugVariable* variable : variables) {
         if (variable->Kind != TDebugVariableKind::In) {
           outcome.OutValues.push_back(ValueText(variable->Value));

@@ -25,6 +25,7 @@
 #include "diff_routine.h"
 
 namespace quelmo {
+class TDebugProcedure;
 class TDebugProcedureMySQL;
 class TXNR_Connection;
 }  // namespace quelmo
@@ -82,6 +83,10 @@ TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixt
                         const TTreeBuild& build, const std::string& run);
 
 std::string Describe(const TRunOutcome& outcome);
+
+// Steps the root's run to its end; an unhandled exception goes into the outcome. Answers
+// whether the run ended without one.
+bool StepToEnd(TDebugProcedure& root, TRunOutcome& outcome);
 
 // Shared by the routine and trigger runs.
 using TRows = std::vector<std::vector<std::optional<std::string>>>;

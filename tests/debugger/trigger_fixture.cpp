@@ -147,17 +147,7 @@ TRunOutcome RunTriggerByEngine(const TDebugTriggerMySQL& open, const TRoutineFix
   client.Query("START TRANSACTION");
   try {
     FillRow(trigger, client, statement, caller.SqlMode);
-    TInterpretedDebugStatement* at = trigger.Step();
-    for (int steps = 0; at != nullptr; ++steps) {
-      if (steps > 1000000) throw std::runtime_error("The trigger does not end");
-      at = at->Step();
-    }
-    trigger.EndRun();
-    if (trigger.HasException()) {
-      outcome.ErrorNumber = static_cast<unsigned>(std::stoul(trigger.ExceptionInfo.ErrorCode));
-      outcome.SqlState = trigger.ExceptionInfo.SQLState;
-      outcome.ErrorText = trigger.ExceptionInfo.Message;
-    } else if (trigger.HasNewRow()) {
+    if (StepToEnd(trigger, outcome) && trigger.HasNewRow()) {
       for (const std::string& column : written_columns) {
         outcome.OutValues.push_back(ValueText(NewOf(trigger, column).Value));
       }
