@@ -11,6 +11,7 @@
 #include "app/application_images.h"
 #include "app/debug_panels.h"
 #include "app/debug_single_procedure_frame.h"
+#include "app/debug_start_trigger.h"
 #include "app/debugger_actions.h"
 #include "app/edit_procedure_param_values.h"
 #include "app/hour_glass.h"
@@ -25,6 +26,7 @@
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/mysql_debugger.h"
 #include "debugger/mysql/mysql_start_values.h"
+#include "foundation/assertion.h"
 #include "schema/schema_container_interfaces.h"
 #include "schema/schema_interfaces.h"
 #include "schema/schema_routine_interfaces.h"
@@ -289,7 +291,10 @@ void TDebugSession::Start(IXNR_SchemaObject* object) {
       Notify(QStringLiteral("Parser found errors, this routine cannot be debugged."), mtError);
       return;
     }
-    TakeParameterValues(object);
+    if (auto* trigger = dynamic_cast<IXNR_Trigger*>(object))
+      TakeTriggerValues(trigger);
+    else
+      TakeParameterValues(object);
   } catch (const std::exception& error) {
     // Nothing of the start stays behind: a later start finds a clean debugger.
     Notify(QStringLiteral("An error occurred during starting the debugger, debugging cannot "
@@ -314,21 +319,53 @@ void TDebugSession::TakeParameterValues(IXNR_SchemaObject* object) {
     return;
   }
   if (!ShowInputDialog(*dialog)) return;
-  // Stored as the server stores a CALL argument under the caller's sql_mode: a refused value
-  // fails the start with the server's error.
-  std::unique_ptr<TXNR_Cursor> cursor = transaction_->GetConnection()->CreateCursor();
-  cursor->SetSQLText("SELECT @@SESSION.sql_mode");
-  cursor->Open();
-  const std::string sql_mode = cursor->FieldAsString(0);
-  cursor->Close();
+  std::vector<TStartValue> values;
   for (int i = 0; i < dialog->GetParamCount(); ++i) {
     const TParamValue value = dialog->GetParamValue(i);
     TDebugVariable* variable = debugger_->StartCallStackItem->FindVariable(
         value.Name, KindBit(TDebugVariableKind::In) | KindBit(TDebugVariableKind::InOut));
     if (variable == nullptr) continue;
-    StoreMySQLStartValue(*debugger_->OuterProcedure, *variable, value.Value, value.IsNull,
-                         sql_mode);
+    values.push_back({variable, value.Value, value.IsNull});
   }
+  StoreStartValues(values);
+}
+
+void TDebugSession::TakeTriggerValues(IXNR_Trigger* trigger) {
+  TfrmDebugStartTrigger dialog(&window_);
+  dialog.LoadTrigger(trigger);
+  // Cancel: the rows stay NULL and the start goes on.
+  if (!ShowInputDialog(dialog)) return;
+  const int operation = dialog.Operation();
+  std::vector<TStartValue> values;
+  // The engine names a row's variables by the trigger's row references and the plain column.
+  auto take = [&](const std::vector<TValueRow>& rows, const std::string& reference) {
+    for (const TValueRow& row : rows) {
+      const std::string name = reference + "." + row.Name;
+      TDebugVariable* variable = debugger_->StartCallStackItem->FindVariable(
+          name, KindBit(TDebugVariableKind::Local) | KindBit(TDebugVariableKind::In) |
+                    KindBit(TDebugVariableKind::Out) | KindBit(TDebugVariableKind::InOut));
+      if (variable == nullptr)
+        throw EAssertionFailed("Assertion failure: the trigger has no variable \"" + name + "\".");
+      values.push_back({variable, row.Value, row.IsNull});
+    }
+  };
+  if (operation != kTriggerOperationDelete) take(dialog.NewValues(), trigger->GetNewRef());
+  if (operation != kTriggerOperationInsert) take(dialog.OldValues(), trigger->GetOldRef());
+  StoreStartValues(values);
+}
+
+void TDebugSession::StoreStartValues(const std::vector<TStartValue>& values) {
+  if (values.empty()) return;
+  // The values enter as the triggering statement or CALL would bring them, under the
+  // connection's own sql_mode: a value the server refuses fails the start with its error.
+  std::unique_ptr<TXNR_Cursor> cursor = transaction_->GetConnection()->CreateCursor();
+  cursor->SetSQLText("SELECT @@SESSION.sql_mode");
+  cursor->Open();
+  const std::string sql_mode = cursor->FieldAsString(0);
+  cursor->Close();
+  for (const TStartValue& value : values)
+    StoreMySQLStartValue(*debugger_->OuterProcedure, *value.Variable, value.Text, value.IsNull,
+                         sql_mode);
 }
 
 void TDebugSession::LoadFrame(TfrmDebugSingleProcedureFrame& frame, TDebugProcedure& routine) {

@@ -31,6 +31,8 @@ class QWidget;
 namespace quelmo {
 
 class IXNR_SchemaObject;
+class IXNR_Trigger;
+struct TDebugVariable;
 class TDebugProcedure;
 class TDebuggerActions;
 class TfrmDebugBreakpointsFrame;
@@ -125,8 +127,17 @@ class TDebugSession : public QObject {
   enum class TCommand { StepOver, TraceInto, Run, StepOut, RunToCursor, Restart, Start };
 
   void Start(IXNR_SchemaObject* object);
+  // A typed value and the start frame's variable it goes to.
+  struct TStartValue {
+    TDebugVariable* Variable;
+    std::string Text;
+    bool IsNull;
+  };
   void TakeParameterValues(IXNR_SchemaObject* object);
-  void TakeTriggerValues();
+  void TakeTriggerValues(IXNR_Trigger* trigger);
+  // Stores them as the server stores a CALL argument or an inserted value under the
+  // connection's sql_mode; a refused value throws the server's error.
+  void StoreStartValues(const std::vector<TStartValue>& values);
   void RunCommand(TCommand command);
   void CommandDone(int generation, TCommand command, TDebugProcedure* routine_before);
   // After a normal finish the next step or run starts the routine again.

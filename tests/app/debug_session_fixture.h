@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAction>
+#include <QDockWidget>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTreeView>
