@@ -108,7 +108,7 @@ TDebugSession::TDebugSession(QMainWindow& window, TDebuggerActions& actions, QTa
       debugger_(std::make_unique<TMySQLDebugger>()),
       runner_(std::make_unique<TDebugCommandRunner>()) {
   Ask = [this](const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
-    return MessageDlgDSA(text, type, buttons, 0, mrNone, ask_captions_);
+    return AskInDialog(text, type, buttons);
   };
   Notify = [](const QString& text, TMsgDlgType type) { ShowMessageDSA(text, type); };
   ShowInputDialog = [](QWidget& dialog) {
@@ -218,6 +218,11 @@ bool TDebugSession::ConfirmEnd(const QString& question) {
   QString text = question;
   if (RunUnderWay()) text += QStringLiteral("\n\nThe changes of the run are rolled back.");
   return Ask(text, mtWarning, {mbYes, mbNo, mbCancel}) == mrYes;
+}
+
+TModalResult TDebugSession::AskInDialog(const QString& text, TMsgDlgType type,
+                                        TMsgDlgButtons buttons) {
+  return MessageDlgDSA(text, type, buttons, 0, mrNone, ask_captions_);
 }
 
 TModalResult TDebugSession::AskCommitOrRollBack(const QString& text) {

@@ -117,6 +117,8 @@ class TDebugSession : public QObject {
   std::function<void(const QString& text, TMsgDlgType type)> Notify;
   // Shows an input dialog modally; true on OK.
   std::function<bool(QWidget& dialog)> ShowInputDialog;
+  // Ask's own form: the message dialog, its buttons captioned as the question needs.
+  TModalResult AskInDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons);
 
  signals:
   // A command's completion has refreshed every view.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>

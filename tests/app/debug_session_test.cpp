@@ -183,12 +183,23 @@ TEST_F(DebugSessionTest, CommitShowsToASecondConnectionAndRollbackRemovesTheRows
     StartDebugging("place_order", {"1", "10"});
     Key(Qt::Key_F8);
     EXPECT_FALSE(Action("aCommit")->isEnabled()) << "paused mid-run";
+    EXPECT_FALSE(Action("aRollback")->isEnabled()) << "paused mid-run";
     Key(Qt::Key_F9);
     ASSERT_TRUE(Finished());
     ASSERT_TRUE(Action("aCommit")->isEnabled());
+    // The debugging connection itself saw the row before the transaction ended.
+    std::unique_ptr<TXNR_Cursor> count = registration_->GetConnection()->CreateCursor();
+    count->SetSQLText("SELECT COUNT(*) FROM orders");
+    count->Open();
+    EXPECT_EQ(std::stol(count->FieldAsString(0)), before + 1);
+    count->Close();
     Action(commit ? "aCommit" : "aRollback")->trigger();
     EXPECT_FALSE(Action("aCommit")->isEnabled());
     EXPECT_EQ(Orders(), before + (commit ? 1 : 0));
+    // A rollback that did nothing would leave the row to the debugging connection.
+    count->Open();
+    EXPECT_EQ(std::stol(count->FieldAsString(0)), before + (commit ? 1 : 0));
+    count->Close();
     Session().CloseDebugView();
     EXPECT_EQ(Orders(), before + (commit ? 1 : 0));
     // The connection is left as it was: autocommit on, no transaction open.
@@ -316,6 +327,9 @@ TEST_F(DebugSessionTest, OnlyTheDebuggedRegistrationsDisconnectOrRemovalEndsTheV
   EXPECT_FALSE(other->IsConnected());
   EXPECT_TRUE(Session().HasDebugView());
   EXPECT_EQ(questions_.size(), asked) << "nothing asked for another connection";
+  // Not executing: the view still stands on the registration's connection.
+  Press(Qt::Key_F2, Qt::ControlModifier);
+  ASSERT_FALSE(Session().Debugger().Executing);
   answers_ = {mrNo};
   Window().UnregisterDatabase(registration_);
   EXPECT_TRUE(Session().HasDebugView()) << "the user kept debugging";
