@@ -4,8 +4,8 @@
 // routines the parser refuses.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTest>
+#include <cstdlib>
 
 #include "app/debug_panels.h"
 #include "app/debug_session.h"
@@ -383,6 +383,30 @@ TEST_F(DebugSessionFixesTest, ARoutineTheParserRefusesOffersOnlyStopAndOpensBesi
   EXPECT_EQ(Window().RoutinePages()->count(), 2);
   EXPECT_EQ(notices_, QStringList({refused}));
   EXPECT_TRUE(Session().CurrentFrame()->HasParseErrors());
+}
+
+// A run stopped at a breakpoint in a called routine fills every panel. With
+// QUELMO_DEBUG_SESSION_SCREENSHOT=FILE.png the window is saved as a picture there
+// (scripts/screenshot-debug).
+TEST_F(DebugSessionFixesTest, ABreakpointInACalleeFillsThePanels) {
+  StartDebugging("report_customers", {"1000"});
+  StartDebugging("customer_totals", {});
+  TfrmDebugSingleProcedureFrame* callee = Session().CurrentFrame();
+  ASSERT_EQ(callee->GetRoutine()->RoutineName, "customer_totals");
+  callee->SelectLine(1, true);
+  Press(Qt::Key_F5);
+  for (int pass = 0; pass < 3; ++pass) Key(Qt::Key_F9);
+  ASSERT_FALSE(Finished()) << notices_.join('\n').toStdString();
+  EXPECT_EQ(Session().CurrentFrame(), callee);
+  EXPECT_EQ(callee->ExecutionLine(), 1);
+  EXPECT_EQ(Session().Debugger().CallStack.Items.size(), 2u);
+  EXPECT_GT(Variables().View()->model()->rowCount(), 0);
+  EXPECT_GT(Messages().Model().rowCount(), 0);
+  if (const char* file = std::getenv("QUELMO_DEBUG_SESSION_SCREENSHOT")) {
+    Window().resize(1400, 900);
+    QTest::qWait(300);
+    EXPECT_TRUE(Window().grab().save(QString::fromLocal8Bit(file)));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The main window debugging the demo database's routines on the private server, end to end:
 // commands on a worker, panels from copies, the transaction ended only when the user says so.
-// With QUELMO_DEBUG_SESSION_SCREENSHOT=FILE.png a paused run is saved as a picture.
 #include "app/debug_session.h"
 
 #include <gtest/gtest.h>
@@ -169,11 +168,6 @@ TEST_F(DebugSessionTest, PauseStopsALongLoopWhileTheGuiKeepsRunning) {
   EXPECT_TRUE(Action("aDebugRun")->isEnabled());
   EXPECT_FALSE(Action("aDebugPause")->isEnabled());
   EXPECT_GE(Session().CurrentFrame()->ExecutionLine(), 0);
-  if (const char* file = std::getenv("QUELMO_DEBUG_SESSION_SCREENSHOT")) {
-    Window().resize(1400, 900);
-    QTest::qWait(200);
-    Window().grab().save(QString::fromLocal8Bit(file));
-  }
 }
 
 TEST_F(DebugSessionTest, CommitShowsToASecondConnectionAndRollbackRemovesTheRows) {
