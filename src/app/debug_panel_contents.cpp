@@ -148,7 +148,8 @@ std::vector<TResultRow> ResultRows(const TDebugResultSet& result) {
 TResultRow OutputParameterRow(const TDebugVariableList& variables) {
   TResultRow row;
   for (const auto& variable : variables) {
-    if (variable->Kind != TDebugVariableKind::Out && variable->Kind != TDebugVariableKind::InOut)
+    if (variable->Kind != TDebugVariableKind::Out && variable->Kind != TDebugVariableKind::InOut &&
+        variable->Kind != TDebugVariableKind::FunctionResult)
       continue;
     row.emplace_back(ToQString(variable->Name), ToQString(DebugVariableToDisplayText(*variable)));
   }

@@ -106,8 +106,8 @@ TDebugMessageRow DebugMessageRow(const TDebugStatement* statement, std::string_v
 using TResultRow = std::vector<std::pair<QString, QString>>;
 // The rows of a result set a routine returned; NULL as "<null>".
 std::vector<TResultRow> ResultRows(const TDebugResultSet& result);
-// The OUT and INOUT values of a finished or suspended routine, as display texts; empty when it
-// has none.
+// The OUT and INOUT values and a function's return value of a finished or suspended routine, as
+// display texts; empty when it has none.
 TResultRow OutputParameterRow(const TDebugVariableList& variables);
 
 // The results one routine produced: the columns in first-seen order and the rows.

@@ -19,6 +19,7 @@
 #include "db/connection.h"
 #include "db/cursor.h"
 #include "db/db_errors.h"
+#include "db/mysql/mysql_error.h"
 #include "db/transaction.h"
 #include "debugger/data_statements.h"
 #include "debugger/debug_exceptions.h"
@@ -67,18 +68,25 @@ QString ErrorText(const std::exception_ptr& error) {
   }
 }
 
-// A client error that says the server went away (D7): it rolled the transaction back.
+// An error that says the server connection is gone (D7): the server rolled the transaction
+// back. The client layer's list of such numbers decides.
 bool IsLostConnection(const std::exception_ptr& error) {
+  auto lost = [](int number) {
+    return number > 0 && mysql::EMyError(static_cast<unsigned>(number), {}, {}).IsConnectionLost();
+  };
   try {
     std::rethrow_exception(error);
   } catch (const EDatabaseError& database) {
-    return database.ErrorNumber() == 2006 || database.ErrorNumber() == 2013;
+    return lost(database.ErrorNumber());
   } catch (const EDebuggerServerRuntimeError& server) {
-    return server.ErrorNumber() == 2006 || server.ErrorNumber() == 2013;
+    return lost(server.ErrorNumber());
   } catch (...) {
     return false;
   }
 }
+
+const QString kLostConnectionNotice = QStringLiteral(
+    "\n\nThe connection to the server was lost: the server rolled the debugging transaction back.");
 
 QString RoutineCaption(const TDebugProcedure& routine) {
   return Text(routine.RoutineName);
@@ -101,8 +109,8 @@ TDebugSession::TDebugSession(QMainWindow& window, TDebuggerActions& actions, QTa
       panels_(panels),
       debugger_(std::make_unique<TMySQLDebugger>()),
       runner_(std::make_unique<TDebugCommandRunner>()) {
-  Ask = [](const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
-    return MessageDlgDSA(text, type, buttons, 0);
+  Ask = [this](const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+    return AskInDialog(text, type, buttons);
   };
   Notify = [](const QString& text, TMsgDlgType type) { ShowMessageDSA(text, type); };
   ShowInputDialog = [](QWidget& dialog) {
@@ -200,18 +208,38 @@ void TDebugSession::HookDebuggerEvents() {
 bool TDebugSession::ConfirmEnd(const QString& question) {
   if (!HasDebugView()) return true;
   if (can_commit_) {
-    const TModalResult answer =
-        Ask(question + QStringLiteral("\n\nThe run finished and its transaction is still open. "
-                                      "Yes commits it, No rolls it back."),
-            mtWarning, {mbYes, mbNo, mbCancel});
+    const TModalResult answer = AskCommitOrRollBack(
+        question + QStringLiteral("\n\nThe run finished and its transaction is still open: "
+                                  "Commit keeps its changes, Roll Back undoes them."));
     if (answer == mrYes) {
       Commit();
       return !can_commit_;  // a failed commit keeps the view
     }
     return answer == mrNo;
   }
-  return Ask(question + QStringLiteral("\n\nThe changes of the run are rolled back."), mtWarning,
-             {mbYes, mbNo, mbCancel}) == mrYes;
+  QString text = question;
+  if (RunUnderWay()) text += QStringLiteral("\n\nThe changes of the run are rolled back.");
+  return Ask(text, mtWarning, {mbYes, mbNo, mbCancel}) == mrYes;
+}
+
+TModalResult TDebugSession::AskInDialog(const QString& text, TMsgDlgType type,
+                                        TMsgDlgButtons buttons) {
+  return MessageDlgDSA(text, type, buttons, 0, mrNone, ask_captions_);
+}
+
+TModalResult TDebugSession::AskCommitOrRollBack(const QString& text) {
+  // The answers keep the Yes and No results under captions that say what they do.
+  struct TCaptions {
+    std::map<TModalResult, QString>& captions;
+    ~TCaptions() { captions.clear(); }
+  } scope{ask_captions_};
+  ask_captions_ = {{mrYes, QStringLiteral("Commit")}, {mrNo, QStringLiteral("Roll Back")}};
+  return Ask(text, mtWarning, {mbYes, mbNo, mbCancel});
+}
+
+bool TDebugSession::RunUnderWay() const {
+  // Only the GUI thread's state while a command runs: the debugger is the worker's.
+  return running_ || (debugger_->Executing && !debugger_->IsFinished());
 }
 
 void TDebugSession::StartDebugObject(IXNR_SchemaObject* object) {
@@ -230,6 +258,7 @@ void TDebugSession::StartDebugObject(IXNR_SchemaObject* object) {
     return;
   }
   ++generation_;
+  schema_ = schema;
   transaction_ = connection->CreateTransaction();
   first_frame_ = new TfrmDebugSingleProcedureFrame(&first_page_);
   auto* stack = static_cast<QStackedLayout*>(first_page_.layout());
@@ -392,7 +421,8 @@ void TDebugSession::LoadFrame(TfrmDebugSingleProcedureFrame& frame, TDebugProced
 }
 
 bool TDebugSession::RestartIfIdle() {
-  if (!debugger_->Executing || !debugger_->IsFinished()) return false;
+  // Not started (after a reset) or finished normally: the next step or run starts it again.
+  if (debugger_->Executing && !debugger_->IsFinished()) return false;
   RunCommand(TCommand::Restart);
   return true;
 }
@@ -419,7 +449,6 @@ void TDebugSession::Pause() {
 
 void TDebugSession::RunCommand(TCommand command) {
   if (running_ || !HasDebugView()) return;
-  TDebugProcedure* before = debugger_->CurrentProcedure;
   std::function<void()> work;
   TMySQLDebugger* debugger = debugger_.get();
   switch (command) {
@@ -455,26 +484,27 @@ void TDebugSession::RunCommand(TCommand command) {
       break;
     }
   }
-  if (current_frame_ != nullptr) current_frame_->ClearExecutionPoint();
+  if (TfrmDebugSingleProcedureFrame* frame = FindRoutineFrame(debugger_->CurrentProcedure))
+    frame->ClearExecutionPoint();
   running_ = true;
   UpdateActions();
   QApplication::setOverrideCursor(Qt::BusyCursor);
   const int generation = generation_.load();
-  runner_->Start([this, work = std::move(work), generation, command, before] {
+  runner_->Start([this, work = std::move(work), generation, command] {
     // The completion is posted however the command ends.
     struct TPostCompletion {
       std::function<void()> post;
       ~TPostCompletion() { post(); }
-    } completion{[this, generation, command, before] {
+    } completion{[this, generation, command] {
       QMetaObject::invokeMethod(
-          this, [this, generation, command, before] { CommandDone(generation, command, before); },
+          this, [this, generation, command] { CommandDone(generation, command); },
           Qt::QueuedConnection);
     }};
     work();
   });
 }
 
-void TDebugSession::CommandDone(int generation, TCommand command, TDebugProcedure* before) {
+void TDebugSession::CommandDone(int generation, TCommand command) {
   if (!running_ || generation != generation_.load()) return;
   std::exception_ptr error;
   try {
@@ -488,9 +518,7 @@ void TDebugSession::CommandDone(int generation, TCommand command, TDebugProcedur
     QString text = ErrorText(error);
     if (IsLostConnection(error)) {
       can_commit_ = false;
-      text += QStringLiteral(
-          "\n\nThe connection to the server was lost: the server rolled the "
-          "debugging transaction back.");
+      text += kLostConnectionNotice;
     }
     if (command == TCommand::Start) {
       Notify(QStringLiteral("An error occurred during starting the debugger, debugging cannot "
@@ -503,9 +531,8 @@ void TDebugSession::CommandDone(int generation, TCommand command, TDebugProcedur
     }
     ShowError(text);
   }
-  if (debugger_->CurrentProcedure != before || command == TCommand::Start ||
-      command == TCommand::Restart)
-    ActivateRoutineTab(debugger_->CurrentProcedure);
+  // The execution point shows in its routine's tab, whichever tab the user looked at.
+  if (debugger_->Executing) ActivateRoutineTab(debugger_->CurrentProcedure);
   RefreshViews();
   if (!error) ReportRoutineEnd();
   UpdateActions();
@@ -538,8 +565,11 @@ void TDebugSession::ReportRoutineEnd() {
 void TDebugSession::RefreshViews() {
   if (current_frame_ != nullptr) {
     current_frame_->ShowBreakpointMarks();
-    current_frame_->ShowExecutionPoint(debugger_->IsFinished() ? nullptr
-                                                               : debugger_->CurrentStatement);
+    if (!debugger_->Executing)
+      current_frame_->ClearExecutionPoint();
+    else
+      current_frame_->ShowExecutionPoint(debugger_->IsFinished() ? nullptr
+                                                                 : debugger_->CurrentStatement);
   }
   RefreshVariables();
   RefreshCallStack();
@@ -584,6 +614,9 @@ QWidget* TDebugSession::CreateRoutineTab(TDebugProcedure* routine) {
   const int index = pages_.addTab(frame, RoutineCaption(*routine));
   if (routine->SourceObject != nullptr)
     pages_.setTabIcon(index, ApplicationImage(ImageOf(routine->SourceObject)));
+  // The tab stays, with the source and the parser's messages to read.
+  if (frame->HasParseErrors())
+    Notify(QStringLiteral("Parser found errors, this routine cannot be debugged."), mtError);
   return frame;
 }
 
@@ -649,28 +682,20 @@ void TDebugSession::ResetExecution() {
   }
   ClearPanels();
   panels_.Results->Clear();
-  for (int i = pages_.count() - 1; i >= 0; --i) {
-    QWidget* page = pages_.widget(i);
-    if (page != &first_page_) {
-      pages_.removeTab(i);
-      page->deleteLater();
-    }
-  }
   current_frame_ = first_frame_;
   if (first_frame_ != nullptr) {
     pages_.setCurrentWidget(&first_page_);
     first_frame_->ClearExecutionMarks();
   }
+  for (int i = 0; i < pages_.count(); ++i)
+    if (auto* frame = qobject_cast<TfrmDebugSingleProcedureFrame*>(pages_.widget(i)))
+      frame->ClearExecutionMarks();
   RefreshVariables();
   UpdateActions();
 }
 
 void TDebugSession::Reset() {
-  if (!HasDebugView()) return;
-  if (Ask(QStringLiteral("Reset execution?") +
-              (can_commit_ ? QStringLiteral(" The changes of the run are rolled back.") : ""),
-          mtConfirmation, {mbYes, mbNo, mbCancel}) != mrYes)
-    return;
+  if (!HasDebugView() || !ConfirmEnd(QStringLiteral("Reset execution?"))) return;
   ResetExecution();
 }
 
@@ -692,6 +717,14 @@ void TDebugSession::CloseDebugView() {
   panels_.Results->Clear();
   panels_.Breakpoints->RefreshBreakpoints({});
   ClearPanels();
+  // The additional routines' tabs go with the view; a reset keeps them.
+  for (int i = pages_.count() - 1; i >= 0; --i) {
+    QWidget* page = pages_.widget(i);
+    if (page != &first_page_) {
+      pages_.removeTab(i);
+      page->deleteLater();
+    }
+  }
   if (first_frame_ != nullptr) {
     first_frame_->SetRoutine(nullptr);
     first_frame_->hide();
@@ -711,6 +744,7 @@ void TDebugSession::CloseDebugView() {
     // A lost connection has nothing left to restore.
   }
   transaction_.reset();
+  schema_ = nullptr;
   can_commit_ = false;
   parse_errors_ = false;
   UpdateActions();
@@ -736,8 +770,13 @@ void TDebugSession::EndTransaction(bool commit) {
     panels_.Messages->AddMessage({-1, QStringLiteral("Transaction"),
                                   QStringLiteral("The debugging transaction was %1.").arg(done)});
   } catch (const std::exception&) {
-    ShowError(QStringLiteral("The transaction could not be %1: ").arg(done) +
-              ErrorText(std::current_exception()));
+    QString text = QStringLiteral("The transaction could not be %1: ").arg(done) +
+                   ErrorText(std::current_exception());
+    if (IsLostConnection(std::current_exception())) {
+      can_commit_ = false;
+      text += kLostConnectionNotice;
+    }
+    ShowError(text);
   }
   UpdateActions();
 }

@@ -30,6 +30,7 @@ class QWidget;
 
 namespace quelmo {
 
+class IXNR_Schema;
 class IXNR_SchemaObject;
 class IXNR_Trigger;
 struct TDebugVariable;
@@ -103,6 +104,8 @@ class TDebugSession : public QObject {
   // The debugged routine runs on this connection.
   bool IsDebuggingConnection(const TXNR_Connection* connection) const;
   bool HasDebugView() const { return transaction_ != nullptr; }
+  // The debugged object's schema; none without a debug view.
+  IXNR_Schema* Schema() const { return schema_; }
   bool IsRunning() const { return running_; }
   // Waits (processing events) until no command runs; false when `timeout_ms` passed first.
   bool WaitIdle(int timeout_ms);
@@ -116,6 +119,8 @@ class TDebugSession : public QObject {
   std::function<void(const QString& text, TMsgDlgType type)> Notify;
   // Shows an input dialog modally; true on OK.
   std::function<bool(QWidget& dialog)> ShowInputDialog;
+  // Ask's own form: the message dialog, its buttons captioned as the question needs.
+  TModalResult AskInDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons);
 
  signals:
   // A command's completion has refreshed every view.
@@ -139,9 +144,13 @@ class TDebugSession : public QObject {
   // connection's sql_mode; a refused value throws the server's error.
   void StoreStartValues(const std::vector<TStartValue>& values);
   void RunCommand(TCommand command);
-  void CommandDone(int generation, TCommand command, TDebugProcedure* routine_before);
+  void CommandDone(int generation, TCommand command);
   // After a normal finish the next step or run starts the routine again.
   bool RestartIfIdle();
+  // Asks with the Yes and No buttons captioned "Commit" and "Roll Back".
+  TModalResult AskCommitOrRollBack(const QString& text);
+  // A run is under way whose changes ending it now rolls back.
+  bool RunUnderWay() const;
   void HookDebuggerEvents();
   void ReportRoutineEnd();
   void EndTransaction(bool commit);
@@ -166,6 +175,9 @@ class TDebugSession : public QObject {
   TDebugPanelSet panels_;
   std::unique_ptr<TMySQLDebugger> debugger_;
   std::unique_ptr<TXNR_Transaction> transaction_;
+  IXNR_Schema* schema_ = nullptr;
+  // Button captions the next question shows (Ask's default form).
+  std::map<TModalResult, QString> ask_captions_;
   std::unique_ptr<TDebugCommandRunner> runner_;
   TfrmDebugSingleProcedureFrame* first_frame_ = nullptr;
   TfrmDebugSingleProcedureFrame* current_frame_ = nullptr;

@@ -95,13 +95,16 @@ QMessageBox::Icon IconOf(TMsgDlgType type) {
 }
 
 // Adds the buttons; answers the modal result of each.
-std::map<QAbstractButton*, TModalResult> AddButtons(QMessageBox& box, TMsgDlgButtons buttons) {
+std::map<QAbstractButton*, TModalResult> AddButtons(QMessageBox& box, TMsgDlgButtons buttons,
+                                                    const TButtonCaptions& captions) {
   std::map<QAbstractButton*, TModalResult> results;
   for (const ButtonKind& kind : kButtonKinds) {
     if (!buttons.Contains(kind.button)) continue;
     QAbstractButton* button = kind.standard != QMessageBox::NoButton
                                   ? box.addButton(kind.standard)
                                   : box.addButton(QStringLiteral("&All"), QMessageBox::YesRole);
+    if (const auto caption = captions.find(kind.result); caption != captions.end())
+      button->setText(caption->second);
     results[button] = kind.result;
   }
   return results;
@@ -140,7 +143,8 @@ void SetDSADialogIconHook(TDSADialogIconHook hook) {
 
 TModalResult MessageDlgDSAEx(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons,
                              int help_context, const QString& storage, const QString& identifier,
-                             TModalResult suppressed_result, TModalResult focus_result) {
+                             TModalResult suppressed_result, TModalResult focus_result,
+                             const TButtonCaptions& captions) {
   const bool remembered = !storage.isEmpty() || !identifier.isEmpty();
   if (remembered && !DSAIdentsGetState(storage, identifier)) {
     TModalResult stored = DSAIdentsGetModalResult(storage, identifier);
@@ -155,7 +159,7 @@ TModalResult MessageDlgDSAEx(const QString& message, TMsgDlgType type, TMsgDlgBu
   box.setIcon(IconOf(type));
   box.setProperty(kHelpContextProperty, help_context);
   if (IconHook()) IconHook()(box, type);
-  const auto results = AddButtons(box, buttons);
+  const auto results = AddButtons(box, buttons, captions);
   ChooseDefaultAndEscape(box, results, focus_result);
   QCheckBox* check_box = nullptr;
   if (remembered) {
@@ -176,9 +180,10 @@ TModalResult MessageDlgDSAEx(const QString& message, TMsgDlgType type, TMsgDlgBu
 }
 
 TModalResult MessageDlgDSA(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons,
-                           int help_context, TModalResult suppressed_result) {
+                           int help_context, TModalResult suppressed_result,
+                           const TButtonCaptions& captions) {
   return MessageDlgDSAEx(message, type, buttons, help_context, QString(), QString(),
-                         suppressed_result);
+                         suppressed_result, mrNone, captions);
 }
 
 void ShowMessageDSA(const QString& message, TMsgDlgType type) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <map>
 
 class QMessageBox;
 
@@ -46,6 +47,10 @@ inline constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, m
                               mrIgnore = 5, mrYes = 6, mrNo = 7, mrClose = 8, mrHelp = 9,
                               mrAll = 12, mrNoToAll = 13, mrYesToAll = 14;
 
+// Captions that replace the standard texts of some buttons, by the button's result: the answer
+// stays the button's result ("Commit" can answer mrYes).
+using TButtonCaptions = std::map<TModalResult, QString>;
+
 // Gives a dialog the program's icon for its type. Not set until the application installs one;
 // without it the dialog keeps the standard icon of the type.
 using TDSADialogIconHook = std::function<void(QMessageBox& dialog, TMsgDlgType type)>;
@@ -59,11 +64,13 @@ void SetDSADialogIconHook(TDSADialogIconHook hook);
 // starts focused (mrNone: the usual default button).
 TModalResult MessageDlgDSAEx(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons,
                              int help_context, const QString& storage, const QString& identifier,
-                             TModalResult suppressed_result, TModalResult focus_result = mrNone);
+                             TModalResult suppressed_result, TModalResult focus_result = mrNone,
+                             const TButtonCaptions& captions = {});
 
 // MessageDlgDSAEx without check box and store.
 TModalResult MessageDlgDSA(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons,
-                           int help_context, TModalResult suppressed_result = mrNone);
+                           int help_context, TModalResult suppressed_result = mrNone,
+                           const TButtonCaptions& captions = {});
 
 // A notice with an OK button.
 void ShowMessageDSA(const QString& message, TMsgDlgType type);

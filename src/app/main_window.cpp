@@ -46,6 +46,10 @@ namespace {
 constexpr int kWelcomeImage = 68;
 constexpr int kHelpContentsContext = 20;
 
+const QString kUnregisterWhileDebugging = QStringLiteral(
+    "You cannot unregister a database you're currently using to debug, do you want to stop the "
+    "debugger?");
+
 // Qt does not let exceptions pass its event loop: a handler shows them instead.
 template <class TAction>
 void ShowingErrors(TAction&& action) {
@@ -251,7 +255,10 @@ void TfrmMain::showEvent(QShowEvent* event) {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   if (!closing_confirmed_ &&
-      !Confirmed(QStringLiteral("Are you sure you want to quit the application?"))) {
+      !Confirmed(session_->HasDebugView()
+                     ? QStringLiteral("You are currently debugging a routine, are you sure you "
+                                      "want to quit the application?")
+                     : QStringLiteral("Are you sure you want to quit the application?"))) {
     event->ignore();
     return;
   }
@@ -339,10 +346,14 @@ IXNR_SchemaObject* TfrmMain::FocusedDebuggableObject() const {
   return debuggable ? object : nullptr;
 }
 
-bool TfrmMain::EndDebuggingOn(TDBRegistration* registration) {
+IXNR_Schema* TfrmMain::GetCurrentSchema() const {
+  return session_->Schema();
+}
+
+bool TfrmMain::EndDebuggingOn(TDBRegistration* registration, const QString& question) {
   if (!session_->IsDebuggingConnection(registration->GetConnection())) return true;
-  if (!session_->ConfirmEnd(QStringLiteral("Do you want to stop debugging the current routine?")))
-    return false;
+  if (!session_->ConfirmEnd(question)) return false;
+  TWaitDialog waiting(QStringLiteral("Stopping debugger..."));
   session_->CloseDebugView();
   return true;
 }
@@ -425,6 +436,9 @@ void TfrmMain::EditRegistration() {
 void TfrmMain::UnregisterFocused() {
   TDBRegistration* registration = FocusedRegistration();
   if (!registration) return;
+  // The debugging run is asked about first; stopping it keeps the registration until confirmed.
+  if (!IsConnecting(registration) && !EndDebuggingOn(registration, kUnregisterWhileDebugging))
+    return;
   if (Confirmed(QStringLiteral("Are you sure you want to unregister database \"%1\"?")
                     .arg(QString::fromStdString(registration->GetAlias()))))
     UnregisterDatabase(registration);
@@ -503,7 +517,10 @@ void TfrmMain::EndWaiting() {
 void TfrmMain::DisconnectRegistration(TDBRegistration* registration) {
   WhenIdle(registration, [this, registration] {
     if (!registration->IsConnected() && !registration->GetConnection()) return;
-    if (!EndDebuggingOn(registration)) return;
+    if (!EndDebuggingOn(registration,
+                        QStringLiteral("You are currently debugging a routine on this database, "
+                                       "do you want to stop debugging?")))
+      return;
     // The nodes point into the schema lists that Disconnect frees.
     model_->ShowDisconnected(registration);
     ShowingErrors([registration] { registration->Disconnect(); });
@@ -514,9 +531,7 @@ void TfrmMain::DisconnectRegistration(TDBRegistration* registration) {
 void TfrmMain::UnregisterDatabase(TDBRegistration* registration) {
   WhenIdle(registration, [this, registration] {
     // The debugger must not stay on a connection that goes with the registration.
-    if (session_->IsDebuggingConnection(registration->GetConnection())) {
-      if (!EndDebuggingOn(registration)) return;
-    }
+    if (!EndDebuggingOn(registration, kUnregisterWhileDebugging)) return;
     model_->ShowDisconnected(registration);
     model_->RemoveRegistration(registration);
     ShowingErrors([registration] { TDBRegistrationManager::Instance().Remove(registration); });

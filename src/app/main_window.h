@@ -55,7 +55,7 @@ class TfrmMain : public TfrmQuelmoMainForm {
   QDockWidget* DatabasesPanel() const { return pnlDatabases_; }
 
   // The schema of the routine being debugged; none while nothing is debugged.
-  IXNR_Schema* GetCurrentSchema() const { return nullptr; }
+  IXNR_Schema* GetCurrentSchema() const;
   TDebugSession& DebugSession() const { return *session_; }
 
   // Asks for the password when the registration does not store one it can open, then starts
@@ -97,8 +97,9 @@ class TfrmMain : public TfrmQuelmoMainForm {
   void NodeActivated(const QModelIndex& index);
   // The schema object of the focused node when it can be debugged.
   IXNR_SchemaObject* FocusedDebuggableObject() const;
-  // Asks before ending the debugging run on that registration's connection; false: keep it.
-  bool EndDebuggingOn(TDBRegistration* registration);
+  // Asks `question` before ending the debugging run on that registration's connection (then
+  // ends it); false: the user keeps it.
+  bool EndDebuggingOn(TDBRegistration* registration, const QString& question);
   void RegisterDatabase();
   void EditRegistration();
   void UnregisterFocused();

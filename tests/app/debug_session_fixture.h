@@ -2,10 +2,14 @@
 // the session's questions, notices and input dialogs answered by the test.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QDockWidget>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTabWidget>
+#include <QTest>
 #include <QTreeView>
 #include <deque>
 #include <string>

@@ -1,6 +1,5 @@
 // The main window debugging the demo database's routines on the private server, end to end:
 // commands on a worker, panels from copies, the transaction ended only when the user says so.
-// With QUELMO_DEBUG_SESSION_SCREENSHOT=FILE.png a paused run is saved as a picture.
 #include "app/debug_session.h"
 
 #include <gtest/gtest.h>
@@ -171,11 +170,6 @@ TEST_F(DebugSessionTest, PauseStopsALongLoopWhileTheGuiKeepsRunning) {
   EXPECT_TRUE(Action("aDebugRun")->isEnabled());
   EXPECT_FALSE(Action("aDebugPause")->isEnabled());
   EXPECT_GE(Session().CurrentFrame()->ExecutionLine(), 0);
-  if (const char* file = std::getenv("QUELMO_DEBUG_SESSION_SCREENSHOT")) {
-    Window().resize(1400, 900);
-    QTest::qWait(200);
-    Window().grab().save(QString::fromLocal8Bit(file));
-  }
 }
 
 TEST_F(DebugSessionTest, CommitShowsToASecondConnectionAndRollbackRemovesTheRows) {
@@ -185,12 +179,23 @@ TEST_F(DebugSessionTest, CommitShowsToASecondConnectionAndRollbackRemovesTheRows
     StartDebugging("place_order", {"1", "10"});
     Key(Qt::Key_F8);
     EXPECT_FALSE(Action("aCommit")->isEnabled()) << "paused mid-run";
+    EXPECT_FALSE(Action("aRollback")->isEnabled()) << "paused mid-run";
     Key(Qt::Key_F9);
     ASSERT_TRUE(Finished());
     ASSERT_TRUE(Action("aCommit")->isEnabled());
+    // The debugging connection itself saw the row before the transaction ended.
+    std::unique_ptr<TXNR_Cursor> count = registration_->GetConnection()->CreateCursor();
+    count->SetSQLText("SELECT COUNT(*) FROM orders");
+    count->Open();
+    EXPECT_EQ(std::stol(count->FieldAsString(0)), before + 1);
+    count->Close();
     Action(commit ? "aCommit" : "aRollback")->trigger();
     EXPECT_FALSE(Action("aCommit")->isEnabled());
     EXPECT_EQ(Orders(), before + (commit ? 1 : 0));
+    // A rollback that did nothing would leave the row to the debugging connection.
+    count->Open();
+    EXPECT_EQ(std::stol(count->FieldAsString(0)), before + (commit ? 1 : 0));
+    count->Close();
     Session().CloseDebugView();
     EXPECT_EQ(Orders(), before + (commit ? 1 : 0));
     // The connection is left as it was: autocommit on, no transaction open.
@@ -310,7 +315,8 @@ TEST_F(DebugSessionTest, OnlyTheDebuggedRegistrationsDisconnectOrRemovalEndsTheV
   TDBRegistration* other = RegisterDemo("Other");
   Window().DatabaseTree()->AddRegistration(other);
   Window().ConnectRegistration(other);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return other->IsConnected(); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other->IsConnected() && !Window().IsConnecting(other); },
+                              20000));
   StartDebugging("count_slowly", {"3"});
   Key(Qt::Key_F8);
   const int asked = questions_.size();
@@ -318,6 +324,9 @@ TEST_F(DebugSessionTest, OnlyTheDebuggedRegistrationsDisconnectOrRemovalEndsTheV
   EXPECT_FALSE(other->IsConnected());
   EXPECT_TRUE(Session().HasDebugView());
   EXPECT_EQ(questions_.size(), asked) << "nothing asked for another connection";
+  // Not executing: the view still stands on the registration's connection.
+  Press(Qt::Key_F2, Qt::ControlModifier);
+  ASSERT_FALSE(Session().Debugger().Executing);
   answers_ = {mrNo};
   Window().UnregisterDatabase(registration_);
   EXPECT_TRUE(Session().HasDebugView()) << "the user kept debugging";
