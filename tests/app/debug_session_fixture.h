@@ -45,9 +45,13 @@ class DebugSessionTest : public MainWindowDemoTest {
     };
     session.Notify = [this](const QString& text, TMsgDlgType) { notices_ << text; };
     session.ShowInputDialog = [this](QWidget& dialog) {
-      auto& values = static_cast<TfrmEditProcedureParamValues&>(dialog);
+      auto* values = dynamic_cast<TfrmEditProcedureParamValues*>(&dialog);
+      if (values == nullptr) {
+        ADD_FAILURE() << "an input dialog this test does not answer";
+        return false;
+      }
       for (int row = 0; row < int(inputs_.size()); ++row)
-        values.Grid()->SetRow(row, inputs_[row], false);
+        values->Grid()->SetRow(row, inputs_[row], false);
       return true;
     };
   }
