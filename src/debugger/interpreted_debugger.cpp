@@ -443,7 +443,6 @@ bool TInterpretedDebugger::RunToLine(TDebugProcedure* routine, int line) {
 }
 
 bool TInterpretedDebugger::RunLoop(TDebugRunTarget target, TDebugProcedure* target_routine) {
-  PauseRequested = false;
   bool trace = HasOption(kTraceIntoCalls);
   for (const auto& open : OpenObjects) {
     if (open.get() != OuterProcedure && !open->Breakpoints.empty()) trace = true;

@@ -239,9 +239,7 @@ TEST_F(DebugSessionFixesTest, WhileARunIsUnderWayNothingElseStartsOrOpens) {
   QSignalSpy settled(&Session(), &TDebugSession::CommandSettled);
   Press(Qt::Key_F9);
   ASSERT_TRUE(Session().IsRunning());
-  // A pause asked before the worker's run loop begins is lost (the loop clears the request),
-  // so the run gets going first.
-  QTest::qWait(200);
+  // Paused at once: a pause that reaches the run before its first step still stops it.
   EXPECT_FALSE(Action("aRoutineDebug")->isEnabled());
   EXPECT_FALSE(Action("aRoutineOpen")->isEnabled());
   const int asked = questions_.size();

@@ -90,8 +90,14 @@ TEST_F(DebuggerThreadsTest, PauseFromAnotherThreadStopsBeforeTheNextStatement) {
   EXPECT_LE(executed.load(), at_pause + 1);  // only the step under way finished
   EXPECT_FALSE(debugger.IsFinished());
   EXPECT_EQ(1, suspended.load());
-  // A new run clears the pause.
+  const std::uint64_t at_pause_steps = debugger.StepsTaken();
+  // A pause given while a run is on its way to the worker stops it before its first step, and
+  // is used up by it: the next run goes on.
   debugger.Pause();
+  runner.Start([&] { debugger.Run(kRunToEnd); });
+  runner.Wait();
+  EXPECT_EQ(at_pause_steps, debugger.StepsTaken());
+  EXPECT_EQ(2, suspended.load());
   debugger.Options.clear();
   runner.Start([&] { debugger.Run(kRunToEnd); });
   WaitUntil([&] { return executed.load() > at_pause + 50; });
