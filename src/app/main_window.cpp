@@ -262,7 +262,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
       event->ignore();
       return;
     }
-    session_->CloseDebugView();
+    session_->CloseDebugViewAtExit();
   }
   closing_confirmed_ = true;
   ShowingErrors(
@@ -344,7 +344,8 @@ bool TfrmMain::EndDebuggingOn(TDBRegistration* registration) {
   if (!session_->ConfirmEnd(QStringLiteral("Do you want to stop debugging the current routine?")))
     return false;
   session_->CloseDebugView();
-  return true;
+  // A command that could not be interrupted keeps the view and its connection.
+  return !session_->HasDebugView();
 }
 
 void TfrmMain::NodeActivated(const QModelIndex& index) {

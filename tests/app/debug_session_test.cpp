@@ -28,122 +28,13 @@
 #include "app/edit_procedure_param_values.h"
 #include "app/edition_specific.h"
 #include "app/value_grid.h"
+#include "debug_session_fixture.h"
 #include "debugger/mysql/mysql_debugger.h"
-#include "demo_window_fixture.h"
+#include "lock_holder.h"
 #include "modal_answerer.h"
 
 namespace quelmo {
 namespace {
-
-using app_test::MainWindowDemoTest;
-
-class DebugSessionTest : public MainWindowDemoTest {
- protected:
-  void SetUp() override {
-    MainWindowDemoTest::SetUp();
-    if (HasFatalFailure()) return;
-    registration_ = RegisterDemo("Quelmo demo");
-    ConnectByDoubleClick(registration_);
-    ASSERT_TRUE(registration_->IsConnected());
-    TDebugSession& session = Session();
-    session.Ask = [this](const QString& text, TMsgDlgType, TMsgDlgButtons) {
-      questions_ << text;
-      if (answers_.empty()) return mrYes;
-      const TModalResult answer = answers_.front();
-      answers_.pop_front();
-      return answer;
-    };
-    session.Notify = [this](const QString& text, TMsgDlgType) { notices_ << text; };
-    session.ShowInputDialog = [this](QWidget& dialog) {
-      auto& values = static_cast<TfrmEditProcedureParamValues&>(dialog);
-      for (int row = 0; row < int(inputs_.size()); ++row)
-        values.Grid()->SetRow(row, inputs_[row], false);
-      return true;
-    };
-  }
-  void TearDown() override {
-    if (window_) Session().CloseDebugView();
-    MainWindowDemoTest::TearDown();
-  }
-
-  TDebugSession& Session() { return Window().DebugSession(); }
-  QAction* Action(const char* name) { return Window().Actions().Get(QLatin1String(name)); }
-  TfrmDebugResultsFrame& Results() {
-    return *Window().DockPanels()[3]->findChild<TfrmDebugResultsFrame*>();
-  }
-  TfrmDebugVariablesFrame& Variables() {
-    return *Window().DockPanels()[0]->findChild<TfrmDebugVariablesFrame*>();
-  }
-
-  QModelIndex FindNode(const QModelIndex& parent, const QString& text) {
-    QAbstractItemModel* model = Window().DatabaseTree();
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-      const QModelIndex index = model->index(row, 0, parent);
-      if (index.data().toString() == text) return index;
-      const QModelIndex found = FindNode(index, text);
-      if (found.isValid()) return found;
-    }
-    return {};
-  }
-
-  // Runs `act` and waits until the command it started has settled.
-  template <class TAct>
-  void Settled(TAct&& act) {
-    QSignalSpy settled(&Session(), &TDebugSession::CommandSettled);
-    act();
-    if (Session().IsRunning()) {
-      ASSERT_TRUE(settled.wait(30000));
-    }
-  }
-
-  // Double-clicks the routine's node with these input texts and waits for the first statement.
-  void StartDebugging(const QString& routine, std::vector<std::string> inputs) {
-    inputs_ = std::move(inputs);
-    const QModelIndex index = FindNode({}, routine);
-    ASSERT_TRUE(index.isValid()) << routine.toStdString();
-    QTreeView* tree = Window().DatabaseTreeView();
-    tree->scrollTo(index);
-    const QPoint at = tree->visualRect(index).center();
-    Settled([&] {
-      QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-      QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-    });
-  }
-  // A key pressed in the window (the dialogs of the start may have taken the activation).
-  void Press(int key, Qt::KeyboardModifiers modifiers = {}) {
-    Window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
-    QTest::keyClick(&Window(), Qt::Key(key), modifiers);
-  }
-  // A key and the command it started.
-  void Key(int key, Qt::KeyboardModifiers modifiers = {}) {
-    Settled([&] { Press(key, modifiers); });
-  }
-  bool Finished() { return Session().Debugger().Executing && Session().Debugger().IsFinished(); }
-  // Tab-separated lines, as the mariadb client prints rows.
-  QStringList ShownResultLines() {
-    QStringList lines;
-    for (const TProcedureResults& results : Results().Results()) {
-      if (results.RoutineName != "report_customers") continue;
-      for (const TResultRow& row : results.Rows) {
-        QStringList values;
-        for (const auto& [name, value] : row) values << value;
-        lines << values.join('\t');
-      }
-    }
-    return lines;
-  }
-  std::string AsAdministrator(const QString& sql) {
-    return app_test::RunAsAdministrator(QStringLiteral("USE %1;").arg(name_) + sql);
-  }
-  long Orders() { return std::stol(AsAdministrator("SELECT COUNT(*) FROM orders;")); }
-
-  TDBRegistration* registration_ = nullptr;
-  std::deque<TModalResult> answers_;
-  QStringList questions_;
-  QStringList notices_;
-  std::vector<std::string> inputs_;
-};
 
 TEST_F(DebugSessionTest, TheCursorLoopEndsAsTheNativeCallByRunAndByStepOver) {
   const QStringList native =
@@ -358,35 +249,6 @@ TEST_F(DebugSessionTest, AKilledConnectionIsReportedAndStopStillWorks) {
   Press(Qt::Key_F5, Qt::ShiftModifier);
   EXPECT_FALSE(Session().HasDebugView());
 }
-
-// A second session holding the rows the routine needs, on the administrator's connection.
-class TLockHolder {
- public:
-  explicit TLockHolder(const QString& database) {
-    client_.start(
-        QStringLiteral("mariadb"),
-        {QStringLiteral("--no-defaults"),
-         QStringLiteral("--socket=") + qEnvironmentVariable("QUELMO_TEST_MYSQL_SOCKET"),
-         QStringLiteral("-u") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name),
-         QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("--unbuffered"), database});
-    client_.waitForStarted();
-    // REPEATABLE READ: the scan's next-key locks keep any insert out.
-    Say("START TRANSACTION; SELECT COUNT(*) FROM orders FOR UPDATE;");
-  }
-  ~TLockHolder() {
-    client_.closeWriteChannel();
-    client_.waitForFinished(10000);
-  }
-  // The holder's answer to a statement: it still has its session.
-  QString Say(const QString& sql) {
-    client_.write((sql + "\n").toUtf8());
-    client_.waitForReadyRead(10000);
-    return QString::fromUtf8(client_.readAllStandardOutput()).trimmed();
-  }
-
- private:
-  QProcess client_;
-};
 
 TEST_F(DebugSessionTest, ResetInterruptsALockWaitWithinASecond) {
   const long before = Orders();

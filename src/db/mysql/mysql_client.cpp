@@ -1,6 +1,7 @@
 #include "db/mysql/mysql_client.h"
 
 #include <errmsg.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <fstream>
@@ -96,6 +97,10 @@ void TMySQLClient::Connect(const TMySQLConnectOptions& options) {
   lost_ = false;
   ++generation_;
   thread_id_ = mysql_thread_id(handle);
+  {
+    std::lock_guard socket_lock(socket_mutex_);
+    socket_ = static_cast<int>(mysql_get_socket(handle));
+  }
   is_mariadb_ =
       std::string_view(mysql_get_server_info(handle)).find("MariaDB") != std::string_view::npos;
   std::lock_guard options_lock(options_mutex_);
@@ -109,9 +114,20 @@ TMySQLConnectOptions TMySQLClient::ConnectOptions() const {
 
 void TMySQLClient::Close() {
   Lock lock(mutex_);
+  {
+    std::lock_guard socket_lock(socket_mutex_);
+    socket_ = -1;
+  }
   if (handle_) mysql_close(handle_);
   handle_ = nullptr;
   thread_id_ = 0;
+}
+
+void TMySQLClient::AbortConnection() {
+  std::lock_guard socket_lock(socket_mutex_);
+  if (socket_ < 0) return;
+  lost_ = true;
+  ::shutdown(socket_, SHUT_RDWR);
 }
 
 MYSQL* TMySQLClient::Handle() {

@@ -54,6 +54,11 @@ class TMySQLClient {
   TMySQLConnectOptions ConnectOptions() const;
   // Whether the server is MariaDB (it names a statement by its query id), known at connect.
   bool IsMariaDB() const { return is_mariadb_; }
+  // Cuts the link to the server from any thread without waiting for the handle's mutex: a
+  // statement waiting for its answer fails at once (2013), and the server ends the session,
+  // rolling its transaction back, when it next reads or writes it. The handle stays to be
+  // closed; nothing happens while not connected.
+  void AbortConnection();
 
   std::recursive_mutex& Mutex() { return mutex_; }
   // The raw handle, for our own client layer only; use it while holding Mutex().
@@ -90,6 +95,10 @@ class TMySQLClient {
   std::atomic<std::uint64_t> statements_sent_{0};
   std::atomic<unsigned long> thread_id_{0};
   std::atomic<bool> is_mariadb_{false};
+  // The handle's socket, for AbortConnection; guarded by socket_mutex_, so that it is never
+  // shut down after Close has given the descriptor back.
+  std::mutex socket_mutex_;
+  int socket_ = -1;
   mutable std::mutex options_mutex_;
   TMySQLConnectOptions options_;
 };
