@@ -4,6 +4,8 @@
 // cuts the debugging connection off, and the server rolls the transaction back.
 #include <QElapsedTimer>
 #include <QFile>
+#include <functional>
+#include <utility>
 
 #include "app/dock_layout.h"
 #include "app/edition_specific.h"
@@ -86,23 +88,22 @@ TEST_F(DebugSessionCloseTest, ClosingCutsOffAStatementThatDoesNotEndAndTheServer
   EXPECT_EQ(DirtyOrders(), before);
 }
 
-TEST_F(DebugSessionCloseTest, ResetAndStopThatCannotInterruptTellAndKeepTheRun) {
+TEST_F(DebugSessionCloseTest, ResetStopAndDisconnectThatCannotInterruptTellAndKeepTheRun) {
   std::unique_ptr<TLockHolder> holder;
   RunIntoAWaitTheInterruptCannotEnd(holder);
   if (HasFatalFailure()) return;
   QSignalSpy settled(&Session(), &TDebugSession::CommandSettled);
-  struct {
-    const char* name;
-    int key;
-    Qt::KeyboardModifiers modifiers;
-  } const commands[] = {{"Reset", Qt::Key_F2, Qt::ControlModifier},
-                        {"Stop", Qt::Key_F5, Qt::ShiftModifier}};
-  for (const auto& command : commands) {
-    SCOPED_TRACE(command.name);
+  const std::pair<const char*, std::function<void()>> commands[] = {
+      {"Reset", [&] { Press(Qt::Key_F2, Qt::ControlModifier); }},
+      {"Stop", [&] { Press(Qt::Key_F5, Qt::ShiftModifier); }},
+      {"Disconnect", [&] { Window().DisconnectRegistration(registration_); }},
+  };
+  for (const auto& [name, command] : commands) {
+    SCOPED_TRACE(name);
     notices_.clear();
     QElapsedTimer time;
     time.start();
-    Press(command.key, command.modifiers);
+    command();
     EXPECT_GE(time.elapsed(), 4500);
     EXPECT_LT(time.elapsed(), 6500);
     ASSERT_EQ(notices_.size(), 1);
@@ -112,6 +113,7 @@ TEST_F(DebugSessionCloseTest, ResetAndStopThatCannotInterruptTellAndKeepTheRun) 
     EXPECT_TRUE(Session().IsRunning());
     EXPECT_TRUE(Session().Debugger().Executing);
     EXPECT_TRUE(Action("aDebugPause")->isEnabled());
+    EXPECT_TRUE(registration_->IsConnected());
   }
   EXPECT_EQ(settled.count(), 0);
 
