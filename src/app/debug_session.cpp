@@ -36,7 +36,8 @@ namespace {
 constexpr int kTriggerImage = 5;
 constexpr int kProcedureImage = 3;
 constexpr int kFunctionImage = 70;
-// How long Reset, Stop, a disconnect or the close wait for an interrupted command.
+// How long Reset, Stop, a disconnect or the close wait for an interrupted command, the
+// interrupt's own time (its connection to the server) included.
 constexpr int kGiveUpMs = 5000;
 
 QString Text(const std::string& text) {
@@ -591,6 +592,7 @@ void TDebugSession::ToggleBreakpoint() {
 
 bool TDebugSession::InterruptAndWait(bool wait_window) {
   if (!running_) return true;
+  const QDeadlineTimer deadline(kGiveUpMs);
   interrupt_error_.clear();
   try {
     debugger_->Interrupt();
@@ -600,7 +602,6 @@ bool TDebugSession::InterruptAndWait(bool wait_window) {
   }
   if (wait_window) ShowWaitDialog({}, QStringLiteral("Interrupting the running statement..."));
   // No events meanwhile: nothing may act on the session while the command winds down.
-  const QDeadlineTimer deadline(kGiveUpMs);
   while (!runner_->Finished() && !deadline.hasExpired()) QThread::msleep(5);
   if (wait_window) HideWaitDialog();
   if (!runner_->Finished()) return false;

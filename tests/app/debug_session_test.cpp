@@ -279,7 +279,9 @@ TEST_F(DebugSessionTest, OnlyTheDebuggedRegistrationsDisconnectOrRemovalEndsTheV
   TDBRegistration* other = RegisterDemo("Other");
   Window().DatabaseTree()->AddRegistration(other);
   Window().ConnectRegistration(other);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return other->IsConnected(); }, 20000));
+  // Connected on the connect's thread first; the window applies it a moment later.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other->IsConnected() && !Window().IsConnecting(other); },
+                              20000));
   StartDebugging("count_slowly", {"3"});
   Key(Qt::Key_F8);
   const int asked = questions_.size();

@@ -61,12 +61,16 @@ void TMySQLClient::Connect(const TMySQLConnectOptions& options) {
     const unsigned protocol = MYSQL_PROTOCOL_TCP;
     const my_bool off = 0;
     const my_bool on = 1;
-    const unsigned connect_timeout = 15;
+    const unsigned connect_timeout = options.timeout_seconds != 0 ? options.timeout_seconds : 15;
     SetOption(handle, MYSQL_OPT_PROTOCOL, &protocol);
     SetOption(handle, MYSQL_OPT_RECONNECT, &off);
     // A server must not be able to read files of the user's machine.
     SetOption(handle, MYSQL_OPT_LOCAL_INFILE, &off);
     SetOption(handle, MYSQL_OPT_CONNECT_TIMEOUT, &connect_timeout);
+    if (options.timeout_seconds != 0) {
+      SetOption(handle, MYSQL_OPT_READ_TIMEOUT, &options.timeout_seconds);
+      SetOption(handle, MYSQL_OPT_WRITE_TIMEOUT, &options.timeout_seconds);
+    }
     SetOption(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     if (options.use_ssl) {
       auto set_text = [&](mysql_option option, const std::string& value) {

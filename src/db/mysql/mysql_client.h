@@ -24,6 +24,9 @@ struct TMySQLConnectOptions {
   std::string ssl_cert;
   std::string ssl_ca;
   std::string ssl_cipher;
+  // Bounds the connect and every read and write, in seconds; 0: the connect gives up after 15
+  // seconds, reads and writes wait as long as the server takes.
+  unsigned timeout_seconds = 0;
 };
 
 // Always TCP to the given host and port, utf8mb4, no multi-statements, no automatic reconnect,
