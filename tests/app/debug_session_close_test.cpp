@@ -1,6 +1,7 @@
-// A run whose statement the interrupt cannot end: the server refuses the interrupt's own
-// connection (the account is locked once the debugging connection stands) while the statement
-// waits for a second session's lock. Reset and Stop give up and keep the run; closing the window
+// A run whose statement the interrupt cannot end, because it waits for a second session's lock
+// and the server no longer answers (the debugging connection passes through a proxy that is
+// frozen) or refuses the interrupt's own connection (the account is locked once the debugging
+// connection stands). Reset, Stop and a disconnect give up and keep the run; closing the window
 // cuts the debugging connection off, and the server rolls the transaction back.
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include "app/dock_layout.h"
 #include "app/edition_specific.h"
 #include "debug_session_fixture.h"
+#include "freezable_proxy.h"
 #include "lock_holder.h"
 #include "modal_answerer.h"
 
@@ -33,7 +35,7 @@ class DebugSessionCloseTest : public DebugSessionTest {
   }
   // place_order runs to its end (its order stays uncommitted), starts again and runs into the
   // INSERT, which waits for the holder's lock on the gap after the last order.
-  void RunIntoAWaitTheInterruptCannotEnd(std::unique_ptr<TLockHolder>& holder) {
+  void RunIntoALockWait(std::unique_ptr<TLockHolder>& holder) {
     StartDebugging("place_order", {"1", "10"});
     Key(Qt::Key_F9);
     ASSERT_TRUE(Finished()) << notices_.join('\n').toStdString();
@@ -42,22 +44,40 @@ class DebugSessionCloseTest : public DebugSessionTest {
     ASSERT_FALSE(Finished());
     holder = std::make_unique<TLockHolder>(
         name_, QStringLiteral("SELECT COUNT(*) FROM orders WHERE id > 1000000 FOR UPDATE"));
-    ASSERT_EQ(
-        AsAdministrator(QStringLiteral("ALTER USER '%1'@'127.0.0.1' ACCOUNT LOCK;").arg(name_)),
-        "");
     Press(Qt::Key_F9);
     QTest::qWait(500);
     ASSERT_TRUE(Session().IsRunning()) << "the insert waits for the holder's lock";
+  }
+  void LockTheAccount() {
+    ASSERT_EQ(
+        AsAdministrator(QStringLiteral("ALTER USER '%1'@'127.0.0.1' ACCOUNT LOCK;").arg(name_)),
+        "");
+  }
+  bool SessionGone(const std::string& id) {
+    QString sessions;
+    for (int wait = 0; wait < 100 && sessions != "0"; ++wait) {
+      QTest::qWait(100);
+      sessions = QString::fromStdString(AsAdministrator(
+          QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1;")
+              .arg(QString::fromStdString(id))));
+    }
+    return sessions == "0";
   }
 };
 
 TEST_F(DebugSessionCloseTest, ClosingCutsOffAStatementThatDoesNotEndAndTheServerRollsBack) {
   const long before = Orders();
+  auto proxy = std::make_unique<app_test::TFreezableProxy>(port_);
+  Window().DisconnectRegistration(registration_);
+  registration_->Properties().SetPort(proxy->Port());
+  ConnectByDoubleClick(registration_);
+  ASSERT_TRUE(registration_->IsConnected());
   const std::string id = DebuggingSessionId();
   std::unique_ptr<TLockHolder> holder;
-  RunIntoAWaitTheInterruptCannotEnd(holder);
+  RunIntoALockWait(holder);
   if (HasFatalFailure()) return;
   EXPECT_EQ(DirtyOrders(), before + 1) << "the first run's order, not committed";
+  proxy->Freeze();
 
   QElapsedTimer close_time;
   close_time.start();
@@ -75,23 +95,19 @@ TEST_F(DebugSessionCloseTest, ClosingCutsOffAStatementThatDoesNotEndAndTheServer
       << "layout saved";
   EXPECT_TRUE(notices_.isEmpty()) << notices_.join('\n').toStdString();
 
-  // Once the lock is gone the server meets the dropped link, ends the session and rolls back.
+  // The server answers again: the link the window dropped reaches it, and once the lock is gone
+  // it ends the session and rolls back.
+  proxy->Thaw();
   holder->Say("ROLLBACK; SELECT 1;");
-  QString sessions;
-  for (int wait = 0; wait < 100 && sessions != "0"; ++wait) {
-    QTest::qWait(100);
-    sessions = QString::fromStdString(AsAdministrator(
-        QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1;")
-            .arg(QString::fromStdString(id))));
-  }
-  EXPECT_EQ(sessions, "0");
+  EXPECT_TRUE(SessionGone(id));
   EXPECT_EQ(DirtyOrders(), before);
 }
 
 TEST_F(DebugSessionCloseTest, ResetStopAndDisconnectThatCannotInterruptTellAndKeepTheRun) {
   std::unique_ptr<TLockHolder> holder;
-  RunIntoAWaitTheInterruptCannotEnd(holder);
+  RunIntoALockWait(holder);
   if (HasFatalFailure()) return;
+  LockTheAccount();
   QSignalSpy settled(&Session(), &TDebugSession::CommandSettled);
   const std::pair<const char*, std::function<void()>> commands[] = {
       {"Reset", [&] { Press(Qt::Key_F2, Qt::ControlModifier); }},
