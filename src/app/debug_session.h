@@ -6,8 +6,10 @@
 // worker (TDebugCommandRunner). The debugger's events fire there; their handlers copy what the
 // panels show and post it to the GUI thread, tagged with the session's generation so that what
 // an ended session posted late is dropped. The command's completion, a queued call, refreshes
-// the panels from copies. While a command runs only Pause, Reset, Stop and closing reach the
-// debugger; they interrupt it and wait for it first.
+// the panels from copies. While a command runs only Pause, Reset, Stop, a disconnect and closing
+// reach the debugger; they interrupt it and wait for it first, at most 5 seconds: then Reset,
+// Stop and a disconnect give up and leave the run as it is, and closing cuts the debugging
+// connection off (the server rolls back), so the worker ends and nothing outlives the window.
 #pragma once
 
 #include <QObject>
