@@ -39,6 +39,9 @@ namespace {
 constexpr int kTriggerImage = 5;
 constexpr int kProcedureImage = 3;
 constexpr int kFunctionImage = 70;
+// How long Reset, Stop, a disconnect or the close wait for an interrupted command, the
+// interrupt's own time (its connection to the server) included.
+constexpr int kGiveUpMs = 5000;
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
@@ -88,6 +91,17 @@ bool IsLostConnection(const std::exception_ptr& error) {
 const QString kLostConnectionNotice = QStringLiteral(
     "\n\nThe connection to the server was lost: the server rolled the debugging transaction back.");
 
+// The plan of what the statement sent, read on the worker while the connection is the
+// command's. What the server cannot explain, and a failing EXPLAIN, show no plan.
+std::string ExecutedPlan(IDebugPlanStatement& statement, const std::string& sql) {
+  if (sql.empty() || StatementTypeOf(sql) == TDebugStatementType::Other) return {};
+  try {
+    return statement.GetExecutedPlan();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 QString RoutineCaption(const TDebugProcedure& routine) {
   return Text(routine.RoutineName);
 }
@@ -130,14 +144,8 @@ TDebugSession::TDebugSession(QMainWindow& window, TDebuggerActions& actions, QTa
 }
 
 TDebugSession::~TDebugSession() {
-  if (running_) {
-    debugger_->Interrupt();
-    try {
-      runner_->Wait();
-    } catch (...) {
-      // Going away: the outcome no longer matters.
-    }
-  }
+  // Going away: a command that does not end in time is cut off.
+  if (!InterruptAndWait(false)) CutOffRunningCommand();
   ++generation_;
   if (transaction_ != nullptr) {
     try {
@@ -169,9 +177,14 @@ void TDebugSession::HookDebuggerEvents() {
   };
   debugger_->OnExecuteDML = [this](TDebugProcedure&, TDebugStatement* statement) {
     std::string sql;
+    std::string plan;
     if (auto* executed = dynamic_cast<IDebugExecutedStatement*>(statement))
       sql = executed->GetExecutedSQL();
-    Post([this, sql] { panels_.LastStatement->ShowStatement(sql, ""); });
+    if (auto* planned = dynamic_cast<IDebugPlanStatement*>(statement))
+      plan = ExecutedPlan(*planned, sql);
+    Post([this, sql = std::move(sql), plan = std::move(plan)] {
+      panels_.LastStatement->ShowStatement(sql, plan);
+    });
   };
   debugger_->OnOutputResults = [this](TDebugProcedure* open, TDebugProcedure*,
                                       const TDebugResultSet& result) {
@@ -647,16 +660,57 @@ void TDebugSession::ToggleBreakpoint() {
   RefreshBreakpoints();
 }
 
-void TDebugSession::InterruptAndWait() {
+bool TDebugSession::InterruptAndWait(bool wait_window) {
+  if (!running_) return true;
+  const QDeadlineTimer deadline(kGiveUpMs);
+  interrupt_error_.clear();
+  try {
+    debugger_->Interrupt();
+  } catch (const std::exception&) {
+    // The pause it asked for still stops the run before its next statement.
+    interrupt_error_ = ErrorText(std::current_exception());
+  }
+  if (wait_window) ShowWaitDialog({}, QStringLiteral("Interrupting the running statement..."));
+  // No events meanwhile: nothing may act on the session while the command winds down.
+  while (!runner_->Finished() && !deadline.hasExpired()) QThread::msleep(5);
+  if (wait_window) HideWaitDialog();
+  if (!runner_->Finished()) return false;
+  SettleInterruptedCommand();
+  return true;
+}
+
+bool TDebugSession::EndRunningCommand() {
+  if (InterruptAndWait(true)) return true;
+  QString text = QStringLiteral(
+                     "The running statement did not end within %1 seconds of the interrupt. "
+                     "Debugging goes on as it is: the run stops before its next statement once "
+                     "the server answers.")
+                     .arg(kGiveUpMs / 1000);
+  if (!interrupt_error_.isEmpty())
+    text += QStringLiteral("\n\nThe interrupt failed: ") + interrupt_error_;
+  Notify(text, mtWarning);
+  return false;
+}
+
+void TDebugSession::CutOffRunningCommand() {
   if (!running_) return;
-  debugger_->Interrupt();
-  ShowWaitDialog({}, QStringLiteral("Interrupting the running statement..."));
+  // The worker waits for the server's answer: without the link that wait ends at once, and the
+  // worker's next statements fail as on a lost connection, so it can be joined.
+  try {
+    if (transaction_ != nullptr && transaction_->GetConnection() != nullptr)
+      transaction_->GetConnection()->AbortConnection();
+  } catch (const std::exception&) {
+    // A connection that cannot be cut off is waited for.
+  }
+  SettleInterruptedCommand();
+}
+
+void TDebugSession::SettleInterruptedCommand() {
   try {
     runner_->Wait();
   } catch (...) {
     // The command ends here on purpose: no report of it.
   }
-  HideWaitDialog();
   running_ = false;
   ++generation_;  // its completion and late events are dropped
   QApplication::restoreOverrideCursor();
@@ -670,8 +724,7 @@ void TDebugSession::ClearPanels() {
 }
 
 void TDebugSession::ResetExecution() {
-  if (!HasDebugView()) return;
-  InterruptAndWait();
+  if (!HasDebugView() || !EndRunningCommand()) return;
   ++generation_;
   can_commit_ = false;
   finished_reported_ = false;
@@ -704,8 +757,14 @@ void TDebugSession::Stop() {
   CloseDebugView();
 }
 
-void TDebugSession::CloseDebugView() {
+void TDebugSession::CloseDebugViewAtExit() {
   if (!HasDebugView()) return;
+  if (!InterruptAndWait(true)) CutOffRunningCommand();
+  CloseDebugView();
+}
+
+void TDebugSession::CloseDebugView() {
+  if (!HasDebugView() || !EndRunningCommand()) return;
   ResetExecution();
   ++generation_;
   try {

@@ -6,8 +6,10 @@
 // worker (TDebugCommandRunner). The debugger's events fire there; their handlers copy what the
 // panels show and post it to the GUI thread, tagged with the session's generation so that what
 // an ended session posted late is dropped. The command's completion, a queued call, refreshes
-// the panels from copies. While a command runs only Pause, Reset, Stop and closing reach the
-// debugger; they interrupt it and wait for it first.
+// the panels from copies. While a command runs only Pause, Reset, Stop, a disconnect and closing
+// reach the debugger; they interrupt it and wait for it first, at most 5 seconds: then Reset,
+// Stop and a disconnect give up and leave the run as it is, and closing cuts the debugging
+// connection off (the server rolls back), so the worker ends and nothing outlives the window.
 #pragma once
 
 #include <QObject>
@@ -78,8 +80,13 @@ class TDebugSession : public QObject {
   // Whether a double-click on the object opens it beside the debugged one: a procedure or
   // function on the debugging connection. Anything else starts a new debugging run.
   bool OpensAsAdditional(IXNR_SchemaObject* object) const;
-  // Ends debugging (the transaction rolled back when still open) and clears every view.
+  // Ends debugging (the transaction rolled back when still open) and clears every view. A
+  // running command is interrupted first; when it does not end in time the user is told and
+  // the view stays (HasDebugView).
   void CloseDebugView();
+  // The same for the window's close: a command that does not end in time is cut off by
+  // dropping the debugging connection (the server rolls back), and the view closes anyway.
+  void CloseDebugViewAtExit();
   // Ends the current execution (rolled back) and clears its views.
   void ResetExecution();
 
@@ -163,8 +170,17 @@ class TDebugSession : public QObject {
   void LoadFrame(TfrmDebugSingleProcedureFrame& frame, TDebugProcedure& routine);
   void ClearPanels();
   void UpdateActions();
-  // Interrupts a running command and waits for its completion.
-  void InterruptAndWait();
+  // Interrupts a running command and waits for its end, at most the give-up time (wait
+  // window when `wait_window`). True when no command runs any more; its completion and late
+  // events are then dropped.
+  bool InterruptAndWait(bool wait_window);
+  // InterruptAndWait for a user's Reset, Stop or disconnect: a command that goes on is
+  // reported, and the session stays as it is.
+  bool EndRunningCommand();
+  // Drops the debugging connection under a command that does not end, then collects it.
+  void CutOffRunningCommand();
+  // Collects the ended command: its outcome is dropped.
+  void SettleInterruptedCommand();
   void ShowError(const QString& text);
   void Post(std::function<void()> call);
 
@@ -186,6 +202,8 @@ class TDebugSession : public QObject {
   bool parse_errors_ = false;
   bool finished_reported_ = false;
   bool can_commit_ = false;
+  // Why the last interrupt could not cancel the server's statement; empty when it could.
+  QString interrupt_error_;
 };
 
 }  // namespace quelmo

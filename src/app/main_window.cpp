@@ -269,7 +269,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
       event->ignore();
       return;
     }
-    session_->CloseDebugView();
+    session_->CloseDebugViewAtExit();
   }
   closing_confirmed_ = true;
   ShowingErrors(
@@ -355,7 +355,8 @@ bool TfrmMain::EndDebuggingOn(TDBRegistration* registration, const QString& ques
   if (!session_->ConfirmEnd(question)) return false;
   TWaitDialog waiting(QStringLiteral("Stopping debugger..."));
   session_->CloseDebugView();
-  return true;
+  // A command that could not be interrupted keeps the view and its connection.
+  return !session_->HasDebugView();
 }
 
 void TfrmMain::NodeActivated(const QModelIndex& index) {

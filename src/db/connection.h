@@ -174,6 +174,11 @@ class TXNR_Connection {
   // "interrupted" error. Nothing happens when none runs. Raises EDatabaseError where the product
   // cannot.
   virtual void CancelRunningStatement();
+  // Cuts the link to the server from any thread, without waiting for the connection's own use
+  // or for the server: a statement still waiting for its answer fails as a lost connection, and
+  // the server rolls the open transaction back when it notices. The connection is lost after
+  // it. Raises EDatabaseError where the product cannot.
+  virtual void AbortConnection();
 
   std::unique_ptr<TXNR_Statement> CreateStatement();
   std::unique_ptr<TXNR_Cursor> CreateCursor();

@@ -29,7 +29,7 @@
 #include "app/value_grid.h"
 #include "debug_session_fixture.h"
 #include "debugger/mysql/mysql_debugger.h"
-#include "demo_window_fixture.h"
+#include "lock_holder.h"
 #include "modal_answerer.h"
 
 namespace quelmo {
@@ -256,35 +256,6 @@ TEST_F(DebugSessionTest, AKilledConnectionIsReportedAndStopStillWorks) {
   Press(Qt::Key_F5, Qt::ShiftModifier);
   EXPECT_FALSE(Session().HasDebugView());
 }
-
-// A second session holding the rows the routine needs, on the administrator's connection.
-class TLockHolder {
- public:
-  explicit TLockHolder(const QString& database) {
-    client_.start(
-        QStringLiteral("mariadb"),
-        {QStringLiteral("--no-defaults"),
-         QStringLiteral("--socket=") + qEnvironmentVariable("QUELMO_TEST_MYSQL_SOCKET"),
-         QStringLiteral("-u") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name),
-         QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("--unbuffered"), database});
-    client_.waitForStarted();
-    // REPEATABLE READ: the scan's next-key locks keep any insert out.
-    Say("START TRANSACTION; SELECT COUNT(*) FROM orders FOR UPDATE;");
-  }
-  ~TLockHolder() {
-    client_.closeWriteChannel();
-    client_.waitForFinished(10000);
-  }
-  // The holder's answer to a statement: it still has its session.
-  QString Say(const QString& sql) {
-    client_.write((sql + "\n").toUtf8());
-    client_.waitForReadyRead(10000);
-    return QString::fromUtf8(client_.readAllStandardOutput()).trimmed();
-  }
-
- private:
-  QProcess client_;
-};
 
 TEST_F(DebugSessionTest, ResetInterruptsALockWaitWithinASecond) {
   const long before = Orders();

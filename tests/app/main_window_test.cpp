@@ -31,6 +31,7 @@
 #include "modal_answerer.h"
 #include "schema/db_registration.h"
 #include "schema/db_registration_manager.h"
+#include "support/silent_listener.h"
 #include "user_folders.h"
 
 namespace quelmo {
@@ -38,33 +39,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using app_test::ModalAnswerer;
-
-// A port on loopback that takes connections into its backlog and never answers: a client's
-// connect waits there as it would on a silent host. Closing it resets the waiting clients.
-class SilentListener {
- public:
-  SilentListener() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd_, 8) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      ADD_FAILURE() << "no loopback listener";
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentListener() { Close(); }
-  unsigned Port() const { return port_; }
-  void Close() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-  unsigned port_ = 0;
-};
 
 // Answers the next login dialog: OK with `password`, or Cancel.
 class LoginAnswerer : public QObject {

@@ -1,6 +1,7 @@
 #include "db/mysql/mysql_client.h"
 
 #include <errmsg.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <fstream>
@@ -60,12 +61,16 @@ void TMySQLClient::Connect(const TMySQLConnectOptions& options) {
     const unsigned protocol = MYSQL_PROTOCOL_TCP;
     const my_bool off = 0;
     const my_bool on = 1;
-    const unsigned connect_timeout = 15;
+    const unsigned connect_timeout = options.timeout_seconds != 0 ? options.timeout_seconds : 15;
     SetOption(handle, MYSQL_OPT_PROTOCOL, &protocol);
     SetOption(handle, MYSQL_OPT_RECONNECT, &off);
     // A server must not be able to read files of the user's machine.
     SetOption(handle, MYSQL_OPT_LOCAL_INFILE, &off);
     SetOption(handle, MYSQL_OPT_CONNECT_TIMEOUT, &connect_timeout);
+    if (options.timeout_seconds != 0) {
+      SetOption(handle, MYSQL_OPT_READ_TIMEOUT, &options.timeout_seconds);
+      SetOption(handle, MYSQL_OPT_WRITE_TIMEOUT, &options.timeout_seconds);
+    }
     SetOption(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     if (options.use_ssl) {
       auto set_text = [&](mysql_option option, const std::string& value) {
@@ -96,6 +101,10 @@ void TMySQLClient::Connect(const TMySQLConnectOptions& options) {
   lost_ = false;
   ++generation_;
   thread_id_ = mysql_thread_id(handle);
+  {
+    std::lock_guard socket_lock(socket_mutex_);
+    socket_ = static_cast<int>(mysql_get_socket(handle));
+  }
   is_mariadb_ =
       std::string_view(mysql_get_server_info(handle)).find("MariaDB") != std::string_view::npos;
   std::lock_guard options_lock(options_mutex_);
@@ -109,9 +118,20 @@ TMySQLConnectOptions TMySQLClient::ConnectOptions() const {
 
 void TMySQLClient::Close() {
   Lock lock(mutex_);
+  {
+    std::lock_guard socket_lock(socket_mutex_);
+    socket_ = -1;
+  }
   if (handle_) mysql_close(handle_);
   handle_ = nullptr;
   thread_id_ = 0;
+}
+
+void TMySQLClient::AbortConnection() {
+  std::lock_guard socket_lock(socket_mutex_);
+  if (socket_ < 0) return;
+  lost_ = true;
+  ::shutdown(socket_, SHUT_RDWR);
 }
 
 MYSQL* TMySQLClient::Handle() {

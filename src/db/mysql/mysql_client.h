@@ -24,6 +24,9 @@ struct TMySQLConnectOptions {
   std::string ssl_cert;
   std::string ssl_ca;
   std::string ssl_cipher;
+  // Bounds the connect and every read and write, in seconds; 0: the connect gives up after 15
+  // seconds, reads and writes wait as long as the server takes.
+  unsigned timeout_seconds = 0;
 };
 
 // Always TCP to the given host and port, utf8mb4, no multi-statements, no automatic reconnect,
@@ -54,6 +57,11 @@ class TMySQLClient {
   TMySQLConnectOptions ConnectOptions() const;
   // Whether the server is MariaDB (it names a statement by its query id), known at connect.
   bool IsMariaDB() const { return is_mariadb_; }
+  // Cuts the link to the server from any thread without waiting for the handle's mutex: a
+  // statement waiting for its answer fails at once (2013), and the server ends the session,
+  // rolling its transaction back, when it next reads or writes it. The handle stays to be
+  // closed; nothing happens while not connected.
+  void AbortConnection();
 
   std::recursive_mutex& Mutex() { return mutex_; }
   // The raw handle, for our own client layer only; use it while holding Mutex().
@@ -90,6 +98,10 @@ class TMySQLClient {
   std::atomic<std::uint64_t> statements_sent_{0};
   std::atomic<unsigned long> thread_id_{0};
   std::atomic<bool> is_mariadb_{false};
+  // The handle's socket, for AbortConnection; guarded by socket_mutex_, so that it is never
+  // shut down after Close has given the descriptor back.
+  std::mutex socket_mutex_;
+  int socket_ = -1;
   mutable std::mutex options_mutex_;
   TMySQLConnectOptions options_;
 };

@@ -63,6 +63,7 @@ class TXNR_MySQLConnection : public TXNR_Connection {
   bool GetExecutionActive() const { return execution_active_; }
   // KILL QUERY from a short-lived second connection (mysql_statement_cancel.h).
   void CancelRunningStatement() override;
+  void AbortConnection() override { client_->AbortConnection(); }
   quelmo::mysql::TMySQLKeepAliveThread* KeepAliveThread() const { return keep_alive_.get(); }
 
  private:

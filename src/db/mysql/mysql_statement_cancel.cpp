@@ -11,6 +11,9 @@ namespace {
 
 constexpr unsigned kNoSuchThread = 1094;
 constexpr unsigned kNoSuchQuery = 1957;
+// The caller waits for the cancel (a Reset in the window): a server that does not answer must
+// not hold it for long.
+constexpr unsigned kCancelTimeoutSeconds = 2;
 
 }  // namespace
 
@@ -18,7 +21,9 @@ void CancelRunningStatement(const TMySQLClient& client) {
   const unsigned long thread_id = client.ThreadId();
   if (thread_id == 0) return;
   TMySQLClient killer;
-  killer.Connect(client.ConnectOptions());
+  TMySQLConnectOptions options = client.ConnectOptions();
+  options.timeout_seconds = kCancelTimeoutSeconds;
+  killer.Connect(options);
   const std::string id = std::to_string(thread_id);
   try {
     if (!client.IsMariaDB()) {

@@ -4,8 +4,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "db/mysql/mysql_error.h"
 #include "mysql_test_support.h"
+#include "support/silent_listener.h"
 
 namespace quelmo::test {
 namespace {
@@ -23,6 +26,26 @@ unsigned ClosedPort() {
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   close(fd);
   return ntohs(address.sin_port);
+}
+
+// A bounded connect (a statement's cancel uses one) gives up on a server that does not answer.
+TEST(MySQLConnectFailure, ABoundedConnectGivesUpOnAServerThatDoesNotAnswer) {
+  SilentListener silent;
+  mysql::TMySQLConnectOptions options;
+  options.host = "127.0.0.1";
+  options.port = silent.Port();
+  options.user = "nobody";
+  options.timeout_seconds = 1;
+  mysql::TMySQLClient client;
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    client.Connect(options);
+    ADD_FAILURE() << "connected";
+  } catch (const EMyError& error) {
+    EXPECT_TRUE(error.IsConnectionLost()) << error.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_FALSE(client.IsOpen());
 }
 
 TEST(MySQLConnectFailure, WrongPasswordClosedPortAndUnreadableCAGiveClearErrors) {

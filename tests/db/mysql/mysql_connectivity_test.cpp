@@ -1,6 +1,8 @@
 // The MySQL product classes against the private server.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -122,6 +124,45 @@ TEST_F(MySQLConnectivityTest, AKilledConnectionFailsLoudlyAndNeverRunsAnythingTw
   EXPECT_THROW(insert->Execute(), EMyError);
   EXPECT_THROW(Exec(*connection_, "INSERT INTO t VALUES (3)"), EMyError);
   EXPECT_EQ(Scalar(*killer, "SELECT COUNT(*) FROM t"), "0");
+}
+
+// Cutting the connection off ends a statement that waits for the server at once, from another
+// thread, without the server's help; the server then ends the session and rolls back.
+TEST_F(MySQLConnectivityTest, AbortConnectionEndsAWaitingStatementAndTheServerRollsBack) {
+  Exec(*connection_, "CREATE TABLE t (id INT PRIMARY KEY) ENGINE=InnoDB");
+  auto transaction = connection_->CreateTransaction();
+  transaction->Start();
+  Exec(*connection_, "INSERT INTO t VALUES (1)", transaction.get());
+  const std::string id = Scalar(*connection_, "SELECT CONNECTION_ID()", transaction.get());
+  auto other = NewConnection();
+  Exec(*other, "SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
+  ASSERT_EQ(Scalar(*other, "SELECT COUNT(*) FROM t"), "1");
+
+  std::atomic<int> error_number{0};
+  std::thread waiting([&] {
+    try {
+      Exec(*connection_, "SELECT SLEEP(3)", transaction.get());
+    } catch (const EMyError& error) {
+      error_number = error.ErrorNumber();
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto cut = std::chrono::steady_clock::now();
+  connection_->AbortConnection();
+  waiting.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - cut, std::chrono::seconds(1));
+  EXPECT_TRUE(error_number == 2013 || error_number == 2006) << error_number;
+  EXPECT_THROW(Exec(*connection_, "SELECT 1"), EMyError);
+  // Once the server has noticed, the session and its uncommitted row are gone.
+  std::string sessions = "1";
+  for (int wait = 0; wait < 100 && sessions != "0"; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sessions =
+        Scalar(*other, "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id);
+  }
+  EXPECT_EQ(sessions, "0");
+  EXPECT_EQ(Scalar(*other, "SELECT COUNT(*) FROM t"), "0");
+  connection_->Disconnect();
 }
 
 // A transaction lives in one server session. Once that session has gone (killed, or the

@@ -1,0 +1,56 @@
+// The Last Statement panel while stepping the demo database's place_order: what each statement
+// sent, and the server's plan where it has one, read on the worker without changing what the
+// routine sees.
+#include <QPlainTextEdit>
+
+#include "debug_session_fixture.h"
+
+namespace quelmo {
+namespace {
+
+using app_test::DebugSessionTest;
+
+class DebugSessionLastStatementTest : public DebugSessionTest {
+ protected:
+  QString Shown() {
+    return Window().DockPanels()[2]->findChild<TfrmDebugLastStatementFrame*>()->Text();
+  }
+  // Steps over statements until the panel shows one whose SQL starts with `start`.
+  void StepUntilShown(const QString& start) {
+    const QString sql_line = QStringLiteral("----------\n") + start;
+    for (int step = 0; step < 30 && !Shown().contains(sql_line) && !Finished(); ++step)
+      Key(Qt::Key_F8);
+    ASSERT_TRUE(Shown().contains(sql_line)) << Shown().toStdString();
+  }
+};
+
+TEST_F(DebugSessionLastStatementTest, DataStatementsShowTheirPlanAndACallShowsNone) {
+  StartDebugging("place_order", {"1", "10"});
+  StepUntilShown("SELECT credit_limit");
+  // The plan's column names and the row of the table the statement reads.
+  EXPECT_TRUE(Shown().contains("\n\nStatement Plan:\n---------------\nid\tselect_type\ttable"))
+      << Shown().toStdString();
+  EXPECT_TRUE(Shown().contains("customers")) << Shown().toStdString();
+
+  StepUntilShown("CALL ");
+  EXPECT_TRUE(Shown().startsWith("Statement:\n----------\nCALL ")) << Shown().toStdString();
+  EXPECT_TRUE(Shown().endsWith("\n\n")) << Shown().toStdString();
+  EXPECT_FALSE(Shown().contains("Statement Plan:")) << Shown().toStdString();
+
+  StepUntilShown("INSERT INTO orders");
+  EXPECT_TRUE(Shown().contains("Statement Plan:\n---------------\n")) << Shown().toStdString();
+  EXPECT_TRUE(Shown().contains("\torders\t")) << Shown().toStdString();
+
+  // The EXPLAIN after the INSERT leaves the routine its LAST_INSERT_ID().
+  Key(Qt::Key_F9);
+  ASSERT_TRUE(Finished());
+  const std::string last_id = AsAdministrator(
+      "SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED; SELECT MAX(id) FROM orders;");
+  ASSERT_FALSE(notices_.isEmpty());
+  EXPECT_EQ(
+      notices_.last(),
+      QStringLiteral("Procedure Finished\np_order_id = %1").arg(QString::fromStdString(last_id)));
+}
+
+}  // namespace
+}  // namespace quelmo

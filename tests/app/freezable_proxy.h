@@ -1,0 +1,42 @@
+// Test support: a loopback port that passes a server's traffic through until it is frozen; then
+// it stands for a server that no longer answers: nothing is passed on and new connections wait
+// unanswered in its backlog, while every connection stays open.
+#pragma once
+
+#include <atomic>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace quelmo::app_test {
+
+class TFreezableProxy {
+ public:
+  // Passes connections on to 127.0.0.1:`server_port`.
+  explicit TFreezableProxy(unsigned server_port);
+  // Closes every connection: the server then sees its clients go.
+  ~TFreezableProxy();
+  TFreezableProxy(const TFreezableProxy&) = delete;
+  TFreezableProxy& operator=(const TFreezableProxy&) = delete;
+
+  unsigned Port() const { return port_; }
+  void Freeze() { frozen_ = true; }
+  // Passes traffic on again, and closes the connections either side has closed meanwhile.
+  void Thaw() { frozen_ = false; }
+
+ private:
+  void Loop();
+  void Accept();
+  // Reads what arrived on `from` and writes it to `to`; false when `from` has closed.
+  static bool Pass(int from, int to);
+
+  unsigned server_port_;
+  unsigned port_ = 0;
+  int listener_ = -1;
+  std::vector<std::pair<int, int>> links_;  // client, server; the thread's own
+  std::atomic<bool> frozen_{false};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace quelmo::app_test
