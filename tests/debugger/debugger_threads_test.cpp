@@ -145,6 +145,36 @@ TEST_F(DebuggerThreadsTest, InterruptEndsALockWaitWithoutAHandler) {
   debugger.AbortExecute();
 }
 
+// A CALL with an OUT argument goes to the server as a prepared statement: the interrupt finds
+// it too.
+TEST_F(DebuggerThreadsTest, InterruptEndsASteppedOverCallThatWaits) {
+  std::unique_ptr<mysql::TMySQLClient> holder = HoldARow();
+  Create(
+      {"CREATE PROCEDURE outer_call(OUT r INT) BEGIN DECLARE x INT; CALL waiter(x); "
+       "SET r = x; END"});
+  TMySQLDebugger& debugger = Start("outer_call");
+  TDebugCommandRunner runner;
+  runner.Start([&] { debugger.Run(kRunToEnd); });
+  const std::string thread_id = std::to_string(Client().ThreadId());
+  WaitUntil([&] {
+    return !holder
+                ->Query("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = " + thread_id +
+                        " AND COMMAND <> 'Sleep' AND TIME_MS > 300")
+                .results.at(0)
+                .rows.empty();
+  });
+  const auto asked = std::chrono::steady_clock::now();
+  debugger.Interrupt();
+  runner.Wait();
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+  // The server ends the killed statement inside the callee and the CALL goes on, as a native
+  // KILL QUERY does; the run then stops for the interrupt's pause.
+  EXPECT_FALSE(debugger.IsFinished());
+  transaction_->Rollback();
+  ExpectHolderUntouched(*holder);
+  debugger.AbortExecute();
+}
+
 TEST_F(DebuggerThreadsTest, AResetDuringARunInterruptsItAndWaitsForIt) {
   std::unique_ptr<mysql::TMySQLClient> holder = HoldARow();
   TMySQLDebugger& debugger = Start("waiter");

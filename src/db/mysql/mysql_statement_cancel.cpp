@@ -30,9 +30,10 @@ void CancelRunningStatement(const TMySQLClient& client) {
       killer.Query("KILL QUERY " + id);
       return;
     }
+    // A prepared statement runs as 'Execute' (a CALL with OUT arguments is sent that way).
     const TMySQLOutcome found =
         killer.Query("SELECT QUERY_ID FROM information_schema.PROCESSLIST WHERE ID = " + id +
-                     " AND COMMAND = 'Query'");
+                     " AND COMMAND IN ('Query', 'Execute')");
     if (found.results.empty() || found.results[0].rows.empty()) return;
     const std::optional<std::string>& query_id = found.results[0].rows[0].at(0);
     if (!query_id) return;
