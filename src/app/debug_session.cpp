@@ -13,6 +13,7 @@
 #include "app/debug_single_procedure_frame.h"
 #include "app/debugger_actions.h"
 #include "app/edit_procedure_param_values.h"
+#include "app/gui_call_queue.h"
 #include "app/hour_glass.h"
 #include "app/wait_dialog.h"
 #include "db/connection.h"
@@ -98,6 +99,7 @@ TDebugSession::TDebugSession(QMainWindow& window, TDebuggerActions& actions, QTa
       first_page_(first_page),
       panels_(panels),
       debugger_(std::make_unique<TMySQLDebugger>()),
+      gui_calls_(std::make_unique<TGuiCallQueue>()),
       runner_(std::make_unique<TDebugCommandRunner>()) {
   Ask = [](const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
     return MessageDlgDSA(text, type, buttons, 0);
@@ -141,12 +143,9 @@ TDebugSession::~TDebugSession() {
 
 void TDebugSession::Post(std::function<void()> call) {
   const int generation = generation_.load();
-  QMetaObject::invokeMethod(
-      this,
-      [this, generation, call = std::move(call)] {
-        if (generation == generation_.load()) call();
-      },
-      Qt::QueuedConnection);
+  gui_calls_->Post([this, generation, call = std::move(call)] {
+    if (generation == generation_.load()) call();
+  });
 }
 
 void TDebugSession::HookDebuggerEvents() {
@@ -429,9 +428,8 @@ void TDebugSession::RunCommand(TCommand command) {
       std::function<void()> post;
       ~TPostCompletion() { post(); }
     } completion{[this, generation, command, before] {
-      QMetaObject::invokeMethod(
-          this, [this, generation, command, before] { CommandDone(generation, command, before); },
-          Qt::QueuedConnection);
+      gui_calls_->Post(
+          [this, generation, command, before] { CommandDone(generation, command, before); });
     }};
     work();
   });

@@ -40,6 +40,7 @@ class TfrmDebugMessagesFrame;
 class TfrmDebugResultsFrame;
 class TfrmDebugSingleProcedureFrame;
 class TfrmDebugVariablesFrame;
+class TGuiCallQueue;
 class TfrmEditProcedureParamValues;
 class TfrmDebugStartTrigger;
 class TMySQLDebugger;
@@ -102,6 +103,8 @@ class TDebugSession : public QObject {
   bool IsDebuggingConnection(const TXNR_Connection* connection) const;
   bool HasDebugView() const { return transaction_ != nullptr; }
   bool IsRunning() const { return running_; }
+  // The worker has returned from the running command; its completion may still be queued.
+  bool CommandReturned() const { return runner_->Finished(); }
   // Waits (processing events) until no command runs; false when `timeout_ms` passed first.
   bool WaitIdle(int timeout_ms);
 
@@ -155,6 +158,8 @@ class TDebugSession : public QObject {
   TDebugPanelSet panels_;
   std::unique_ptr<TMySQLDebugger> debugger_;
   std::unique_ptr<TXNR_Transaction> transaction_;
+  // What the worker hands to the GUI thread; outlives the runner, which joins the worker.
+  std::unique_ptr<TGuiCallQueue> gui_calls_;
   std::unique_ptr<TDebugCommandRunner> runner_;
   TfrmDebugSingleProcedureFrame* first_frame_ = nullptr;
   TfrmDebugSingleProcedureFrame* current_frame_ = nullptr;
