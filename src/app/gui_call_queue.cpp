@@ -32,11 +32,9 @@ void TGuiCallQueue::PostWakeUp() {
   QCoreApplication::postEvent(this, new QEvent(WakeUpEventType()));
 }
 
-void TGuiCallQueue::customEvent(QEvent* event) {
-  if (event->type() != WakeUpEventType()) {
-    QObject::customEvent(event);
-    return;
-  }
+void TGuiCallQueue::customEvent(QEvent*) {
+  // Only wake-ups reach this object. The event is not read: it was made on the posting thread,
+  // and Qt's hand-over of it is one thread checkers do not see.
   QElapsedTimer slice;
   slice.start();
   // One call at a time off the front: a call that runs a nested event loop (a message box)

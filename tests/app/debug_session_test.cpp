@@ -4,15 +4,12 @@
 #include "app/debug_session.h"
 
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
@@ -28,6 +25,7 @@
 #include "app/edit_procedure_param_values.h"
 #include "app/edition_specific.h"
 #include "app/value_grid.h"
+#include "child_process.h"
 #include "debugger/mysql/mysql_debugger.h"
 #include "demo_window_fixture.h"
 #include "modal_answerer.h"
@@ -362,30 +360,20 @@ TEST_F(DebugSessionTest, AKilledConnectionIsReportedAndStopStillWorks) {
 // A second session holding the rows the routine needs, on the administrator's connection.
 class TLockHolder {
  public:
-  explicit TLockHolder(const QString& database) {
-    client_.start(
-        QStringLiteral("mariadb"),
-        {QStringLiteral("--no-defaults"),
-         QStringLiteral("--socket=") + qEnvironmentVariable("QUELMO_TEST_MYSQL_SOCKET"),
-         QStringLiteral("-u") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name),
-         QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("--unbuffered"), database});
-    client_.waitForStarted();
+  explicit TLockHolder(const QString& database)
+      : client_(
+            app_test::AdministratorClient({"-N", "-B", "--unbuffered", database.toStdString()})) {
     // REPEATABLE READ: the scan's next-key locks keep any insert out.
     Say("START TRANSACTION; SELECT COUNT(*) FROM orders FOR UPDATE;");
   }
-  ~TLockHolder() {
-    client_.closeWriteChannel();
-    client_.waitForFinished(10000);
-  }
   // The holder's answer to a statement: it still has its session.
   QString Say(const QString& sql) {
-    client_.write((sql + "\n").toUtf8());
-    client_.waitForReadyRead(10000);
-    return QString::fromUtf8(client_.readAllStandardOutput()).trimmed();
+    client_.Write((sql + "\n").toStdString());
+    return QString::fromStdString(client_.ReadAvailable(10000)).trimmed();
   }
 
  private:
-  QProcess client_;
+  app_test::TChildProcess client_;  // closes its input and waits when the holder goes
 };
 
 TEST_F(DebugSessionTest, ResetInterruptsALockWaitWithinASecond) {
@@ -416,8 +404,9 @@ TEST_F(DebugSessionTest, ResetInterruptsALockWaitWithinASecond) {
 TEST_F(DebugSessionTest, OnlyTheDebuggedRegistrationsDisconnectOrRemovalEndsTheView) {
   TDBRegistration* other = RegisterDemo("Other");
   Window().DatabaseTree()->AddRegistration(other);
-  Window().ConnectRegistration(other);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return other->IsConnected(); }, 20000));
+  // The connect's outcome, not the registration polled while the worker connects it.
+  app_test::MainWindowTest::Settled(other, [&] { Window().ConnectRegistration(other); });
+  ASSERT_TRUE(other->IsConnected());
   StartDebugging("count_slowly", {"3"});
   Key(Qt::Key_F8);
   const int asked = questions_.size();

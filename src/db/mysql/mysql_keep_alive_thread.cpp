@@ -66,7 +66,7 @@ void TMySQLKeepAliveThread::Terminate() {
 void TMySQLKeepAliveThread::Run() {
   std::unique_lock lock(mutex_);
   while (!terminated_) {
-    wake_.wait_for(lock, kWakeInterval, [this] { return terminated_.load(); });
+    wake_.wait_for(lock, kWakeInterval, [this] { return terminated_; });
     if (terminated_) break;
     const auto now = std::chrono::steady_clock::now();
     if (now - last_check_ <= interval_) continue;

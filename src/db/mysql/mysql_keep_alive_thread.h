@@ -55,9 +55,7 @@ class TMySQLKeepAliveThread {
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  // Written under mutex_, but atomic too: ThreadSanitizer saw the wake-up's read race with
-  // Terminate's write in the application's tests.
-  std::atomic<bool> terminated_{false};
+  bool terminated_ = false;
   std::shared_ptr<TPendingCall> pending_;
   std::thread thread_;
 
