@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quelmo {
@@ -25,6 +26,20 @@ QVBoxLayout* BareLayout(QWidget* widget) {
 // Rows as high as a line of text, as a list shows them.
 void CompactRows(QTableView& view) {
   view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 6);
+}
+
+// Scrolls the view to its last row once the event loop has its turn: a block of rows appended
+// in one go scrolls it once, not once per row (the scroll is most of an append's cost).
+QTimer* ScrollToBottomTimer(QAbstractItemView* view) {
+  auto* timer = new QTimer(view);
+  timer->setSingleShot(true);
+  timer->setInterval(0);
+  QObject::connect(timer, &QTimer::timeout, view, &QAbstractItemView::scrollToBottom);
+  return timer;
+}
+
+void StartOnce(QTimer& timer) {
+  if (!timer.isActive()) timer.start();
 }
 
 QString LineText(int line) {
@@ -112,18 +127,21 @@ TfrmDebugLastStatementFrame::TfrmDebugLastStatementFrame(QWidget* parent)
   memLastStatement_->setLineWrapMode(QPlainTextEdit::NoWrap);
   memLastStatement_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   layout()->addWidget(memLastStatement_);
+  show_ = new QTimer(this);
+  show_->setSingleShot(true);
+  show_->setInterval(0);
+  connect(show_, &QTimer::timeout, this, [this] { memLastStatement_->setPlainText(text_); });
 }
 
 void TfrmDebugLastStatementFrame::ShowStatement(const std::string& sql, const std::string& plan) {
-  memLastStatement_->setPlainText(LastStatementText(sql, plan));
+  text_ = LastStatementText(sql, plan);
+  StartOnce(*show_);
 }
 
 void TfrmDebugLastStatementFrame::Clear() {
+  text_.clear();
+  show_->stop();
   memLastStatement_->clear();
-}
-
-QString TfrmDebugLastStatementFrame::Text() const {
-  return memLastStatement_->toPlainText();
 }
 
 TfrmDebugResultsFrame::TfrmDebugResultsFrame(QWidget* parent)
@@ -131,6 +149,7 @@ TfrmDebugResultsFrame::TfrmDebugResultsFrame(QWidget* parent)
       pages_(new QStackedWidget(this)),
       empty_(new QLabel(QStringLiteral("<no results to display>"), this)),
       gridResultGrid_(new QTableView(this)),
+      scroll_(ScrollToBottomTimer(gridResultGrid_)),
       tabProcedures_(new QTabBar(this)) {
   empty_->setTextFormat(Qt::PlainText);
   empty_->setAlignment(Qt::AlignCenter);
@@ -169,7 +188,7 @@ void TfrmDebugResultsFrame::AddResultRow(const void* routine, const QString& rou
   // The shown table grows by the row; new columns rebuild it.
   if (index == shown_ && columns == results.ColumnNames.size()) {
     model_->AppendRow(ResultCells(results, results.Rows.back()));
-    gridResultGrid_->scrollToBottom();
+    StartOnce(*scroll_);
     return;
   }
   Show(index);
@@ -291,6 +310,7 @@ TfrmDebugMessagesFrame::TfrmDebugMessagesFrame(QWidget* parent)
       model_({QStringLiteral("Line"), QStringLiteral("Type"), QStringLiteral("Message")}) {
   model_.SetRightAligned(0);
   tvMessages_ = AddTableView("tvMessages", &model_);
+  scroll_ = ScrollToBottomTimer(tvMessages_);
   tvMessages_->setColumnWidth(0, 40);
   tvMessages_->setColumnWidth(1, 60);
   tvMessages_->setColumnWidth(2, 320);
@@ -306,7 +326,7 @@ TfrmDebugMessagesFrame::TfrmDebugMessagesFrame(QWidget* parent)
 
 void TfrmDebugMessagesFrame::AddMessage(const TDebugMessageRow& message) {
   model_.AppendRow({LineText(message.Line), message.Kind, message.Text});
-  tvMessages_->scrollToBottom();
+  StartOnce(*scroll_);
 }
 
 }  // namespace quelmo

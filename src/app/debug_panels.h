@@ -15,6 +15,7 @@ class QSortFilterProxyModel;
 class QStackedWidget;
 class QTabBar;
 class QTableView;
+class QTimer;
 
 namespace quelmo {
 
@@ -74,12 +75,16 @@ class TfrmDebugLastStatementFrame : public TDebugPanelFrame {
 
  public:
   explicit TfrmDebugLastStatementFrame(QWidget* parent = nullptr);
+  // The text is laid out when the event loop has its turn: of a run's thousands of statements
+  // only the last one shown then costs a layout.
   void ShowStatement(const std::string& sql, const std::string& plan);
   void Clear();
-  QString Text() const;
+  QString Text() const { return text_; }
 
  private:
+  QString text_;
   QPlainTextEdit* memLastStatement_;
+  QTimer* show_;
 };
 
 // The rows each routine returned, a tab per routine; a finished or suspended routine adds the
@@ -111,6 +116,7 @@ class TfrmDebugResultsFrame : public TDebugPanelFrame {
   QStackedWidget* pages_;
   QLabel* empty_;
   QTableView* gridResultGrid_;
+  QTimer* scroll_;
   QTabBar* tabProcedures_;
 };
 
@@ -159,7 +165,7 @@ class TfrmDebugMessagesFrame : public TDebugPanelFrame {
 
  public:
   explicit TfrmDebugMessagesFrame(QWidget* parent = nullptr);
-  // Appends the row and scrolls it into view.
+  // Appends the row; the view scrolls to the last row when the event loop has its turn.
   void AddMessage(const TDebugMessageRow& message);
   void Clear() { model_.Clear(); }
   const TDebugTextTableModel& Model() const { return model_; }
@@ -170,6 +176,7 @@ class TfrmDebugMessagesFrame : public TDebugPanelFrame {
  private:
   TDebugTextTableModel model_;
   QTableView* tvMessages_;
+  QTimer* scroll_;
 };
 
 }  // namespace quelmo

@@ -14,6 +14,7 @@
 #include "app/debug_start_trigger.h"
 #include "app/debugger_actions.h"
 #include "app/edit_procedure_param_values.h"
+#include "app/gui_call_queue.h"
 #include "app/hour_glass.h"
 #include "app/wait_dialog.h"
 #include "db/connection.h"
@@ -122,6 +123,7 @@ TDebugSession::TDebugSession(QMainWindow& window, TDebuggerActions& actions, QTa
       first_page_(first_page),
       panels_(panels),
       debugger_(std::make_unique<TMySQLDebugger>()),
+      gui_calls_(std::make_unique<TGuiCallQueue>()),
       runner_(std::make_unique<TDebugCommandRunner>()) {
   Ask = [this](const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
     return AskInDialog(text, type, buttons);
@@ -159,12 +161,9 @@ TDebugSession::~TDebugSession() {
 
 void TDebugSession::Post(std::function<void()> call) {
   const int generation = generation_.load();
-  QMetaObject::invokeMethod(
-      this,
-      [this, generation, call = std::move(call)] {
-        if (generation == generation_.load()) call();
-      },
-      Qt::QueuedConnection);
+  gui_calls_->Post([this, generation, call = std::move(call)] {
+    if (generation == generation_.load()) call();
+  });
 }
 
 void TDebugSession::HookDebuggerEvents() {
@@ -509,9 +508,7 @@ void TDebugSession::RunCommand(TCommand command) {
       std::function<void()> post;
       ~TPostCompletion() { post(); }
     } completion{[this, generation, command] {
-      QMetaObject::invokeMethod(
-          this, [this, generation, command] { CommandDone(generation, command); },
-          Qt::QueuedConnection);
+      gui_calls_->Post([this, generation, command] { CommandDone(generation, command); });
     }};
     work();
   });

@@ -45,6 +45,7 @@ class TfrmDebugMessagesFrame;
 class TfrmDebugResultsFrame;
 class TfrmDebugSingleProcedureFrame;
 class TfrmDebugVariablesFrame;
+class TGuiCallQueue;
 class TfrmEditProcedureParamValues;
 class TfrmDebugStartTrigger;
 class TMySQLDebugger;
@@ -114,6 +115,8 @@ class TDebugSession : public QObject {
   // The debugged object's schema; none without a debug view.
   IXNR_Schema* Schema() const { return schema_; }
   bool IsRunning() const { return running_; }
+  // The worker has returned from the running command; its completion may still be queued.
+  bool CommandReturned() const { return runner_->Finished(); }
   // Waits (processing events) until no command runs; false when `timeout_ms` passed first.
   bool WaitIdle(int timeout_ms);
 
@@ -194,6 +197,8 @@ class TDebugSession : public QObject {
   IXNR_Schema* schema_ = nullptr;
   // Button captions the next question shows (Ask's default form).
   std::map<TModalResult, QString> ask_captions_;
+  // What the worker hands to the GUI thread; outlives the runner, which joins the worker.
+  std::unique_ptr<TGuiCallQueue> gui_calls_;
   std::unique_ptr<TDebugCommandRunner> runner_;
   TfrmDebugSingleProcedureFrame* first_frame_ = nullptr;
   TfrmDebugSingleProcedureFrame* current_frame_ = nullptr;

@@ -1,8 +1,8 @@
 #include "app/registration_connector.h"
 
-#include <QMetaObject>
 #include <exception>
 
+#include "app/gui_call_queue.h"
 #include "db/connection.h"
 #include "db/db_errors.h"
 #include "schema/db_registration.h"
@@ -63,14 +63,17 @@ TRegistrationConnector::TRegistrationConnector(TDBRegistration& registration, st
                                                std::string password, QObject* receiver,
                                                TFinished finished, TConnected connected)
     : registration_(registration) {
+  // The worker's calls reach the receiver's thread through a queue the receiver owns (a
+  // hand-over thread checkers see); it goes after the outcome, or with the receiver.
+  auto* calls = new TGuiCallQueue(receiver);
   thread_ = std::thread([this, user_name = std::move(user_name), password = std::move(password),
-                         receiver, finished = std::move(finished),
+                         calls, finished = std::move(finished),
                          connected = std::move(connected)]() mutable {
     TConnectOutcome outcome;
     try {
       registration_.Connect(user_name, password);
       password.assign(password.size(), '\0');
-      if (connected) QMetaObject::invokeMethod(receiver, connected, Qt::QueuedConnection);
+      if (connected) calls->Post(connected);
       try {
         outcome.groups = LoadRoutineGroups(registration_, &outcome.note);
       } catch (...) {
@@ -94,9 +97,10 @@ TRegistrationConnector::TRegistrationConnector(TDBRegistration& registration, st
     outcome.connected = registration_.IsConnected();
     password.assign(password.size(), '\0');
     // Posted, never waited for: the receiver's thread may be the one joining this worker.
-    QMetaObject::invokeMethod(
-        receiver, [finished = std::move(finished), outcome] { finished(outcome); },
-        Qt::QueuedConnection);
+    calls->Post([calls, finished = std::move(finished), outcome] {
+      calls->deleteLater();
+      finished(outcome);
+    });
   });
 }
 

@@ -3,15 +3,12 @@
 #include "app/debug_session.h"
 
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
@@ -285,9 +282,9 @@ TEST_F(DebugSessionTest, ResetInterruptsALockWaitWithinASecond) {
 TEST_F(DebugSessionTest, OnlyTheDebuggedRegistrationsDisconnectOrRemovalEndsTheView) {
   TDBRegistration* other = RegisterDemo("Other");
   Window().DatabaseTree()->AddRegistration(other);
-  Window().ConnectRegistration(other);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return other->IsConnected() && !Window().IsConnecting(other); },
-                              20000));
+  // The connect's outcome, not the registration polled while the worker connects it.
+  app_test::MainWindowTest::Settled(other, [&] { Window().ConnectRegistration(other); });
+  ASSERT_TRUE(other->IsConnected());
   StartDebugging("count_slowly", {"3"});
   Key(Qt::Key_F8);
   const int asked = questions_.size();

@@ -4,29 +4,31 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 
+#include "child_process.h"
 #include "user_folders.h"
 
 namespace quelmo::app_test {
 
+std::vector<std::string> AdministratorClient(const std::vector<std::string>& options) {
+  std::vector<std::string> command = {
+      "mariadb", "--no-defaults",
+      "--socket=" + qEnvironmentVariable("QUELMO_TEST_MYSQL_SOCKET").toStdString(),
+      std::string("-u") + getpwuid(geteuid())->pw_name};
+  command.insert(command.end(), options.begin(), options.end());
+  return command;
+}
+
 std::string RunAsAdministrator(const QString& sql) {
-  QProcess client;
-  client.start(QStringLiteral("mariadb"),
-               {QStringLiteral("--no-defaults"),
-                QStringLiteral("--socket=") + qEnvironmentVariable("QUELMO_TEST_MYSQL_SOCKET"),
-                QStringLiteral("-u") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name),
-                QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-N"),
-                QStringLiteral("-B")});
-  client.write(sql.toUtf8());
-  client.closeWriteChannel();
-  if (!client.waitForFinished(60000)) return "client timed out";
+  TChildProcess client(AdministratorClient({"--default-character-set=utf8mb4", "-N", "-B"}));
+  const TChildProcess::TOutput output = client.RunToEnd(sql.toStdString(), 60000);
+  if (output.TimedOut) return "client timed out";
   QStringList errors;
-  for (const QString& line : QString::fromUtf8(client.readAllStandardError()).split('\n'))
+  for (const QString& line : QString::fromStdString(output.Err).split('\n'))
     if (line.startsWith(QStringLiteral("ERROR"))) errors << line;
-  const QString output = QString::fromUtf8(client.readAllStandardOutput()).trimmed();
-  return (errors.isEmpty() ? output : errors.join('\n')).toStdString();
+  const QString text = QString::fromStdString(output.Out).trimmed();
+  return (errors.isEmpty() ? text : errors.join('\n')).toStdString();
 }
 
 QString DemoScript(const QString& name) {

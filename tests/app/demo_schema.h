@@ -4,8 +4,12 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 namespace quelmo::app_test {
+
+// The mariadb client's command line for the administrator, with `options` after it.
+std::vector<std::string> AdministratorClient(const std::vector<std::string>& options);
 
 // Runs SQL as the administrator; answers its output, or "ERROR <number>: <message>" lines when
 // it failed.

@@ -1,11 +1,9 @@
 // Test support: a second session of the administrator holding rows the debugged routine needs.
 #pragma once
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <QProcess>
 #include <QString>
+
+#include "child_process.h"
 
 namespace quelmo {
 
@@ -15,29 +13,19 @@ class TLockHolder {
   // REPEATABLE READ: the scan's next-key locks keep any insert out; a range above the last id
   // locks only the gap at the end.
   explicit TLockHolder(const QString& database, const QString& lock = QStringLiteral(
-                                                    "SELECT COUNT(*) FROM orders FOR UPDATE")) {
-    client_.start(
-        QStringLiteral("mariadb"),
-        {QStringLiteral("--no-defaults"),
-         QStringLiteral("--socket=") + qEnvironmentVariable("QUELMO_TEST_MYSQL_SOCKET"),
-         QStringLiteral("-u") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name),
-         QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("--unbuffered"), database});
-    client_.waitForStarted();
+                                                    "SELECT COUNT(*) FROM orders FOR UPDATE"))
+      : client_(
+            app_test::AdministratorClient({"-N", "-B", "--unbuffered", database.toStdString()})) {
     Say("START TRANSACTION; " + lock + ";");
-  }
-  ~TLockHolder() {
-    client_.closeWriteChannel();
-    client_.waitForFinished(10000);
   }
   // The holder's answer to a statement: it still has its session.
   QString Say(const QString& sql) {
-    client_.write((sql + "\n").toUtf8());
-    client_.waitForReadyRead(10000);
-    return QString::fromUtf8(client_.readAllStandardOutput()).trimmed();
+    client_.Write((sql + "\n").toStdString());
+    return QString::fromStdString(client_.ReadAvailable(10000)).trimmed();
   }
 
  private:
-  QProcess client_;
+  app_test::TChildProcess client_;  // closes its input and waits when the holder goes
 };
 
 }  // namespace quelmo
