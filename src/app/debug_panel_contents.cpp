@@ -6,6 +6,7 @@
 #include "db/db_types.h"
 #include "debugger/debug_routines.h"
 #include "debugger/debug_statement.h"
+#include "debugger/debug_trigger.h"
 #include "foundation/ascii_text.h"
 
 namespace quelmo {
@@ -152,6 +153,18 @@ TResultRow OutputParameterRow(const TDebugVariableList& variables) {
         variable->Kind != TDebugVariableKind::FunctionResult)
       continue;
     row.emplace_back(ToQString(variable->Name), ToQString(DebugVariableToDisplayText(*variable)));
+  }
+  return row;
+}
+
+TResultRow RoutineOutputRow(const TDebugProcedure& routine) {
+  TResultRow row = OutputParameterRow(routine.Variables);
+  const auto* trigger = dynamic_cast<const TDebugTrigger*>(&routine);
+  if (trigger == nullptr || !trigger->HasNewRow()) return row;
+  for (const TDebugRowColumn& column : trigger->Columns) {
+    if (column.New != nullptr)
+      row.emplace_back(ToQString(column.New->Name),
+                       ToQString(DebugVariableToDisplayText(*column.New)));
   }
   return row;
 }

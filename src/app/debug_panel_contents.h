@@ -109,6 +109,9 @@ std::vector<TResultRow> ResultRows(const TDebugResultSet& result);
 // The OUT and INOUT values and a function's return value of a finished or suspended routine, as
 // display texts; empty when it has none.
 TResultRow OutputParameterRow(const TDebugVariableList& variables);
+// What a routine hands back at its end or suspension: OutputParameterRow, and for a trigger with
+// a new row the NEW values the row gets.
+TResultRow RoutineOutputRow(const TDebugProcedure& routine);
 
 // The results one routine produced: the columns in first-seen order and the rows.
 struct TProcedureResults {

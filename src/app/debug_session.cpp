@@ -196,7 +196,7 @@ void TDebugSession::HookDebuggerEvents() {
   auto outputs = [this](bool finished) {
     return [this, finished](TDebugProcedure* open, TDebugProcedure* running) {
       if (open == nullptr) return;
-      TResultRow row = running != nullptr ? OutputParameterRow(running->Variables) : TResultRow{};
+      TResultRow row = running != nullptr ? RoutineOutputRow(*running) : TResultRow{};
       Post([this, finished, key = static_cast<const void*>(open), name = RoutineCaption(*open),
             row = std::move(row)]() mutable {
         if (finished)
@@ -566,7 +566,7 @@ void TDebugSession::ReportRoutineEnd() {
   can_commit_ = true;
   QString text = QStringLiteral("Procedure Finished");
   if (TDebugProcedure* outermost = debugger_->OutermostInstance()) {
-    const TResultRow outputs = OutputParameterRow(outermost->Variables);
+    const TResultRow outputs = RoutineOutputRow(*outermost);
     for (const auto& [name, value] : outputs) text += QStringLiteral("\n%1 = %2").arg(name, value);
   }
   Notify(text, mtInformation);

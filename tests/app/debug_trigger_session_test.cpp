@@ -148,6 +148,10 @@ TEST_F(DebugTriggerSessionTest, NewValuesReachAnInsertTriggerAsTheNativeInsertBr
     EXPECT_EQ(Window().RoutinePages()->tabText(0), "big_values.big_values_before_insert");
     EXPECT_EQ(ShownVariable("NEW.amount"), entry.shown_amount);
     RunToEnd();
+    // The end report shows the row the statement gets.
+    EXPECT_TRUE(notices_.join('\n').contains(QStringLiteral("\nNEW.amount = ") +
+                                             QLatin1String(entry.shown_amount)))
+        << notices_.join('\n').toStdString();
     EXPECT_EQ(OnDebuggingConnection(kBigValuesLog),
               Natively(QStringLiteral("INSERT INTO big_values VALUES (1, %1); ")
                            .arg(QLatin1String(entry.native_values)),
@@ -256,7 +260,9 @@ TEST_F(DebugTriggerSessionTest, TheDemoOrderTriggerSteppedToItsEndLogsTheGivenOr
   ASSERT_TRUE(Session().HasDebugView()) << notices_.join('\n').toStdString();
   for (int step = 0; step < 20 && !Finished(); ++step) Key(Qt::Key_F8);
   ASSERT_TRUE(Finished()) << notices_.join('\n').toStdString();
-  EXPECT_EQ(notices_.last(), "Procedure Finished");
+  EXPECT_EQ(notices_.last().toStdString(),
+            "Procedure Finished\nNEW.id = 42\nNEW.customer_id = 1\nNEW.amount = 10.50\n"
+            "NEW.ordered_on = 2026-05-01");
   EXPECT_EQ(OnDebuggingConnection(kLastLog),
             Natively("INSERT INTO orders VALUES (42, 1, 10.5, '2026-05-01'); ", kLastLog));
   EXPECT_EQ(OnDebuggingConnection(kLastLog), "42|Order of 10.50 for customer 1");
