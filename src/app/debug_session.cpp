@@ -28,6 +28,7 @@
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/mysql_debugger.h"
 #include "debugger/mysql/mysql_start_values.h"
+#include "debugger/mysql/parser/stored_function_calls.h"
 #include "foundation/assertion.h"
 #include "schema/schema_container_interfaces.h"
 #include "schema/schema_interfaces.h"
@@ -95,7 +96,11 @@ const QString kLostConnectionNotice = QStringLiteral(
 // The plan of what the statement sent, read on the worker while the connection is the
 // command's. What the server cannot explain, and a failing EXPLAIN, show no plan.
 std::string ExecutedPlan(IDebugPlanStatement& statement, const std::string& sql) {
-  if (sql.empty() || StatementTypeOf(sql) == TDebugStatementType::Other) return {};
+  // EXPLAIN runs a DETERMINISTIC function with constant arguments: its writes would happen once
+  // more than in the routine.
+  if (sql.empty() || StatementTypeOf(sql) == TDebugStatementType::Other ||
+      MayCallStoredFunction(sql))
+    return {};
   try {
     return statement.GetExecutedPlan();
   } catch (const std::exception&) {

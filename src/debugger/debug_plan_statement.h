@@ -1,6 +1,6 @@
 // IDebugPlanStatement: a statement whose execution plan the user can see: the server's EXPLAIN
-// of the text the statement sends, its variables written in. Plans are read only when asked
-// for, never while stepping.
+// of the text the statement sends, its variables written in. The engine never reads a plan
+// itself; the window asks after each data statement.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,27 @@ using app_test::DebugSessionTest;
 
 class DebugSessionLastStatementTest : public DebugSessionTest {
  protected:
+  // DETERMINISTIC, as such functions are often declared for the binary log, yet it writes:
+  // EXPLAIN would run it with its constant argument.
+  void CreateTestObjects() override {
+    ASSERT_EQ(AsAdministrator(QStringLiteral(R"(
+CREATE TABLE calls_log (a INT);
+DELIMITER $$
+CREATE DEFINER = '%1'@'127.0.0.1' FUNCTION logged(a INT) RETURNS INT DETERMINISTIC
+BEGIN
+  INSERT INTO calls_log VALUES (a);
+  RETURN a;
+END$$
+CREATE DEFINER = '%1'@'127.0.0.1' PROCEDURE touch_with_function()
+BEGIN
+  UPDATE orders SET amount = amount WHERE id = logged(1);
+  SELECT COUNT(*) FROM calls_log;
+END$$
+DELIMITER ;
+)")
+                                  .arg(name_)),
+              "");
+  }
   QString Shown() {
     return Window().DockPanels()[2]->findChild<TfrmDebugLastStatementFrame*>()->Text();
   }
@@ -50,6 +71,20 @@ TEST_F(DebugSessionLastStatementTest, DataStatementsShowTheirPlanAndACallShowsNo
   EXPECT_EQ(
       notices_.last(),
       QStringLiteral("Procedure Finished\np_order_id = %1").arg(QString::fromStdString(last_id)));
+}
+
+// The function runs as often as in the native CALL: its statement shows no plan.
+TEST_F(DebugSessionLastStatementTest, AStatementCallingAStoredFunctionIsNotExplained) {
+  const std::string native =
+      AsAdministrator("START TRANSACTION; CALL touch_with_function(); ROLLBACK;");
+  StartDebugging("touch_with_function", {});
+  StepUntilShown("UPDATE orders");
+  EXPECT_FALSE(Shown().contains("Statement Plan:")) << Shown().toStdString();
+  Key(Qt::Key_F9);
+  ASSERT_TRUE(Finished());
+  ASSERT_FALSE(Results().Results().empty());
+  ASSERT_FALSE(Results().Results()[0].Rows.empty());
+  EXPECT_EQ(Results().Results()[0].Rows[0].at(0).second.toStdString(), native);
 }
 
 }  // namespace
