@@ -96,7 +96,7 @@ TfrmDebugVariablesFrame::TfrmDebugVariablesFrame(QWidget* parent)
   tvParameters_ = AddTableView("tvParameters", proxy_);
   tvParameters_->setColumnWidth(0, 120);
   tvParameters_->setColumnWidth(1, 80);
-  tvParameters_->setColumnWidth(2, 220);
+  // The value takes the rest of the panel, so it shows without scrolling sideways.
   // Unsorted until a header is clicked: the frame's declaration order.
   tvParameters_->horizontalHeader()->setSortIndicatorShown(true);
   tvParameters_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);

@@ -2,9 +2,11 @@
 // hanging, the parse-only listing and the program's exit codes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "db/mysql/mysql_literal_writer.h"
 #include "diff_outcome.h"
@@ -87,13 +89,25 @@ class RoutineDiffTest : public RoutineDiffServerTest {
   }
   // Statements other connections still run in the test's database (idle connections that are
   // closing do not count), one line each.
+  // The server ends a killed session on its own time: a session still "Killed" gets a few
+  // seconds to go.
   std::string BusyThreads(const std::string& also_ignored = "0") {
-    const auto outcome = client_->Query(
-        "SELECT CONCAT_WS(' ', ID, COMMAND, STATE, INFO) FROM information_schema.PROCESSLIST "
-        "WHERE DB = DATABASE() AND COMMAND <> 'Sleep' AND ID <> CONNECTION_ID() AND ID <> " +
-        also_ignored);
     std::string busy;
-    for (const auto& row : outcome.results.at(0).rows) busy += row.at(0).value_or("") + "\n";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const auto outcome = client_->Query(
+          "SELECT CONCAT_WS(' ', ID, COMMAND, STATE, INFO) FROM information_schema.PROCESSLIST "
+          "WHERE DB = DATABASE() AND COMMAND <> 'Sleep' AND ID <> CONNECTION_ID() AND ID <> " +
+          also_ignored);
+      busy.clear();
+      bool dying = false;
+      for (const auto& row : outcome.results.at(0).rows) {
+        const std::string text = row.at(0).value_or("");
+        dying = dying || text.find(" Killed") != std::string::npos;
+        busy += text + "\n";
+      }
+      if (!dying) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     return busy;
   }
 };
