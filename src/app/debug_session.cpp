@@ -45,15 +45,11 @@ constexpr int kFunctionImage = 70;
 // interrupt's own time (its connection to the server) included.
 constexpr int kGiveUpMs = 5000;
 
-QString Text(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
 // "Error 1644 (45000): text"; the bare text without a number.
 QString NumberedError(const QString& number, const std::string& sql_state,
                       const std::string& text) {
-  if (number.isEmpty() || number == QLatin1String("0")) return Text(text);
-  return QStringLiteral("Error %1 (%2): %3").arg(number, Text(sql_state), Text(text));
+  if (number.isEmpty() || number == QLatin1String("0")) return ToQString(text);
+  return QStringLiteral("Error %1 (%2): %3").arg(number, ToQString(sql_state), ToQString(text));
 }
 
 // Server errors (also a lost server) with their number and SQLSTATE, else the message.
@@ -67,7 +63,7 @@ QString ErrorText(const std::exception_ptr& error) {
     return NumberedError(QString::number(database.ErrorNumber()), database.SqlState(),
                          database.what());
   } catch (const std::exception& other) {
-    return Text(other.what());
+    return ToQString(other.what());
   } catch (...) {
     return QStringLiteral("Unknown error");
   }
@@ -109,7 +105,7 @@ std::string ExecutedPlan(IDebugPlanStatement& statement, const std::string& sql)
 }
 
 QString RoutineCaption(const TDebugProcedure& routine) {
-  return Text(routine.RoutineName);
+  return ToQString(routine.RoutineName);
 }
 
 int ImageOf(IXNR_BaseInterface* object) {
@@ -265,7 +261,7 @@ void TDebugSession::StartDebugObject(IXNR_SchemaObject* object) {
     if (!ConfirmEnd(QStringLiteral("Do you want to stop debugging the current routine?"))) return;
     CloseDebugView();
   }
-  if (Ask(QStringLiteral("Do you want to debug \"%1\"?").arg(Text(object->GetName())),
+  if (Ask(QStringLiteral("Do you want to debug \"%1\"?").arg(ToQString(object->GetName())),
           mtConfirmation, {mbYes, mbNo, mbCancel}) != mrYes)
     return;
   IXNR_Schema* schema = object->GetSchema();
@@ -283,10 +279,10 @@ void TDebugSession::StartDebugObject(IXNR_SchemaObject* object) {
   stack->setCurrentWidget(first_frame_);
   current_frame_ = first_frame_;
   const int first = pages_.indexOf(&first_page_);
-  pages_.setTabText(first, Text(object->GetName()));
+  pages_.setTabText(first, ToQString(object->GetName()));
   pages_.setCurrentIndex(first);
   if (auto* trigger = dynamic_cast<IXNR_Trigger*>(object))
-    pages_.setTabText(first, Text(trigger->GetRelationName() + "." + object->GetName()));
+    pages_.setTabText(first, ToQString(trigger->GetRelationName() + "." + object->GetName()));
   pages_.setTabIcon(first, ApplicationImage(ImageOf(object)));
   Start(object);
 }
@@ -314,9 +310,9 @@ void TDebugSession::OpenAdditionalRoutine(IXNR_SchemaObject* object) {
 
 void TDebugSession::Start(IXNR_SchemaObject* object) {
   try {
-    HourGlassOn();
-    ShowWaitDialog({}, QStringLiteral("Initializing debugger..."));
-    try {
+    {
+      const THourGlass hour_glass;
+      const TWaitDialog waiting(QStringLiteral("Initializing debugger..."));
       if (auto* trigger = dynamic_cast<IXNR_Trigger*>(object))
         debugger_->SetDebuggedTrigger(trigger);
       else
@@ -324,13 +320,7 @@ void TDebugSession::Start(IXNR_SchemaObject* object) {
       debugger_->Transaction = transaction_.get();
       debugger_->PrepareInternals();
       LoadFrame(*first_frame_, *debugger_->OuterProcedure);
-    } catch (...) {
-      HideWaitDialog();
-      HourGlassOff();
-      throw;
     }
-    HideWaitDialog();
-    HourGlassOff();
     if (first_frame_->HasParseErrors()) {
       parse_errors_ = true;
       UpdateActions();
@@ -341,16 +331,20 @@ void TDebugSession::Start(IXNR_SchemaObject* object) {
       TakeTriggerValues(trigger);
     else
       TakeParameterValues(object);
-  } catch (const std::exception& error) {
-    // Nothing of the start stays behind: a later start finds a clean debugger.
-    Notify(QStringLiteral("An error occurred during starting the debugger, debugging cannot "
-                          "continue. The error was:\n") +
-               ErrorText(std::current_exception()),
-           mtError);
-    CloseDebugView();
+  } catch (const std::exception&) {
+    FailStart(ErrorText(std::current_exception()));
     return;
   }
   RunCommand(TCommand::Start);
+}
+
+void TDebugSession::FailStart(const QString& error) {
+  Notify(QStringLiteral("An error occurred during starting the debugger, debugging cannot "
+                        "continue. The error was:\n") +
+             error,
+         mtError);
+  // Nothing of the start stays behind: a later start finds a clean debugger.
+  CloseDebugView();
 }
 
 void TDebugSession::TakeParameterValues(IXNR_SchemaObject* object) {
@@ -536,11 +530,7 @@ void TDebugSession::CommandDone(int generation, TCommand command) {
       text += kLostConnectionNotice;
     }
     if (command == TCommand::Start) {
-      Notify(QStringLiteral("An error occurred during starting the debugger, debugging cannot "
-                            "continue. The error was:\n") +
-                 text,
-             mtError);
-      CloseDebugView();
+      FailStart(text);
       emit CommandSettled();
       return;
     }
@@ -561,7 +551,7 @@ void TDebugSession::ReportRoutineEnd() {
     can_commit_ = false;
     transaction_->RollbackIfConnected();
     const TExceptionInfo info = debugger_->GetExceptionInfo();
-    const QString message = NumberedError(Text(info.ErrorCode), info.SQLState, info.Message);
+    const QString message = NumberedError(ToQString(info.ErrorCode), info.SQLState, info.Message);
     Notify(QStringLiteral("Procedure was aborted because of an exception, changes have been "
                           "rolled back.\n\nException message:\n") +
                message,
@@ -579,7 +569,6 @@ void TDebugSession::ReportRoutineEnd() {
 
 void TDebugSession::RefreshViews() {
   if (current_frame_ != nullptr) {
-    current_frame_->ShowBreakpointMarks();
     if (!debugger_->Executing)
       current_frame_->ClearExecutionPoint();
     else
@@ -768,14 +757,12 @@ void TDebugSession::CloseDebugViewAtExit() {
 void TDebugSession::CloseDebugView() {
   if (!HasDebugView() || !EndRunningCommand()) return;
   ResetExecution();
-  ++generation_;
   try {
     debugger_->DeleteAllBreakpoints();
     debugger_->StopDebugger();
   } catch (const std::exception&) {
     ShowError(ErrorText(std::current_exception()));
   }
-  panels_.Results->Clear();
   panels_.Breakpoints->RefreshBreakpoints({});
   ClearPanels();
   // The additional routines' tabs go with the view; a reset keeps them.

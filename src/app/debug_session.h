@@ -148,6 +148,8 @@ class TDebugSession : public QObject {
     std::string Text;
     bool IsNull;
   };
+  // Tells why the start failed and undoes it.
+  void FailStart(const QString& error);
   void TakeParameterValues(IXNR_SchemaObject* object);
   void TakeTriggerValues(IXNR_Trigger* trigger);
   // Stores them as the server stores a CALL argument or an inserted value under the

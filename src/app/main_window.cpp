@@ -473,7 +473,7 @@ void TfrmMain::ConnectRegistration(TDBRegistration* registration) {
 
 void TfrmMain::ConnectFinished(TDBRegistration* registration, const TConnectOutcome& outcome) {
   const auto found = connectors_.find(registration);
-  if (found == connectors_.end()) return;  // applied already by JoinWorkers
+  if (found == connectors_.end()) return;
   std::unique_ptr<TRegistrationConnector> connector = std::move(found->second);
   connectors_.erase(found);
   connector->Join();
@@ -492,20 +492,6 @@ void TfrmMain::ConnectFinished(TDBRegistration* registration, const TConnectOutc
     // A waiting removal frees the registration: what waited behind it is moot.
     if (TDBRegistrationManager::Instance().IndexOf(registration) < 0) break;
     request();
-  }
-}
-
-void TfrmMain::JoinWorkers() {
-  while (!connectors_.empty()) {
-    TRegistrationConnector& connector = *connectors_.begin()->second;
-    connector.Join();
-    // The outcome is queued by now; apply it here rather than after the loop ends.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    if (!connectors_.empty() && connectors_.begin()->second.get() == &connector) {
-      model_->SetConnecting(&connector.Registration(), false);
-      connectors_.erase(connectors_.begin());
-      EndWaiting();
-    }
   }
 }
 

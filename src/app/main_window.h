@@ -72,8 +72,6 @@ class TfrmMain : public TfrmQuelmoMainForm {
   void OfferRegistration();
   // A worker is connecting the registration.
   bool IsConnecting(const TDBRegistration* registration) const;
-  // Waits for every running worker and applies what it did.
-  void JoinWorkers();
 
  signals:
   // A connect's outcome (connected or not) was applied to the tree.

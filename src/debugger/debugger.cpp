@@ -25,11 +25,7 @@ TDebugger::TCommandGuard::TCommandGuard(TDebugger& debugger) : debugger_(debugge
 }
 
 TDebugger::TCommandGuard::~TCommandGuard() {
-  if (!owner_) return;
-  // A pause belongs to the command it arrived before or during: one given while a command was
-  // on its way to the worker still stops it, and none outlives it.
-  debugger_.PauseRequested = false;
-  debugger_.command_owner_.store(std::thread::id());
+  if (owner_) debugger_.command_owner_.store(std::thread::id());
 }
 
 TDebugger::TDebugger() = default;

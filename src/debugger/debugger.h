@@ -87,8 +87,8 @@ class TDebugger {
   // Runs until the target, a breakpoint, a pause or the end; true when it stopped.
   virtual bool Run(TDebugRunTarget target) = 0;
   bool StepOut() { return Run(kRunStepOut); }
-  // The run under way, or the next one, stops before its next statement; the command it stops
-  // uses it up.
+  // The run under way, or the next one, stops before its next statement; each stepping command
+  // uses up a pause given before or during it, getters leave it.
   void Pause() { PauseRequested = true; }
   // Pause, and cancel the statement the server is running for the debugger.
   void Interrupt();

@@ -128,6 +128,12 @@ void TInterpretedDebugger::CheckNotBroken() const {
 }
 
 void TInterpretedDebugger::RunCommand(const std::function<void()>& command) {
+  // A pause belongs to the stepping command it arrived before or during: one given while the
+  // command was on its way to the worker still stops it, and none outlives it.
+  struct TPauseUsedUp {
+    std::atomic<bool>& requested;
+    ~TPauseUsedUp() { requested = false; }
+  } pause_used_up{PauseRequested};
   CheckNotBroken();
   if (!Executing) throw EDebuggerError("The execution has not started; reset it first.");
   try {

@@ -92,8 +92,9 @@ TEST_F(DebuggerThreadsTest, PauseFromAnotherThreadStopsBeforeTheNextStatement) {
   EXPECT_EQ(1, suspended.load());
   const std::uint64_t at_pause_steps = debugger.StepsTaken();
   // A pause given while a run is on its way to the worker stops it before its first step, and
-  // is used up by it: the next run goes on.
+  // is used up by it, not by a getter in between: the next run goes on.
   debugger.Pause();
+  EXPECT_FALSE(debugger.IsFinished());
   runner.Start([&] { debugger.Run(kRunToEnd); });
   runner.Wait();
   EXPECT_EQ(at_pause_steps, debugger.StepsTaken());

@@ -1,7 +1,9 @@
 #include "db/mysql/mysql_client.h"
 
 #include <errmsg.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -101,10 +103,7 @@ void TMySQLClient::Connect(const TMySQLConnectOptions& options) {
   lost_ = false;
   ++generation_;
   thread_id_ = mysql_thread_id(handle);
-  {
-    std::lock_guard socket_lock(socket_mutex_);
-    socket_ = static_cast<int>(mysql_get_socket(handle));
-  }
+  KeepAbortSocket(static_cast<int>(mysql_get_socket(handle)));
   is_mariadb_ =
       std::string_view(mysql_get_server_info(handle)).find("MariaDB") != std::string_view::npos;
   std::lock_guard options_lock(options_mutex_);
@@ -118,13 +117,18 @@ TMySQLConnectOptions TMySQLClient::ConnectOptions() const {
 
 void TMySQLClient::Close() {
   Lock lock(mutex_);
-  {
-    std::lock_guard socket_lock(socket_mutex_);
-    socket_ = -1;
-  }
+  KeepAbortSocket(-1);
   if (handle_) mysql_close(handle_);
   handle_ = nullptr;
   thread_id_ = 0;
+}
+
+void TMySQLClient::KeepAbortSocket(int socket) {
+  std::lock_guard socket_lock(socket_mutex_);
+  if (socket_ >= 0) ::close(socket_);
+  // A descriptor of our own: the client library closes its socket when a read fails, and the
+  // number may then be given to another connection before Close.
+  socket_ = socket >= 0 ? ::fcntl(socket, F_DUPFD_CLOEXEC, 0) : -1;
 }
 
 void TMySQLClient::AbortConnection() {

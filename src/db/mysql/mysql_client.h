@@ -98,8 +98,11 @@ class TMySQLClient {
   std::atomic<std::uint64_t> statements_sent_{0};
   std::atomic<unsigned long> thread_id_{0};
   std::atomic<bool> is_mariadb_{false};
-  // The handle's socket, for AbortConnection; guarded by socket_mutex_, so that it is never
-  // shut down after Close has given the descriptor back.
+  // Replaces the kept duplicate of the handle's socket (-1: none).
+  void KeepAbortSocket(int socket);
+
+  // A duplicate of the handle's socket, for AbortConnection: shutting it down ends the link
+  // whatever the library did with its own descriptor. Guarded by socket_mutex_.
   std::mutex socket_mutex_;
   int socket_ = -1;
   mutable std::mutex options_mutex_;
