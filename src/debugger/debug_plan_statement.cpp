@@ -21,15 +21,11 @@ TDebugStatementType StatementTypeOf(std::string_view text) {
 
 std::string ExplainStatement(TDebugProcedure& root, std::string_view sql) {
   // The routine's GET DIAGNOSTICS must not see EXPLAIN's notes.
-  TDebugProcedure::TDiagnosticsState kept = root.SaveDiagnostics();
   TDebugStatementResult result;
-  try {
+  {
+    const TDebugProcedure::TKeptDiagnostics kept(root);
     result = root.RunDataStatement("EXPLAIN " + std::string(sql));
-  } catch (...) {
-    root.RestoreDiagnostics(std::move(kept));
-    throw;
   }
-  root.RestoreDiagnostics(std::move(kept));
   std::string plan;
   for (const TDebugResultSet& set : result.ResultSets) {
     for (std::size_t i = 0; i < set.ColumnNames.size(); ++i) {

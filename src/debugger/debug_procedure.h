@@ -158,6 +158,19 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   };
   TDiagnosticsState SaveDiagnostics() const;
   void RestoreDiagnostics(TDiagnosticsState state);
+  // Saves the area and restores it when the scope ends, however it ends.
+  class TKeptDiagnostics {
+   public:
+    explicit TKeptDiagnostics(TDebugProcedure& root)
+        : root_(root), state_(root.SaveDiagnostics()) {}
+    ~TKeptDiagnostics() { root_.RestoreDiagnostics(std::move(state_)); }
+    TKeptDiagnostics(const TKeptDiagnostics&) = delete;
+    TKeptDiagnostics& operator=(const TKeptDiagnostics&) = delete;
+
+   private:
+    TDebugProcedure& root_;
+    TDiagnosticsState state_;
+  };
   // Counts each time the area is emptied or replaced: a handler whose body left the area alone
   // takes the conditions it handled away when it ends.
   std::uint64_t DiagnosticsGeneration() const { return diagnostics_generation_; }

@@ -511,15 +511,13 @@ bool TInterpretedDebugger::BreakpointHit(TBreakPointInfo* breakpoint) {
   if (!condition.empty()) {
     TDebugProcedure& instance = *RunningInstance;
     // The condition is the debugger's own question: the routine's diagnostics stay as they are.
-    TDebugProcedure::TDiagnosticsState diagnostics = instance.SaveDiagnostics();
+    const TDebugProcedure::TKeptDiagnostics kept(instance);
     try {
       hit = instance.EvaluateCondition(condition).IsTrue && hit;
     } catch (const EDebuggerServerRuntimeError& error) {
-      instance.RestoreDiagnostics(std::move(diagnostics));
       throw EDebuggerBreakpointConditionError("The breakpoint condition \"" + condition +
                                               "\" cannot be evaluated: " + error.what());
     }
-    instance.RestoreDiagnostics(std::move(diagnostics));
   }
   if (reached) breakpoint->HitCount = 0;
   return hit;
