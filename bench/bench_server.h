@@ -3,11 +3,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "db/connection.h"
 #include "db/connectivity_factory.h"
+#include "db/mysql/mysql_client.h"
 #include "db/mysql/mysql_connectivity.h"
 #include "db/name_value_list.h"
 #include "debugger/mysql/mysql_debug_routines.h"
@@ -31,6 +37,29 @@ inline std::unique_ptr<TXNR_Connection> ConnectToTestServer(benchmark::State& st
   connection->Params().SetValue("PORT", std::getenv("QUELMO_TEST_MYSQL_PORT"));
   connection->Connect();
   return connection;
+}
+
+// The CPU time the process has used so far.
+inline double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The mean wall time of one of the statements, sent in turn `samples` times in all.
+inline double RoundTripSeconds(mysql::TMySQLClient& client,
+                               std::initializer_list<const char*> statements, int samples = 2000) {
+  const std::vector<std::string> texts(statements.begin(), statements.end());
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < samples; ++i) client.Query(texts[i % texts.size()]);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / samples;
+}
+
+// The mean time of one statement of the shapes a WHILE loop of SETs and an IF sends.
+inline double LoopRoundTripSeconds(mysql::TMySQLClient& client) {
+  return RoundTripSeconds(
+      client, {"SELECT NAME_CONST('a',5) + NAME_CONST('i',5)",
+               "SELECT q.c, q.c IS TRUE FROM (SELECT (NAME_CONST('i',5) < 10000) AS c) AS q"});
 }
 
 }  // namespace quelmo::bench

@@ -40,18 +40,6 @@ constexpr const char* kRoutine =
     "  END WHILE;\n"
     "END";
 
-// The mean time of one statement of the shapes the loop sends.
-double RoundTripSeconds(mysql::TMySQLClient& client) {
-  constexpr int kSamples = 2000;
-  const auto start = Clock::now();
-  for (int i = 0; i < kSamples; ++i) {
-    client.Query(i % 2
-                     ? "SELECT q.c, q.c IS TRUE FROM (SELECT (NAME_CONST('i',5) < 10000) AS c) AS q"
-                     : "SELECT NAME_CONST('a',5) + NAME_CONST('i',5)");
-  }
-  return std::chrono::duration<double>(Clock::now() - start).count() / kSamples;
-}
-
 void BM_RunToEndOfA10000PassLoop(benchmark::State& state) {
   std::unique_ptr<TXNR_Connection> connection = bench::ConnectToTestServer(state);
   if (connection == nullptr) return;
@@ -79,7 +67,7 @@ void BM_RunToEndOfA10000PassLoop(benchmark::State& state) {
   std::uint64_t steps = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    round_trip = RoundTripSeconds(client);
+    round_trip = bench::LoopRoundTripSeconds(client);
     debugger.ResetExecute();
     const std::uint64_t before = client.StatementsSent();
     state.ResumeTiming();

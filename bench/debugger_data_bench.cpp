@@ -121,19 +121,6 @@ void BM_StatementsSentPerKind(benchmark::State& state) {
 }
 BENCHMARK(BM_StatementsSentPerKind)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-double ProcessCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double RoundTripSeconds(mysql::TMySQLClient& client) {
-  constexpr int kSamples = 2000;
-  const auto start = Clock::now();
-  for (int i = 0; i < kSamples; ++i) client.Query("SELECT id FROM bench_rows WHERE id = 5");
-  return std::chrono::duration<double>(Clock::now() - start).count() / kSamples;
-}
-
 // OPEN c; l: LOOP FETCH c INTO v, w; IF done THEN LEAVE l; END IF; END LOOP; CLOSE c, with a
 // CONTINUE HANDLER FOR NOT FOUND SET done = 1.
 void BM_CursorLoopOver10000Rows(benchmark::State& state) {
@@ -141,7 +128,8 @@ void BM_CursorLoopOver10000Rows(benchmark::State& state) {
   if (!connection) return;
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(connection.get()).Client();
   PrepareTables(client);
-  const double round_trip = RoundTripSeconds(client);
+  const double round_trip =
+      bench::RoundTripSeconds(client, {"SELECT id FROM bench_rows WHERE id = 5"});
   double round_trips = 0;
   double cpu_per_statement = 0;
   for (auto _ : state) {
@@ -169,9 +157,9 @@ void BM_CursorLoopOver10000Rows(benchmark::State& state) {
     root.Evaluate("1 + 1", nullptr);
     const std::uint64_t sent = client.StatementsSent();
     std::int64_t steps = 0;
-    const double cpu_start = ProcessCpuSeconds();
+    const double cpu_start = bench::ProcessCpuSeconds();
     for (TInterpretedDebugStatement* at = root.Step(); at != nullptr; at = at->Step()) ++steps;
-    cpu_per_statement = (ProcessCpuSeconds() - cpu_start) / static_cast<double>(steps);
+    cpu_per_statement = (bench::ProcessCpuSeconds() - cpu_start) / static_cast<double>(steps);
     round_trips = static_cast<double>(client.StatementsSent() - sent);
   }
   state.counters["round_trip_us"] = round_trip * 1e6;

@@ -33,12 +33,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPasses = 10000;
 
-double ProcessCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 using quelmo::bench::ConnectToTestServer;
 
 void Declare(TDebugProcedure& root, const std::string& name, const std::string& type,
@@ -70,23 +64,11 @@ void BuildRoutine(TDebugProcedureMySQL& root) {
   Set(then, root, "b", "1");
 }
 
-// The mean time of one statement of the shapes the loop sends.
-double RoundTripSeconds(mysql::TMySQLClient& client) {
-  constexpr int kSamples = 2000;
-  const auto start = Clock::now();
-  for (int i = 0; i < kSamples; ++i) {
-    client.Query(i % 2
-                     ? "SELECT q.c, q.c IS TRUE FROM (SELECT (NAME_CONST('i',5) < 10000) AS c) AS q"
-                     : "SELECT NAME_CONST('a',5) + NAME_CONST('i',5)");
-  }
-  return std::chrono::duration<double>(Clock::now() - start).count() / kSamples;
-}
-
 void BM_WhileWithTwoSetsAndAnIf(benchmark::State& state) {
   auto connection = ConnectToTestServer(state);
   if (!connection) return;
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(connection.get()).Client();
-  const double round_trip = RoundTripSeconds(client);
+  const double round_trip = bench::LoopRoundTripSeconds(client);
   double engine_per_step = 0;
   double cpu_per_step = 0;
   double round_trips_per_pass = 0;
@@ -98,10 +80,10 @@ void BM_WhileWithTwoSetsAndAnIf(benchmark::State& state) {
     const std::uint64_t sent = client.StatementsSent();
     std::int64_t steps = 0;
     const auto start = Clock::now();
-    const double cpu_start = ProcessCpuSeconds();
+    const double cpu_start = bench::ProcessCpuSeconds();
     for (TInterpretedDebugStatement* at = root.Step(); at != nullptr; at = at->Step()) ++steps;
     const double total = std::chrono::duration<double>(Clock::now() - start).count();
-    cpu_per_step = (ProcessCpuSeconds() - cpu_start) / static_cast<double>(steps);
+    cpu_per_step = (bench::ProcessCpuSeconds() - cpu_start) / static_cast<double>(steps);
     const auto round_trips = static_cast<double>(client.StatementsSent() - sent);
     engine_per_step = (total - round_trips * round_trip) / static_cast<double>(steps);
     round_trips_per_pass = round_trips / kPasses;

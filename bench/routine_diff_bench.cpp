@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "bench_server.h"
 #include "db/mysql/mysql_client.h"
 #include "routine_diff.h"
 
@@ -18,20 +19,6 @@ using namespace quelmo;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kSchema = "quelmo_bench_routine_diff";
-
-double ProcessCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// The time of one SELECT of a one-row, one-column result (what the debugger sends for each
-// expression it evaluates), over `count` of them.
-double RoundTripSeconds(mysql::TMySQLClient& client, int count) {
-  const auto start = Clock::now();
-  for (int i = 0; i < count; ++i) client.Query("SELECT 1");
-  return std::chrono::duration<double>(Clock::now() - start).count() / count;
-}
 
 void BM_RoutineDiffLoopRunToEnd(benchmark::State& state) {
   mysql::TMySQLConnectOptions server;
@@ -58,16 +45,16 @@ void BM_RoutineDiffLoopRunToEnd(benchmark::State& state) {
 
   double wall = 0, floor = 0, steps = 0, trips = 0, native = 0, round_trip = 0, cpu = 0;
   for (auto _ : state) {
-    const double round_trip_before = RoundTripSeconds(client, 2000);
-    const double cpu_start = ProcessCpuSeconds();
+    const double round_trip_before = bench::RoundTripSeconds(client, {"SELECT 1"}, 2000);
+    const double cpu_start = bench::ProcessCpuSeconds();
     const test::TDiffReport report = test::RunRoutineDiff(options, server);
-    cpu += ProcessCpuSeconds() - cpu_start;
+    cpu += bench::ProcessCpuSeconds() - cpu_start;
     if (report.ExitCode != test::kDiffEqual) {
       state.SkipWithError(("Not equal: " + report.Json.Write()).c_str());
       break;
     }
     // Measured on both sides of the run: the machine's load moves it.
-    round_trip = (round_trip_before + RoundTripSeconds(client, 2000)) / 2;
+    round_trip = (round_trip_before + bench::RoundTripSeconds(client, {"SELECT 1"}, 2000)) / 2;
     const test::TJsonValue& debugger = report.Json["debugger"];
     const double seconds = static_cast<double>(debugger["wall_ms"].AsInteger()) / 1000;
     state.SetIterationTime(seconds);

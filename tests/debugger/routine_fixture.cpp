@@ -222,9 +222,7 @@ TRunOutcome RunNatively(mysql::TMySQLClient& client, const TRoutineFixture& fixt
     }
   } catch (const mysql::EMyError& error) {
     if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
-    outcome.ErrorNumber = error.ErrorNumber();
-    outcome.SqlState = error.SqlState();
-    outcome.ErrorText = error.ErrorText();
+    outcome.TakeError(error);
   }
   RunChecks(client, fixture, outcome);
   client.Query("ROLLBACK");
@@ -295,9 +293,7 @@ TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixt
       outcome.ResultSets = result_sets;
     }
   } catch (const EDebuggerServerRuntimeError& error) {  // an argument that does not fit
-    outcome.ErrorNumber = error.ErrorNumber();
-    outcome.SqlState = error.SqlState();
-    outcome.ErrorText = error.ErrorText();
+    outcome.TakeError(error);
   }
   WriteSession(client, caller);
   RunChecks(client, fixture, outcome);

@@ -56,6 +56,14 @@ struct TRunOutcome {
   unsigned ErrorNumber = 0;  // 0: none
   std::string SqlState;
   std::string ErrorText;
+
+  // The error's number, SQLSTATE and text (a server error, or the engine's of one).
+  template <class Error>
+  void TakeError(const Error& error) {
+    ErrorNumber = error.ErrorNumber();
+    SqlState = error.SqlState();
+    ErrorText = error.ErrorText();
+  }
 };
 
 std::string FixtureDirectory();

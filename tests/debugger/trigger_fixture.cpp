@@ -122,9 +122,7 @@ TRunOutcome RunTriggerNatively(mysql::TMySQLClient& client, const TRoutineFixtur
     if (!written.empty()) outcome.OutValues = written.at(0);
   } catch (const mysql::EMyError& error) {
     if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
-    outcome.ErrorNumber = error.ErrorNumber();
-    outcome.SqlState = error.SqlState();
-    outcome.ErrorText = error.ErrorText();
+    outcome.TakeError(error);
   }
   RunChecks(client, fixture, outcome);
   client.Query("ROLLBACK");
@@ -153,9 +151,7 @@ TRunOutcome RunTriggerByEngine(const TDebugTriggerMySQL& open, const TRoutineFix
       }
     }
   } catch (const EDebuggerServerRuntimeError& error) {  // a value that does not fit its column
-    outcome.ErrorNumber = error.ErrorNumber();
-    outcome.SqlState = error.SqlState();
-    outcome.ErrorText = error.ErrorText();
+    outcome.TakeError(error);
   }
   WriteSession(client, caller);
   RunChecks(client, fixture, outcome);
