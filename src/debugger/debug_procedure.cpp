@@ -1,5 +1,6 @@
 #include "debugger/debug_procedure.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "debugger/debug_exceptions.h"
@@ -93,6 +94,14 @@ std::size_t TDebugProcedure::StatementConditionCount() const {
 
 TDebugProcedure::TDiagnosticsState TDebugProcedure::SaveDiagnostics() const {
   return {Diagnostics, statement_raised_, diagnostics_generation_};
+}
+
+TXNR_ObjectType TDebugProcedure::RoutineObjectType() const {
+  if (IsTrigger()) return TXNR_ObjectType::Trigger;
+  const bool function = std::any_of(Variables.begin(), Variables.end(), [](const auto& variable) {
+    return variable->Kind == TDebugVariableKind::FunctionResult;
+  });
+  return function ? TXNR_ObjectType::Function : TXNR_ObjectType::Procedure;
 }
 
 void TDebugProcedure::RestoreDiagnostics(TDiagnosticsState state) {

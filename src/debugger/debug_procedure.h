@@ -17,6 +17,7 @@
 #include "debugger/begin_end_block.h"
 #include "debugger/call_stack.h"
 #include "debugger/evaluation_scope.h"
+#include "schema/schema_types.h"
 
 namespace quelmo {
 
@@ -207,6 +208,9 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   TDebugVariable* FindVariable(std::string_view name) override;
   std::optional<std::int64_t> GetSpecialVariable(std::string_view name) const override;
   bool IsTrigger() const override { return false; }
+  // Trigger, Function (a root with a function result) or Procedure: a schema may hold a
+  // procedure and a function of one name.
+  TXNR_ObjectType RoutineObjectType() const;
   const std::string& GetSqlMode() const override { return SqlMode; }
   const std::string& GetDatabaseCharacterSet() const override { return DatabaseCharacterSet; }
   const std::string& GetDatabaseCollation() const override { return DatabaseCollation; }

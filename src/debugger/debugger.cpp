@@ -190,7 +190,8 @@ TDebugProcedure* TDebugger::OpenObject(IXNR_SchemaObject* object) {
   TCommandGuard guard(*this);
   Assert(object != nullptr);
   const std::string schema = object->GetSchema() ? object->GetSchema()->GetName() : "";
-  if (TDebugProcedure* open = FindOpenProcedure(object->GetName(), schema)) {
+  if (TDebugProcedure* open =
+          FindOpenProcedure(object->GetName(), schema, object->GetObjectType())) {
     throw EDebuggerObjectAlreadyOpenError("Object is already opened.", open);
   }
   return CreateDebugProcedure(object);
@@ -210,10 +211,11 @@ void TDebugger::CloseObject(TDebugProcedure* routine) {
   OpenObjects.erase(found);
 }
 
-TDebugProcedure* TDebugger::FindOpenProcedure(std::string_view name,
-                                              std::string_view schema_name) const {
+TDebugProcedure* TDebugger::FindOpenProcedure(std::string_view name, std::string_view schema_name,
+                                              TXNR_ObjectType type) const {
   for (const auto& open : OpenObjects) {
-    if (SameTextAscii(open->RoutineName, name) && open->SchemaName == schema_name) {
+    if (SameTextAscii(open->RoutineName, name) && open->SchemaName == schema_name &&
+        (type == TXNR_ObjectType::Unknown || open->RoutineObjectType() == type)) {
       return open.get();
     }
   }

@@ -19,6 +19,7 @@
 #include "debugger/call_stack.h"
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_records.h"
+#include "schema/schema_types.h"
 
 namespace quelmo {
 
@@ -104,8 +105,10 @@ class TDebugger {
   TDebugProcedure* CreateDebugProcedure(IXNR_SchemaObject* object);
   virtual TDebugProcedure* OpenObject(IXNR_SchemaObject* object);
   virtual void CloseObject(TDebugProcedure* routine);
-  // The open routine of that schema and name (names ignoring case, schemas exactly).
-  TDebugProcedure* FindOpenProcedure(std::string_view name, std::string_view schema_name) const;
+  // The open routine of that schema, name and type (names ignoring case, schemas exactly;
+  // Unknown: any type).
+  TDebugProcedure* FindOpenProcedure(std::string_view name, std::string_view schema_name,
+                                     TXNR_ObjectType type = TXNR_ObjectType::Unknown) const;
   // The open routine, opened first when needed; null when there is none to open. kind: 0 any,
   // 9 stored procedure, 10 stored function.
   virtual TDebugProcedure* FindAndOpenRoutine(std::string_view name, std::string_view schema_name,

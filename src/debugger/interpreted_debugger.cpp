@@ -427,7 +427,8 @@ void TInterpretedDebugger::ReturnToCaller() {
   if (!CallStack.PoppedItems.empty()) CallStack.PoppedItems.back()->RunningInstance = nullptr;
   running_instances_.pop_back();  // the callee: memory stays bounded by the call depth
   RunningInstance = &caller;
-  CurrentProcedure = FindOpenProcedure(caller.RoutineName, caller.SchemaName);
+  CurrentProcedure =
+      FindOpenProcedure(caller.RoutineName, caller.SchemaName, caller.RoutineObjectType());
   Assert(CurrentProcedure != nullptr, "Cannot find procedure in list of open routines.");
   CurrentStatement = next;
   if (next == nullptr) InstanceEnded();

@@ -74,8 +74,11 @@ std::unique_ptr<TDebugProcedure> TMySQLDebugger::Equip(std::unique_ptr<TDebugPro
 TDebugProcedure* TMySQLDebugger::FindAndOpenRoutine(std::string_view name,
                                                     std::string_view schema_name, int kind) {
   TCommandGuard guard(*this);
-  if (TDebugProcedure* open = FindOpenProcedure(name, schema_name)) return open;
   const bool function = kind == 10;
+  const TXNR_ObjectType type = kind == 0  ? TXNR_ObjectType::Unknown
+                               : function ? TXNR_ObjectType::Function
+                                          : TXNR_ObjectType::Procedure;
+  if (TDebugProcedure* open = FindOpenProcedure(name, schema_name, type)) return open;
   // The debugged schema's routines come from the model, as the user sees them.
   IXNR_Schema* schema = OuterProcedure != nullptr ? OuterProcedure->Schema : nullptr;
   if (schema != nullptr && schema->GetName() == schema_name) {
