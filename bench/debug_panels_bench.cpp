@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "app/debug_panels.h"
-#include "app/gui_call_queue.h"
+#include "app/debug/debug_panels.h"
+#include "app/base/gui_call_queue.h"
 
 namespace {
 

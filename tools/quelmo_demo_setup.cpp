@@ -16,7 +16,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/edition_specific.h"
+#include "app/base/edition_specific.h"
 #include "db/sql_number_text.h"
 #include "foundation/kx_singleton.h"
 #include "schema/db_registration.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/registration_connector.h"
+#include "app/shell/registration_connector.h"
 #include "schema/interface_list.h"
 #include "search_test_product.h"
 

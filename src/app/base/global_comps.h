@@ -1,0 +1,66 @@
+// TdmGlobalComps: what the windows share — message and application images, the settings file
+// "MiscSettings.ini" in the data folder, and the edit rules of the grids' editors. One
+// instance, made before the main window and kept until exit; `dmGlobalComps` points at it.
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "app/base/dsa_dialogs.h"
+
+class QLineEdit;
+class QMessageBox;
+class QSettings;
+class QValidator;
+
+namespace quelmo {
+
+inline constexpr char kMiscSettingsFileName[] = "MiscSettings.ini";
+
+class TdmGlobalComps : public QObject {
+  Q_OBJECT
+
+ public:
+  // The edit rules of the grid editors.
+  enum TEditRepositoryItem {
+    cxEditFieldLength,      // right-aligned, digits only
+    cxEditPositiveInteger,  // right-aligned, digits only
+    cxEditAnyInteger,       // an optional minus, digits
+    cxEditAnyNumeric,       // an optional minus, digits with at most one point
+    cxEditNullTextItem,     // plain text
+  };
+
+  // DataModuleCreate: opens "MiscSettings.ini" in the data folder and gives the program's
+  // message boxes their icons.
+  explicit TdmGlobalComps(QObject* parent = nullptr);
+  // Takes the icon hook back, so message boxes shown later do not reach a freed module.
+  ~TdmGlobalComps() override;
+
+  // Gives the box the message image of the dialog type (warning 1, error 2, information 0,
+  // confirmation 3); any other type keeps the box's icon.
+  void SetDialogIcon(QMessageBox& dialog, TMsgDlgType type) const;
+
+  QIcon MessageImage(int index) const;  // ilMessageImages
+  QIcon Image(int index) const;         // ilImages
+
+  // Null when the data folder was not set.
+  QSettings* iniMiscSettings() const { return misc_settings_.get(); }
+
+  // The validator of an edit rule (null for plain text), owned by the module.
+  const QValidator* EditValidator(TEditRepositoryItem item) const;
+  // Gives the edit the rule's validator and alignment.
+  void ApplyEditRule(QLineEdit& edit, TEditRepositoryItem item) const;
+
+ private:
+  std::unique_ptr<QSettings> misc_settings_;
+  std::unique_ptr<QValidator> digits_;
+  std::unique_ptr<QValidator> integer_;
+  std::unique_ptr<QValidator> numeric_;
+};
+
+// The one data module while it exists, else null.
+extern TdmGlobalComps* dmGlobalComps;
+
+}  // namespace quelmo

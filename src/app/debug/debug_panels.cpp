@@ -1,0 +1,332 @@
+#include "app/debug/debug_panels.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSortFilterProxyModel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quelmo {
+namespace {
+
+QVBoxLayout* BareLayout(QWidget* widget) {
+  auto* layout = new QVBoxLayout(widget);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return layout;
+}
+
+// Rows as high as a line of text, as a list shows them.
+void CompactRows(QTableView& view) {
+  view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 6);
+}
+
+// Scrolls the view to its last row once the event loop has its turn: a block of rows appended
+// in one go scrolls it once, not once per row (the scroll is most of an append's cost).
+QTimer* ScrollToBottomTimer(QAbstractItemView* view) {
+  auto* timer = new QTimer(view);
+  timer->setSingleShot(true);
+  timer->setInterval(0);
+  QObject::connect(timer, &QTimer::timeout, view, &QAbstractItemView::scrollToBottom);
+  return timer;
+}
+
+void StartOnce(QTimer& timer) {
+  if (!timer.isActive()) timer.start();
+}
+
+QString LineText(int line) {
+  return line < 0 ? QString() : QString::number(line + 1);
+}
+
+// The row's value per column of the results; a column the row lacks reads "[undefined]".
+QStringList ResultCells(const TProcedureResults& results, const TResultRow& row) {
+  QStringList cells;
+  for (const QString& name : results.ColumnNames) {
+    QString cell = QStringLiteral("[undefined]");
+    for (const auto& [column, value] : row) {
+      if (column == name) {
+        cell = value;
+        break;
+      }
+    }
+    cells.push_back(cell);
+  }
+  return cells;
+}
+
+}  // namespace
+
+TDebugPanelFrame::TDebugPanelFrame(const char* class_name, const char* caption, int image,
+                                   QWidget* parent)
+    : TfrmQuelmoDockableFrame(parent), caption_(QString::fromLatin1(caption)), image_(image) {
+  setObjectName(QString::fromLatin1(class_name));
+  BareLayout(this);
+}
+
+QTableView* TDebugPanelFrame::AddTableView(const char* name, QAbstractItemModel* model) {
+  auto* view = new QTableView(this);
+  view->setObjectName(QString::fromLatin1(name));
+  view->setModel(model);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->verticalHeader()->hide();
+  CompactRows(*view);
+  view->horizontalHeader()->setStretchLastSection(true);
+  view->setWordWrap(false);
+  layout()->addWidget(view);
+  return view;
+}
+
+TfrmDebugVariablesFrame::TfrmDebugVariablesFrame(QWidget* parent)
+    : TDebugPanelFrame("TfrmDebugVariablesFrame", "Parameters and Variables", 7, parent),
+      model_({QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Value")}),
+      proxy_(new QSortFilterProxyModel(this)) {
+  setMinimumSize(200, 150);
+  proxy_->setSourceModel(&model_);
+  proxy_->setSortCaseSensitivity(Qt::CaseInsensitive);
+  tvParameters_ = AddTableView("tvParameters", proxy_);
+  tvParameters_->setColumnWidth(0, 120);
+  tvParameters_->setColumnWidth(1, 80);
+  // The value takes the rest of the panel, so it shows without scrolling sideways.
+  // Unsorted until a header is clicked: the frame's declaration order.
+  tvParameters_->horizontalHeader()->setSortIndicatorShown(true);
+  tvParameters_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  tvParameters_->setSortingEnabled(true);
+  connect(tvParameters_, &QTableView::doubleClicked, this,
+          [this](const QModelIndex& index) { emit VariableActivated(ShownText(index.row(), 0)); });
+}
+
+void TfrmDebugVariablesFrame::SetVariables(const std::vector<TVariableRow>& rows) {
+  std::vector<QStringList> cells;
+  cells.reserve(rows.size());
+  for (const TVariableRow& row : rows) cells.push_back({row.Name, row.Type, row.Value});
+  model_.SetRows(std::move(cells));
+}
+
+QString TfrmDebugVariablesFrame::ShownText(int row, int column) const {
+  return proxy_->index(row, column).data().toString();
+}
+
+TfrmDebugWatchesFrame::TfrmDebugWatchesFrame(QWidget* parent)
+    : TDebugPanelFrame("TfrmDebugWatchesFrame", "Watches", 19, parent) {}
+
+TfrmDebugLastStatementFrame::TfrmDebugLastStatementFrame(QWidget* parent)
+    : TDebugPanelFrame("TfrmDebugLastStatementFrame", "Last Statement", 22, parent),
+      memLastStatement_(new QPlainTextEdit(this)) {
+  memLastStatement_->setObjectName(QStringLiteral("memLastStatement"));
+  memLastStatement_->setReadOnly(true);
+  memLastStatement_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memLastStatement_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  layout()->addWidget(memLastStatement_);
+  show_ = new QTimer(this);
+  show_->setSingleShot(true);
+  show_->setInterval(0);
+  connect(show_, &QTimer::timeout, this, [this] { memLastStatement_->setPlainText(text_); });
+}
+
+void TfrmDebugLastStatementFrame::ShowStatement(const std::string& sql, const std::string& plan) {
+  text_ = LastStatementText(sql, plan);
+  StartOnce(*show_);
+}
+
+void TfrmDebugLastStatementFrame::Clear() {
+  text_.clear();
+  show_->stop();
+  memLastStatement_->clear();
+}
+
+TfrmDebugResultsFrame::TfrmDebugResultsFrame(QWidget* parent)
+    : TDebugPanelFrame("TfrmDebugResultsFrame", "Results", 23, parent),
+      pages_(new QStackedWidget(this)),
+      empty_(new QLabel(QStringLiteral("<no results to display>"), this)),
+      gridResultGrid_(new QTableView(this)),
+      scroll_(ScrollToBottomTimer(gridResultGrid_)),
+      tabProcedures_(new QTabBar(this)) {
+  empty_->setTextFormat(Qt::PlainText);
+  empty_->setAlignment(Qt::AlignCenter);
+  gridResultGrid_->setObjectName(QStringLiteral("gridResultGrid"));
+  gridResultGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  gridResultGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  CompactRows(*gridResultGrid_);
+  tabProcedures_->setObjectName(QStringLiteral("tabProcedures"));
+  tabProcedures_->setShape(QTabBar::RoundedSouth);
+  pages_->addWidget(empty_);
+  pages_->addWidget(gridResultGrid_);
+  layout()->addWidget(pages_);
+  layout()->addWidget(tabProcedures_);
+  connect(tabProcedures_, &QTabBar::currentChanged, this, [this](int index) {
+    if (index >= 0 && index != shown_) Show(index);
+  });
+}
+
+TProcedureResults& TfrmDebugResultsFrame::Find(const void* routine, const QString& routine_name) {
+  for (TProcedureResults& results : results_)
+    if (results.Routine == routine) return results;
+  TProcedureResults& added = results_.emplace_back();
+  added.Routine = routine;
+  added.RoutineName = routine_name;
+  const QSignalBlocker quiet(tabProcedures_);
+  tabProcedures_->addTab(routine_name);
+  return added;
+}
+
+void TfrmDebugResultsFrame::AddResultRow(const void* routine, const QString& routine_name,
+                                         TResultRow row) {
+  TProcedureResults& results = Find(routine, routine_name);
+  const qsizetype columns = results.ColumnNames.size();
+  results.AddRow(std::move(row));
+  const int index = int(&results - results_.data());
+  // The shown table grows by the row; new columns rebuild it.
+  if (index == shown_ && columns == results.ColumnNames.size()) {
+    model_->AppendRow(ResultCells(results, results.Rows.back()));
+    StartOnce(*scroll_);
+    return;
+  }
+  Show(index);
+}
+
+void TfrmDebugResultsFrame::RoutineFinished(const void* routine, const QString& routine_name,
+                                            TResultRow outputs) {
+  AddOutputRow(routine, routine_name, std::move(outputs), true);
+}
+
+void TfrmDebugResultsFrame::RoutineSuspended(const void* routine, const QString& routine_name,
+                                             TResultRow outputs) {
+  AddOutputRow(routine, routine_name, std::move(outputs), false);
+}
+
+void TfrmDebugResultsFrame::AddOutputRow(const void* routine, const QString& routine_name,
+                                         TResultRow outputs, bool finished) {
+  if (outputs.empty()) return;
+  AddResultRow(routine, routine_name, std::move(outputs));
+  TProcedureResults& results = Find(routine, routine_name);
+  if (finished) results.FinishedRow = int(results.Rows.size()) - 1;
+  gridResultGrid_->resizeColumnsToContents();
+}
+
+void TfrmDebugResultsFrame::Show(int index) {
+  const TProcedureResults& results = results_.at(index);
+  shown_ = index;
+  {
+    const QSignalBlocker quiet(tabProcedures_);
+    tabProcedures_->setCurrentIndex(index);
+  }
+  if (results.Rows.empty()) {
+    pages_->setCurrentWidget(empty_);
+    return;
+  }
+  std::vector<QStringList> rows;
+  rows.reserve(results.Rows.size());
+  for (const TResultRow& row : results.Rows) {
+    rows.push_back(ResultCells(results, row));
+  }
+  auto* model = new TDebugTextTableModel(results.ColumnNames, this);
+  model->SetRows(std::move(rows));
+  gridResultGrid_->setModel(model);
+  delete model_;
+  model_ = model;
+  pages_->setCurrentWidget(gridResultGrid_);
+  gridResultGrid_->resizeColumnsToContents();
+  gridResultGrid_->selectRow(model->rowCount() - 1);
+}
+
+void TfrmDebugResultsFrame::Clear() {
+  results_.clear();
+  shown_ = -1;
+  gridResultGrid_->setModel(nullptr);
+  delete model_;
+  model_ = nullptr;
+  const QSignalBlocker quiet(tabProcedures_);
+  while (tabProcedures_->count() > 0) tabProcedures_->removeTab(0);
+  pages_->setCurrentWidget(empty_);
+}
+
+TfrmDebugCallStackFrame::TfrmDebugCallStackFrame(QWidget* parent)
+    : TDebugPanelFrame("TfrmDebugCallStackFrame", "Call Stack", 14, parent),
+      lbCallStack_(new QListWidget(this)) {
+  lbCallStack_->setObjectName(QStringLiteral("lbCallStack"));
+  layout()->addWidget(lbCallStack_);
+  connect(lbCallStack_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    const int row = lbCallStack_->row(item);
+    if (row >= 0 && row < int(rows_.size()))
+      emit FrameActivated(rows_[row].Routine, rows_[row].Line);
+  });
+}
+
+void TfrmDebugCallStackFrame::ShowCallStack(std::vector<TCallStackRow> rows) {
+  rows_ = std::move(rows);
+  lbCallStack_->clear();
+  for (const TCallStackRow& row : rows_) lbCallStack_->addItem(row.Caption);
+}
+
+TfrmDebugBreakpointsFrame::TfrmDebugBreakpointsFrame(QWidget* parent)
+    : TDebugPanelFrame("TfrmDebugBreakpointsFrame", "Breakpoints", 17, parent),
+      model_({QStringLiteral("Line"), QStringLiteral("Routine"), QStringLiteral("Statement"),
+              QStringLiteral("Condition"), QStringLiteral("Passes")}) {
+  model_.SetRightAligned(0);
+  tvBreakpoints_ = AddTableView("tvBreakpoints", &model_);
+  const int widths[] = {70, 100, 150, 100};
+  for (int column = 0; column < 4; ++column) tvBreakpoints_->setColumnWidth(column, widths[column]);
+  connect(&model_, &TDebugTextTableModel::CheckToggled, this, [this](int row, bool checked) {
+    if (row < int(rows_.size())) emit EnabledToggled(rows_[row].Breakpoint, checked);
+  });
+  connect(tvBreakpoints_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    const TBreakpointRow& row = rows_.at(index.row());
+    emit BreakpointActivated(row.Breakpoint, row.Line);
+  });
+}
+
+void TfrmDebugBreakpointsFrame::RefreshBreakpoints(std::vector<TBreakpointRow> rows) {
+  rows_ = std::move(rows);
+  std::vector<QStringList> cells;
+  std::vector<bool> checks;
+  std::vector<bool> greyed;
+  for (const TBreakpointRow& row : rows_) {
+    cells.push_back({LineText(row.Line), row.Routine, row.Statement, row.Condition,
+                     PassesText(row.HitCount, row.PassCount)});
+    checks.push_back(!row.Disabled);
+    greyed.push_back(row.Disabled);
+  }
+  model_.SetRows(std::move(cells), std::move(checks));
+  model_.SetGreyedRows(std::move(greyed));
+}
+
+void TfrmDebugBreakpointsFrame::SetColumnsShown(bool conditions, bool passes) {
+  tvBreakpoints_->setColumnHidden(3, !conditions);
+  tvBreakpoints_->setColumnHidden(4, !passes);
+}
+
+TfrmDebugMessagesFrame::TfrmDebugMessagesFrame(QWidget* parent)
+    : TDebugPanelFrame("TfrmDebugMessagesFrame", "Messages", 20, parent),
+      model_({QStringLiteral("Line"), QStringLiteral("Type"), QStringLiteral("Message")}) {
+  model_.SetRightAligned(0);
+  tvMessages_ = AddTableView("tvMessages", &model_);
+  scroll_ = ScrollToBottomTimer(tvMessages_);
+  tvMessages_->setColumnWidth(0, 40);
+  tvMessages_->setColumnWidth(1, 60);
+  tvMessages_->setColumnWidth(2, 320);
+  auto* clear = new QAction(QStringLiteral("Clear Messages"), this);
+  connect(clear, &QAction::triggered, this, [this] { Clear(); });
+  tvMessages_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  tvMessages_->addAction(clear);
+  connect(tvMessages_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    const QString line = model_.Cell(index.row(), 0);
+    if (!line.isEmpty()) emit MessageActivated(line.toInt() - 1);
+  });
+}
+
+void TfrmDebugMessagesFrame::AddMessage(const TDebugMessageRow& message) {
+  model_.AppendRow({LineText(message.Line), message.Kind, message.Text});
+  StartOnce(*scroll_);
+}
+
+}  // namespace quelmo

@@ -1,0 +1,182 @@
+// The seven dockable panels of a debugging run. Each shows copies the window hands it (see
+// debug_panel_contents.h) and reports what the user does with signals; none calls the engine.
+// None has a close button: a closed panel could not be brought back.
+#pragma once
+
+#include <vector>
+
+#include "app/debug/debug_panel_contents.h"
+#include "app/base/quelmo_dockable_frame.h"
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QSortFilterProxyModel;
+class QStackedWidget;
+class QTabBar;
+class QTableView;
+class QTimer;
+
+namespace quelmo {
+
+// A panel with a fixed caption and image.
+class TDebugPanelFrame : public TfrmQuelmoDockableFrame {
+  Q_OBJECT
+
+ public:
+  TDebugPanelFrame(const char* class_name, const char* caption, int image,
+                   QWidget* parent = nullptr);
+
+  bool HasCloseButton() const override { return false; }
+  int GetDockImageIndex() const override { return image_; }
+  QString GetDockCaption() const override { return caption_; }
+
+ protected:
+  // A read-only table view over the model, filling the panel.
+  QTableView* AddTableView(const char* name, QAbstractItemModel* model);
+
+ private:
+  QString caption_;
+  int image_;
+};
+
+// Name, type and value of the current frame's variables, sorted by the clicked column's texts
+// without regard to case.
+class TfrmDebugVariablesFrame : public TDebugPanelFrame {
+  Q_OBJECT
+
+ public:
+  explicit TfrmDebugVariablesFrame(QWidget* parent = nullptr);
+  void SetVariables(const std::vector<TVariableRow>& rows);
+  void Clear() { SetVariables({}); }
+  QTableView* View() const { return tvParameters_; }
+  // The text shown at a row (in the shown order) and column.
+  QString ShownText(int row, int column) const;
+
+ signals:
+  void VariableActivated(const QString& name);
+
+ private:
+  TDebugTextTableModel model_;
+  QSortFilterProxyModel* proxy_;
+  QTableView* tvParameters_;
+};
+
+// Watches come with their dialogs; until then the panel is empty.
+class TfrmDebugWatchesFrame : public TDebugPanelFrame {
+  Q_OBJECT
+
+ public:
+  explicit TfrmDebugWatchesFrame(QWidget* parent = nullptr);
+};
+
+class TfrmDebugLastStatementFrame : public TDebugPanelFrame {
+  Q_OBJECT
+
+ public:
+  explicit TfrmDebugLastStatementFrame(QWidget* parent = nullptr);
+  // The text is laid out when the event loop has its turn: of a run's thousands of statements
+  // only the last one shown then costs a layout.
+  void ShowStatement(const std::string& sql, const std::string& plan);
+  void Clear();
+  QString Text() const { return text_; }
+
+ private:
+  QString text_;
+  QPlainTextEdit* memLastStatement_;
+  QTimer* show_;
+};
+
+// The rows each routine returned, a tab per routine; a finished or suspended routine adds the
+// row of its OUT and INOUT values at the end.
+class TfrmDebugResultsFrame : public TDebugPanelFrame {
+  Q_OBJECT
+
+ public:
+  explicit TfrmDebugResultsFrame(QWidget* parent = nullptr);
+  void AddResultRow(const void* routine, const QString& routine_name, TResultRow row);
+  void RoutineFinished(const void* routine, const QString& routine_name, TResultRow outputs);
+  void RoutineSuspended(const void* routine, const QString& routine_name, TResultRow outputs);
+  void Clear();
+
+  const std::vector<TProcedureResults>& Results() const { return results_; }
+  int ShownIndex() const { return shown_; }
+  QTableView* Grid() const { return gridResultGrid_; }
+  QTabBar* Tabs() const { return tabProcedures_; }
+
+ private:
+  TProcedureResults& Find(const void* routine, const QString& routine_name);
+  void AddOutputRow(const void* routine, const QString& routine_name, TResultRow outputs,
+                    bool finished);
+  void Show(int index);
+
+  std::vector<TProcedureResults> results_;
+  int shown_ = -1;
+  TDebugTextTableModel* model_ = nullptr;
+  QStackedWidget* pages_;
+  QLabel* empty_;
+  QTableView* gridResultGrid_;
+  QTimer* scroll_;
+  QTabBar* tabProcedures_;
+};
+
+class TfrmDebugCallStackFrame : public TDebugPanelFrame {
+  Q_OBJECT
+
+ public:
+  explicit TfrmDebugCallStackFrame(QWidget* parent = nullptr);
+  void ShowCallStack(std::vector<TCallStackRow> rows);
+  void Clear() { ShowCallStack({}); }
+  QListWidget* List() const { return lbCallStack_; }
+
+ signals:
+  // Double-click: the window shows the frame's routine at the line.
+  void FrameActivated(const IDebugStackRoutine* routine, int line);
+
+ private:
+  std::vector<TCallStackRow> rows_;
+  QListWidget* lbCallStack_;
+};
+
+class TfrmDebugBreakpointsFrame : public TDebugPanelFrame {
+  Q_OBJECT
+
+ public:
+  explicit TfrmDebugBreakpointsFrame(QWidget* parent = nullptr);
+  void RefreshBreakpoints(std::vector<TBreakpointRow> rows);
+  // Hidden when the debugger offers no conditions or pass counts.
+  void SetColumnsShown(bool conditions, bool passes);
+  const TDebugTextTableModel& Model() const { return model_; }
+  QTableView* View() const { return tvBreakpoints_; }
+
+ signals:
+  // The check box of a row: the window flips the breakpoint through the debugger.
+  void EnabledToggled(const TBreakPointInfo* breakpoint, bool enabled);
+  void BreakpointActivated(const TBreakPointInfo* breakpoint, int line);
+
+ private:
+  std::vector<TBreakpointRow> rows_;
+  TDebugTextTableModel model_;
+  QTableView* tvBreakpoints_;
+};
+
+class TfrmDebugMessagesFrame : public TDebugPanelFrame {
+  Q_OBJECT
+
+ public:
+  explicit TfrmDebugMessagesFrame(QWidget* parent = nullptr);
+  // Appends the row; the view scrolls to the last row when the event loop has its turn.
+  void AddMessage(const TDebugMessageRow& message);
+  void Clear() { model_.Clear(); }
+  const TDebugTextTableModel& Model() const { return model_; }
+
+ signals:
+  void MessageActivated(int line);
+
+ private:
+  TDebugTextTableModel model_;
+  QTableView* tvMessages_;
+  QTimer* scroll_;
+};
+
+}  // namespace quelmo

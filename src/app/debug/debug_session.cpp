@@ -1,0 +1,866 @@
+#include "app/debug/debug_session.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QMainWindow>
+#include <QStackedLayout>
+#include <QTabWidget>
+#include <QThread>
+
+#include "app/base/application_images.h"
+#include "app/debug/debug_panels.h"
+#include "app/debug/debug_single_procedure_frame.h"
+#include "app/debug/debug_start_trigger.h"
+#include "app/debug/debugger_actions.h"
+#include "app/debug/edit_procedure_param_values.h"
+#include "app/base/gui_call_queue.h"
+#include "app/base/hour_glass.h"
+#include "app/dialogs/wait_dialog.h"
+#include "db/connection.h"
+#include "db/cursor.h"
+#include "db/db_errors.h"
+#include "db/mysql/mysql_error.h"
+#include "db/transaction.h"
+#include "debugger/data_statements.h"
+#include "debugger/debug_exceptions.h"
+#include "debugger/debug_routines.h"
+#include "debugger/mysql/mysql_debug_procedure.h"
+#include "debugger/mysql/mysql_debugger.h"
+#include "debugger/mysql/mysql_start_values.h"
+#include "debugger/mysql/parser/stored_function_calls.h"
+#include "foundation/assertion.h"
+#include "schema/schema_container_interfaces.h"
+#include "schema/schema_interfaces.h"
+#include "schema/schema_routine_interfaces.h"
+
+namespace quelmo {
+
+namespace {
+
+constexpr int kTriggerImage = 5;
+constexpr int kProcedureImage = 3;
+constexpr int kFunctionImage = 70;
+// How long Reset, Stop, a disconnect or the close wait for an interrupted command, the
+// interrupt's own time (its connection to the server) included.
+constexpr int kGiveUpMs = 5000;
+
+// "Error 1644 (45000): text"; the bare text without a number.
+QString NumberedError(const QString& number, const std::string& sql_state,
+                      const std::string& text) {
+  if (number.isEmpty() || number == QLatin1String("0")) return ToQString(text);
+  return QStringLiteral("Error %1 (%2): %3").arg(number, ToQString(sql_state), ToQString(text));
+}
+
+// Server errors (also a lost server) with their number and SQLSTATE, else the message.
+QString ErrorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const EDebuggerServerRuntimeError& server) {
+    return NumberedError(QString::number(server.ErrorNumber()), server.SqlState(),
+                         server.ErrorNumber() != 0 ? server.ErrorText() : server.what());
+  } catch (const EDatabaseError& database) {
+    return NumberedError(QString::number(database.ErrorNumber()), database.SqlState(),
+                         database.what());
+  } catch (const std::exception& other) {
+    return ToQString(other.what());
+  } catch (...) {
+    return QStringLiteral("Unknown error");
+  }
+}
+
+// An error that says the server connection is gone (D7): the server rolled the transaction
+// back. The client layer's list of such numbers decides.
+bool IsLostConnection(const std::exception_ptr& error) {
+  auto lost = [](int number) {
+    return number > 0 && mysql::EMyError(static_cast<unsigned>(number), {}, {}).IsConnectionLost();
+  };
+  try {
+    std::rethrow_exception(error);
+  } catch (const EDatabaseError& database) {
+    return lost(database.ErrorNumber());
+  } catch (const EDebuggerServerRuntimeError& server) {
+    return lost(server.ErrorNumber());
+  } catch (...) {
+    return false;
+  }
+}
+
+const QString kLostConnectionNotice = QStringLiteral(
+    "\n\nThe connection to the server was lost: the server rolled the debugging transaction back.");
+
+// The plan of what the statement sent, read on the worker while the connection is the
+// command's. What the server cannot explain, and a failing EXPLAIN, show no plan.
+std::string ExecutedPlan(IDebugPlanStatement& statement, const std::string& sql) {
+  // EXPLAIN runs a DETERMINISTIC function with constant arguments: its writes would happen once
+  // more than in the routine.
+  if (sql.empty() || StatementTypeOf(sql) == TDebugStatementType::Other ||
+      MayCallStoredFunction(sql))
+    return {};
+  try {
+    return statement.GetExecutedPlan();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+QString RoutineCaption(const TDebugProcedure& routine) {
+  return ToQString(routine.RoutineName);
+}
+
+int ImageOf(IXNR_BaseInterface* object) {
+  if (dynamic_cast<IXNR_Trigger*>(object) != nullptr) return kTriggerImage;
+  return dynamic_cast<IXNR_StoredFunction*>(object) != nullptr ? kFunctionImage : kProcedureImage;
+}
+
+}  // namespace
+
+TDebugSession::TDebugSession(QMainWindow& window, TDebuggerActions& actions, QTabWidget& pages,
+                             QWidget& first_page, TDebugPanelSet panels)
+    : QObject(&window),
+      window_(window),
+      actions_(actions),
+      pages_(pages),
+      first_page_(first_page),
+      panels_(panels),
+      debugger_(std::make_unique<TMySQLDebugger>()),
+      gui_calls_(std::make_unique<TGuiCallQueue>()),
+      runner_(std::make_unique<TDebugCommandRunner>()) {
+  Ask = [this](const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+    return AskInDialog(text, type, buttons);
+  };
+  Notify = [](const QString& text, TMsgDlgType type) { ShowMessageDSA(text, type); };
+  ShowInputDialog = [](QWidget& dialog) {
+    return static_cast<QDialog&>(dialog).exec() == QDialog::Accepted;
+  };
+  HookDebuggerEvents();
+  connect(&pages_, &QTabWidget::currentChanged, this, [this](int index) {
+    auto* frame = qobject_cast<TfrmDebugSingleProcedureFrame*>(
+        pages_.widget(index) != nullptr && pages_.widget(index) != &first_page_
+            ? pages_.widget(index)
+            : static_cast<QWidget*>(first_frame_));
+    if (frame == nullptr) return;
+    current_frame_ = frame;
+    if (!running_) frame->ShowBreakpointMarks();
+  });
+  UpdateActions();
+}
+
+TDebugSession::~TDebugSession() {
+  // Going away: a command that does not end in time is cut off.
+  if (!InterruptAndWait(false)) CutOffRunningCommand();
+  ++generation_;
+  if (transaction_ != nullptr) {
+    try {
+      if (debugger_->Executing) debugger_->AbortExecute();
+      debugger_->StopDebugger();
+    } catch (...) {
+    }
+    transaction_->RollbackIfConnected();
+  }
+}
+
+void TDebugSession::Post(std::function<void()> call) {
+  const int generation = generation_.load();
+  gui_calls_->Post([this, generation, call = std::move(call)] {
+    if (generation == generation_.load()) call();
+  });
+}
+
+void TDebugSession::HookDebuggerEvents() {
+  // These run on the worker: they copy what the panels need and never wait for the GUI.
+  debugger_->OnMessage = [this](TDebugProcedure&, TDebugStatement* statement,
+                                const std::string& kind, const std::string& text) {
+    Post([this, row = DebugMessageRow(statement, kind, text)] {
+      panels_.Messages->AddMessage(row);
+    });
+  };
+  debugger_->OnExecuteDML = [this](TDebugProcedure&, TDebugStatement* statement) {
+    std::string sql;
+    std::string plan;
+    if (auto* executed = dynamic_cast<IDebugExecutedStatement*>(statement))
+      sql = executed->GetExecutedSQL();
+    if (auto* planned = dynamic_cast<IDebugPlanStatement*>(statement))
+      plan = ExecutedPlan(*planned, sql);
+    Post([this, sql = std::move(sql), plan = std::move(plan)] {
+      panels_.LastStatement->ShowStatement(sql, plan);
+    });
+  };
+  debugger_->OnOutputResults = [this](TDebugProcedure* open, TDebugProcedure*,
+                                      const TDebugResultSet& result) {
+    if (open == nullptr) return;
+    Post([this, key = static_cast<const void*>(open), name = RoutineCaption(*open),
+          rows = ResultRows(result)]() mutable {
+      for (TResultRow& row : rows) panels_.Results->AddResultRow(key, name, std::move(row));
+    });
+  };
+  auto outputs = [this](bool finished) {
+    return [this, finished](TDebugProcedure* open, TDebugProcedure* running) {
+      if (open == nullptr) return;
+      TResultRow row = running != nullptr ? RoutineOutputRow(*running) : TResultRow{};
+      Post([this, finished, key = static_cast<const void*>(open), name = RoutineCaption(*open),
+            row = std::move(row)]() mutable {
+        if (finished)
+          panels_.Results->RoutineFinished(key, name, std::move(row));
+        else
+          panels_.Results->RoutineSuspended(key, name, std::move(row));
+      });
+    };
+  };
+  debugger_->OnSuspend = outputs(false);
+  debugger_->OnRoutineFinished = outputs(true);
+  // Breakpoint changes come from GUI-thread calls only.
+  auto breakpoints = [this](TDebugger&, TBreakPointInfo&) {
+    if (!running_) RefreshBreakpoints();
+  };
+  debugger_->OnBreakpointAdded = breakpoints;
+  debugger_->OnBreakpointChanged = breakpoints;
+  debugger_->OnBreakpointDeleted = breakpoints;
+}
+
+bool TDebugSession::ConfirmEnd(const QString& question) {
+  if (!HasDebugView()) return true;
+  if (can_commit_) {
+    const TModalResult answer = AskCommitOrRollBack(
+        question + QStringLiteral("\n\nThe run finished and its transaction is still open: "
+                                  "Commit keeps its changes, Roll Back undoes them."));
+    if (answer == mrYes) {
+      Commit();
+      return !can_commit_;  // a failed commit keeps the view
+    }
+    return answer == mrNo;
+  }
+  QString text = question;
+  if (RunUnderWay()) text += QStringLiteral("\n\nThe changes of the run are rolled back.");
+  return Ask(text, mtWarning, {mbYes, mbNo, mbCancel}) == mrYes;
+}
+
+TModalResult TDebugSession::AskInDialog(const QString& text, TMsgDlgType type,
+                                        TMsgDlgButtons buttons) {
+  return MessageDlgDSA(text, type, buttons, 0, mrNone, ask_captions_);
+}
+
+TModalResult TDebugSession::AskCommitOrRollBack(const QString& text) {
+  // The answers keep the Yes and No results under captions that say what they do.
+  struct TCaptions {
+    std::map<TModalResult, QString>& captions;
+    ~TCaptions() { captions.clear(); }
+  } scope{ask_captions_};
+  ask_captions_ = {{mrYes, QStringLiteral("Commit")}, {mrNo, QStringLiteral("Roll Back")}};
+  return Ask(text, mtWarning, {mbYes, mbNo, mbCancel});
+}
+
+bool TDebugSession::RunUnderWay() const {
+  // Only the GUI thread's state while a command runs: the debugger is the worker's.
+  return running_ || (debugger_->Executing && !debugger_->IsFinished());
+}
+
+void TDebugSession::StartDebugObject(IXNR_SchemaObject* object) {
+  if (object == nullptr || running_) return;
+  if (HasDebugView()) {
+    if (!ConfirmEnd(QStringLiteral("Do you want to stop debugging the current routine?"))) return;
+    CloseDebugView();
+  }
+  if (Ask(QStringLiteral("Do you want to debug \"%1\"?").arg(ToQString(object->GetName())),
+          mtConfirmation, {mbYes, mbNo, mbCancel}) != mrYes)
+    return;
+  IXNR_Schema* schema = object->GetSchema();
+  TXNR_Connection* connection = schema != nullptr ? schema->GetConnection() : nullptr;
+  if (connection == nullptr) {
+    ShowError(QStringLiteral("The routine's database is not connected."));
+    return;
+  }
+  ++generation_;
+  schema_ = schema;
+  transaction_ = connection->CreateTransaction();
+  first_frame_ = new TfrmDebugSingleProcedureFrame(&first_page_);
+  auto* stack = static_cast<QStackedLayout*>(first_page_.layout());
+  stack->addWidget(first_frame_);
+  stack->setCurrentWidget(first_frame_);
+  current_frame_ = first_frame_;
+  const int first = pages_.indexOf(&first_page_);
+  pages_.setTabText(first, ToQString(object->GetName()));
+  pages_.setCurrentIndex(first);
+  if (auto* trigger = dynamic_cast<IXNR_Trigger*>(object))
+    pages_.setTabText(first, ToQString(trigger->GetRelationName() + "." + object->GetName()));
+  pages_.setTabIcon(first, ApplicationImage(ImageOf(object)));
+  Start(object);
+}
+
+bool TDebugSession::OpensAsAdditional(IXNR_SchemaObject* object) const {
+  const bool routine = dynamic_cast<IXNR_StoredProcedure*>(object) != nullptr ||
+                       dynamic_cast<IXNR_StoredFunction*>(object) != nullptr;
+  return routine && !parse_errors_ && object->GetSchema() != nullptr &&
+         IsDebuggingConnection(object->GetSchema()->GetConnection());
+}
+
+void TDebugSession::OpenAdditionalRoutine(IXNR_SchemaObject* object) {
+  if (running_ || !OpensAsAdditional(object)) return;
+  try {
+    TDebugProcedure* routine = debugger_->OpenObject(object);
+    CreateRoutineTab(routine);
+    ActivateRoutineTab(routine);
+  } catch (const EDebuggerObjectAlreadyOpenError& open) {
+    ActivateRoutineTab(open.Procedure);
+  } catch (const std::exception&) {
+    ShowError(ErrorText(std::current_exception()));
+  }
+  RefreshBreakpoints();
+}
+
+void TDebugSession::Start(IXNR_SchemaObject* object) {
+  try {
+    {
+      const THourGlass hour_glass;
+      const TWaitDialog waiting(QStringLiteral("Initializing debugger..."));
+      if (auto* trigger = dynamic_cast<IXNR_Trigger*>(object))
+        debugger_->SetDebuggedTrigger(trigger);
+      else
+        debugger_->SetDebuggedRoutine(object);
+      debugger_->Transaction = transaction_.get();
+      debugger_->PrepareInternals();
+      LoadFrame(*first_frame_, *debugger_->OuterProcedure);
+    }
+    if (first_frame_->HasParseErrors()) {
+      parse_errors_ = true;
+      UpdateActions();
+      Notify(QStringLiteral("Parser found errors, this routine cannot be debugged."), mtError);
+      return;
+    }
+    if (auto* trigger = dynamic_cast<IXNR_Trigger*>(object))
+      TakeTriggerValues(trigger);
+    else
+      TakeParameterValues(object);
+  } catch (const std::exception&) {
+    FailStart(ErrorText(std::current_exception()));
+    return;
+  }
+  RunCommand(TCommand::Start);
+}
+
+void TDebugSession::FailStart(const QString& error) {
+  Notify(QStringLiteral("An error occurred during starting the debugger, debugging cannot "
+                        "continue. The error was:\n") +
+             error,
+         mtError);
+  // Nothing of the start stays behind: a later start finds a clean debugger.
+  CloseDebugView();
+}
+
+void TDebugSession::TakeParameterValues(IXNR_SchemaObject* object) {
+  std::unique_ptr<TfrmEditProcedureParamValues> dialog;
+  if (auto* procedure = dynamic_cast<IXNR_StoredProcedure*>(object)) {
+    if (procedure->GetInputParameterCount() == 0) return;
+    dialog = TfrmEditProcedureParamValues::CreateForProcedure(&window_, procedure);
+  } else if (auto* function = dynamic_cast<IXNR_StoredFunction*>(object)) {
+    if (function->GetParameterCount() == 0) return;
+    dialog = TfrmEditProcedureParamValues::CreateForFunction(&window_, function);
+  } else {
+    return;
+  }
+  if (!ShowInputDialog(*dialog)) return;
+  std::vector<TStartValue> values;
+  for (int i = 0; i < dialog->GetParamCount(); ++i) {
+    const TParamValue value = dialog->GetParamValue(i);
+    TDebugVariable* variable = debugger_->StartCallStackItem->FindVariable(
+        value.Name, KindBit(TDebugVariableKind::In) | KindBit(TDebugVariableKind::InOut));
+    if (variable == nullptr) continue;
+    values.push_back({variable, value.Value, value.IsNull});
+  }
+  StoreStartValues(values);
+}
+
+void TDebugSession::TakeTriggerValues(IXNR_Trigger* trigger) {
+  TfrmDebugStartTrigger dialog(&window_);
+  dialog.LoadTrigger(trigger);
+  // Cancel: the rows stay NULL and the start goes on.
+  if (!ShowInputDialog(dialog)) return;
+  const int operation = dialog.Operation();
+  std::vector<TStartValue> values;
+  // The engine names a row's variables by the trigger's row references and the plain column.
+  auto take = [&](const std::vector<TValueRow>& rows, const std::string& reference) {
+    for (const TValueRow& row : rows) {
+      const std::string name = reference + "." + row.Name;
+      TDebugVariable* variable = debugger_->StartCallStackItem->FindVariable(
+          name, KindBit(TDebugVariableKind::Local) | KindBit(TDebugVariableKind::In) |
+                    KindBit(TDebugVariableKind::Out) | KindBit(TDebugVariableKind::InOut));
+      if (variable == nullptr)
+        throw EAssertionFailed("Assertion failure: the trigger has no variable \"" + name + "\".");
+      values.push_back({variable, row.Value, row.IsNull});
+    }
+  };
+  if (operation != kTriggerOperationDelete) take(dialog.NewValues(), trigger->GetNewRef());
+  if (operation != kTriggerOperationInsert) take(dialog.OldValues(), trigger->GetOldRef());
+  StoreStartValues(values);
+}
+
+void TDebugSession::StoreStartValues(const std::vector<TStartValue>& values) {
+  if (values.empty()) return;
+  // The values enter as the triggering statement or CALL would bring them, under the
+  // connection's own sql_mode: a value the server refuses fails the start with its error.
+  std::unique_ptr<TXNR_Cursor> cursor = transaction_->GetConnection()->CreateCursor();
+  cursor->SetSQLText("SELECT @@SESSION.sql_mode");
+  cursor->Open();
+  const std::string sql_mode = cursor->FieldAsString(0);
+  cursor->Close();
+  for (const TStartValue& value : values)
+    StoreMySQLStartValue(*debugger_->OuterProcedure, *value.Variable, value.Text, value.IsNull,
+                         sql_mode);
+}
+
+void TDebugSession::LoadFrame(TfrmDebugSingleProcedureFrame& frame, TDebugProcedure& routine) {
+  // The routine keeps its text and the parser's messages as hints at their tokens; called while
+  // no command runs.
+  std::vector<TParserMessage> messages;
+  if (auto* interpreted = dynamic_cast<TInterpretedDebugProcedure*>(&routine)) {
+    for (const auto& [text, at] : interpreted->GetHints()) {
+      TParserMessage message;
+      message.Text = text;
+      if (at != nullptr) {
+        message.Source = *at;
+        message.Severity = at->MaxSeverity;
+      }
+      messages.push_back(std::move(message));
+    }
+  }
+  frame.SetRoutine(&routine);
+  frame.LoadSourceAndMessages(routine.GetSource(), messages);
+  frame.MarkStatementLines();
+  frame.OnToggleBreakpoint = [this](TDebugProcedure* at, int line) {
+    if (!running_) debugger_->ToggleBreakpoint(at, line);
+  };
+}
+
+bool TDebugSession::RestartIfIdle() {
+  // Not started (after a reset) or finished normally: the next step or run starts it again.
+  if (debugger_->Executing && !debugger_->IsFinished()) return false;
+  RunCommand(TCommand::Restart);
+  return true;
+}
+
+void TDebugSession::StepOver() {
+  if (!running_ && !RestartIfIdle()) RunCommand(TCommand::StepOver);
+}
+void TDebugSession::TraceInto() {
+  if (!running_ && !RestartIfIdle()) RunCommand(TCommand::TraceInto);
+}
+void TDebugSession::StepOut() {
+  if (!running_ && !RestartIfIdle()) RunCommand(TCommand::StepOut);
+}
+void TDebugSession::Run() {
+  if (!running_ && !RestartIfIdle()) RunCommand(TCommand::Run);
+}
+void TDebugSession::RunToCursor() {
+  if (!running_ && !RestartIfIdle()) RunCommand(TCommand::RunToCursor);
+}
+
+void TDebugSession::Pause() {
+  if (running_) debugger_->Pause();
+}
+
+void TDebugSession::RunCommand(TCommand command) {
+  if (running_ || !HasDebugView()) return;
+  std::function<void()> work;
+  TMySQLDebugger* debugger = debugger_.get();
+  switch (command) {
+    case TCommand::Start:
+    case TCommand::Restart:
+      finished_reported_ = false;
+      can_commit_ = false;
+      work = [debugger] { debugger->ResetExecute(); };
+      break;
+    case TCommand::StepOver:
+      work = [debugger] { debugger->StepOver(); };
+      break;
+    case TCommand::TraceInto:
+      work = [debugger] { debugger->TraceInto(); };
+      break;
+    case TCommand::Run:
+      work = [debugger] { debugger->Run(kRunToEnd); };
+      break;
+    case TCommand::StepOut:
+      work = [debugger] { debugger->Run(kRunStepOut); };
+      break;
+    case TCommand::RunToCursor: {
+      // The active tab's routine at its caret line.
+      TfrmDebugSingleProcedureFrame* frame = current_frame_;
+      TDebugProcedure* routine = frame != nullptr ? frame->GetRoutine() : nullptr;
+      const int line = frame != nullptr ? frame->CaretLine() : 0;
+      work = [debugger, routine, line] {
+        if (routine != nullptr)
+          debugger->RunToLine(routine, line);
+        else
+          debugger->Run(line);
+      };
+      break;
+    }
+  }
+  if (TfrmDebugSingleProcedureFrame* frame = FindRoutineFrame(debugger_->CurrentProcedure))
+    frame->ClearExecutionPoint();
+  running_ = true;
+  UpdateActions();
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  const int generation = generation_.load();
+  runner_->Start([this, work = std::move(work), generation, command] {
+    // The completion is posted however the command ends.
+    struct TPostCompletion {
+      std::function<void()> post;
+      ~TPostCompletion() { post(); }
+    } completion{[this, generation, command] {
+      gui_calls_->Post([this, generation, command] { CommandDone(generation, command); });
+    }};
+    work();
+  });
+}
+
+void TDebugSession::CommandDone(int generation, TCommand command) {
+  if (!running_ || generation != generation_.load()) return;
+  std::exception_ptr error;
+  try {
+    runner_->Wait();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  running_ = false;
+  QApplication::restoreOverrideCursor();
+  if (error) {
+    QString text = ErrorText(error);
+    if (IsLostConnection(error)) {
+      can_commit_ = false;
+      text += kLostConnectionNotice;
+    }
+    if (command == TCommand::Start) {
+      FailStart(text);
+      emit CommandSettled();
+      return;
+    }
+    ShowError(text);
+  }
+  // The execution point shows in its routine's tab, whichever tab the user looked at.
+  if (debugger_->Executing) ActivateRoutineTab(debugger_->CurrentProcedure);
+  RefreshViews();
+  if (!error) ReportRoutineEnd();
+  UpdateActions();
+  emit CommandSettled();
+}
+
+void TDebugSession::ReportRoutineEnd() {
+  if (!debugger_->Executing || !debugger_->IsFinished() || finished_reported_) return;
+  finished_reported_ = true;
+  if (debugger_->ExceptionPending()) {
+    can_commit_ = false;
+    transaction_->RollbackIfConnected();
+    const TExceptionInfo info = debugger_->GetExceptionInfo();
+    const QString message = NumberedError(ToQString(info.ErrorCode), info.SQLState, info.Message);
+    Notify(QStringLiteral("Procedure was aborted because of an exception, changes have been "
+                          "rolled back.\n\nException message:\n") +
+               message,
+           mtWarning);
+    return;
+  }
+  can_commit_ = true;
+  QString text = QStringLiteral("Procedure Finished");
+  if (TDebugProcedure* outermost = debugger_->OutermostInstance()) {
+    const TResultRow outputs = RoutineOutputRow(*outermost);
+    for (const auto& [name, value] : outputs) text += QStringLiteral("\n%1 = %2").arg(name, value);
+  }
+  Notify(text, mtInformation);
+}
+
+void TDebugSession::RefreshViews() {
+  if (current_frame_ != nullptr) {
+    if (!debugger_->Executing)
+      current_frame_->ClearExecutionPoint();
+    else
+      current_frame_->ShowExecutionPoint(debugger_->IsFinished() ? nullptr
+                                                                 : debugger_->CurrentStatement);
+  }
+  RefreshVariables();
+  RefreshCallStack();
+  RefreshBreakpoints();
+}
+
+void TDebugSession::RefreshVariables() {
+  TCallStackItem* item = debugger_->Executing ? debugger_->GetCurrentCallStackItem() : nullptr;
+  if (item != nullptr)
+    panels_.Variables->SetVariables(VariableRows(item->GetRuntimeVariables()));
+  else
+    panels_.Variables->Clear();
+}
+
+void TDebugSession::RefreshCallStack() {
+  panels_.CallStack->ShowCallStack(CallStackRows(debugger_->CallStack));
+}
+
+void TDebugSession::RefreshBreakpoints() {
+  std::vector<TBreakpointRow> rows;
+  for (const auto& routine : debugger_->OpenObjects) {
+    std::vector<TBreakpointRow> own = BreakpointRows(routine->RoutineName, routine->Breakpoints);
+    rows.insert(rows.end(), own.begin(), own.end());
+  }
+  panels_.Breakpoints->RefreshBreakpoints(std::move(rows));
+  if (current_frame_ != nullptr) current_frame_->ShowBreakpointMarks();
+}
+
+TfrmDebugSingleProcedureFrame* TDebugSession::FindRoutineFrame(
+    const TDebugProcedure* routine) const {
+  if (first_frame_ != nullptr && first_frame_->GetRoutine() == routine) return first_frame_;
+  for (int i = 0; i < pages_.count(); ++i) {
+    auto* frame = qobject_cast<TfrmDebugSingleProcedureFrame*>(pages_.widget(i));
+    if (frame != nullptr && frame->GetRoutine() == routine) return frame;
+  }
+  return nullptr;
+}
+
+QWidget* TDebugSession::CreateRoutineTab(TDebugProcedure* routine) {
+  auto* frame = new TfrmDebugSingleProcedureFrame(&pages_);
+  LoadFrame(*frame, *routine);
+  const int index = pages_.addTab(frame, RoutineCaption(*routine));
+  if (routine->SourceObject != nullptr)
+    pages_.setTabIcon(index, ApplicationImage(ImageOf(routine->SourceObject)));
+  // The tab stays, with the source and the parser's messages to read.
+  if (frame->HasParseErrors())
+    Notify(QStringLiteral("Parser found errors, this routine cannot be debugged."), mtError);
+  return frame;
+}
+
+void TDebugSession::ActivateRoutineTab(TDebugProcedure* routine) {
+  if (routine == nullptr) return;
+  TfrmDebugSingleProcedureFrame* frame = FindRoutineFrame(routine);
+  if (frame == nullptr) {
+    CreateRoutineTab(routine);
+    frame = FindRoutineFrame(routine);
+  }
+  current_frame_ = frame;
+  pages_.setCurrentWidget(frame == first_frame_ ? &first_page_ : static_cast<QWidget*>(frame));
+}
+
+void TDebugSession::ShowExecutionPoint() {
+  if (running_ || !HasDebugView()) return;
+  ActivateRoutineTab(debugger_->CurrentProcedure);
+  RefreshViews();
+}
+
+void TDebugSession::ToggleBreakpoint() {
+  if (running_ || current_frame_ == nullptr || current_frame_->GetRoutine() == nullptr) return;
+  try {
+    debugger_->ToggleBreakpoint(current_frame_->GetRoutine(), current_frame_->CaretLine());
+  } catch (const std::exception&) {
+    ShowError(ErrorText(std::current_exception()));
+  }
+  RefreshBreakpoints();
+}
+
+bool TDebugSession::InterruptAndWait(bool wait_window) {
+  if (!running_) return true;
+  const QDeadlineTimer deadline(kGiveUpMs);
+  interrupt_error_.clear();
+  try {
+    debugger_->Interrupt();
+  } catch (const std::exception&) {
+    // The pause it asked for still stops the run before its next statement.
+    interrupt_error_ = ErrorText(std::current_exception());
+  }
+  if (wait_window) ShowWaitDialog({}, QStringLiteral("Interrupting the running statement..."));
+  // No events meanwhile: nothing may act on the session while the command winds down.
+  while (!runner_->Finished() && !deadline.hasExpired()) QThread::msleep(5);
+  if (wait_window) HideWaitDialog();
+  if (!runner_->Finished()) return false;
+  SettleInterruptedCommand();
+  return true;
+}
+
+bool TDebugSession::EndRunningCommand() {
+  if (InterruptAndWait(true)) return true;
+  QString text = QStringLiteral(
+                     "The running statement did not end within %1 seconds of the interrupt. "
+                     "Debugging goes on as it is: the run stops before its next statement once "
+                     "the server answers.")
+                     .arg(kGiveUpMs / 1000);
+  if (!interrupt_error_.isEmpty())
+    text += QStringLiteral("\n\nThe interrupt failed: ") + interrupt_error_;
+  Notify(text, mtWarning);
+  return false;
+}
+
+void TDebugSession::CutOffRunningCommand() {
+  if (!running_) return;
+  // The worker waits for the server's answer: without the link that wait ends at once, and the
+  // worker's next statements fail as on a lost connection, so it can be joined.
+  try {
+    if (transaction_ != nullptr && transaction_->GetConnection() != nullptr)
+      transaction_->GetConnection()->AbortConnection();
+  } catch (const std::exception&) {
+    // A connection that cannot be cut off is waited for.
+  }
+  SettleInterruptedCommand();
+}
+
+void TDebugSession::SettleInterruptedCommand() {
+  try {
+    runner_->Wait();
+  } catch (...) {
+    // The command ends here on purpose: no report of it.
+  }
+  running_ = false;
+  ++generation_;  // its completion and late events are dropped
+  QApplication::restoreOverrideCursor();
+}
+
+void TDebugSession::ClearPanels() {
+  panels_.Variables->Clear();
+  panels_.CallStack->Clear();
+  panels_.Messages->Clear();
+  panels_.LastStatement->Clear();
+}
+
+void TDebugSession::ResetExecution() {
+  if (!HasDebugView() || !EndRunningCommand()) return;
+  ++generation_;
+  can_commit_ = false;
+  finished_reported_ = false;
+  try {
+    debugger_->AbortExecute();
+  } catch (const std::exception&) {
+    ShowError(ErrorText(std::current_exception()));
+  }
+  ClearPanels();
+  panels_.Results->Clear();
+  current_frame_ = first_frame_;
+  if (first_frame_ != nullptr) {
+    pages_.setCurrentWidget(&first_page_);
+    first_frame_->ClearExecutionMarks();
+  }
+  for (int i = 0; i < pages_.count(); ++i)
+    if (auto* frame = qobject_cast<TfrmDebugSingleProcedureFrame*>(pages_.widget(i)))
+      frame->ClearExecutionMarks();
+  RefreshVariables();
+  UpdateActions();
+}
+
+void TDebugSession::Reset() {
+  if (!HasDebugView() || !ConfirmEnd(QStringLiteral("Reset execution?"))) return;
+  ResetExecution();
+}
+
+void TDebugSession::Stop() {
+  if (!ConfirmEnd(QStringLiteral("Do you want to stop debugging the current routine?"))) return;
+  CloseDebugView();
+}
+
+void TDebugSession::CloseDebugViewAtExit() {
+  if (!HasDebugView()) return;
+  if (!InterruptAndWait(true)) CutOffRunningCommand();
+  CloseDebugView();
+}
+
+void TDebugSession::CloseDebugView() {
+  if (!HasDebugView() || !EndRunningCommand()) return;
+  ResetExecution();
+  try {
+    debugger_->DeleteAllBreakpoints();
+    debugger_->StopDebugger();
+  } catch (const std::exception&) {
+    ShowError(ErrorText(std::current_exception()));
+  }
+  panels_.Breakpoints->RefreshBreakpoints({});
+  ClearPanels();
+  // The additional routines' tabs go with the view; a reset keeps them.
+  for (int i = pages_.count() - 1; i >= 0; --i) {
+    QWidget* page = pages_.widget(i);
+    if (page != &first_page_) {
+      pages_.removeTab(i);
+      page->deleteLater();
+    }
+  }
+  if (first_frame_ != nullptr) {
+    first_frame_->SetRoutine(nullptr);
+    first_frame_->hide();
+    first_frame_->deleteLater();
+    first_frame_ = nullptr;
+  }
+  current_frame_ = nullptr;
+  const int first = pages_.indexOf(&first_page_);
+  pages_.setTabText(first, QStringLiteral("(routine)"));
+  pages_.setTabIcon(first, {});
+  // The session leaves the connection as it found it (D16): no transaction, autocommit on.
+  transaction_->RollbackIfConnected();
+  try {
+    if (transaction_->GetConnection() != nullptr && transaction_->GetConnection()->GetConnected())
+      transaction_->SetAutoCommit(true);
+  } catch (const std::exception&) {
+    // A lost connection has nothing left to restore.
+  }
+  transaction_.reset();
+  schema_ = nullptr;
+  can_commit_ = false;
+  parse_errors_ = false;
+  UpdateActions();
+}
+
+void TDebugSession::Commit() {
+  EndTransaction(true);
+}
+
+void TDebugSession::Rollback() {
+  EndTransaction(false);
+}
+
+void TDebugSession::EndTransaction(bool commit) {
+  if (!can_commit_ || running_) return;
+  const QString done = commit ? QStringLiteral("committed") : QStringLiteral("rolled back");
+  try {
+    if (commit)
+      transaction_->Commit();
+    else
+      transaction_->Rollback();
+    can_commit_ = false;
+    panels_.Messages->AddMessage({-1, QStringLiteral("Transaction"),
+                                  QStringLiteral("The debugging transaction was %1.").arg(done)});
+  } catch (const std::exception&) {
+    QString text = QStringLiteral("The transaction could not be %1: ").arg(done) +
+                   ErrorText(std::current_exception());
+    if (IsLostConnection(std::current_exception())) {
+      can_commit_ = false;
+      text += kLostConnectionNotice;
+    }
+    ShowError(text);
+  }
+  UpdateActions();
+}
+
+bool TDebugSession::IsDebuggingConnection(const TXNR_Connection* connection) const {
+  return HasDebugView() && connection != nullptr && transaction_->GetConnection() == connection;
+}
+
+bool TDebugSession::WaitIdle(int timeout_ms) {
+  QDeadlineTimer deadline(timeout_ms);
+  while (running_ && !deadline.hasExpired()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (running_) QThread::msleep(1);
+  }
+  return !running_;
+}
+
+void TDebugSession::ShowError(const QString& text) {
+  Notify(text, mtError);
+}
+
+void TDebugSession::UpdateActions() {
+  const bool view = HasDebugView();
+  const bool idle = view && !running_ && !parse_errors_;
+  for (const char* name : {"aDebugRun", "aDebugRunToCursor", "aDebugStepOver", "aDebugTraceInto",
+                           "aDebugStepOut", "aDebugShowExecutionPoint", "aDebugToggleBreakpoint"})
+    actions_.Get(QLatin1String(name))->setEnabled(idle);
+  actions_.Get(QStringLiteral("aDebugReset"))->setEnabled(view && !parse_errors_);
+  actions_.Get(QStringLiteral("aDebugStop"))->setEnabled(view);
+  // Pause shares F9 with Run: only one of them is enabled at a time.
+  actions_.Get(QStringLiteral("aDebugPause"))->setEnabled(view && running_);
+  actions_.Get(QStringLiteral("aCommit"))->setEnabled(view && !running_ && can_commit_);
+  actions_.Get(QStringLiteral("aRollback"))->setEnabled(view && !running_ && can_commit_);
+  for (const char* name : {"aDebugEvaluate", "aDebugAddWatch", "aOpen"})
+    actions_.Get(QLatin1String(name))->setEnabled(false);
+  emit StateChanged();
+}
+
+}  // namespace quelmo

@@ -1,0 +1,216 @@
+// TDebugSession: the main window's control of a debugging run: starting the chosen routine or
+// trigger, the routine tabs, the stepping commands, the panels, commit and rollback, and the
+// report at the routine's end.
+//
+// Threads: every command that runs the routine (the start, steps, runs, restarts) runs on a
+// worker (TDebugCommandRunner). The debugger's events fire there; their handlers copy what the
+// panels show and post it to the GUI thread, tagged with the session's generation so that what
+// an ended session posted late is dropped. The command's completion, a queued call, refreshes
+// the panels from copies. While a command runs only Pause, Reset, Stop, a disconnect and closing
+// reach the debugger; they interrupt it and wait for it first, at most 5 seconds: then Reset,
+// Stop and a disconnect give up and leave the run as it is, and closing cuts the debugging
+// connection off (the server rolls back), so the worker ends and nothing outlives the window.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/base/dsa_dialogs.h"
+#include "debugger/debug_command_runner.h"
+#include "debugger/mysql/parser/routine_parser.h"
+
+class QMainWindow;
+class QTabWidget;
+class QWidget;
+
+namespace quelmo {
+
+class IXNR_Schema;
+class IXNR_SchemaObject;
+class IXNR_Trigger;
+struct TDebugVariable;
+class TDebugProcedure;
+class TDebuggerActions;
+class TfrmDebugBreakpointsFrame;
+class TfrmDebugCallStackFrame;
+class TfrmDebugLastStatementFrame;
+class TfrmDebugMessagesFrame;
+class TfrmDebugResultsFrame;
+class TfrmDebugSingleProcedureFrame;
+class TfrmDebugVariablesFrame;
+class TGuiCallQueue;
+class TfrmEditProcedureParamValues;
+class TfrmDebugStartTrigger;
+class TMySQLDebugger;
+class TXNR_Connection;
+class TXNR_Transaction;
+
+// The panels a session fills; owned by the window.
+struct TDebugPanelSet {
+  TfrmDebugVariablesFrame* Variables = nullptr;
+  TfrmDebugCallStackFrame* CallStack = nullptr;
+  TfrmDebugBreakpointsFrame* Breakpoints = nullptr;
+  TfrmDebugMessagesFrame* Messages = nullptr;
+  TfrmDebugResultsFrame* Results = nullptr;
+  TfrmDebugLastStatementFrame* LastStatement = nullptr;
+};
+
+class TDebugSession : public QObject {
+  Q_OBJECT
+
+ public:
+  // `first_page` is the routine pages' first page, with a stacked layout the debugged
+  // object's frame joins.
+  TDebugSession(QMainWindow& window, TDebuggerActions& actions, QTabWidget& pages,
+                QWidget& first_page, TDebugPanelSet panels);
+  // Interrupts a running command and waits for it; an open transaction is rolled back.
+  ~TDebugSession() override;
+
+  // Asks, prepares and starts debugging a stored procedure, function or trigger.
+  void StartDebugObject(IXNR_SchemaObject* object);
+  // Opens a procedure or function of the debugging connection in a tab of its own (its
+  // breakpoints stop runs that trace into it); an open one's tab is made active.
+  void OpenAdditionalRoutine(IXNR_SchemaObject* object);
+  // Whether a double-click on the object opens it beside the debugged one: a procedure or
+  // function on the debugging connection. Anything else starts a new debugging run.
+  bool OpensAsAdditional(IXNR_SchemaObject* object) const;
+  // Ends debugging (the transaction rolled back when still open) and clears every view. A
+  // running command is interrupted first; when it does not end in time the user is told and
+  // the view stays (HasDebugView).
+  void CloseDebugView();
+  // The same for the window's close: a command that does not end in time is cut off by
+  // dropping the debugging connection (the server rolls back), and the view closes anyway.
+  void CloseDebugViewAtExit();
+  // Ends the current execution (rolled back) and clears its views.
+  void ResetExecution();
+
+  // The user's commands (the actions call these).
+  void StepOver();
+  void TraceInto();
+  void StepOut();
+  void Run();
+  void RunToCursor();
+  void Pause();
+  void Reset();  // asks first
+  void Stop();   // asks first
+  void ToggleBreakpoint();
+  void ShowExecutionPoint();
+  void Commit();
+  void Rollback();
+
+  // Asks before the debugging transaction ends (Stop, another object, disconnect, close):
+  // after a normal finish Commit / Roll Back / Cancel, else whether to end and roll back.
+  // False: the user keeps debugging. Nothing is asked without a debug view.
+  bool ConfirmEnd(const QString& question);
+  // The debugged routine runs on this connection.
+  bool IsDebuggingConnection(const TXNR_Connection* connection) const;
+  bool HasDebugView() const { return transaction_ != nullptr; }
+  // The debugged object's schema; none without a debug view.
+  IXNR_Schema* Schema() const { return schema_; }
+  bool IsRunning() const { return running_; }
+  // The worker has returned from the running command; its completion may still be queued.
+  bool CommandReturned() const { return runner_->Finished(); }
+  // Waits (processing events) until no command runs; false when `timeout_ms` passed first.
+  bool WaitIdle(int timeout_ms);
+
+  TMySQLDebugger& Debugger() const { return *debugger_; }
+  TfrmDebugSingleProcedureFrame* CurrentFrame() const { return current_frame_; }
+  TfrmDebugSingleProcedureFrame* FindRoutineFrame(const TDebugProcedure* routine) const;
+
+  // What the user is asked and told; tests answer and record here.
+  std::function<TModalResult(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)> Ask;
+  std::function<void(const QString& text, TMsgDlgType type)> Notify;
+  // Shows an input dialog modally; true on OK.
+  std::function<bool(QWidget& dialog)> ShowInputDialog;
+  // Ask's own form: the message dialog, its buttons captioned as the question needs.
+  TModalResult AskInDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons);
+
+ signals:
+  // A command's completion has refreshed every view.
+  void CommandSettled();
+  // Running, view opened or closed: what the window enables may change.
+  void StateChanged();
+
+ private:
+  enum class TCommand { StepOver, TraceInto, Run, StepOut, RunToCursor, Restart, Start };
+
+  void Start(IXNR_SchemaObject* object);
+  // A typed value and the start frame's variable it goes to.
+  struct TStartValue {
+    TDebugVariable* Variable;
+    std::string Text;
+    bool IsNull;
+  };
+  // Tells why the start failed and undoes it.
+  void FailStart(const QString& error);
+  void TakeParameterValues(IXNR_SchemaObject* object);
+  void TakeTriggerValues(IXNR_Trigger* trigger);
+  // Stores them as the server stores a CALL argument or an inserted value under the
+  // connection's sql_mode; a refused value throws the server's error.
+  void StoreStartValues(const std::vector<TStartValue>& values);
+  void RunCommand(TCommand command);
+  void CommandDone(int generation, TCommand command);
+  // After a normal finish the next step or run starts the routine again.
+  bool RestartIfIdle();
+  // Asks with the Yes and No buttons captioned "Commit" and "Roll Back".
+  TModalResult AskCommitOrRollBack(const QString& text);
+  // A run is under way whose changes ending it now rolls back.
+  bool RunUnderWay() const;
+  void HookDebuggerEvents();
+  void ReportRoutineEnd();
+  void EndTransaction(bool commit);
+  void RefreshViews();
+  void RefreshVariables();
+  void RefreshCallStack();
+  void RefreshBreakpoints();
+  void ActivateRoutineTab(TDebugProcedure* routine);
+  QWidget* CreateRoutineTab(TDebugProcedure* routine);
+  void LoadFrame(TfrmDebugSingleProcedureFrame& frame, TDebugProcedure& routine);
+  void ClearPanels();
+  void UpdateActions();
+  // Interrupts a running command and waits for its end, at most the give-up time (wait
+  // window when `wait_window`). True when no command runs any more; its completion and late
+  // events are then dropped.
+  bool InterruptAndWait(bool wait_window);
+  // InterruptAndWait for a user's Reset, Stop or disconnect: a command that goes on is
+  // reported, and the session stays as it is.
+  bool EndRunningCommand();
+  // Drops the debugging connection under a command that does not end, then collects it.
+  void CutOffRunningCommand();
+  // Collects the ended command: its outcome is dropped.
+  void SettleInterruptedCommand();
+  void ShowError(const QString& text);
+  void Post(std::function<void()> call);
+
+  QMainWindow& window_;
+  TDebuggerActions& actions_;
+  QTabWidget& pages_;
+  QWidget& first_page_;
+  TDebugPanelSet panels_;
+  std::unique_ptr<TMySQLDebugger> debugger_;
+  std::unique_ptr<TXNR_Transaction> transaction_;
+  IXNR_Schema* schema_ = nullptr;
+  // Button captions the next question shows (Ask's default form).
+  std::map<TModalResult, QString> ask_captions_;
+  // What the worker hands to the GUI thread; outlives the runner, which joins the worker.
+  std::unique_ptr<TGuiCallQueue> gui_calls_;
+  std::unique_ptr<TDebugCommandRunner> runner_;
+  TfrmDebugSingleProcedureFrame* first_frame_ = nullptr;
+  TfrmDebugSingleProcedureFrame* current_frame_ = nullptr;
+  std::atomic<int> generation_{0};
+  bool running_ = false;
+  bool parse_errors_ = false;
+  bool finished_reported_ = false;
+  bool can_commit_ = false;
+  // Why the last interrupt could not cancel the server's statement; empty when it could.
+  QString interrupt_error_;
+};
+
+}  // namespace quelmo

@@ -1,0 +1,100 @@
+// TfrmDebugSingleProcedureFrame: one routine's tab while debugging: its source read-only with
+// line numbers and gutter marks (statement lines, breakpoints, the execution point), and the
+// parser's messages below it. The marks are copies taken when the window asks for them, so a
+// repaint during a run reads no engine object; the operations that take them read the routine
+// and are called while no debugger command runs.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/base/quelmo_frame.h"
+#include "debugger/mysql/parser/routine_parser.h"
+
+class QPlainTextEdit;
+class QSplitter;
+class QTreeWidget;
+
+namespace quelmo {
+
+class TDebugProcedure;
+class TDebugStatement;
+struct TBreakPointInfo;
+
+enum class TGutterMark { None, Statement, Breakpoint, DisabledBreakpoint };
+
+class TfrmDebugSingleProcedureFrame : public TfrmQuelmoFrame {
+  Q_OBJECT
+
+ public:
+  explicit TfrmDebugSingleProcedureFrame(QWidget* parent = nullptr,
+                                         TDebugProcedure* routine = nullptr);
+  ~TfrmDebugSingleProcedureFrame() override;
+
+  TDebugProcedure* GetRoutine() const { return routine_; }
+  void SetRoutine(TDebugProcedure* routine);
+
+  // The routine's source as written and the parser's messages; without messages the message
+  // pane is collapsed.
+  void LoadSourceAndMessages(const std::string& source, std::vector<TParserMessage> messages);
+  bool HasParseErrors() const;
+  // A statement mark on the line of every statement of the routine.
+  void MarkStatementLines();
+  // The routine's breakpoints drawn over the statement marks.
+  void ShowBreakpointMarks();
+  void MarkBreakpointDeleted(int line);
+  TBreakPointInfo* FindBreakpointAtLine(int line) const;
+  // The window's toggle (the debugger's, which reports the change) when it gave one; else the
+  // breakpoint is set or removed on the routine here and BreakpointsChanged is emitted.
+  void ToggleBreakpointAtLine(int line);
+  std::function<void(TDebugProcedure* routine, int line)> OnToggleBreakpoint;
+
+  // The execution point at the statement the run stopped at; null: the routine has finished,
+  // and the point stands on its end line.
+  void ShowExecutionPoint(const TDebugStatement* current);
+  void ClearExecutionPoint();
+  // The execution point gone, the breakpoint marks drawn again.
+  void ClearExecutionMarks();
+  // Highlights a line (call stack, messages); -1: the execution point's line.
+  void ShowLine(int line);
+  void SelectLine(int line, bool focus);
+  int CaretLine() const;  // 0-based
+
+  QPlainTextEdit* Editor() const;
+  QTreeWidget* MessageList() const { return tvMessages_; }
+  TGutterMark MarkAt(int line) const;
+  int ExecutionLine() const { return execution_line_; }
+  int HighlightedLine() const { return highlighted_line_; }
+  // A point in the gutter beside the line, for a click.
+  QPoint GutterPointOfLine(int line) const;
+  QWidget* Gutter() const;
+
+ signals:
+  void BreakpointsChanged();
+
+ private:
+  class TSourceEditor;
+  friend class TSourceEditor;
+
+  // The line the execution point stands on when the routine has finished: its last line that
+  // is not blank (its END).
+  int EndLine() const;
+  void MoveCaret(int line, int column);
+  void Redraw();
+
+  TDebugProcedure* routine_;  // not owned
+  TSourceEditor* memProcedure_;
+  QSplitter* splitterSyntaxCheck_;
+  QTreeWidget* tvMessages_;
+  std::vector<TParserMessage> messages_;
+  std::set<int> statement_lines_;
+  std::map<int, bool> breakpoint_lines_;  // line -> enabled
+  int execution_line_ = -1;
+  int current_line_ = -1;  // the current statement's, -1 when finished
+  int highlighted_line_ = -1;
+};
+
+}  // namespace quelmo

@@ -1,0 +1,57 @@
+// TfrmDebugStartTrigger ("Debug Trigger Details"): the operation that fires a trigger and the
+// OLD and NEW row values it sees, asked before the trigger is debugged.
+#pragma once
+
+#include <vector>
+
+#include "app/base/quelmo_form.h"
+#include "app/debug/value_grid.h"
+
+class QComboBox;
+class QGroupBox;
+class QToolButton;
+
+namespace quelmo {
+
+class IXNR_Trigger;
+
+// Operation codes of "Fire operation".
+inline constexpr int kTriggerOperationInsert = 0;
+inline constexpr int kTriggerOperationUpdate = 1;
+inline constexpr int kTriggerOperationDelete = 2;
+
+class TfrmDebugStartTrigger : public TfrmQuelmoForm {
+  Q_OBJECT
+
+ public:
+  explicit TfrmDebugStartTrigger(QWidget* owner = nullptr);
+
+  // Loads the trigger, shows the dialog modally; on OK sets the chosen operation and answers
+  // true. The caller then reads NewValues (insert, update) and OldValues (update, delete).
+  bool Execute(IXNR_Trigger* trigger, int& operation);
+  // Timing, the operations the trigger fires on, a row per column of its table in each table
+  // (no NEW row for a computed column), every row NULL.
+  void LoadTrigger(IXNR_Trigger* trigger);
+  int Operation() const;
+
+  std::vector<TValueRow> OldValues() const { return RowsOf(*OldGrid); }
+  std::vector<TValueRow> NewValues() const { return RowsOf(*NewGrid); }
+  // Each target row takes the value and NULL flag of the source row of the same column.
+  static void CopyValues(const TValueGrid& source, TValueGrid& target);
+
+  QComboBox* cbFireTiming;
+  QComboBox* cbFireOperation;
+  TValueGrid* OldGrid;
+  TValueGrid* NewGrid;
+  QToolButton* btnCopyToOld;  // beside OLD: takes the new values
+  QToolButton* btnCopyToNew;  // beside NEW: takes the old values
+
+ private:
+  static std::vector<TValueRow> RowsOf(const TValueGrid& grid);
+  void OperationChanged();
+
+  QGroupBox* old_box_;
+  QGroupBox* new_box_;
+};
+
+}  // namespace quelmo

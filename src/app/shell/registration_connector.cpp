@@ -1,0 +1,115 @@
+#include "app/shell/registration_connector.h"
+
+#include <exception>
+
+#include "app/base/gui_call_queue.h"
+#include "db/connection.h"
+#include "db/db_errors.h"
+#include "schema/db_registration.h"
+#include "schema/schema_container_interfaces.h"
+#include "schema/schema_factory.h"
+
+namespace quelmo {
+
+namespace {
+
+TRoutineGroupLoader g_routine_group_loader;
+
+}  // namespace
+
+void SetRoutineGroupLoaderForTesting(TRoutineGroupLoader loader) {
+  g_routine_group_loader = std::move(loader);
+}
+
+std::vector<TRoutineGroup> LoadRoutineGroups(TDBRegistration& registration, std::string* note) {
+  if (g_routine_group_loader) return g_routine_group_loader(registration);
+  const std::shared_ptr<IXNR_DatabaseSession> session = registration.GetSession();
+  TXNR_Connection* connection = session ? session->GetConnection() : nullptr;
+  if (!connection || !TXNR_SchemaFactory::Instance().HasDatabase(
+                         XNR_ConnectionTypeToSchemaType(connection->GetConnectionType())))
+    return {};
+  // The schema is the connection's database: without one its lists would name no schema.
+  if (connection->GetDatabase().empty()) {
+    if (note) *note = kNoDatabaseSelectedNote;
+    return {};
+  }
+  const std::shared_ptr<IXNR_Database> database = session->GetDatabase();
+  IXNR_Schema* schema = database ? database->GetDefaultSchema() : nullptr;
+  if (!schema) return {};
+  std::vector<TRoutineGroup> groups;
+  auto add = [&](TXNR_InterfaceList* list, TXNR_ObjectType type) {
+    if (list) groups.push_back({list, schema->GetObjectTypeName(type, true)});
+  };
+  add(schema->GetProcedures(), TXNR_ObjectType::Procedure);
+  IXNR_SchemaOptions* options = schema->GetSchemaOptions();
+  if (options && options->SupportsObjectType(TXNR_ObjectType::Function))
+    add(schema->GetFunctions(), TXNR_ObjectType::Function);
+  add(schema->GetTriggers(), TXNR_ObjectType::Trigger);
+  return groups;
+}
+
+std::string ConnectFailureMessage(const std::string& alias, const EDatabaseError& error) {
+  std::string message = error.what();
+  // The server's message comes as "#" + SQLSTATE + text; the user reads the text and number.
+  const std::string state_prefix = "#" + error.SqlState();
+  if (!error.SqlState().empty() && message.starts_with(state_prefix))
+    message.erase(0, state_prefix.size());
+  std::string result = "Cannot connect to \"" + alias + "\": " + message;
+  if (error.ErrorNumber() != 0) result += " (error " + std::to_string(error.ErrorNumber()) + ")";
+  return result;
+}
+
+TRegistrationConnector::TRegistrationConnector(TDBRegistration& registration, std::string user_name,
+                                               std::string password, QObject* receiver,
+                                               TFinished finished, TConnected connected)
+    : registration_(registration) {
+  // The worker's calls reach the receiver's thread through a queue the receiver owns (a
+  // hand-over thread checkers see); it goes after the outcome, or with the receiver.
+  auto* calls = new TGuiCallQueue(receiver);
+  thread_ = std::thread([this, user_name = std::move(user_name), password = std::move(password),
+                         calls, finished = std::move(finished),
+                         connected = std::move(connected)]() mutable {
+    TConnectOutcome outcome;
+    try {
+      registration_.Connect(user_name, password);
+      password.assign(password.size(), '\0');
+      if (connected) calls->Post(connected);
+      try {
+        outcome.groups = LoadRoutineGroups(registration_, &outcome.note);
+      } catch (...) {
+        // Connected without lists would show a database with nothing in it: undo the connect
+        // and let the user see why.
+        outcome.groups.clear();
+        try {
+          registration_.Disconnect();
+        } catch (...) {
+        }
+        throw;
+      }
+    } catch (const EDatabaseError& error) {
+      outcome.error = ConnectFailureMessage(registration_.GetAlias(), error);
+    } catch (const std::exception& error) {
+      outcome.error = ConnectFailureMessage(registration_.GetAlias(), EDatabaseError(error.what()));
+    } catch (...) {
+      outcome.error =
+          ConnectFailureMessage(registration_.GetAlias(), EDatabaseError("The reason is unknown."));
+    }
+    outcome.connected = registration_.IsConnected();
+    password.assign(password.size(), '\0');
+    // Posted, never waited for: the receiver's thread may be the one joining this worker.
+    calls->Post([calls, finished = std::move(finished), outcome] {
+      calls->deleteLater();
+      finished(outcome);
+    });
+  });
+}
+
+TRegistrationConnector::~TRegistrationConnector() {
+  Join();
+}
+
+void TRegistrationConnector::Join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace quelmo

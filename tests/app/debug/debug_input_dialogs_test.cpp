@@ -1,0 +1,192 @@
+// The parameter dialog and the trigger dialog over the schema interfaces: their rows, the
+// NULL box that typing clears, the operations a trigger offers and the tables they show.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/debug/debug_start_trigger.h"
+#include "app/debug/edit_procedure_param_values.h"
+#include "app/base/edition_specific.h"
+#include "app/base/global_comps.h"
+#include "app/debug/value_grid.h"
+#include "routine_test_objects.h"
+#include "user_folders.h"
+
+namespace quelmo::app_test {
+namespace {
+
+using M = TXNR_ParameterMode;
+
+// The dialogs keep their placement through the data module's settings.
+class InputDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitDataFolders();
+    module_ = std::make_unique<TdmGlobalComps>();
+  }
+  void TearDown() override { module_.reset(); }
+
+  ScopedUserFolders user_;
+  std::unique_ptr<TdmGlobalComps> module_;
+};
+using ParamValuesDialogTest = InputDialogTest;
+using StartTriggerDialogTest = InputDialogTest;
+
+// Types a text into a value cell as the user does: an open editor, one key at a time.
+void TypeValue(TValueGrid& grid, int row, const QString& text) {
+  grid.setCurrentCell(row, TValueGrid::kValueColumn);
+  grid.editItem(grid.item(row, TValueGrid::kValueColumn));
+  auto* editor = grid.viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, text);
+}
+
+TEST_F(ParamValuesDialogTest, AsksForTheInputParametersEachStartingAsNull) {
+  TTreeRoutine procedure(
+      "p_calc", TXNR_ObjectType::Procedure, "",
+      {{"a", "INT", M::In}, {"b", "VARCHAR(10)", M::Out}, {"c", "DECIMAL(5,2)", M::InOut}});
+  auto dialog = TfrmEditProcedureParamValues::CreateForProcedure(nullptr, &procedure);
+  dialog->show();
+  EXPECT_EQ(dialog->windowTitle(), "Edit Procedure Parameters");
+  ASSERT_EQ(dialog->GetParamCount(), 2);
+  EXPECT_EQ(dialog->Grid()->item(1, 1)->text(), "DECIMAL(5,2)");
+  for (int row = 0; row < 2; ++row) EXPECT_TRUE(dialog->GetParamValue(row).IsNull);
+
+  TypeValue(*dialog->Grid(), 1, "1,5");
+  const TParamValue typed = dialog->GetParamValue(1);
+  EXPECT_EQ(typed.Name, "c");
+  EXPECT_EQ(typed.Value, "1,5") << "kept as typed; the server decides what it means";
+  EXPECT_FALSE(typed.IsNull) << "the first key clears NULL";
+  EXPECT_FALSE(typed.IsDefault);
+  EXPECT_TRUE(dialog->GetParamValue(0).IsNull);
+
+  // Checking NULL again wins over the text.
+  dialog->Grid()->item(1, TValueGrid::kNullColumn)->setCheckState(Qt::Checked);
+  EXPECT_TRUE(dialog->GetParamValue(1).IsNull);
+}
+
+TEST_F(ParamValuesDialogTest, AFunctionAsksForEveryParameterButItsResult) {
+  TTreeRoutine function("f_twice", TXNR_ObjectType::Function, "",
+                        {{"x", "INT", M::In}, {"RETURN_VALUE", "BIGINT", M::Result}});
+  auto dialog = TfrmEditProcedureParamValues::CreateForFunction(nullptr, &function);
+  EXPECT_EQ(dialog->windowTitle(), "Edit Function Parameters");
+  ASSERT_EQ(dialog->GetParamCount(), 1);
+  EXPECT_EQ(dialog->GetParamValue(0).Name, "x");
+}
+
+class TTypedColumn : public test::TProductColumn {
+ public:
+  TTypedColumn(std::string name, std::int16_t position, std::string type, bool computed)
+      : TProductColumn(std::move(name), position), type_(std::move(type)), computed_(computed) {}
+  std::string GetDatatypeText() override { return type_; }
+  bool IsComputed() override { return computed_; }
+
+ private:
+  std::string type_;
+  bool computed_;
+};
+
+class TRowTrigger : public TTreeTrigger {
+ public:
+  TRowTrigger(TXNR_TriggerTiming timing, TXNR_TriggerEvent event)
+      : TTreeTrigger("trg", "orders", ""), timing_(timing), event_(event) {
+    relation_.AddColumn(XNR_MakeOwned<TTypedColumn>("id", 1, "BIGINT UNSIGNED", false));
+    relation_.AddColumn(XNR_MakeOwned<TTypedColumn>("total", 2, "DECIMAL(8,2)", false));
+    relation_.AddColumn(XNR_MakeOwned<TTypedColumn>("doubled", 3, "DECIMAL(9,2)", true));
+  }
+  IXNR_Relation* GetRelation() override { return &relation_; }
+  TXNR_TriggerTiming GetTiming() override { return timing_; }
+  TXNR_TriggerEvent GetEvent() override { return event_; }
+
+ private:
+  test::TProductRelation relation_{"orders", TXNR_ObjectType::Table};
+  TXNR_TriggerTiming timing_;
+  TXNR_TriggerEvent event_;
+};
+
+std::vector<std::string> Names(const std::vector<TValueRow>& rows) {
+  std::vector<std::string> names;
+  for (const TValueRow& row : rows) names.push_back(row.Name);
+  return names;
+}
+
+TEST_F(StartTriggerDialogTest, OffersTheTriggersOperationsAndTheRowsEachOneSees) {
+  struct Case {
+    TXNR_TriggerTiming timing;
+    TXNR_TriggerEvent event;
+    const char* timing_text;
+    QStringList operations;
+    bool choosable;
+    bool old_shown;
+    bool new_shown;
+  };
+  const Case cases[] = {
+      {kTriggerBefore, kTriggerInsert, "Before", {"Insert"}, false, false, true},
+      {kTriggerAfter, kTriggerUpdate, "After", {"Update"}, false, true, true},
+      {kTriggerBefore, kTriggerDelete, "Before", {"Delete"}, false, true, false},
+      {kTriggerAfter,
+       kTriggerInsert | kTriggerDelete,
+       "After",
+       {"Insert", "Delete"},
+       true,
+       false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operations.join(",").toStdString());
+    TRowTrigger trigger(c.timing, c.event);
+    TfrmDebugStartTrigger dialog;
+    dialog.LoadTrigger(&trigger);
+    dialog.show();
+    EXPECT_EQ(dialog.cbFireTiming->currentText(), c.timing_text);
+    QStringList operations;
+    for (int i = 0; i < dialog.cbFireOperation->count(); ++i)
+      operations << dialog.cbFireOperation->itemText(i);
+    EXPECT_EQ(operations, c.operations);
+    EXPECT_EQ(dialog.cbFireOperation->isEnabled(), c.choosable);
+    EXPECT_EQ(dialog.OldGrid->isVisibleTo(&dialog), c.old_shown);
+    EXPECT_EQ(dialog.NewGrid->isVisibleTo(&dialog), c.new_shown);
+  }
+}
+
+TEST_F(StartTriggerDialogTest, RowsStartNullAndCopyByColumnName) {
+  TRowTrigger trigger(kTriggerBefore, kTriggerUpdate);
+  TfrmDebugStartTrigger dialog;
+  dialog.LoadTrigger(&trigger);
+  dialog.show();
+  EXPECT_EQ(Names(dialog.OldValues()), (std::vector<std::string>{"id", "total", "doubled"}));
+  EXPECT_EQ(Names(dialog.NewValues()), (std::vector<std::string>{"id", "total"}))
+      << "a computed column has no NEW value to give";
+  EXPECT_EQ(dialog.OldGrid->item(0, 1)->text(), "BIGINT UNSIGNED");
+  for (const TValueRow& row : dialog.OldValues()) EXPECT_TRUE(row.IsNull);
+
+  TypeValue(*dialog.OldGrid, 0, "18446744073709551615");
+  ASSERT_TRUE(dialog.btnCopyToNew->isEnabled());
+  dialog.btnCopyToNew->click();
+  const std::vector<TValueRow> fresh = dialog.NewValues();
+  EXPECT_EQ(fresh[0].Value, "18446744073709551615");
+  EXPECT_FALSE(fresh[0].IsNull);
+  EXPECT_TRUE(fresh[1].IsNull);
+}
+
+TEST_F(StartTriggerDialogTest, ExecuteAnswersTheChosenOperationOnlyOnOk) {
+  TRowTrigger trigger(kTriggerBefore, kTriggerInsert | kTriggerUpdate);
+  for (const bool ok : {true, false}) {
+    TfrmDebugStartTrigger dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+      dialog.cbFireOperation->setCurrentIndex(1);
+      ok ? dialog.accept() : dialog.reject();
+    });
+    int operation = -1;
+    EXPECT_EQ(dialog.Execute(&trigger, operation), ok);
+    EXPECT_EQ(operation, ok ? kTriggerOperationUpdate : -1);
+  }
+}
+
+}  // namespace
+}  // namespace quelmo::app_test

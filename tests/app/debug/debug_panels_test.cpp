@@ -1,0 +1,185 @@
+// The debug panels show the copies they are given: sorting, check boxes, the results' columns.
+#include "app/debug/debug_panels.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+
+#include "debugger/mysql/mysql_declared_type.h"
+
+namespace quelmo {
+namespace {
+
+std::unique_ptr<TDebugVariable> Variable(const char* name, const char* type, TSqlValue value,
+                                         TDebugVariableKind kind = TDebugVariableKind::Local) {
+  auto variable = NewDebugVariable();
+  static_cast<TDebugDatatype&>(*variable) = MySQLDeclaredType(type);
+  variable->Name = name;
+  variable->Value = std::move(value);
+  variable->Kind = kind;
+  return variable;
+}
+
+QStringList Column(const TfrmDebugVariablesFrame& panel, int column) {
+  QStringList texts;
+  for (int row = 0; row < 3; ++row) texts << panel.ShownText(row, column);
+  return texts;
+}
+
+TEST(DebugPanelsTest, VariablesShowDisplayTextsAndSortByTheClickedHeaderIgnoringCase) {
+  TDebugVariableList variables;
+  variables.push_back(Variable("total", "DECIMAL(5,2)", TSqlValue::FromDecimal("1.50")));
+  variables.push_back(Variable("Name", "VARCHAR(10)", TSqlValue::FromText("it's")));
+  variables.push_back(Variable("b", "INT", TSqlValue::Null(), TDebugVariableKind::In));
+  TfrmDebugVariablesFrame panel;
+  panel.resize(500, 300);
+  panel.show();
+  panel.SetVariables(VariableRows(variables));
+  // The declaration order until a header is clicked; the copy outlives the engine's list.
+  variables.clear();
+  EXPECT_EQ(Column(panel, 0), (QStringList{"total", "Name", "b"}));
+  EXPECT_EQ(Column(panel, 2), (QStringList{"1.50", "'it's'", "<null>"}));
+  EXPECT_EQ(panel.ShownText(0, 1), "DECIMAL(5,2)");
+
+  QHeaderView* header = panel.View()->horizontalHeader();
+  const QPoint name_header(header->sectionViewportPosition(0) + 5, header->height() / 2);
+  const QStringList expected[] = {
+      {"b", "Name", "total"}, {"total", "Name", "b"}, {"b", "Name", "total"}};
+  for (const QStringList& order : expected) {
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, name_header);
+    EXPECT_EQ(Column(panel, 0), order);
+  }
+}
+
+TEST(DebugPanelsTest, BreakpointsShowLinesFromOneAndPassesAndAskToFlipTheirState) {
+  TBreakPointInfo counted{9, 2, 5, nullptr, false, "  x > 1 "};
+  TBreakPointInfo disabled{3, 3, 0, nullptr, true, ""};
+  std::vector<std::unique_ptr<TBreakPointInfo>> list;
+  list.push_back(std::make_unique<TBreakPointInfo>(counted));
+  list.push_back(std::make_unique<TBreakPointInfo>(disabled));
+  TfrmDebugBreakpointsFrame panel;
+  panel.RefreshBreakpoints(BreakpointRows("p_calc", list));
+  const TDebugTextTableModel& model = panel.Model();
+  ASSERT_EQ(model.rowCount(), 2);
+  EXPECT_EQ(model.Cell(0, 0), "10");
+  EXPECT_EQ(model.Cell(0, 1), "p_calc");
+  EXPECT_EQ(model.Cell(0, 3), "x > 1");
+  EXPECT_EQ(model.Cell(0, 4), "2 of 5");
+  EXPECT_EQ(model.Cell(1, 4), "3");
+  EXPECT_TRUE(model.IsChecked(0));
+  EXPECT_FALSE(model.IsChecked(1));
+
+  QSignalSpy toggled(&panel, &TfrmDebugBreakpointsFrame::EnabledToggled);
+  auto& editable = const_cast<TDebugTextTableModel&>(model);
+  editable.setData(editable.index(1, 0), Qt::Checked, Qt::CheckStateRole);
+  ASSERT_EQ(toggled.count(), 1);
+  EXPECT_EQ(toggled[0][0].value<const TBreakPointInfo*>(), list[1].get());
+  EXPECT_TRUE(toggled[0][1].toBool());
+  EXPECT_FALSE(model.IsChecked(1)) << "the debugger flips it; the next refresh shows it";
+
+  panel.SetColumnsShown(false, true);
+  EXPECT_TRUE(panel.View()->isColumnHidden(3));
+  EXPECT_FALSE(panel.View()->isColumnHidden(4));
+}
+
+TEST(DebugPanelsTest, MessagesAppendAndClear) {
+  TfrmDebugMessagesFrame panel;
+  panel.AddMessage({4, "Info", "Routine started"});
+  panel.AddMessage({-1, "Warning", "two\nlines"});
+  const TDebugTextTableModel& model = panel.Model();
+  ASSERT_EQ(model.rowCount(), 2);
+  EXPECT_EQ(model.Cell(0, 0), "5");
+  EXPECT_EQ(model.Cell(1, 0), "");
+  EXPECT_EQ(model.data(model.index(1, 2), Qt::ToolTipRole).toString(), "two\nlines");
+  panel.Clear();
+  EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(DebugPanelsTest, ResultsKeepATabPerRoutineAndMarkMissingCells) {
+  TfrmDebugResultsFrame panel;
+  int caller = 0, callee = 0;
+  TDebugResultSet set{{"id", "name"},
+                      {{TSqlValue::FromInt64(1), TSqlValue::FromText("a")},
+                       {TSqlValue::FromInt64(2), TSqlValue::Null()}}};
+  for (TResultRow& row : ResultRows(set)) panel.AddResultRow(&caller, "p_calc", std::move(row));
+  panel.AddResultRow(&caller, "p_calc", {{"total", "7"}});
+  TDebugVariableList variables;
+  variables.push_back(Variable("a", "INT", TSqlValue::FromInt64(1), TDebugVariableKind::In));
+  variables.push_back(
+      Variable("b", "VARCHAR(10)", TSqlValue::FromText("x"), TDebugVariableKind::Out));
+  variables.push_back(Variable("c", "INT", TSqlValue::Null(), TDebugVariableKind::InOut));
+  panel.RoutineFinished(&caller, "p_calc", OutputParameterRow(variables));
+
+  QAbstractItemModel* grid = panel.Grid()->model();
+  ASSERT_EQ(grid->rowCount(), 4);
+  ASSERT_EQ(grid->columnCount(), 5);
+  EXPECT_EQ(grid->headerData(2, Qt::Horizontal).toString(), "total");
+  EXPECT_EQ(grid->index(1, 1).data().toString(), "<null>");
+  EXPECT_EQ(grid->index(0, 2).data().toString(), "[undefined]");
+  EXPECT_EQ(grid->index(3, 3).data().toString(), "'x'");
+  EXPECT_EQ(grid->index(3, 4).data().toString(), "<null>");
+  EXPECT_EQ(panel.Results()[0].FinishedRow, 3);
+
+  // A routine without OUT values adds no row; another routine gets its own tab.
+  panel.RoutineFinished(&callee, "f_twice", {});
+  EXPECT_EQ(panel.Tabs()->count(), 1);
+  panel.AddResultRow(&callee, "f_twice", {{"x", "2"}});
+  EXPECT_EQ(panel.Tabs()->count(), 2);
+  EXPECT_EQ(panel.Grid()->model()->rowCount(), 1);
+  panel.Tabs()->setCurrentIndex(0);
+  EXPECT_EQ(panel.Grid()->model()->rowCount(), 4);
+
+  panel.Clear();
+  EXPECT_EQ(panel.Tabs()->count(), 0);
+  EXPECT_EQ(panel.Grid()->model(), nullptr);
+}
+
+TEST(DebugPanelsTest, LastStatementShowsThePlanOnlyWhenThereIsOne) {
+  TfrmDebugLastStatementFrame panel;
+  panel.ShowStatement("SELECT 1", "");
+  EXPECT_EQ(panel.Text(), "Statement:\n----------\nSELECT 1\n\n");
+  panel.ShowStatement("SELECT 1", "ALL t");
+  EXPECT_EQ(panel.Text(),
+            "Statement:\n----------\nSELECT 1\n\nStatement Plan:\n---------------\nALL t");
+  panel.Clear();
+  EXPECT_EQ(panel.Text(), "");
+}
+
+class TStackRoutine : public IDebugStackRoutine {
+ public:
+  std::string GetRoutineName() const override { return "p_calc"; }
+  TDebugVariableList& GetVariables() override { return variables; }
+  std::optional<std::int64_t> GetSpecialVariable(std::string_view) const override { return {}; }
+  TDebugVariableList variables;
+};
+
+TEST(DebugPanelsTest, CallStackShowsEachFrameWithItsArgumentsAndReportsADoubleClick) {
+  TStackRoutine routine;
+  routine.variables.push_back(
+      Variable("a", "INT", TSqlValue::FromInt64(5), TDebugVariableKind::In));
+  routine.variables.push_back(
+      Variable("m", "VARCHAR(5)", TSqlValue::FromText("abc"), TDebugVariableKind::InOut));
+  routine.variables.push_back(Variable("o", "INT", TSqlValue::Null(), TDebugVariableKind::Out));
+  TCallStack stack;
+  stack.Push(&routine).CallLine = 7;
+  TfrmDebugCallStackFrame panel;
+  panel.ShowCallStack(CallStackRows(stack));
+  ASSERT_EQ(panel.List()->count(), 1);
+  EXPECT_EQ(panel.List()->item(0)->text(), "p_calc(<null>, <null>)");
+  QSignalSpy activated(&panel, &TfrmDebugCallStackFrame::FrameActivated);
+  emit panel.List()->itemDoubleClicked(panel.List()->item(0));
+  ASSERT_EQ(activated.count(), 1);
+  EXPECT_EQ(activated[0][1].toInt(), 7);
+  panel.Clear();
+  EXPECT_EQ(panel.List()->count(), 0);
+}
+
+}  // namespace
+}  // namespace quelmo

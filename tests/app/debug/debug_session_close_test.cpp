@@ -1,0 +1,149 @@
+// A run whose statement the interrupt cannot end, because it waits for a second session's lock
+// and the server no longer answers (the debugging connection passes through a proxy that is
+// frozen) or refuses the interrupt's own connection (the account is locked once the debugging
+// connection stands). Reset, Stop and a disconnect give up and keep the run; closing the window
+// cuts the debugging connection off, and the server rolls the transaction back.
+#include <QElapsedTimer>
+#include <QFile>
+#include <functional>
+#include <utility>
+
+#include "app/shell/dock_layout.h"
+#include "app/base/edition_specific.h"
+#include "debug_session_fixture.h"
+#include "freezable_proxy.h"
+#include "lock_holder.h"
+#include "modal_answerer.h"
+
+namespace quelmo {
+namespace {
+
+using app_test::DebugSessionTest;
+
+class DebugSessionCloseTest : public DebugSessionTest {
+ protected:
+  // Orders as a second session sees them with the debugging transaction's own rows.
+  long DirtyOrders() {
+    return std::stol(AsAdministrator(
+        "SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED; SELECT COUNT(*) FROM orders;"));
+  }
+  std::string DebuggingSessionId() {
+    std::unique_ptr<TXNR_Cursor> cursor = registration_->GetConnection()->CreateCursor();
+    cursor->SetSQLText("SELECT CONNECTION_ID()");
+    cursor->Open();
+    const std::string id = cursor->FieldAsString(0);
+    cursor->Close();
+    return id;
+  }
+  // place_order runs to its end (its order stays uncommitted), starts again and runs into the
+  // INSERT, which waits for the holder's lock on the gap after the last order.
+  void RunIntoALockWait(std::unique_ptr<TLockHolder>& holder) {
+    StartDebugging("place_order", {"1", "10"});
+    Key(Qt::Key_F9);
+    ASSERT_TRUE(Finished()) << notices_.join('\n').toStdString();
+    notices_.clear();
+    Key(Qt::Key_F9);  // starts again at the first statement, the transaction still open
+    ASSERT_FALSE(Finished());
+    holder = std::make_unique<TLockHolder>(
+        name_, QStringLiteral("SELECT COUNT(*) FROM orders WHERE id > 1000000 FOR UPDATE"));
+    Press(Qt::Key_F9);
+    QTest::qWait(500);
+    ASSERT_TRUE(Session().IsRunning()) << "the insert waits for the holder's lock";
+  }
+  void LockTheAccount() {
+    ASSERT_EQ(
+        AsAdministrator(QStringLiteral("ALTER USER '%1'@'127.0.0.1' ACCOUNT LOCK;").arg(name_)),
+        "");
+  }
+  bool SessionGone(const std::string& id) {
+    QString sessions;
+    for (int wait = 0; wait < 100 && sessions != "0"; ++wait) {
+      QTest::qWait(100);
+      sessions = QString::fromStdString(AsAdministrator(
+          QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1;")
+              .arg(QString::fromStdString(id))));
+    }
+    return sessions == "0";
+  }
+};
+
+TEST_F(DebugSessionCloseTest, ClosingCutsOffAStatementThatDoesNotEndAndTheServerRollsBack) {
+  const long before = Orders();
+  auto proxy = std::make_unique<app_test::TFreezableProxy>(port_);
+  Window().DisconnectRegistration(registration_);
+  registration_->Properties().SetPort(proxy->Port());
+  ConnectByDoubleClick(registration_);
+  ASSERT_TRUE(registration_->IsConnected());
+  const std::string id = DebuggingSessionId();
+  std::unique_ptr<TLockHolder> holder;
+  RunIntoALockWait(holder);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(DirtyOrders(), before + 1) << "the first run's order, not committed";
+  proxy->Freeze();
+
+  QElapsedTimer close_time;
+  close_time.start();
+  {
+    app_test::ModalAnswerer quit(app_test::ModalAnswerer::Action::kClick, QMessageBox::Yes, false);
+    answers_ = {mrYes};
+    Window().close();
+  }
+  EXPECT_LT(close_time.elapsed(), 6500);
+  EXPECT_GE(close_time.elapsed(), 4500) << "the interrupted command was waited for first";
+  EXPECT_FALSE(Session().HasDebugView());
+  EXPECT_FALSE(Session().IsRunning());
+  EXPECT_FALSE(Window().isVisible());
+  EXPECT_TRUE(QFile::exists(DataFolderFile(QLatin1String(kDockingSettingsFileName))))
+      << "layout saved";
+  EXPECT_TRUE(notices_.isEmpty()) << notices_.join('\n').toStdString();
+
+  // The server answers again: the link the window dropped reaches it, and once the lock is gone
+  // it ends the session and rolls back.
+  proxy->Thaw();
+  holder->Say("ROLLBACK; SELECT 1;");
+  EXPECT_TRUE(SessionGone(id));
+  EXPECT_EQ(DirtyOrders(), before);
+}
+
+TEST_F(DebugSessionCloseTest, ResetStopAndDisconnectThatCannotInterruptTellAndKeepTheRun) {
+  std::unique_ptr<TLockHolder> holder;
+  RunIntoALockWait(holder);
+  if (HasFatalFailure()) return;
+  LockTheAccount();
+  QSignalSpy settled(&Session(), &TDebugSession::CommandSettled);
+  const std::pair<const char*, std::function<void()>> commands[] = {
+      {"Reset", [&] { Press(Qt::Key_F2, Qt::ControlModifier); }},
+      {"Stop", [&] { Press(Qt::Key_F5, Qt::ShiftModifier); }},
+      {"Disconnect", [&] { Window().DisconnectRegistration(registration_); }},
+  };
+  for (const auto& [name, command] : commands) {
+    SCOPED_TRACE(name);
+    notices_.clear();
+    QElapsedTimer time;
+    time.start();
+    command();
+    EXPECT_GE(time.elapsed(), 4500);
+    EXPECT_LT(time.elapsed(), 6500);
+    ASSERT_EQ(notices_.size(), 1);
+    EXPECT_TRUE(notices_[0].contains("did not end within 5 seconds")) << notices_[0].toStdString();
+    EXPECT_TRUE(notices_[0].contains("The interrupt failed")) << notices_[0].toStdString();
+    EXPECT_TRUE(Session().HasDebugView());
+    EXPECT_TRUE(Session().IsRunning());
+    EXPECT_TRUE(Session().Debugger().Executing);
+    EXPECT_TRUE(Action("aDebugPause")->isEnabled());
+    EXPECT_TRUE(registration_->IsConnected());
+  }
+  EXPECT_EQ(settled.count(), 0);
+
+  // The statement ends once the holder lets go; the run stops before its next statement.
+  holder->Say("ROLLBACK; SELECT 1;");
+  ASSERT_TRUE(settled.wait(10000));
+  EXPECT_FALSE(Session().IsRunning());
+  EXPECT_FALSE(Finished());
+  EXPECT_TRUE(Action("aDebugRun")->isEnabled());
+  Press(Qt::Key_F5, Qt::ShiftModifier);
+  EXPECT_FALSE(Session().HasDebugView());
+}
+
+}  // namespace
+}  // namespace quelmo
