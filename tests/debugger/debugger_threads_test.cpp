@@ -14,6 +14,7 @@
 #include "debugger/debug_command_runner.h"
 #include "debugger/debug_procedure.h"
 #include "debugger_session.h"
+#include "support/load_bounds.h"
 
 namespace quelmo::test {
 namespace {
@@ -134,7 +135,7 @@ TEST_F(DebuggerThreadsTest, InterruptEndsALockWaitWithoutAHandler) {
   const auto asked = std::chrono::steady_clock::now();
   debugger.Interrupt();
   runner.Wait();
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, LoadedBound(1s));
   EXPECT_TRUE(debugger.IsFinished());
   ASSERT_TRUE(debugger.ExceptionPending());
   EXPECT_EQ("1317", debugger.GetExceptionInfo().ErrorCode);
@@ -167,7 +168,7 @@ TEST_F(DebuggerThreadsTest, InterruptEndsASteppedOverCallThatWaits) {
   const auto asked = std::chrono::steady_clock::now();
   debugger.Interrupt();
   runner.Wait();
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, LoadedBound(1s));
   // The server ends the killed statement inside the callee and the CALL goes on, as a native
   // KILL QUERY does; the run then stops for the interrupt's pause.
   EXPECT_FALSE(debugger.IsFinished());

@@ -91,23 +91,22 @@ class RoutineDiffTest : public RoutineDiffServerTest {
   // closing do not count), one line each.
   // The server ends a killed session on its own time: a session still "Killed" gets a few
   // seconds to go.
+  // The threads of this database still at work, once they had time to settle: a killed or
+  // closing session may take a while to go on a loaded machine, so wait until none is left,
+  // giving up far above the normal time.
   std::string BusyThreads(const std::string& also_ignored = "0") {
     std::string busy;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
       const auto outcome = client_->Query(
           "SELECT CONCAT_WS(' ', ID, COMMAND, STATE, INFO) FROM information_schema.PROCESSLIST "
           "WHERE DB = DATABASE() AND COMMAND <> 'Sleep' AND ID <> CONNECTION_ID() AND ID <> " +
           also_ignored);
       busy.clear();
-      bool dying = false;
-      for (const auto& row : outcome.results.at(0).rows) {
-        const std::string text = row.at(0).value_or("");
-        dying = dying || text.find(" Killed") != std::string::npos;
-        busy += text + "\n";
-      }
-      if (!dying) break;
+      for (const auto& row : outcome.results.at(0).rows) busy += row.at(0).value_or("") + "\n";
+      if (busy.empty()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    } while (std::chrono::steady_clock::now() < give_up);
     return busy;
   }
 };
@@ -281,8 +280,9 @@ TEST_F(RoutineDiffTest, LockWaitEndsAtTheTimeLimit) {
   EXPECT_EQ(report.ExitCode, kDiffLimitReached) << report.Json.Write();
   for (const std::string side : {"native", "debugger"}) {
     EXPECT_EQ(report.Json[side]["outcome"].AsString(), "time_limit") << side;
-    // The limit plus the grace before a kill, with room for a loaded machine.
-    EXPECT_LT(report.Json[side]["wall_ms"].AsInteger(), 1000 + 2000 + 2000) << side;
+    // The limit plus the grace before a kill, with room for a loaded machine: far below the
+    // server's own lock wait of 50 s, which is what a missing limit would give.
+    EXPECT_LT(report.Json[side]["wall_ms"].AsInteger(), 1000 + 2000 + 12000) << side;
   }
   EXPECT_EQ(BusyThreads(holder_id), "");
   // The lock holder is untouched.

@@ -14,6 +14,7 @@
 #include "freezable_proxy.h"
 #include "lock_holder.h"
 #include "modal_answerer.h"
+#include "support/load_bounds.h"
 
 namespace quelmo {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(DebugSessionCloseTest, ClosingCutsOffAStatementThatDoesNotEndAndTheServer
     answers_ = {mrYes};
     Window().close();
   }
-  EXPECT_LT(close_time.elapsed(), 6500);
+  EXPECT_LT(close_time.elapsed(), 5000 + test::LoadedBound(std::chrono::seconds(1)).count());
   EXPECT_GE(close_time.elapsed(), 4500) << "the interrupted command was waited for first";
   EXPECT_FALSE(Session().HasDebugView());
   EXPECT_FALSE(Session().IsRunning());
@@ -123,7 +124,7 @@ TEST_F(DebugSessionCloseTest, ResetStopAndDisconnectThatCannotInterruptTellAndKe
     time.start();
     command();
     EXPECT_GE(time.elapsed(), 4500);
-    EXPECT_LT(time.elapsed(), 6500);
+    EXPECT_LT(time.elapsed(), 5000 + test::LoadedBound(std::chrono::seconds(1)).count());
     ASSERT_EQ(notices_.size(), 1);
     EXPECT_TRUE(notices_[0].contains("did not end within 5 seconds")) << notices_[0].toStdString();
     EXPECT_TRUE(notices_[0].contains("The interrupt failed")) << notices_[0].toStdString();

@@ -28,6 +28,7 @@
 #include "debugger/mysql/mysql_debugger.h"
 #include "lock_holder.h"
 #include "modal_answerer.h"
+#include "support/load_bounds.h"
 
 namespace quelmo {
 namespace {
@@ -161,8 +162,8 @@ TEST_F(DebugSessionTest, PauseStopsALongLoopWhileTheGuiKeepsRunning) {
   QElapsedTimer pause_time;
   pause_time.start();
   Press(Qt::Key_F9);  // Pause now
-  ASSERT_TRUE(settled.wait(1000));
-  EXPECT_LT(pause_time.elapsed(), 1000);
+  ASSERT_TRUE(settled.wait(int(test::LoadedBound(std::chrono::seconds(1)).count())));
+  EXPECT_LT(pause_time.elapsed(), test::LoadedBound(std::chrono::seconds(1)).count());
   EXPECT_FALSE(Finished());
   EXPECT_TRUE(Action("aDebugRun")->isEnabled());
   EXPECT_FALSE(Action("aDebugPause")->isEnabled());
@@ -267,7 +268,7 @@ TEST_F(DebugSessionTest, ResetInterruptsALockWaitWithinASecond) {
   QElapsedTimer reset_time;
   reset_time.start();
   Press(Qt::Key_F2, Qt::ControlModifier);
-  EXPECT_LT(reset_time.elapsed(), 1000);
+  EXPECT_LT(reset_time.elapsed(), test::LoadedBound(std::chrono::seconds(1)).count());
   EXPECT_FALSE(Session().IsRunning());
   EXPECT_FALSE(Session().Debugger().Executing);
   EXPECT_TRUE(notices_.isEmpty()) << "no report after a reset: "

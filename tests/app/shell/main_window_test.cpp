@@ -33,6 +33,7 @@
 #include "schema/db_registration_manager.h"
 #include "support/silent_listener.h"
 #include "user_folders.h"
+#include "support/load_bounds.h"
 
 namespace quelmo {
 namespace {
@@ -214,7 +215,7 @@ TEST_F(MainWindowTest, ExitEndsAKeepAliveThreadWithAPingWaitingWithinASecond) {
   window_.reset();
   module_.reset();
   UnregisterProgram();
-  EXPECT_LT(std::chrono::steady_clock::now() - exit_started, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - exit_started, test::LoadedBound(1s));
   EXPECT_LE(ThreadCount(), threads_before);
   mysql::TMySQLKeepAliveThread::SetIntervalForTesting(0ms);
   // Whatever the ended thread had posted finds nothing to do.

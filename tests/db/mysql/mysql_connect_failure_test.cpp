@@ -9,6 +9,7 @@
 #include "db/mysql/mysql_error.h"
 #include "mysql_test_support.h"
 #include "support/silent_listener.h"
+#include "support/load_bounds.h"
 
 namespace quelmo::test {
 namespace {
@@ -44,7 +45,7 @@ TEST(MySQLConnectFailure, ABoundedConnectGivesUpOnAServerThatDoesNotAnswer) {
   } catch (const EMyError& error) {
     EXPECT_TRUE(error.IsConnectionLost()) << error.what();
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, LoadedBound(std::chrono::seconds(1)));
   EXPECT_FALSE(client.IsOpen());
 }
 

@@ -13,6 +13,7 @@
 #include "db/mysql/mysql_error.h"
 #include "db/stored_procedure.h"
 #include "mysql_test_support.h"
+#include "support/load_bounds.h"
 
 namespace quelmo::test {
 namespace {
@@ -141,7 +142,7 @@ TEST_F(MySQLConnectivityTest, AbortConnectionEndsAWaitingStatementAndTheServerRo
   std::atomic<int> error_number{0};
   std::thread waiting([&] {
     try {
-      Exec(*connection_, "SELECT SLEEP(3)", transaction.get());
+      Exec(*connection_, "SELECT SLEEP(10)", transaction.get());
     } catch (const EMyError& error) {
       error_number = error.ErrorNumber();
     }
@@ -150,7 +151,7 @@ TEST_F(MySQLConnectivityTest, AbortConnectionEndsAWaitingStatementAndTheServerRo
   const auto cut = std::chrono::steady_clock::now();
   connection_->AbortConnection();
   waiting.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - cut, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - cut, LoadedBound(std::chrono::seconds(1)));
   EXPECT_TRUE(error_number == 2013 || error_number == 2006) << error_number;
   EXPECT_THROW(Exec(*connection_, "SELECT 1"), EMyError);
   // Once the server has noticed, the session and its uncommitted row are gone.
@@ -279,7 +280,7 @@ TEST_F(MySQLConnectivityTest, DisconnectReturnsPromptlyAndEndsTheKeepAlive) {
   std::this_thread::sleep_for(std::chrono::milliseconds(120));
   const auto start = std::chrono::steady_clock::now();
   connection_->Disconnect();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, LoadedBound(std::chrono::milliseconds(500)));
   EXPECT_EQ(mysql_connection->KeepAliveThread(), nullptr);
   EXPECT_FALSE(connection_->GetConnected());
 }

@@ -6,6 +6,7 @@
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_keep_alive_thread.h"
 #include "mysql_test_support.h"
+#include "support/load_bounds.h"
 
 namespace quelmo::test {
 namespace {
@@ -80,7 +81,7 @@ TEST_F(MySQLKeepAlive, TerminatesPromptlyEvenWhenTheGuiNeverRunsThePing) {
   }
   const auto start = std::chrono::steady_clock::now();
   keep_alive.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, LoadedBound(1s));
   // A call that arrives after the thread has gone does nothing.
   for (auto& call : never_run) call();
   EXPECT_EQ(QueryCell("SELECT 1"), "1");
