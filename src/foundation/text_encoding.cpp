@@ -1,5 +1,7 @@
 #include "foundation/text_encoding.h"
 
+#include <algorithm>
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -234,15 +236,9 @@ std::string_view WithoutCutSequence(std::string_view head) {
 
 // Non-ASCII text that is well-formed UTF-8 throughout.
 bool LooksLikeUTF8(std::string_view bytes) {
-  bool non_ascii = false;
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    std::size_t length = 0;
-    const char32_t c = DecodeCodePoint(bytes, pos, length);
-    if (c == kInvalidCodePoint && length == 1) return false;
-    non_ascii = non_ascii || c >= 0x80;
-    pos += length;
-  }
-  return non_ascii;
+  const bool non_ascii = std::any_of(bytes.begin(), bytes.end(),
+                                     [](char b) { return static_cast<std::uint8_t>(b) >= 0x80; });
+  return non_ascii && IsWellFormedUTF8(bytes);
 }
 
 // `cut` says that `head` is only the start of the file.
@@ -255,6 +251,15 @@ TTextEncoding DetectEncoding(std::string_view head, bool cut) {
 }
 
 }  // namespace
+
+bool IsWellFormedUTF8(std::string_view bytes) {
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    std::size_t length = 0;
+    if (DecodeCodePoint(bytes, pos, length) == kInvalidCodePoint && length == 1) return false;
+    pos += length;
+  }
+  return true;
+}
 
 TTextEncoding DetectFileEncoding(const std::filesystem::path& file_name) {
   // One byte more than is looked at tells whether the file goes on.
@@ -313,7 +318,8 @@ TTextFileContent ReadTextFile(const std::filesystem::path& file_name,
                               std::optional<TTextEncoding> encoding) {
   std::string bytes = ReadFileBytes(file_name);
   TTextEncoding used = encoding ? *encoding : DetectEncoding(bytes, false);
-  return {DecodeText(WithoutByteOrderMark(bytes, used), used), used};
+  const std::string_view text = WithoutByteOrderMark(bytes, used);
+  return {DecodeText(text, used), used, text.size() != bytes.size()};
 }
 
 void WriteTextFile(const std::filesystem::path& file_name, std::string_view text,

@@ -62,6 +62,9 @@ TTextEncoding DetectFileEncoding(const std::filesystem::path& file_name);
 // The same rule over text already in memory, all of it looked at.
 TTextEncoding DetectTextEncoding(std::string_view bytes);
 
+// Every byte belongs to a well-formed UTF-8 sequence.
+bool IsWellFormedUTF8(std::string_view bytes);
+
 // Bytes (without a byte-order mark) to UTF-8, and back. UTF-8 passes unchanged. Bytes that are
 // not valid in the encoding, or characters the encoding cannot hold, raise ETextEncodingError:
 // nothing is silently replaced.
@@ -71,10 +74,12 @@ std::string EncodeText(std::string_view text, TTextEncoding encoding);
 struct TTextFileContent {
   std::string text;  // UTF-8, without the byte-order mark
   TTextEncoding encoding;
+  bool byte_order_mark = false;  // the file began with the encoding's mark
 };
 
 // Reads a text file in the given encoding, or the one detected from the whole file (as
-// DetectFileEncoding) when none is given; a leading byte-order mark of that encoding is dropped.
+// DetectFileEncoding) when none is given; a leading byte-order mark of that encoding is dropped
+// (and noted, so a save can write it again).
 // Raises EFOpenError or ETextEncodingError.
 TTextFileContent ReadTextFile(const std::filesystem::path& file_name,
                               std::optional<TTextEncoding> encoding = std::nullopt);

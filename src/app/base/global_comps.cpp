@@ -8,6 +8,7 @@
 
 #include "app/base/application_images.h"
 #include "app/base/edition_specific.h"
+#include "app/base/gutter_images.h"
 #include "foundation/assertion.h"
 
 namespace quelmo {
@@ -27,7 +28,10 @@ TdmGlobalComps::TdmGlobalComps(QObject* parent)
     : QObject(parent),
       digits_(PatternValidator("[0-9]+")),
       integer_(PatternValidator("-?[0-9]+")),
-      numeric_(PatternValidator("-?[0-9]*[.]?[0-9]*")) {
+      numeric_(PatternValidator("-?[0-9]*[.]?[0-9]*")),
+      gutter_images_(MakeGutterImages()),
+      syntax_analyzer_(MakeBaseSyntaxAnalyzer()),
+      popup_styles_(MakePopupStyles()) {
   Assert(dmGlobalComps == nullptr, "The data module exists already");
   setObjectName(QStringLiteral("dmGlobalComps"));
   dmGlobalComps = this;

@@ -1,14 +1,19 @@
-// TdmGlobalComps: what the windows share — message and application images, the settings file
-// "MiscSettings.ini" in the data folder, and the edit rules of the grids' editors. One
+// TdmGlobalComps: what the windows share — message, application and gutter images, the settings
+// file "MiscSettings.ini" in the data folder, the edit rules of the grids' editors, and the
+// syntax editors' analyzer template and pop-up styles. One
 // instance, made before the main window and kept until exit; `dmGlobalComps` points at it.
 #pragma once
 
 #include <QIcon>
+#include <QImage>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
 
 #include "app/base/dsa_dialogs.h"
+#include "app/base/popup_styles.h"
+#include "app/base/syntax_analyzer.h"
 
 class QLineEdit;
 class QMessageBox;
@@ -45,6 +50,12 @@ class TdmGlobalComps : public QObject {
   QIcon MessageImage(int index) const;  // ilMessageImages
   QIcon Image(int index) const;         // ilImages
 
+  // The editors' gutter images (gutter_images.h), the analyzer template copied per SQL dialect,
+  // and the completion lists' styles; handed to the syntax-editor registration at start-up.
+  const QList<QImage>& ilGutterImages() const { return gutter_images_; }
+  const TSyntaxAnalyzer& SyntAnalyzer() const { return syntax_analyzer_; }
+  const TPopupStyles& stylesPopupStyles() const { return popup_styles_; }
+
   // Null when the data folder was not set.
   QSettings* iniMiscSettings() const { return misc_settings_.get(); }
 
@@ -58,6 +69,9 @@ class TdmGlobalComps : public QObject {
   std::unique_ptr<QValidator> digits_;
   std::unique_ptr<QValidator> integer_;
   std::unique_ptr<QValidator> numeric_;
+  QList<QImage> gutter_images_;
+  TSyntaxAnalyzer syntax_analyzer_;
+  TPopupStyles popup_styles_;
 };
 
 // The one data module while it exists, else null.

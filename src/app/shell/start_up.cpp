@@ -14,6 +14,7 @@
 #include "app/base/edition_specific.h"
 #include "app/base/global_comps.h"
 #include "app/base/resource_bundle.h"
+#include "app/editor/syntax_editor.h"
 #include "app/shell/splash_screen.h"
 #include "db/connectivity_factory.h"
 #include "db/listener_errors.h"
@@ -114,6 +115,7 @@ void UnregisterProgram() {
   TDebugRoutines::SetRoutinesClass(nullptr);
   XNR_FreeConnectivityFactory();
   TXNR_SchemaFactory::Instance().Unregister(kDatasourceKindMySQL);
+  FreeSyntaxAnalyzers();
   FreeKeywordLists();
   UnloadResourceBundle();
 }
@@ -126,6 +128,8 @@ int RunQuelmo(QApplication& app, const TMainWindowFactory& create_main_window,
     QStringList problems = RegisterProgram(folders);
     ShowSplash();
     TdmGlobalComps data_module;
+    RegisterSyntaxAnalyzer(data_module.SyntAnalyzer(), data_module.ilGutterImages());
+    SetPopupStyles(data_module.stylesPopupStyles());
     std::unique_ptr<QWidget> main_window = create_main_window();
     problems << RegistrationFileProblems();
     main_window->show();

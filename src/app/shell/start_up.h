@@ -29,7 +29,8 @@ struct TProgramFolders {
 QStringList RegisterProgram(const TProgramFolders& folders);
 // Takes back what RegisterProgram set up, once the windows are gone: the singletons (which
 // disconnect the registrations), the keep-alive poster, the listener message, the factories,
-// the keyword lists, the bundle.
+// the syntax editors' analyzers (which start-up registers once the data module exists), the
+// keyword lists, the bundle.
 void UnregisterProgram();
 
 // Reads the command-line switches, registers, shows the splash, makes the data module and the

@@ -18,6 +18,7 @@
 
 #include "app/shell/database_tree_model.h"
 #include "app/base/global_comps.h"
+#include "app/editor/syntax_editor.h"
 #include "app/shell/main_window.h"
 #include "app/shell/start_up.h"
 #include "schema/db_registration.h"
@@ -32,6 +33,8 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override {
     RegisterProgram({{app_test::StagedShareFolder()}, app_test::StagedShareFolder()});
     module_ = std::make_unique<TdmGlobalComps>();
+    RegisterSyntaxAnalyzer(module_->SyntAnalyzer(), module_->ilGutterImages());
+    SetPopupStyles(module_->stylesPopupStyles());
   }
   void TearDown() override {
     SetRoutineGroupLoaderForTesting({});

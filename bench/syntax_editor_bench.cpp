@@ -1,0 +1,110 @@
+// What the SQL editor costs on a large script: loading and styling all of a 10 MB script, and
+// the restyling after one keystroke in its middle (what a shown editor styles: from the nearest
+// line above that starts outside a token to the end of the screen's lines).
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/base/gutter_images.h"
+#include "app/base/popup_styles.h"
+#include "app/base/syntax_analyzer.h"
+#include "app/editor/syntax_editor.h"
+#include "app/editor/syntax_memo.h"
+#include "foundation/data_folder.h"
+#include "schema/schema_types.h"
+
+namespace {
+
+using namespace quelmo;
+using Base = QsciScintillaBase;
+
+constexpr std::size_t kScriptBytes = 10 * 1024 * 1024;
+
+// The MariaDB sys schema source (long comments, strings, routines) repeated to 10 MB.
+const std::string& Script() {
+  static const std::string script = [] {
+    std::ifstream in("/usr/share/mysql/mysql_sys_schema.sql", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string piece = bytes.str();
+    std::string text;
+    while (!piece.empty() && text.size() < kScriptBytes) text += piece;
+    return text;
+  }();
+  return script;
+}
+
+void StyleTo(const TSyntaxMemo& editor, long end) {
+  editor.SendScintilla(Base::SCI_COLOURISE, 0ul, end);
+}
+
+void BM_LoadAndStyleAll(benchmark::State& state) {
+  if (Script().empty()) return state.SkipWithError("no /usr/share/mysql/mysql_sys_schema.sql");
+  for (auto _ : state) {
+    TSyntaxMemo editor;
+    SetupSyntaxMemo(kDatasourceKindMySQL, editor);
+    editor.SetTextBytes(Script());
+    StyleTo(editor, -1);
+    benchmark::DoNotOptimize(editor.SendScintilla(Base::SCI_GETENDSTYLED));
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Script().size()));
+}
+BENCHMARK(BM_LoadAndStyleAll)->Unit(benchmark::kMillisecond);
+
+void BM_LoadOnly(benchmark::State& state) {
+  if (Script().empty()) return state.SkipWithError("no /usr/share/mysql/mysql_sys_schema.sql");
+  TSyntaxMemo editor;
+  SetupSyntaxMemo(kDatasourceKindMySQL, editor);
+  for (auto _ : state) editor.SetTextBytes(Script());
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Script().size()));
+}
+BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond);
+
+// A character typed and taken back in the middle, each followed by the styling of a screen of
+// 60 lines from there.
+void BM_KeystrokeInTheMiddle(benchmark::State& state) {
+  if (Script().empty()) return state.SkipWithError("no /usr/share/mysql/mysql_sys_schema.sql");
+  TSyntaxMemo editor;
+  SetupSyntaxMemo(kDatasourceKindMySQL, editor);
+  editor.SetTextBytes(Script());
+  StyleTo(editor, -1);
+  const int middle_line = editor.LineCount() / 2;
+  const long at = editor.SendScintilla(Base::SCI_POSITIONFROMLINE, (unsigned long)middle_line);
+  const long screen_end =
+      editor.SendScintilla(Base::SCI_POSITIONFROMLINE, (unsigned long)(middle_line + 60));
+  for (auto _ : state) {
+    editor.SendScintilla(Base::SCI_INSERTTEXT, (unsigned long)at, "x");
+    StyleTo(editor, screen_end);
+    editor.SendScintilla(Base::SCI_DELETERANGE, (unsigned long)at, 1l);
+    StyleTo(editor, screen_end);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 2);
+}
+BENCHMARK(BM_KeystrokeInTheMiddle)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  // The keyword file in a data folder of the benchmark's own (setting a data folder narrows its
+  // rights, which the source tree's share folder should keep).
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / "quelmo-editor-bench";
+  SetDataFolder(data);
+  std::filesystem::copy_file(std::filesystem::path(QUELMO_SHARE_DIR) / "kw_mysql.txt",
+                             data / "kw_mysql.txt",
+                             std::filesystem::copy_options::overwrite_existing);
+  RegisterSyntaxAnalyzer(MakeBaseSyntaxAnalyzer(), MakeGutterImages());
+  SetPopupStyles(MakePopupStyles());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  FreeSyntaxAnalyzers();
+  return 0;
+}
