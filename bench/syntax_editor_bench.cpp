@@ -40,8 +40,11 @@ const std::string& Script() {
   return script;
 }
 
+// Styles from where the styling ends, as a paint does (SCI_COLOURISE from 0 would style
+// everything before `end` anew).
 void StyleTo(const TSyntaxMemo& editor, long end) {
-  editor.SendScintilla(Base::SCI_COLOURISE, 0ul, end);
+  const long styled = editor.SendScintilla(Base::SCI_GETENDSTYLED);
+  editor.SendScintilla(Base::SCI_COLOURISE, (unsigned long)styled, end);
 }
 
 void BM_LoadAndStyleAll(benchmark::State& state) {
@@ -67,8 +70,9 @@ void BM_LoadOnly(benchmark::State& state) {
 BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond);
 
 // A character typed and taken back in the middle, each followed by the styling of a screen of
-// 60 lines from there.
+// 60 lines from there (range 1), or without styling (range 0: what the edit itself costs).
 void BM_KeystrokeInTheMiddle(benchmark::State& state) {
+  const bool style = state.range(0) != 0;
   if (Script().empty()) return state.SkipWithError("no /usr/share/mysql/mysql_sys_schema.sql");
   TSyntaxMemo editor;
   SetupSyntaxMemo(kDatasourceKindMySQL, editor);
@@ -80,13 +84,13 @@ void BM_KeystrokeInTheMiddle(benchmark::State& state) {
       editor.SendScintilla(Base::SCI_POSITIONFROMLINE, (unsigned long)(middle_line + 60));
   for (auto _ : state) {
     editor.SendScintilla(Base::SCI_INSERTTEXT, (unsigned long)at, "x");
-    StyleTo(editor, screen_end);
+    if (style) StyleTo(editor, screen_end);
     editor.SendScintilla(Base::SCI_DELETERANGE, (unsigned long)at, 1l);
-    StyleTo(editor, screen_end);
+    if (style) StyleTo(editor, screen_end);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * 2);
 }
-BENCHMARK(BM_KeystrokeInTheMiddle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeInTheMiddle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -49,9 +49,11 @@ class SyntaxEditorTest : public ::testing::Test {
     return editor;
   }
 
-  // Styles the whole text as a paint would style what it shows.
+  // Styles the rest of the text as a paint would style what it shows: from where the styling
+  // ends (SCI_COLOURISE from 0 would style everything anew).
   static void StyleAll(const TSyntaxMemo& editor) {
-    editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0ul, -1l);
+    const long styled = editor.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+    editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, (unsigned long)styled, -1l);
   }
   static int StyleAt(const TSyntaxMemo& editor, long position) {
     StyleAll(editor);
