@@ -186,21 +186,30 @@ void TDebugTransBaseStatement::Execute() {
 
 void StartRoutineTransaction(TDebugProcedure& root) {
   root.RunDataStatement(std::string("SAVEPOINT ") + kRoutineSavepoint);
-  root.InRoutineTransaction = true;
+  root.Session.InTransaction = true;
+}
+
+void RoutineTransactionEnded(TDebugProcedure& root) {
+  root.Session.InTransaction = false;
+  root.Session.ReadOnly = false;
+  // With autocommit off the next statement opens a new transaction at once.
+  if (!root.Session.Autocommit) StartRoutineTransaction(root);
 }
 
 void TDebugTransStartStatement::Act(TDebugProcedure& root) {
   StartRoutineTransaction(root);
+  root.Session.ReadOnly = ReadOnly;
 }
 
 void TDebugTransCommitStatement::Act(TDebugProcedure& root) {
-  root.InRoutineTransaction = false;
+  RoutineTransactionEnded(root);
 }
 
 void TDebugTransRollbackStatement::Act(TDebugProcedure& root) {
-  if (!root.InRoutineTransaction) return;
-  root.RunDataStatement(std::string("ROLLBACK TO SAVEPOINT ") + kRoutineSavepoint);
-  root.InRoutineTransaction = false;
+  if (root.Session.InTransaction) {
+    root.RunDataStatement(std::string("ROLLBACK TO SAVEPOINT ") + kRoutineSavepoint);
+  }
+  RoutineTransactionEnded(root);
 }
 
 std::string TDebugTransStartStatement::GetMessageText() const {

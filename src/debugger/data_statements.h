@@ -133,7 +133,8 @@ namespace quelmo {
 // START TRANSACTION, COMMIT and ROLLBACK act on the routine's savepoint in the debugging
 // transaction: nothing becomes permanent before the user commits, yet a ROLLBACK undoes what
 // the routine did since its start or its last START TRANSACTION, as it does natively. After
-// COMMIT or ROLLBACK the session is in autocommit, so a ROLLBACK there undoes nothing.
+// COMMIT or ROLLBACK a session in autocommit commits each statement, so a ROLLBACK there undoes
+// nothing; with autocommit off the next transaction starts at once.
 class TDebugTransBaseStatement : public TDebugSingleStatement {
  public:
   using TDebugSingleStatement::TDebugSingleStatement;
@@ -149,6 +150,8 @@ class TDebugTransStartStatement : public TDebugTransBaseStatement {
  public:
   using TDebugTransBaseStatement::TDebugTransBaseStatement;
   std::string GetMessageText() const override;
+  // START TRANSACTION READ ONLY
+  bool ReadOnly = false;
 
  protected:
   void Act(TDebugProcedure& root) override;
@@ -176,6 +179,9 @@ class TDebugTransRollbackStatement : public TDebugTransBaseStatement {
 inline constexpr const char* kRoutineSavepoint = "quelmo_routine";
 // The routine starts a transaction of its own: its ROLLBACK goes back to here.
 void StartRoutineTransaction(TDebugProcedure& root);
+// The routine's transaction was committed or rolled back: with autocommit on, what follows
+// commits statement by statement; with it off, it forms the next transaction.
+void RoutineTransactionEnded(TDebugProcedure& root);
 // The savepoint a failing function run goes back to.
 inline constexpr const char* kCallSavepoint = "quelmo_call";
 // Whether the tree holds a transaction statement, so the run needs the savepoint; with

@@ -49,7 +49,7 @@ void TDebugProcedure::Reset() {
   statement_raised_ = false;
   for (auto& [name, value] : special_variables_) value = 0;
   executing_ = nullptr;
-  InRoutineTransaction = true;
+  Session = {};
   uses_found_rows_.reset();
 }
 
@@ -115,12 +115,14 @@ void TDebugProcedure::ClearDiagnostics() {
   ++diagnostics_generation_;
 }
 
-void TDebugProcedure::PushCondition(const TDebugRaisedCondition& condition) {
+bool TDebugProcedure::PushCondition(const TDebugRaisedCondition& condition) {
   if (!statement_raised_) {
     ClearDiagnostics();
     statement_raised_ = true;
   }
+  if (Diagnostics.size() >= Session.MaxErrorCount) return false;
   Diagnostics.push_back(condition);
+  return true;
 }
 
 std::string TDebugProcedure::PrepareText(std::string_view text) {
@@ -167,12 +169,15 @@ TInterpretedDebugStatement* TDebugProcedure::HandleException(
 TDebugExceptionHandler* TDebugProcedure::RaiseCondition(const TDebugRaisedCondition& condition,
                                                         TInterpretedDebugStatement* statement,
                                                         const std::string& exception_name) {
-  PushCondition(condition);
+  const bool kept = PushCondition(condition);
   const TDebugCondition& raised = condition.Condition;
   if (raised.Level == TDebugConditionLevel::Error) {
     ExceptionInfo.SQLState = raised.SqlState;
     ExceptionInfo.ErrorCode = std::to_string(raised.Number);
     SetException(exception_name, raised.Message, statement);
+  } else if (!kept) {
+    // A warning the area has no room for reaches no handler, as on the server.
+    return nullptr;
   }
   return ChooseHandler(condition, statement);
 }
@@ -249,6 +254,7 @@ void TDebugProcedure::SetSpecialVariable(std::string_view name, std::int64_t val
 }
 
 std::optional<std::int64_t> TDebugProcedure::GetSpecialVariable(std::string_view name) const {
+  if (SameTextAscii(name, "AUTOCOMMIT")) return Session.Autocommit ? 1 : 0;
   const auto found = special_variables_.find(UpperAscii(name));
   if (found == special_variables_.end()) return std::nullopt;
   return found->second;

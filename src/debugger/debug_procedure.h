@@ -47,6 +47,25 @@ struct TDebugTruth {
   bool IsTrue = false;
 };
 
+// What the routine's statements change of their session that the engine keeps itself (the
+// debugging transaction must stay open, and the engine's own statements must not follow the
+// routine's settings). A traced callee takes it from its caller and hands it back.
+struct TRoutineSession {
+  // Whether the routine's statements run in a transaction its ROLLBACK can undo: the caller's
+  // (the debugging transaction) at the start, then one of its START TRANSACTION, or the one
+  // any statement starts while autocommit is off.
+  bool InTransaction = true;
+  // The routine's autocommit, never sent: switching it on would commit the debugging
+  // transaction.
+  bool Autocommit = true;
+  // START TRANSACTION READ ONLY: writing a table fails until the transaction ends.
+  bool ReadOnly = false;
+  // The user's max_error_count: conditions beyond it never reach the diagnostics area.
+  std::size_t MaxErrorCount = 64;
+  // The session's max_sp_recursion_depth, as the routine last set it.
+  std::int64_t MaxRecursionDepth = 0;
+};
+
 class TDebugProcedure : public TDebugBeginEndBlock,
                         public IDebugEvaluationScope,
                         public IDebugStackRoutine {
@@ -123,6 +142,10 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   void AssignExpression(TDebugVariable& variable, std::string_view expression);
   // Whether the server raises the error before it evaluates (a missing table or column).
   virtual bool FailsBeforeEvaluation(const EDebuggerServerRuntimeError&) const { return false; }
+  // Whether the table, named as the routine writes it, is a temporary table of the session.
+  virtual bool IsTemporaryTable(const std::string&) { return false; }
+  // The routine sent a SET of session variables: what the engine keeps of them is read again.
+  virtual void SessionVariablesSet() {}
   // SET @name = expression, on the server where user variables live.
   virtual void AssignUserVariable(std::string_view name, std::string_view expression) = 0;
 
@@ -236,9 +259,8 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   TXNR_Connection* Connection = nullptr;    // not owned
   TXNR_Transaction* Transaction = nullptr;  // not owned
   TExceptionInfo ExceptionInfo;
-  // Whether the routine's statements run in a transaction its ROLLBACK can undo: the caller's
-  // (the debugging transaction) at the start, then one of its START TRANSACTION.
-  bool InRoutineTransaction = true;
+  // The session as the routine changes it; one for all frames of a run.
+  TRoutineSession Session;
   // The diagnostics area, in the order raised: what GET DIAGNOSTICS and SHOW WARNINGS see.
   std::vector<TDebugRaisedCondition> Diagnostics;
   std::function<void(TDebugProcedure&, TDebugStatement*, const std::string& kind,
@@ -275,8 +297,9 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   TInterpretedDebugStatement* executing_ = nullptr;
 
  private:
-  // A condition of the running statement joins the area; its first one replaces it.
-  void PushCondition(const TDebugRaisedCondition& condition);
+  // A condition of the running statement joins the area; its first one replaces it. False when
+  // the area is full (max_error_count).
+  bool PushCondition(const TDebugRaisedCondition& condition);
 
   std::optional<bool> uses_found_rows_;
   bool statement_raised_ = false;

@@ -7,6 +7,11 @@ namespace quelmo {
 
 void TDebugDMLCommandStatement::Execute() {
   try {
+    TDebugProcedure& root = Root();
+    if (root.Session.ReadOnly && !root.IsTemporaryTable(WrittenTable)) {
+      throw EDebuggerServerRuntimeError(1792, "25006",
+                                        "Cannot execute statement in a READ ONLY transaction");
+    }
     TDebugDMLStatement::Execute();
   } catch (const EDebuggerServerRuntimeError& error) {
     Root().DoMessage(this, "Error", error.what());

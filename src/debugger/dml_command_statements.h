@@ -15,6 +15,8 @@ class TDebugDMLCommandStatement : public TDebugDMLStatement {
   void Execute() override;
   // The kind of the messages: "Insert", "Update", "Delete", "Replace".
   virtual std::string GetCommandName() const = 0;
+  // The table it writes, as written (the first of a multi-table form); empty: not known.
+  std::string WrittenTable;
 };
 
 class TDebugInsertDMLStatement : public TDebugDMLCommandStatement {

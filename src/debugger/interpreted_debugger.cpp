@@ -363,8 +363,9 @@ std::unique_ptr<TDebugProcedure> TInterpretedDebugger::StartCall(TDebugProcedure
   // One diagnostics area for the session: the callee reads the caller's, the caller gets back
   // what the callee's statements left in it.
   callee->Diagnostics = caller.Diagnostics;
-  // Likewise one transaction: a COMMIT in the one ends what a ROLLBACK in the other can undo.
-  callee->InRoutineTransaction = caller.InRoutineTransaction;
+  // Likewise one transaction and session: a COMMIT in the one ends what a ROLLBACK in the other
+  // can undo.
+  callee->Session = caller.Session;
   callee->CallerProcedure = &caller;
   callee->CallingStatement = &call;
   callee->CallDepth = caller.CallDepth + 1;
@@ -407,7 +408,7 @@ void TInterpretedDebugger::ReturnToCaller() {
   TDebugProceduralStatement& call = *callee->CallingStatement;
   caller.TakeSessionFrom(*callee);
   caller.Diagnostics = callee->Diagnostics;
-  caller.InRoutineTransaction = callee->InRoutineTransaction;
+  caller.Session = callee->Session;
   TInterpretedDebugStatement* next = nullptr;
   try {
     if (callee->HasException()) {

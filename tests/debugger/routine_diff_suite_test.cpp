@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <tuple>
 
 #include "diff_debugger.h"
@@ -43,8 +44,16 @@ TEST_P(RoutineDiffSuiteTest, EqualThroughTheDriver) {
   ASSERT_FALSE(fixture.Runs.empty());
   CreateFixtureRoutine(*client_, fixture);
   const auto parameters = FixtureParameters(*client_, fixture);
+  // The fixture's session lines reach the driver as its setup file, run on both sides.
+  std::string setup_file;
+  if (!fixture.Session.empty()) {
+    setup_file = ::testing::TempDir() + "quelmo_session_" + name + ".sql";
+    std::ofstream setup(setup_file);
+    for (const std::string& statement : fixture.Session) setup << statement << ";\n";
+  }
   for (const std::string& run : fixture.Runs) {
     TDiffOptions options = RunOptions(fixture.RoutineName, fixture.IsFunction, trace_into_all);
+    options.SetupFile = setup_file;
     const auto arguments = SplitArguments(run);
     for (std::size_t i = 0; i < parameters.size(); ++i) {
       if (parameters[i].Kind == TDebugVariableKind::FunctionResult) continue;

@@ -42,14 +42,26 @@ void AppendRows(std::ostringstream& out, const TRows& rows) {
 }  // namespace
 
 TSessionSettings ReadSession(mysql::TMySQLClient& client) {
-  const auto outcome = client.Query("SELECT @@SESSION.sql_mode, @@SESSION.collation_connection");
+  const auto outcome =
+      client.Query("SELECT @@SESSION.sql_mode, @@SESSION.collation_connection, "
+                   "@@SESSION.sql_select_limit, @@SESSION.max_error_count");
   const auto& row = outcome.results.at(0).rows.at(0);
-  return {row.at(0).value_or(""), row.at(1).value_or("")};
+  return {row.at(0).value_or(""), row.at(1).value_or(""), row.at(2).value_or(""),
+          row.at(3).value_or("")};
 }
 
 void WriteSession(mysql::TMySQLClient& client, const TSessionSettings& settings) {
-  client.Query("SET SESSION sql_mode = " + Literal(client, settings.SqlMode) +
-               ", collation_connection = " + Literal(client, settings.CollationConnection));
+  std::string sql = "SET SESSION sql_mode = " + Literal(client, settings.SqlMode) +
+                    ", collation_connection = " + Literal(client, settings.CollationConnection);
+  if (!settings.SelectLimit.empty()) sql += ", sql_select_limit = " + settings.SelectLimit;
+  if (!settings.MaxErrorCount.empty()) sql += ", max_error_count = " + settings.MaxErrorCount;
+  client.Query(sql);
+}
+
+void ResetSession(mysql::TMySQLClient& client) {
+  client.Query(
+      "SET SESSION sql_select_limit = DEFAULT, max_error_count = DEFAULT, "
+      "max_sp_recursion_depth = DEFAULT, time_zone = DEFAULT, autocommit = 1");
 }
 
 TRows Rows(mysql::TMySQLClient& client, const std::string& sql) {
@@ -93,6 +105,8 @@ TRoutineFixture LoadRoutineFixture(const std::string& name) {
       fixture.CollationConnection = value;
     } else if (TakeDirective(line, "setup", value)) {
       fixture.Setup.push_back(value);
+    } else if (TakeDirective(line, "session", value)) {
+      fixture.Session.push_back(value);
     } else if (TakeDirective(line, "check", value)) {
       fixture.Checks.push_back(value);
     } else if (TakeDirective(line, "row", value)) {
@@ -144,9 +158,11 @@ std::vector<std::string> SplitArguments(const std::string& run) {
 void CreateFixtureRoutine(mysql::TMySQLClient& client, const TRoutineFixture& fixture) {
   for (const std::string& statement : fixture.Setup) client.Query(statement);
   const TSessionSettings saved = ReadSession(client);
-  TSessionSettings routine{fixture.SqlMode, fixture.CollationConnection.empty()
-                                                ? saved.CollationConnection
-                                                : fixture.CollationConnection};
+  TSessionSettings routine;
+  routine.SqlMode = fixture.SqlMode;
+  routine.CollationConnection = fixture.CollationConnection.empty()
+                                    ? saved.CollationConnection
+                                    : fixture.CollationConnection;
   WriteSession(client, routine);
   try {
     client.Query(fixture.CreateText);
@@ -192,6 +208,7 @@ TRunOutcome RunNatively(mysql::TMySQLClient& client, const TRoutineFixture& fixt
   const auto arguments = SplitArguments(run);
   TRunOutcome outcome;
   client.Query("START TRANSACTION");
+  for (const std::string& statement : fixture.Session) client.Query(statement);
   try {
     std::string call;
     std::string outs;
@@ -226,6 +243,7 @@ TRunOutcome RunNatively(mysql::TMySQLClient& client, const TRoutineFixture& fixt
   }
   RunChecks(client, fixture, outcome);
   client.Query("ROLLBACK");
+  ResetSession(client);
   return outcome;
 }
 
@@ -248,6 +266,9 @@ TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixt
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection).Client();
   const auto parameters = FixtureParameters(client, fixture);
   const auto arguments = SplitArguments(run);
+  client.Query("START TRANSACTION");
+  for (const std::string& statement : fixture.Session) client.Query(statement);
+  // What the debugger puts back when the run ends.
   const TSessionSettings caller = ReadSession(client);
 
   TDiffRoutine routine;
@@ -273,7 +294,6 @@ TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixt
       for (const TSqlValue& value : row) texts.push_back(ValueText(value));
     }
   };
-  client.Query("START TRANSACTION");
   try {
     for (std::size_t i = 0; i < variables.size(); ++i) {
       TDebugVariable& variable = *variables[i];
@@ -298,6 +318,7 @@ TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixt
   WriteSession(client, caller);
   RunChecks(client, fixture, outcome);
   client.Query("ROLLBACK");
+  ResetSession(client);
   return outcome;
 }
 

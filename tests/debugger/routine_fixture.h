@@ -5,6 +5,8 @@
 //   -- sql_mode: MODE              the sql_mode the routine is created (and stored) with
 //   -- collation_connection: COLL  the collation_connection it is created with (optional)
 //   -- setup: STATEMENT            run once before the routine is created (tables, helpers)
+//   -- session: STATEMENT          run on the session before each run, on both sides (a
+//                                  session setting the routine starts with)
 //   -- check: SELECT ...           run after each run, before the rollback (table contents)
 //   -- run: ARG, ARG, ...          one run: one argument per parameter in declared order
 //                                  (an OUT parameter's is ignored; INOUT ones are set first)
@@ -37,6 +39,7 @@ struct TRoutineFixture {
   std::string SqlMode;
   std::string CollationConnection;
   std::vector<std::string> Setup;
+  std::vector<std::string> Session;
   std::vector<std::string> Checks;
   std::string CreateText;
   std::vector<std::string> Runs;  // each the argument text of one run
@@ -101,9 +104,14 @@ using TRows = std::vector<std::vector<std::optional<std::string>>>;
 struct TSessionSettings {
   std::string SqlMode;
   std::string CollationConnection;
+  // As the server printed them; empty: left alone.
+  std::string SelectLimit;
+  std::string MaxErrorCount;
 };
 TSessionSettings ReadSession(mysql::TMySQLClient& client);
 void WriteSession(mysql::TMySQLClient& client, const TSessionSettings& settings);
+// The session settings a fixture's session lines or routine may change, back to the server's.
+void ResetSession(mysql::TMySQLClient& client);
 TRows Rows(mysql::TMySQLClient& client, const std::string& sql);
 std::optional<std::string> ValueText(const TSqlValue& value);
 void RunChecks(mysql::TMySQLClient& client, const TRoutineFixture& fixture, TRunOutcome& outcome);

@@ -93,13 +93,54 @@ void TDebugProcedureMySQL::TakeSessionFrom(const TDebugProcedure& other) {
 
 void TDebugProcedureMySQL::ApplySessionSettings() {
   TXNR_MySQLConnection& connection = XNR_AsMySQLConnection(&GetConnection());
+  // The outermost routine starts from the user's session; a traced callee from its caller's.
+  if (!run_started_ && CallDepth == 0) ReadUserSession(connection);
   if (!settings_applied_) SetSessionSettings(connection);
   if (!run_started_) StartRun(connection);
 }
 
+void TDebugProcedureMySQL::ReadUserSession(TXNR_MySQLConnection& connection) {
+  const mysql::TMySQLOutcome read = connection.Client().Query(
+      "SELECT @@SESSION.autocommit, @@SESSION.max_error_count, "
+      "@@SESSION.max_sp_recursion_depth");
+  const mysql::TMySQLRow& row = read.results.at(0).rows.at(0);
+  Session.Autocommit = row.at(0).value_or("1") != "0";
+  Session.MaxErrorCount = std::stoull(row.at(1).value_or("64"));
+  Session.MaxRecursionDepth = std::stoll(row.at(2).value_or("0"));
+}
+
+void TDebugProcedureMySQL::SessionVariablesSet() {
+  const mysql::TMySQLOutcome read = XNR_AsMySQLConnection(&GetConnection())
+                                        .Client()
+                                        .Query("SELECT @@SESSION.sql_mode, "
+                                               "@@SESSION.max_sp_recursion_depth");
+  const mysql::TMySQLRow& row = read.results.at(0).rows.at(0);
+  // Later statements and stores follow the mode the routine set, until it returns.
+  SqlMode = row.at(0).value_or("");
+  Session.MaxRecursionDepth = std::stoll(row.at(1).value_or("0"));
+}
+
+bool TDebugProcedureMySQL::IsTemporaryTable(const std::string& table) {
+  if (table.empty()) return false;
+  try {
+    const mysql::TMySQLOutcome shown =
+        XNR_AsMySQLConnection(&GetConnection()).Client().Query("SHOW CREATE TABLE " + table);
+    const std::optional<std::string>& create = shown.results.at(0).rows.at(0).at(1);
+    return create && create->starts_with("CREATE TEMPORARY");
+  } catch (const mysql::EMyError& error) {
+    if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+    // No such table (or a view): the statement's own error is the server's to raise.
+    return true;
+  }
+}
+
 void TDebugProcedureMySQL::SetSessionSettings(TXNR_MySQLConnection& connection) {
   const mysql::TMySQLLiteralWriter& writer = connection.LiteralWriter();
-  std::string sql = "SET SESSION sql_mode = " + writer.Text(SqlMode);
+  // A session's sql_select_limit does not apply inside routines, and the engine reads every
+  // warning of its statements (the user's max_error_count is kept on the routine's area).
+  std::string sql = "SET SESSION sql_mode = " + writer.Text(SqlMode) +
+                    ", sql_select_limit = DEFAULT, max_error_count = GREATEST("
+                    "@@SESSION.max_error_count, 64)";
   if (!CollationConnection.empty()) {
     sql += ", collation_connection = " + writer.Text(CollationConnection);
   }

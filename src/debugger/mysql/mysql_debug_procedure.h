@@ -52,6 +52,8 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
                                                const std::vector<std::string>& whens) override;
   void AssignUserVariable(std::string_view name, std::string_view expression) override;
   bool FailsBeforeEvaluation(const EDebuggerServerRuntimeError& error) const override;
+  bool IsTemporaryTable(const std::string& table) override;
+  void SessionVariablesSet() override;
   TDebugStatementResult RunDataStatement(std::string_view sql) override;
   TDebugStatementResult RunCall(std::string_view sql, const std::vector<TSqlValue>& params,
                                 std::vector<TSqlValue>& out_values) override;
@@ -77,6 +79,9 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   // The routine's sql_mode and collation_connection on the session, before its first statement.
   void ApplySessionSettings();
   void SetSessionSettings(TXNR_MySQLConnection& connection);
+  // What the routine starts from of the user's session: autocommit, max_error_count and
+  // max_sp_recursion_depth.
+  void ReadUserSession(TXNR_MySQLConnection& connection);
   // The savepoints of the run, before its first statement.
   void StartRun(TXNR_MySQLConnection& connection);
   mysql::TMySQLResultSet SelectRow(const std::string& sql);

@@ -141,7 +141,9 @@ std::optional<TMySQLRoutineDefinition> TMySQLDebugger::ReadRoutineDefinition(
       "SELECT PARAMETER_MODE, PARAMETER_NAME, DTD_IDENTIFIER, ORDINAL_POSITION FROM "
       "information_schema.PARAMETERS WHERE BINARY SPECIFIC_SCHEMA = " +
       writer.Text(schema) + " AND SPECIFIC_NAME = " + writer.Text(definition.Name) +
-      " AND ROUTINE_TYPE = " + type + " ORDER BY ORDINAL_POSITION = 0, ORDINAL_POSITION");
+      " AND ROUTINE_TYPE = " + type +
+      // Every row, whatever sql_select_limit the user's session has.
+      " ORDER BY ORDINAL_POSITION = 0, ORDINAL_POSITION LIMIT 18446744073709551615");
   for (const mysql::TMySQLRow& parameter : parameters.results.at(0).rows) {
     TMySQLRoutineDefinition::TParameter defined;
     defined.TypeText = parameter.at(2).value_or("");
@@ -177,9 +179,18 @@ void TMySQLDebugger::SaveSessionSettings() {
   if (connection_ == nullptr) return;
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(connection_).Client();
   const mysql::TMySQLOutcome read =
-      client.Query("SELECT @@SESSION.sql_mode, @@SESSION.collation_connection, DATABASE()");
+      client.Query("SELECT @@SESSION.sql_mode, @@SESSION.collation_connection, DATABASE(), "
+                   "@@SESSION.sql_select_limit, @@SESSION.max_error_count");
   const mysql::TMySQLRow& row = read.results.at(0).rows.at(0);
-  saved_session_ = TSessionSettings{row.at(0).value_or(""), row.at(1).value_or(""), row.at(2)};
+  // Written back into SQL later: digits only.
+  const auto number = [](const std::optional<std::string>& text) -> std::string {
+    if (!text || text->empty() || text->find_first_not_of("0123456789") != std::string::npos) {
+      return "DEFAULT";
+    }
+    return *text;
+  };
+  saved_session_ = TSessionSettings{row.at(0).value_or(""), row.at(1).value_or(""), row.at(2),
+                                    number(row.at(3)), number(row.at(4))};
 }
 
 void TMySQLDebugger::RestoreSessionSettings() {
@@ -189,7 +200,9 @@ void TMySQLDebugger::RestoreSessionSettings() {
   saved_session_.reset();
   const mysql::TMySQLLiteralWriter& writer = mysql.LiteralWriter();
   mysql.Client().Query("SET SESSION sql_mode = " + writer.Text(saved.SqlMode) +
-                       ", collation_connection = " + writer.Text(saved.CollationConnection));
+                       ", collation_connection = " + writer.Text(saved.CollationConnection) +
+                       ", sql_select_limit = " + saved.SelectLimit +
+                       ", max_error_count = " + saved.MaxErrorCount);
   if (saved.Database) mysql.Client().Query("USE " + MySQLIdentifier(*saved.Database));
 }
 

@@ -73,6 +73,9 @@ class TMySQLDebugger : public TInterpretedDebugger {
     std::string SqlMode;
     std::string CollationConnection;
     std::optional<std::string> Database;
+    // Settings the engine's own statements must not follow (numbers as the server printed them).
+    std::string SelectLimit;
+    std::string MaxErrorCount;
   };
   std::optional<TSessionSettings> saved_session_;
 };

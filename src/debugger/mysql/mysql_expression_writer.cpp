@@ -120,9 +120,31 @@ std::string LimitLiteral(IDebugEvaluationScope& scope, const TDebugVariable& var
   return MySQLValueLiteral(WriterOf(scope), value, variable, EffectiveCollation(variable, scope));
 }
 
-// ROW_COUNT() and FOUND_ROWS(), written as the server reads a call: no blank before "(".
+// The session variable a word names (@@x, @@session.x, @@local.x), in upper case; empty for
+// anything else.
+std::string SessionVariableName(const TToken& word) {
+  const std::string& text = word.GetValue();
+  if (word.Kind() != TokenKind::Word || !text.starts_with("@@")) return {};
+  std::string name = UpperAscii(std::string_view(text).substr(2));
+  for (const char* scope : {"SESSION.", "LOCAL."}) {
+    if (name.starts_with(scope)) name.erase(0, std::string_view(scope).size());
+  }
+  return name;
+}
+
+// ROW_COUNT() and FOUND_ROWS(), written as the server reads a call: no blank before "(". Also
+// the session variables the engine keeps for the routine (@@autocommit).
 void AddSpecialCalls(IDebugEvaluationScope& scope, const Tokens& tokens,
                      std::vector<Replacement>& replacements) {
+  for (int i = 0; i < tokens.list.Count(); ++i) {
+    const TToken& word = tokens.list[i];
+    const std::string variable = SessionVariableName(word);
+    if (variable != "AUTOCOMMIT") continue;
+    if (const auto value = scope.GetSpecialVariable(variable)) {
+      replacements.push_back({static_cast<std::size_t>(word.Position()), TokenEnd(word),
+                              std::to_string(*value)});
+    }
+  }
   for (int i = 0; i + 2 < tokens.list.Count(); ++i) {
     const TToken& word = tokens.list[i];
     if (word.Kind() != TokenKind::Word || !word.IsValueOneOf({"ROW_COUNT", "FOUND_ROWS"})) continue;

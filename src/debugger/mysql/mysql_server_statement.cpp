@@ -7,16 +7,23 @@
 namespace quelmo {
 
 void TMyDebugServerStatement::Execute() {
+  if (SetsSessionVariables) {
+    TDebugDMLStatement::Execute();
+    Root().SessionVariablesSet();
+    return;
+  }
   if (!CommitsImplicitly) return TDebugDMLStatement::Execute();
   TDebugProcedure& root = Root();
   root.DoMessage(this, "Transaction", kImplicitCommitMessage);
   // The server commits before the statement runs, also when it then fails; the savepoints
-  // went with the transaction. Natively the session is in autocommit afterwards, so a later
-  // ROLLBACK of the routine undoes nothing.
+  // went with the transaction. Natively a session in autocommit commits each statement
+  // afterwards, so a later ROLLBACK of the routine undoes nothing; with autocommit off it
+  // undoes what came after this statement.
   auto renew = [&root] {
     root.RunDataStatement("START TRANSACTION");
     root.RunDataStatement(std::string("SAVEPOINT ") + kRoutineSavepoint);
-    root.InRoutineTransaction = false;
+    root.Session.InTransaction = !root.Session.Autocommit;
+    root.Session.ReadOnly = false;
   };
   try {
     TDebugDMLStatement::Execute();

@@ -16,6 +16,8 @@ class TMyDebugServerStatement : public TDebugDMLStatement {
 
   // Non-temporary DDL and the other statements the server commits before.
   bool CommitsImplicitly = false;
+  // A SET of session variables: the engine reads again what it keeps of them.
+  bool SetsSessionVariables = false;
 };
 
 // The text of the "Transaction" message of a statement that commits implicitly.

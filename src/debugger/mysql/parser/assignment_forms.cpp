@@ -7,6 +7,7 @@
 #include "debugger/mysql/parser/routine_parser.h"
 #include "debugger/mysql/parser/row_variable_names.h"
 #include "debugger/procedural_statements.h"
+#include "debugger/transaction_chain_statements.h"
 #include "foundation/ascii_text.h"
 
 namespace quelmo {
@@ -69,6 +70,7 @@ void TMySQLRoutineParser::ParseSet(TDebugMultiStatement& parent) {
       EndOfStatement();
       return;
     }
+    if (ParseSetAutocommit(parent)) return;
     return ParseDataStatement(parent);
   }
   // One statement per assignment, run left to right.
@@ -91,6 +93,58 @@ void TMySQLRoutineParser::ParseSet(TDebugMultiStatement& parent) {
     RecordReferences(*statement, std::move(assignment.Value.References));
   }
   EndOfStatement();
+}
+
+bool TMySQLRoutineParser::SetsAutocommitAt(std::size_t index) const {
+  std::string name = UpperAscii(TokenAt(index).GetValue());
+  if (name.starts_with("@@")) {
+    name.erase(0, 2);
+    for (std::string_view scope : {"SESSION.", "LOCAL."}) {
+      if (name.starts_with(scope)) name.erase(0, scope.size());
+    }
+  }
+  const TToken& next = TokenAt(index + 1);
+  return name == "AUTOCOMMIT" && next.Kind() == TokenKind::Symbol && next.IsValueOneOf({"=", ":="});
+}
+
+bool TMySQLRoutineParser::ParseSetAutocommit(TDebugMultiStatement& parent) {
+  const std::size_t start = Index;
+  SkipToStatementEnd();
+  const std::size_t end = Index;
+  Index = start;
+  // The assignments of the list: each starts the statement or follows a comma at depth 0.
+  std::vector<std::size_t> targets;
+  std::size_t first = start + 1;
+  if (IsAt("SESSION", 1) || IsAt("LOCAL", 1)) ++first;
+  targets.push_back(first);
+  int depth = 0;
+  for (std::size_t i = first; i < end; ++i) {
+    const TToken& token = TokenAt(i);
+    if (token.Kind() != TokenKind::Symbol) continue;
+    if (token.IsValue("(")) ++depth;
+    if (token.IsValue(")")) --depth;
+    if (depth == 0 && token.IsValue(",")) {
+      std::size_t next = i + 1;
+      if (TokenAt(next).IsValueOneOf({"SESSION", "LOCAL", "GLOBAL"})) ++next;
+      targets.push_back(next);
+    }
+  }
+  const auto autocommit =
+      std::find_if(targets.begin(), targets.end(), [&](std::size_t i) { return SetsAutocommitAt(i); });
+  if (autocommit == targets.end()) return false;
+  if (targets.size() > 1) {
+    AddParserMessage(TDebugMessageSeverity::Error,
+                     "SET autocommit together with other settings is not supported by the "
+                     "debugger: set it in a statement of its own.",
+                     start);
+  } else {
+    AddDebugStatement<TDebugSetAutocommitStatement>(parent, SourceInfoAt(start),
+                                                    SourceBetween(*autocommit + 2, end),
+                                                    SourceBetween(start, end));
+  }
+  Index = end;
+  EndOfStatement();
+  return true;
 }
 
 bool TMySQLRoutineParser::IsOneCall(const TParsedText& value) const {

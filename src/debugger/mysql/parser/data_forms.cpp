@@ -64,6 +64,34 @@ T& AddSentStatement(TMySQLRoutineParser& parser, TDebugMultiStatement& parent, T
   return statement;
 }
 
+// The table an INSERT, REPLACE, UPDATE or DELETE writes (the first one of a multi-table form),
+// as written; empty when there is none to name.
+std::string WrittenTable(TMySQLRoutineParser& parser, std::size_t start, std::size_t end) {
+  std::size_t at = start + 1;
+  if (parser.TokenAt(start).IsValue("DELETE")) {
+    const std::size_t from = FindAtDepthZero(parser, start, end, {"FROM"});
+    at = from + 1;
+    // DELETE t1 FROM t1 JOIN ...: the table before FROM.
+    if (from > start + 1 && !parser.TokenAt(from - 1).IsValueOneOf({"LOW_PRIORITY", "QUICK",
+                                                                    "IGNORE"})) {
+      at = start + 1;
+    }
+  }
+  while (at < end && parser.TokenAt(at).IsValueOneOf({"LOW_PRIORITY", "DELAYED", "HIGH_PRIORITY",
+                                                       "QUICK", "IGNORE", "INTO"})) {
+    ++at;
+  }
+  if (at >= end) return {};
+  const TToken& name = parser.TokenAt(at);
+  if (name.Kind() != TokenKind::Word && name.Kind() != TokenKind::Ident) return {};
+  std::string table = name.GetValue();
+  // schema . table written apart
+  if (parser.TokenAt(at + 1).IsValue(".") && at + 2 < end) {
+    table += "." + parser.TokenAt(at + 2).GetValue();
+  }
+  return table;
+}
+
 bool IsNameToken(const TToken& token) {
   return token.Kind() == TokenKind::Word || token.Kind() == TokenKind::Ident;
 }
@@ -93,15 +121,17 @@ bool TMySQLDataStatementForms::ParseDataStatement(TMySQLRoutineParser& parser,
     ParseSelect(parser, parent, end);
   } else if (first.IsValueOneOf({"INSERT", "UPDATE", "DELETE", "REPLACE"})) {
     TParsedText text = parser.ReadText(parent, start, end, start);
+    TDebugDMLCommandStatement* command = nullptr;
     if (first.IsValue("INSERT")) {
-      AddSentStatement<TDebugInsertDMLStatement>(parser, parent, std::move(text));
+      command = &AddSentStatement<TDebugInsertDMLStatement>(parser, parent, std::move(text));
     } else if (first.IsValue("UPDATE")) {
-      AddSentStatement<TDebugUpdateDMLStatement>(parser, parent, std::move(text));
+      command = &AddSentStatement<TDebugUpdateDMLStatement>(parser, parent, std::move(text));
     } else if (first.IsValue("DELETE")) {
-      AddSentStatement<TDebugDeleteDMLStatement>(parser, parent, std::move(text));
+      command = &AddSentStatement<TDebugDeleteDMLStatement>(parser, parent, std::move(text));
     } else {
-      AddSentStatement<TDebugReplaceDMLStatement>(parser, parent, std::move(text));
+      command = &AddSentStatement<TDebugReplaceDMLStatement>(parser, parent, std::move(text));
     }
+    command->WrittenTable = WrittenTable(parser, start, end);
   } else if (first.IsValue("CALL")) {
     ParseCall(parser, parent, end);
   } else if (first.IsValueOneOf({"OPEN", "FETCH", "CLOSE"})) {
@@ -111,7 +141,8 @@ bool TMySQLDataStatementForms::ParseDataStatement(TMySQLRoutineParser& parser,
       parser.AddExpected("TRANSACTION", start + 1);
     } else {
       AddDebugStatement<TDebugTransStartStatement>(parent, parser.SourceInfoAt(start), "START",
-                                                   parser.SourceBetween(start, end));
+                                                   parser.SourceBetween(start, end))
+          .ReadOnly = FindAtDepthZero(parser, start, end, {"ONLY"}) < end;
     }
   } else if (first.IsValue("COMMIT") ||
              (first.IsValue("ROLLBACK") && FindAtDepthZero(parser, start, end, {"TO"}) == end)) {
@@ -162,9 +193,10 @@ void TMySQLDataStatementForms::AddServerStatement(TMySQLRoutineParser& parser,
                                                   TDebugMultiStatement& parent, std::size_t end,
                                                   std::size_t from, bool commits) {
   const std::size_t start = parser.Index;
-  AddSentStatement<TMyDebugServerStatement>(parser, parent,
-                                            parser.ReadText(parent, start, end, from))
-      .CommitsImplicitly = commits;
+  auto& statement = AddSentStatement<TMyDebugServerStatement>(
+      parser, parent, parser.ReadText(parent, start, end, from));
+  statement.CommitsImplicitly = commits;
+  statement.SetsSessionVariables = parser.TokenAt(start).IsValue("SET");
 }
 
 std::vector<std::string> TMySQLDataStatementForms::ReadTargets(TMySQLRoutineParser& parser,

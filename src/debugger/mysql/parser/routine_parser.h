@@ -144,6 +144,10 @@ class TMySQLRoutineParser {
   void ParseLoop(TDebugMultiStatement& parent);
   void ParseLeaveOrIterate(TDebugMultiStatement& parent);
   void ParseSet(TDebugMultiStatement& parent);
+  // A SET of autocommit, which the engine keeps itself (at the index: SET); false for any other.
+  bool ParseSetAutocommit(TDebugMultiStatement& parent);
+  // The token at the index names autocommit and an "=" follows.
+  bool SetsAutocommitAt(std::size_t index) const;
   // The value is one call, name(arguments), and nothing else.
   bool IsOneCall(const TParsedText& value) const;
   TDebugFunctionCallStatement& AddFunctionCall(TDebugMultiStatement& parent,

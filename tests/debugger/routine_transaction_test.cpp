@@ -1,0 +1,53 @@
+// The routine's transaction statements and autocommit never end the debugging transaction: it is
+// still open when the run ends, and its rollback leaves nothing another connection can see.
+#include <gtest/gtest.h>
+
+#include "debugger/debug_procedure.h"
+#include "debugger_session.h"
+#include "mysql_test_support.h"
+
+namespace quelmo::test {
+namespace {
+
+class RoutineTransactionTest : public DebuggerSessionTest {};
+
+TEST_F(RoutineTransactionTest, TheDebuggingTransactionOutlivesTheRoutinesTransactionStatements) {
+  Create({"CREATE TABLE rt (a INT) ENGINE=InnoDB",
+          // autocommit off, its ROLLBACK, then on again (which natively commits)
+          "CREATE PROCEDURE rt_off_rollback() BEGIN ROLLBACK; SET autocommit = 0; "
+          "INSERT INTO rt VALUES (1); ROLLBACK; INSERT INTO rt VALUES (2); SET autocommit = 1; "
+          "END",
+          // autocommit off, COMMIT, an insert, ROLLBACK
+          "CREATE PROCEDURE rt_off_commit() BEGIN SET autocommit = 0; COMMIT; "
+          "INSERT INTO rt VALUES (3); ROLLBACK; INSERT INTO rt VALUES (4); SET autocommit = 1; "
+          "END",
+          // switching autocommit on after an insert, then more inserts
+          "CREATE PROCEDURE rt_on() BEGIN SET autocommit = 0; INSERT INTO rt VALUES (5); "
+          "SET autocommit = 1; INSERT INTO rt VALUES (6); COMMIT; END",
+          "CREATE PROCEDURE rt_caller() BEGIN CALL rt_on(); CALL rt_off_commit(); END"});
+  // A callee stepped over runs on the server, so only traced calls keep its transaction
+  // statements on the savepoint.
+  const std::unique_ptr<mysql::TMySQLClient> other = Connect();
+  other->Query("USE " + Single("SELECT DATABASE()").AsText());
+  for (const char* procedure : {"rt_off_rollback", "rt_off_commit", "rt_on", "rt_caller"}) {
+    for (const bool trace_into : {false, true}) {
+      if (std::string(procedure) == "rt_caller" && !trace_into) continue;
+      SCOPED_TRACE(std::string(procedure) + (trace_into ? " traced" : " stepped over"));
+      TMySQLDebugger& debugger = Prepare(procedure);
+      if (trace_into) debugger.Options.push_back("TRACE_INTO_CALLS");
+      debugger.ResetExecute();
+      ASSERT_TRUE(debugger.Run(kRunToEnd));
+      ASSERT_TRUE(debugger.IsFinished());
+      EXPECT_FALSE(debugger.ExceptionPending());
+      EXPECT_EQ(Single("SELECT @@in_transaction").AsText(), "1");
+      EXPECT_NE(Single("SELECT COUNT(*) FROM rt").AsText(), "0");
+      debugger.AbortExecute();
+      EXPECT_EQ(other->Query("SELECT COUNT(*) FROM rt").results.at(0).rows.at(0).at(0), "0");
+      debugger_->StopDebugger();
+      debugger_.reset();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quelmo::test
