@@ -1,6 +1,8 @@
 // A MySQL root's source object: the settings stored with it, the declared types of its
 // parameters and columns, and the parse of its text.
 #include "debugger/debug_exceptions.h"
+#include "debugger/mysql/mysql_expression_writer.h"
+#include "foundation/ascii_text.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/mysql_declared_type.h"
 #include "schema/mysql/mysql_interfaces.h"
@@ -23,6 +25,11 @@ void SetMySQLTreeParser(TMySQLTreeParser parser) {
 
 void TDebugProcedureMySQL::BuildTree() {
   if (!TreeParser()) TDebugProcedure::BuildTree();
+  // Under ORACLE the server reads a routine in another grammar, which the parser does not know.
+  if (SqlModeHas(SqlMode, "ORACLE")) {
+    throw EDebuggerError("The sql_mode ORACLE of " + RoutineName +
+                         " is not supported by the debugger.");
+  }
   SourceInfoList.clear();
   Hints.clear();
   TreeParser()(*this, GetSource());
@@ -48,7 +55,17 @@ void TDebugProcedureMySQL::TakeSourceSettings(IXNR_BaseInterface& object) {
 void TDebugProcedureMySQL::TakeRunSettings(const std::string& sql_mode,
                                            const std::string& collation_connection,
                                            const std::string& database_collation) {
-  SqlMode = sql_mode;
+  // The server shows ALLOW_INVALID_DATES as INVALID_DATES, a name it does not take back.
+  SqlMode.clear();
+  std::size_t start = 0;
+  while (start <= sql_mode.size()) {
+    std::size_t end = sql_mode.find(',', start);
+    if (end == std::string::npos) end = sql_mode.size();
+    const std::string item = sql_mode.substr(start, end - start);
+    if (!SqlMode.empty()) SqlMode += ',';
+    SqlMode += SameTextAscii(item, "INVALID_DATES") ? "ALLOW_INVALID_DATES" : item;
+    start = end + 1;
+  }
   CollationConnection = collation_connection;
   if (!database_collation.empty()) {
     DatabaseCollation = database_collation;
