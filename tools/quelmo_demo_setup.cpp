@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/base/edition_specific.h"
+#include "app/shell/registration_connector.h"
 #include "db/sql_number_text.h"
 #include "foundation/kx_singleton.h"
 #include "schema/db_registration.h"
@@ -25,7 +26,6 @@
 namespace quelmo {
 namespace {
 
-constexpr char kDemoID[] = "{6D3F2A91-5C4E-4B7A-9E18-2F0C7B5D8A43}";
 constexpr char kDemoAlias[] = "Quelmo demo";
 constexpr char kDemoDescription[] = "The demo server that scripts/run starts on this computer";
 constexpr char kDemoHost[] = "127.0.0.1";
@@ -33,7 +33,8 @@ constexpr char kDemoSchemaAndUser[] = "quelmo_demo";
 
 TDBRegistration* FindDemo(TDBRegistrationManager& manager) {
   for (int i = 0; i < manager.GetCount(); ++i)
-    if (manager.GetRegistration(i)->GetIDAsString() == kDemoID) return manager.GetRegistration(i);
+    if (manager.GetRegistration(i)->GetIDAsString() == kDemoRegistrationID)
+      return manager.GetRegistration(i);
   return nullptr;
 }
 
@@ -62,7 +63,7 @@ int Register(TDBRegistrationManager& manager) {
   std::unique_ptr<TDBRegistration> created;
   if (!demo) {
     created = manager.CreateRegistration();
-    created->SetIDFromString(kDemoID);
+    created->SetIDFromString(kDemoRegistrationID);
     demo = created.get();
   }
   demo->SetAlias(kDemoAlias);

@@ -19,7 +19,9 @@ void TDebugDMLCommandStatement::Execute() {
   }
   // INSERT ... RETURNING hands back rows instead of a count.
   if (RowCount && *RowCount >= 0) {
-    Root().DoMessage(this, GetCommandName(), std::to_string(*RowCount) + " rows affected.");
+    Root().DoMessage(
+        this, GetCommandName(),
+        std::to_string(*RowCount) + (*RowCount == 1 ? " row" : " rows") + " affected.");
   }
 }
 

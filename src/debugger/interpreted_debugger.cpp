@@ -456,11 +456,10 @@ bool TInterpretedDebugger::RunLoop(TDebugRunTarget target, TDebugProcedure* targ
     if (open.get() != OuterProcedure && !open->Breakpoints.empty()) trace = true;
   }
   const int start_depth = CallStack.Count();
-  const bool started_at_end = CurrentStatement == nullptr;
   TBreakPointInfo* breakpoint = nullptr;
   run_to_previous_line_ = -1;
   for (int steps = 0;; ++steps) {
-    if (MustStop(target, target_routine, start_depth, started_at_end, steps, breakpoint)) {
+    if (MustStop(target, target_routine, start_depth, steps, breakpoint)) {
       if (!IsFinished() && OnSuspend) OnSuspend(CurrentProcedure, RunningInstance);
       return true;
     }
@@ -478,17 +477,15 @@ bool TInterpretedDebugger::RunLoop(TDebugRunTarget target, TDebugProcedure* targ
 }
 
 bool TInterpretedDebugger::MustStop(TDebugRunTarget target, TDebugProcedure* target_routine,
-                                    int start_depth, bool started_at_end, int steps,
-                                    TBreakPointInfo* breakpoint) {
+                                    int start_depth, int steps, TBreakPointInfo* breakpoint) {
   if (IsFinished()) return true;
   if (BreakpointHit(breakpoint)) return true;
   if (PauseRequested) return true;
   if (StepLimit > 0 && steps_ >= StepLimit) return true;
   if (target == kRunStepOut) {
-    // By depth, not by routine: a recursive call's end is not the end of the routine left.
-    const int depth = CallStack.Count();
-    if (depth < start_depth) return true;
-    return depth == start_depth && CurrentStatement == nullptr && (steps > 0 || started_at_end);
+    // Back in the caller, on what follows the call; from the outermost routine, the end. By
+    // depth, not by routine: a recursive call's return is not the end of the routine left.
+    return CallStack.Count() < start_depth;
   }
   if (target >= 0) {
     // Run To Cursor moves on first, then stops on arriving at the line, or at the first

@@ -55,8 +55,8 @@ class TInterpretedDebugger : public TDebugger {
   void RoutineOpened(TDebugProcedure& routine) override;
 
   // Whether the run stops now: the end, the target, a pause or a breakpoint hit.
-  bool MustStop(TDebugRunTarget target, TDebugProcedure* target_routine, int start_depth,
-                bool started_at_end, int steps, TBreakPointInfo* breakpoint);
+  bool MustStop(TDebugRunTarget target, TDebugProcedure* target_routine, int start_depth, int steps,
+                TBreakPointInfo* breakpoint);
   // The breakpoint counts as hit: its pass count reached and its condition true.
   bool BreakpointHit(TBreakPointInfo* breakpoint);
   void CountBreakpointHit();

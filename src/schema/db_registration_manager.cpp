@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "db/sql_number_text.h"
 #include "foundation/assertion.h"
@@ -41,8 +42,10 @@ class TDBRegistrationManagerInstance : public TkxSingleton {
   std::unique_ptr<TDBRegistrationManager> manager;
 };
 
+}  // namespace
+
 // An exclusive lock on the databases file for one save, so two instances never interleave.
-class TStoreLock {
+class TDBRegistrationManager::TStoreLock {
  public:
   explicit TStoreLock(const std::filesystem::path& folder) {
     const std::filesystem::path path = folder / kLockFileName;
@@ -63,6 +66,8 @@ class TStoreLock {
  private:
   int fd_ = -1;
 };
+
+namespace {
 
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
@@ -143,6 +148,13 @@ int TDBRegistrationManager::IndexOf(const TDBRegistration* registration) const {
   return -1;
 }
 
+int TDBRegistrationManager::IndexOfID(const std::string& id) const {
+  for (std::size_t i = 0; i < registrations_.size(); ++i) {
+    if (registrations_[i]->GetIDAsString() == id) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 std::unique_ptr<TDBRegistration> TDBRegistrationManager::CreateRegistration() const {
   auto registration = std::make_unique<TDBRegistration>();
   registration->MarkNew();
@@ -154,10 +166,12 @@ TDBRegistration* TDBRegistrationManager::Add(std::unique_ptr<TDBRegistration> re
   Assert(registration != nullptr);
   TDBRegistration* added = registration.get();
   registrations_.push_back(std::move(registration));
+  changed_.insert(added->GetIDAsString());
   try {
     SaveRegistrations();
   } catch (...) {
     // Kept in the list, a registration the file cannot take would fail every later save.
+    changed_.erase(added->GetIDAsString());
     registrations_.erase(registrations_.begin() + IndexOf(added));
     throw;
   }
@@ -168,6 +182,8 @@ void TDBRegistrationManager::Remove(TDBRegistration* registration) {
   const int index = IndexOf(registration);
   Assert(index >= 0, "The registration is not in the list.");
   std::unique_ptr<TDBRegistration> removed = std::move(registrations_[index]);
+  removed_.insert(removed->GetIDAsString());
+  changed_.erase(removed->GetIDAsString());
   registrations_.erase(registrations_.begin() + index);
   removed.reset();
   SaveRegistrations();
@@ -175,6 +191,7 @@ void TDBRegistrationManager::Remove(TDBRegistration* registration) {
 
 void TDBRegistrationManager::Update(TDBRegistration* registration) {
   Assert(IndexOf(registration) >= 0, "The registration is not in the list.");
+  changed_.insert(registration->GetIDAsString());
   SaveRegistrations();
 }
 
@@ -265,7 +282,10 @@ TDBRegistrationManager::TParsedFile TDBRegistrationManager::ReadFile() {
   } catch (const EFOpenError& damage) {
     note(damage.what(), 0);
   }
-  if (key_problem) problems_.push_back({*key_problem, 0});
+  // Read again at every save and connect: an unopenable password is told about once.
+  if (key_problem && std::none_of(problems_.begin(), problems_.end(),
+                                  [&](const auto& noted) { return noted.message == *key_problem; }))
+    problems_.push_back({*key_problem, 0});
   if (problem) {
     const std::filesystem::path kept = MoveFileAside(path, ".bad");
     parsed.bytes.reset();
@@ -277,26 +297,25 @@ TDBRegistrationManager::TParsedFile TDBRegistrationManager::ReadFile() {
   return parsed;
 }
 
+std::unique_ptr<TDBRegistrationManager::TStoreLock> TDBRegistrationManager::TryLock() const {
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder_, error)) return nullptr;
+  try {
+    return std::make_unique<TStoreLock>(folder_);
+  } catch (const EFCreateError&) {
+    // A folder the user may not write: reading needs no lock, as saves replace the file whole.
+    return nullptr;
+  }
+}
+
 void TDBRegistrationManager::LoadRegistrations() {
   Assert(!folder_.empty(), "The data folder for the registered databases is not set.");
-  std::unique_ptr<TStoreLock> lock;
-  std::error_code error;
-  if (std::filesystem::is_directory(folder_, error)) {
-    try {
-      lock = std::make_unique<TStoreLock>(folder_);
-    } catch (const EFCreateError&) {
-      // A folder the user may not write: reading needs no lock, as saves replace the file whole.
-    }
-  }
+  std::unique_ptr<TStoreLock> lock = TryLock();
   TParsedFile parsed = ReadFile();
   registrations_ = std::move(parsed.registrations);
   foreign_entries_ = std::move(parsed.foreign_entries);
-  known_bytes_ = std::move(parsed.bytes);
-  seen_entries_.clear();
-  for (const auto& registration : registrations_) {
-    seen_entries_.insert(registration->GetIDAsString());
-  }
-  for (const auto& entry : foreign_entries_) seen_entries_.insert(EntryKey(*entry));
+  changed_.clear();
+  removed_.clear();
   NoteKeptAsideKey();
 }
 
@@ -332,46 +351,66 @@ void TDBRegistrationManager::SaveRegistrations() {
   Assert(!folder_.empty(), "The data folder for the registered databases is not set.");
   EnsurePrivateFolder(folder_);
   TStoreLock lock(folder_);
-  const std::filesystem::path path = FileName();
-  std::error_code error;
-  if (std::filesystem::exists(path, error)) {
-    std::optional<std::string> bytes;
-    try {
-      bytes = ReadFileBytes(path);
-    } catch (const EFOpenError&) {
+  // Another writer (a second window, the setup tool) may have changed the file since this
+  // instance read it: its entries go back as they are now, only this instance's changes on top.
+  TParsedFile parsed = ReadFile();
+  const bool file_read = parsed.bytes.has_value();
+  std::map<std::string, const TDBRegistration*> on_disk;
+  for (auto& registration : parsed.registrations) {
+    const std::string id = registration->GetIDAsString();
+    on_disk[id] = registration.get();
+    if (removed_.count(id) == 0 && IndexOfID(id) < 0) {
+      registrations_.push_back(std::move(registration));
+      on_disk[id] = registrations_.back().get();
     }
-    if (!bytes || bytes != known_bytes_) {
-      // Another instance wrote the file: keep what it added.
-      TParsedFile parsed = ReadFile();
-      for (auto& registration : parsed.registrations) {
-        if (seen_entries_.insert(registration->GetIDAsString()).second) {
-          registrations_.push_back(std::move(registration));
-        }
-      }
-      for (auto& entry : parsed.foreign_entries) {
-        if (seen_entries_.insert(EntryKey(*entry)).second) {
-          foreign_entries_.push_back(std::move(entry));
-        }
-      }
+  }
+  if (file_read) {
+    foreign_entries_ = std::move(parsed.foreign_entries);
+  } else {
+    // A damaged file was moved aside: its complete entries join those already held.
+    std::set<std::string> held;
+    for (const auto& entry : foreign_entries_) held.insert(EntryKey(*entry));
+    for (auto& entry : parsed.foreign_entries) {
+      if (held.insert(EntryKey(*entry)).second) foreign_entries_.push_back(std::move(entry));
     }
   }
 
   TkxXMLFile document;
   TkxXMLNode* root = document.AddNode(std::string(kRootElement));
   try {
-    for (const auto& registration : registrations_) WriteDatabaseEntry(*root, *registration);
+    for (const auto& registration : registrations_) {
+      const std::string id = registration->GetIDAsString();
+      const auto found = on_disk.find(id);
+      if (changed_.count(id) != 0 || !file_read) {
+        WriteDatabaseEntry(*root, *registration);
+      } else if (found != on_disk.end()) {
+        WriteDatabaseEntry(*root, *found->second);
+      }
+      // Otherwise another writer removed the entry, and it stays removed.
+    }
   } catch (...) {
     NoteKeptAsideKey();
     throw;
   }
   NoteKeptAsideKey();
   for (const auto& entry : foreign_entries_) CopyNode(*entry, *root->AddNode(entry->Name()));
-  std::string bytes = document.SaveToString();
-  WriteFileAtomically(path, bytes,
+  WriteFileAtomically(FileName(), document.SaveToString(),
                       std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  known_bytes_ = std::move(bytes);
-  for (const auto& registration : registrations_) {
-    seen_entries_.insert(registration->GetIDAsString());
+  changed_.clear();
+  removed_.clear();
+}
+
+void TDBRegistrationManager::RefreshFromFile(TDBRegistration& registration) {
+  Assert(IndexOf(&registration) >= 0, "The registration is not in the list.");
+  std::unique_ptr<TStoreLock> lock = TryLock();
+  TParsedFile parsed = ReadFile();
+  NoteKeptAsideKey();
+  for (const auto& stored : parsed.registrations) {
+    if (stored->GetIDAsString() != registration.GetIDAsString()) continue;
+    registration.SetAlias(stored->GetAlias());
+    registration.SetDescription(stored->GetDescription());
+    registration.Properties().Assign(stored->Properties());
+    return;
   }
 }
 

@@ -6,7 +6,8 @@
 // renamed to "databases.xml.bad" (numbered when taken) and its complete entries are kept; the
 // problem waits in Problems() for the window to show. Entries of another product are written
 // back as they were. Saves replace the file atomically (mode 0600, folder 0700) under a lock
-// file; entries another instance wrote since this one last read or wrote the file are kept.
+// file. A save reads the file again under the lock and changes only the entries this instance
+// added, edited or removed (by GID): what another writer stored meanwhile stays as it is.
 //
 // Passwords are stored protected (TPasswordProtector); a clear PASSWORD from an older file is
 // read and protected at the next save; one that cannot be opened is written back unchanged; with
@@ -67,6 +68,9 @@ class TDBRegistrationManager {
 
   void LoadRegistrations();
   void SaveRegistrations();
+  // Takes the registration's stored values as the file holds them now (another writer may
+  // have given it a new password); left as it is when the file no longer holds it.
+  void RefreshFromFile(TDBRegistration& registration);
 
   const std::filesystem::path& Folder() const { return folder_; }
   std::filesystem::path FileName() const { return folder_ / kRegistrationsFileName; }
@@ -76,6 +80,11 @@ class TDBRegistrationManager {
 
  private:
   struct TParsedFile;
+  class TStoreLock;
+
+  int IndexOfID(const std::string& id) const;
+  // The lock when the folder can take its lock file, else nothing (reading needs none).
+  std::unique_ptr<TStoreLock> TryLock() const;
 
   // Reads the file (if any) into complete registrations and foreign entries; a damaged file is
   // moved aside and its problem recorded. Called with the lock held.
@@ -88,11 +97,9 @@ class TDBRegistrationManager {
   std::vector<std::unique_ptr<TDBRegistration>> registrations_;
   // Entries of other products, as read.
   std::vector<std::unique_ptr<TkxXMLNode>> foreign_entries_;
-  // The file's bytes as this instance last read or wrote them; nothing when there was no file.
-  std::optional<std::string> known_bytes_;
-  // Every entry this instance read, wrote or removed, by identity; an entry of the file
-  // outside this set was written by another instance and is kept.
-  std::set<std::string> seen_entries_;
+  // GIDs of the entries this instance added or edited, and removed, since it last saved.
+  std::set<std::string> changed_;
+  std::set<std::string> removed_;
   std::vector<TRegistrationStoreProblem> problems_;
 };
 

@@ -38,8 +38,8 @@ TEST_F(DataStatementMessagesTest, CommandsReportTheirChangedRows) {
   Run("CREATE TABLE dm (id INT PRIMARY KEY) ENGINE=InnoDB");
   EXPECT_EQ(RunBody("BEGIN INSERT INTO dm VALUES (1), (2); UPDATE dm SET id = id + 10 WHERE id = 1;"
                     " DELETE FROM dm WHERE id = 99; REPLACE INTO dm VALUES (3); END"),
-            (std::vector<std::string>{"Insert: 2 rows affected.", "Update: 1 rows affected.",
-                                      "Delete: 0 rows affected.", "Replace: 1 rows affected."}));
+            (std::vector<std::string>{"Insert: 2 rows affected.", "Update: 1 row affected.",
+                                      "Delete: 0 rows affected.", "Replace: 1 row affected."}));
   Run("ROLLBACK");
 }
 

@@ -291,19 +291,18 @@ TEST_F(DebuggerTraceIntoTest, TraceIntoStopsInTheCalleeAndStepOutLeavesItByDepth
   debugger.TraceInto();
   EXPECT_EQ(3, debugger.CallStack.Count());
   EXPECT_EQ(3u, debugger.RunningInstanceCount());
-  // The same routine one level down: Step Out stops at the end of this call only.
+  // The same routine one level down: Step Out leaves this call only, back in its caller.
   EXPECT_TRUE(debugger.StepOut());
-  EXPECT_EQ(3, debugger.CallStack.Count());
-  EXPECT_EQ(nullptr, debugger.CurrentStatement);
-  debugger.StepOver();
   EXPECT_EQ(2, debugger.CallStack.Count());
   EXPECT_EQ(2u, debugger.RunningInstanceCount());
+  EXPECT_EQ("rec", debugger.CurrentProcedure->RoutineName);
   EXPECT_TRUE(debugger.StepOut());
-  debugger.StepOver();
   EXPECT_EQ(1, debugger.CallStack.Count());
+  ASSERT_NE(nullptr, debugger.CurrentStatement);
   EXPECT_EQ(LineOf("top", "SET r = r * 2"), debugger.CurrentStatement->GetLine());
   EXPECT_EQ(6, Value("r").AsInt64());
-  EXPECT_TRUE(debugger.Run(kRunToEnd));
+  // From the outermost routine Step Out runs to the end.
+  EXPECT_TRUE(debugger.StepOut());
   EXPECT_TRUE(debugger.IsFinished());
   EXPECT_FALSE(debugger.ExceptionPending());
   EXPECT_EQ(12, Value("r").AsInt64());

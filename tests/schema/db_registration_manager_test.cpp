@@ -307,6 +307,41 @@ TEST_F(DBRegistrationManagerTest, ManagersSharingTheFileKeepEachOthersEntries) {
   EXPECT_EQ(Aliases(b), (std::vector<std::string>{"from b", "from a"}));
 }
 
+TEST_F(DBRegistrationManagerTest, ASaveChangesOnlyTheEntriesItsManagerChanged) {
+  {
+    TDBRegistrationManager setup(folder());
+    AddRegistration(setup, "demo", "old password");
+    AddRegistration(setup, "edited by a");
+    AddRegistration(setup, "edited by b");
+    AddRegistration(setup, "removed by b");
+  }
+  TDBRegistrationManager a(folder());
+  TDBRegistrationManager b(folder());
+  TDBRegistration* demo_in_a = a.GetRegistration(0);
+
+  // b stands for the setup tool giving the demo account a new password, and for a second window.
+  b.GetRegistration(0)->Properties().SetPassword("new password");
+  b.Update(b.GetRegistration(0));
+  b.GetRegistration(2)->SetDescription("from b");
+  b.Update(b.GetRegistration(2));
+  b.Remove(b.GetRegistration(3));
+  a.GetRegistration(1)->SetDescription("from a");
+  a.Update(a.GetRegistration(1));
+  AddRegistration(a, "added by a");
+
+  TDBRegistrationManager reloaded(folder());
+  EXPECT_EQ(Aliases(reloaded),
+            (std::vector<std::string>{"demo", "edited by a", "edited by b", "added by a"}));
+  EXPECT_EQ(reloaded.GetRegistration(0)->Properties().GetPassword(), "new password");
+  EXPECT_EQ(reloaded.GetRegistration(1)->GetDescription(), "from a");
+  EXPECT_EQ(reloaded.GetRegistration(2)->GetDescription(), "from b");
+
+  // The window still holds the old password until it takes the stored one, as a connect does.
+  EXPECT_EQ(demo_in_a->Properties().GetPassword(), "old password");
+  a.RefreshFromFile(*demo_in_a);
+  EXPECT_EQ(demo_in_a->Properties().GetPassword(), "new password");
+}
+
 TEST_F(DBRegistrationManagerTest, RemovingAConnectedRegistrationDisconnectsIt) {
   RegisterTestConnectivity();
   TDBRegistration::SetConnectionType(kTestConnectionType);

@@ -9,13 +9,13 @@
 #include <QThread>
 
 #include "app/base/application_images.h"
+#include "app/base/gui_call_queue.h"
+#include "app/base/hour_glass.h"
 #include "app/debug/debug_panels.h"
 #include "app/debug/debug_single_procedure_frame.h"
 #include "app/debug/debug_start_trigger.h"
 #include "app/debug/debugger_actions.h"
 #include "app/debug/edit_procedure_param_values.h"
-#include "app/base/gui_call_queue.h"
-#include "app/base/hour_glass.h"
 #include "app/dialogs/wait_dialog.h"
 #include "db/connection.h"
 #include "db/cursor.h"
@@ -85,6 +85,10 @@ bool IsLostConnection(const std::exception_ptr& error) {
     return false;
   }
 }
+
+const QString kStartFailed = QStringLiteral(
+    "An error occurred during starting the debugger, debugging cannot continue. The error "
+    "was:\n");
 
 const QString kLostConnectionNotice = QStringLiteral(
     "\n\nThe connection to the server was lost: the server rolled the debugging transaction back.");
@@ -231,8 +235,15 @@ bool TDebugSession::ConfirmEnd(const QString& question) {
     return answer == mrNo;
   }
   QString text = question;
-  if (RunUnderWay()) text += QStringLiteral("\n\nThe changes of the run are rolled back.");
-  return Ask(text, mtWarning, {mbYes, mbNo, mbCancel}) == mrYes;
+  if (RunUnderWay()) {
+    text += continues_finished_run_
+                ? QStringLiteral(
+                      "\n\nThe changes of the run are rolled back, and those of the "
+                      "finished run before it, which were not committed.")
+                : QStringLiteral("\n\nThe changes of the run are rolled back.");
+  }
+  // No keeps debugging, as Cancel would: two answers are enough.
+  return Ask(text, mtWarning, {mbYes, mbNo}) == mrYes;
 }
 
 TModalResult TDebugSession::AskInDialog(const QString& text, TMsgDlgType type,
@@ -262,7 +273,7 @@ void TDebugSession::StartDebugObject(IXNR_SchemaObject* object) {
     CloseDebugView();
   }
   if (Ask(QStringLiteral("Do you want to debug \"%1\"?").arg(ToQString(object->GetName())),
-          mtConfirmation, {mbYes, mbNo, mbCancel}) != mrYes)
+          mtConfirmation, {mbYes, mbNo}) != mrYes)
     return;
   IXNR_Schema* schema = object->GetSchema();
   TXNR_Connection* connection = schema != nullptr ? schema->GetConnection() : nullptr;
@@ -332,17 +343,16 @@ void TDebugSession::Start(IXNR_SchemaObject* object) {
     else
       TakeParameterValues(object);
   } catch (const std::exception&) {
-    FailStart(ErrorText(std::current_exception()));
+    const std::exception_ptr error = std::current_exception();
+    const QString text = kStartFailed + ErrorText(error);
+    if (!IsLostConnection(error) || !EndLostRun(text)) FailStart(text);
     return;
   }
   RunCommand(TCommand::Start);
 }
 
-void TDebugSession::FailStart(const QString& error) {
-  Notify(QStringLiteral("An error occurred during starting the debugger, debugging cannot "
-                        "continue. The error was:\n") +
-             error,
-         mtError);
+void TDebugSession::FailStart(const QString& text) {
+  Notify(text, mtError);
   // Nothing of the start stays behind: a later start finds a clean debugger.
   CloseDebugView();
 }
@@ -431,69 +441,78 @@ void TDebugSession::LoadFrame(TfrmDebugSingleProcedureFrame& frame, TDebugProced
   };
 }
 
-bool TDebugSession::RestartIfIdle() {
-  // Not started (after a reset) or finished normally: the next step or run starts it again.
+bool TDebugSession::RestartIfIdle(TCommand command) {
+  // Not started (after a reset) or finished normally: the command starts it again. A step
+  // stops at the first statement; a run goes on as any run does.
   if (debugger_->Executing && !debugger_->IsFinished()) return false;
-  RunCommand(TCommand::Restart);
+  const bool runs =
+      command == TCommand::Run || command == TCommand::RunToCursor || command == TCommand::StepOut;
+  RunCommand(TCommand::Restart, runs ? std::optional<TCommand>(command) : std::nullopt);
   return true;
 }
 
 void TDebugSession::StepOver() {
-  if (!running_ && !RestartIfIdle()) RunCommand(TCommand::StepOver);
+  if (!running_ && !RestartIfIdle(TCommand::StepOver)) RunCommand(TCommand::StepOver);
 }
 void TDebugSession::TraceInto() {
-  if (!running_ && !RestartIfIdle()) RunCommand(TCommand::TraceInto);
+  if (!running_ && !RestartIfIdle(TCommand::TraceInto)) RunCommand(TCommand::TraceInto);
 }
 void TDebugSession::StepOut() {
-  if (!running_ && !RestartIfIdle()) RunCommand(TCommand::StepOut);
+  if (!running_ && !RestartIfIdle(TCommand::StepOut)) RunCommand(TCommand::StepOut);
 }
 void TDebugSession::Run() {
-  if (!running_ && !RestartIfIdle()) RunCommand(TCommand::Run);
+  if (!running_ && !RestartIfIdle(TCommand::Run)) RunCommand(TCommand::Run);
 }
 void TDebugSession::RunToCursor() {
-  if (!running_ && !RestartIfIdle()) RunCommand(TCommand::RunToCursor);
+  if (!running_ && !RestartIfIdle(TCommand::RunToCursor)) RunCommand(TCommand::RunToCursor);
 }
 
 void TDebugSession::Pause() {
   if (running_) debugger_->Pause();
 }
 
-void TDebugSession::RunCommand(TCommand command) {
-  if (running_ || !HasDebugView()) return;
-  std::function<void()> work;
+std::function<void()> TDebugSession::CommandWork(TCommand command) {
   TMySQLDebugger* debugger = debugger_.get();
   switch (command) {
     case TCommand::Start:
     case TCommand::Restart:
+      // The server keeps a finished, uncommitted run's transaction open for the next run.
+      continues_finished_run_ = command == TCommand::Restart && can_commit_;
       finished_reported_ = false;
       can_commit_ = false;
-      work = [debugger] { debugger->ResetExecute(); };
-      break;
+      return [debugger] { debugger->ResetExecute(); };
     case TCommand::StepOver:
-      work = [debugger] { debugger->StepOver(); };
-      break;
+      return [debugger] { debugger->StepOver(); };
     case TCommand::TraceInto:
-      work = [debugger] { debugger->TraceInto(); };
-      break;
+      return [debugger] { debugger->TraceInto(); };
     case TCommand::Run:
-      work = [debugger] { debugger->Run(kRunToEnd); };
-      break;
+      return [debugger] { debugger->Run(kRunToEnd); };
     case TCommand::StepOut:
-      work = [debugger] { debugger->Run(kRunStepOut); };
-      break;
+      return [debugger] { debugger->Run(kRunStepOut); };
     case TCommand::RunToCursor: {
       // The active tab's routine at its caret line.
       TfrmDebugSingleProcedureFrame* frame = current_frame_;
       TDebugProcedure* routine = frame != nullptr ? frame->GetRoutine() : nullptr;
       const int line = frame != nullptr ? frame->CaretLine() : 0;
-      work = [debugger, routine, line] {
+      return [debugger, routine, line] {
         if (routine != nullptr)
           debugger->RunToLine(routine, line);
         else
           debugger->Run(line);
       };
-      break;
     }
+  }
+  return {};
+}
+
+void TDebugSession::RunCommand(TCommand command, std::optional<TCommand> then) {
+  if (running_ || !HasDebugView()) return;
+  std::function<void()> work = CommandWork(command);
+  if (then) {
+    work = [first = std::move(work), next = CommandWork(*then)] {
+      first();
+      next();
+    };
   }
   if (TfrmDebugSingleProcedureFrame* frame = FindRoutineFrame(debugger_->CurrentProcedure))
     frame->ClearExecutionPoint();
@@ -525,9 +544,15 @@ void TDebugSession::CommandDone(int generation, TCommand command) {
   QApplication::restoreOverrideCursor();
   if (error) {
     QString text = ErrorText(error);
-    if (IsLostConnection(error)) {
+    const bool lost = IsLostConnection(error);
+    if (lost) {
       can_commit_ = false;
       text += kLostConnectionNotice;
+    }
+    if (command == TCommand::Start) text = kStartFailed + text;
+    if (lost && EndLostRun(text)) {
+      emit CommandSettled();
+      return;
     }
     if (command == TCommand::Start) {
       FailStart(text);
@@ -544,6 +569,18 @@ void TDebugSession::CommandDone(int generation, TCommand command) {
   emit CommandSettled();
 }
 
+QString TDebugSession::RoutineKind() const {
+  const TDebugProcedure* routine = debugger_->OuterProcedure;
+  switch (routine != nullptr ? routine->RoutineObjectType() : TXNR_ObjectType::Procedure) {
+    case TXNR_ObjectType::Function:
+      return QStringLiteral("Function");
+    case TXNR_ObjectType::Trigger:
+      return QStringLiteral("Trigger");
+    default:
+      return QStringLiteral("Procedure");
+  }
+}
+
 void TDebugSession::ReportRoutineEnd() {
   if (!debugger_->Executing || !debugger_->IsFinished() || finished_reported_) return;
   finished_reported_ = true;
@@ -552,14 +589,15 @@ void TDebugSession::ReportRoutineEnd() {
     transaction_->RollbackIfConnected();
     const TExceptionInfo info = debugger_->GetExceptionInfo();
     const QString message = NumberedError(ToQString(info.ErrorCode), info.SQLState, info.Message);
-    Notify(QStringLiteral("Procedure was aborted because of an exception, changes have been "
-                          "rolled back.\n\nException message:\n") +
+    Notify(QStringLiteral("%1 was aborted because of an exception, changes have been rolled "
+                          "back.\n\nException message:\n")
+                   .arg(RoutineKind()) +
                message,
            mtWarning);
     return;
   }
   can_commit_ = true;
-  QString text = QStringLiteral("Procedure Finished");
+  QString text = QStringLiteral("%1 Finished").arg(RoutineKind());
   if (TDebugProcedure* outermost = debugger_->OutermostInstance()) {
     const TResultRow outputs = RoutineOutputRow(*outermost);
     for (const auto& [name, value] : outputs) text += QStringLiteral("\n%1 = %2").arg(name, value);
@@ -572,12 +610,18 @@ void TDebugSession::RefreshViews() {
     if (!debugger_->Executing)
       current_frame_->ClearExecutionPoint();
     else
-      current_frame_->ShowExecutionPoint(debugger_->IsFinished() ? nullptr
-                                                                 : debugger_->CurrentStatement);
+      current_frame_->ShowExecutionPoint(ExecutionPoint());
   }
   RefreshVariables();
   RefreshCallStack();
   RefreshBreakpoints();
+}
+
+const TDebugStatement* TDebugSession::ExecutionPoint() const {
+  if (!debugger_->IsFinished()) return debugger_->CurrentStatement;
+  // A run ended by an error stands where the error was raised (or the call it came through),
+  // as its report says; a normal end stands at END.
+  return debugger_->ExceptionPending() ? debugger_->GetExceptionInfo().Statement : nullptr;
 }
 
 void TDebugSession::RefreshVariables() {
@@ -820,13 +864,25 @@ void TDebugSession::EndTransaction(bool commit) {
   } catch (const std::exception&) {
     QString text = QStringLiteral("The transaction could not be %1: ").arg(done) +
                    ErrorText(std::current_exception());
-    if (IsLostConnection(std::current_exception())) {
+    const bool lost = IsLostConnection(std::current_exception());
+    if (lost) {
       can_commit_ = false;
       text += kLostConnectionNotice;
     }
-    ShowError(text);
+    if (!lost || !EndLostRun(text)) ShowError(text);
   }
   UpdateActions();
+}
+
+bool TDebugSession::EndLostRun(const QString& report) {
+  if (!OnConnectionLost || !HasDebugView()) return false;
+  TXNR_Connection* connection = transaction_->GetConnection();
+  // Nothing of the run is left to keep: the server ended the session and rolled back.
+  CloseDebugView();
+  if (HasDebugView()) return false;
+  OnConnectionLost(connection);
+  ShowError(report);
+  return true;
 }
 
 bool TDebugSession::IsDebuggingConnection(const TXNR_Connection* connection) const {
@@ -849,8 +905,12 @@ void TDebugSession::ShowError(const QString& text) {
 void TDebugSession::UpdateActions() {
   const bool view = HasDebugView();
   const bool idle = view && !running_ && !parse_errors_;
-  for (const char* name : {"aDebugRun", "aDebugRunToCursor", "aDebugStepOver", "aDebugTraceInto",
-                           "aDebugStepOut", "aDebugShowExecutionPoint", "aDebugToggleBreakpoint"})
+  // A run broken off mid-statement cannot go on: only a reset (or a new start) helps.
+  const bool can_step = idle && !debugger_->IsBroken();
+  for (const char* name :
+       {"aDebugRun", "aDebugRunToCursor", "aDebugStepOver", "aDebugTraceInto", "aDebugStepOut"})
+    actions_.Get(QLatin1String(name))->setEnabled(can_step);
+  for (const char* name : {"aDebugShowExecutionPoint", "aDebugToggleBreakpoint"})
     actions_.Get(QLatin1String(name))->setEnabled(idle);
   actions_.Get(QStringLiteral("aDebugReset"))->setEnabled(view && !parse_errors_);
   actions_.Get(QStringLiteral("aDebugStop"))->setEnabled(view);

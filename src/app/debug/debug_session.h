@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ namespace quelmo {
 class IXNR_Schema;
 class IXNR_SchemaObject;
 class IXNR_Trigger;
+class TDebugStatement;
 struct TDebugVariable;
 class TDebugProcedure;
 class TDebuggerActions;
@@ -127,6 +129,10 @@ class TDebugSession : public QObject {
   // What the user is asked and told; tests answer and record here.
   std::function<TModalResult(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)> Ask;
   std::function<void(const QString& text, TMsgDlgType type)> Notify;
+  // The debugging connection was found lost: the debug view has ended, and the window lets its
+  // registration go (it never reconnects by itself). Unset, the broken run stays in the view
+  // until reset or stopped.
+  std::function<void(TXNR_Connection* connection)> OnConnectionLost;
   // Shows an input dialog modally; true on OK.
   std::function<bool(QWidget& dialog)> ShowInputDialog;
   // Ask's own form: the message dialog, its buttons captioned as the question needs.
@@ -149,24 +155,34 @@ class TDebugSession : public QObject {
     bool IsNull;
   };
   // Tells why the start failed and undoes it.
-  void FailStart(const QString& error);
+  void FailStart(const QString& text);
+  // A lost connection ends the view and its registration's connection, then the user is told
+  // why; false when there is no one to hand the registration to (the view stays, broken).
+  bool EndLostRun(const QString& report);
   void TakeParameterValues(IXNR_SchemaObject* object);
   void TakeTriggerValues(IXNR_Trigger* trigger);
   // Stores them as the server stores a CALL argument or an inserted value under the
   // connection's sql_mode; a refused value throws the server's error.
   void StoreStartValues(const std::vector<TStartValue>& values);
-  void RunCommand(TCommand command);
+  // What the worker runs for the command (taken on the GUI thread).
+  std::function<void()> CommandWork(TCommand command);
+  // Runs the command, then `then` in the same worker job.
+  void RunCommand(TCommand command, std::optional<TCommand> then = std::nullopt);
   void CommandDone(int generation, TCommand command);
-  // After a normal finish the next step or run starts the routine again.
-  bool RestartIfIdle();
+  // After a reset or a normal finish the command starts the routine again.
+  bool RestartIfIdle(TCommand command);
   // Asks with the Yes and No buttons captioned "Commit" and "Roll Back".
   TModalResult AskCommitOrRollBack(const QString& text);
   // A run is under way whose changes ending it now rolls back.
   bool RunUnderWay() const;
   void HookDebuggerEvents();
   void ReportRoutineEnd();
+  // "Procedure", "Function" or "Trigger": what the debugged object is.
+  QString RoutineKind() const;
   void EndTransaction(bool commit);
   void RefreshViews();
+  // The statement the execution point marks; none for END.
+  const TDebugStatement* ExecutionPoint() const;
   void RefreshVariables();
   void RefreshCallStack();
   void RefreshBreakpoints();
@@ -209,6 +225,8 @@ class TDebugSession : public QObject {
   bool parse_errors_ = false;
   bool finished_reported_ = false;
   bool can_commit_ = false;
+  // The run under way continues the open transaction of a finished run not committed.
+  bool continues_finished_run_ = false;
   // Why the last interrupt could not cancel the server's statement; empty when it could.
   QString interrupt_error_;
 };

@@ -15,24 +15,24 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "app/shell/about_box.h"
 #include "app/base/application_images.h"
-#include "app/shell/database_tree_delegate.h"
-#include "app/shell/database_tree_model.h"
+#include "app/base/dsa_dialogs.h"
+#include "app/base/edition_specific.h"
+#include "app/base/hour_glass.h"
+#include "app/base/kx_help.h"
+#include "app/base/program_version.h"
 #include "app/debug/debug_panels.h"
 #include "app/debug/debug_session.h"
 #include "app/debug/debugger_actions.h"
-#include "app/shell/dock_layout.h"
-#include "app/base/dsa_dialogs.h"
-#include "app/base/edition_specific.h"
 #include "app/dialogs/find_text_bar.h"
-#include "app/base/hour_glass.h"
-#include "app/base/kx_help.h"
 #include "app/dialogs/login_dialog.h"
-#include "app/base/program_version.h"
 #include "app/dialogs/register_database_form.h"
-#include "app/shell/splash_screen.h"
 #include "app/dialogs/wait_dialog.h"
+#include "app/shell/about_box.h"
+#include "app/shell/database_tree_delegate.h"
+#include "app/shell/database_tree_model.h"
+#include "app/shell/dock_layout.h"
+#include "app/shell/splash_screen.h"
 #include "app/shell/welcome_frame.h"
 #include "schema/db_registration.h"
 #include "schema/db_registration_manager.h"
@@ -60,7 +60,8 @@ void ShowingErrors(TAction&& action) {
   }
 }
 
-bool Confirmed(const QString& question, TMsgDlgButtons buttons = {mbYes, mbNo, mbCancel}) {
+// Yes or No: where No does what Cancel would, a third button only makes the user wonder.
+bool Confirmed(const QString& question, TMsgDlgButtons buttons = {mbYes, mbNo}) {
   return MessageDlgDSA(question, mtConfirmation, buttons, 0) == mrYes;
 }
 
@@ -198,6 +199,9 @@ void TfrmMain::CreateDockPanels() {
     dock_panels_[i]->setObjectName(QStringLiteral("Dock%1").arg(i));
   watches_panel->raise();
   session_ = new TDebugSession(*this, *actions_, *pcRoutines_, *tsRoutine_, panels);
+  session_->OnConnectionLost = [this](TXNR_Connection* connection) {
+    DisconnectLostRegistration(connection);
+  };
   connect(session_, &TDebugSession::StateChanged, this, &TfrmMain::UpdateNodeActions);
 }
 
@@ -254,22 +258,19 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-  if (!closing_confirmed_ &&
-      !Confirmed(session_->HasDebugView()
-                     ? QStringLiteral("You are currently debugging a routine, are you sure you "
-                                      "want to quit the application?")
-                     : QStringLiteral("Are you sure you want to quit the application?"))) {
-    event->ignore();
-    return;
-  }
-  // The run ends first: asked, interrupted, committed or rolled back, its view closed.
-  if (session_->HasDebugView()) {
-    if (!session_->ConfirmEnd(
-            QStringLiteral("Do you want to stop debugging the current routine?"))) {
+  // One question: with a debugging run it also decides the run's transaction, and the run ends
+  // first (interrupted, committed or rolled back, its view closed).
+  if (!closing_confirmed_ && session_->HasDebugView()) {
+    if (!session_->ConfirmEnd(QStringLiteral("You are currently debugging a routine, are you "
+                                             "sure you want to quit the application?"))) {
       event->ignore();
       return;
     }
     session_->CloseDebugViewAtExit();
+  } else if (!closing_confirmed_ &&
+             !Confirmed(QStringLiteral("Are you sure you want to quit the application?"))) {
+    event->ignore();
+    return;
   }
   closing_confirmed_ = true;
   ShowingErrors(
@@ -427,6 +428,9 @@ void TfrmMain::EditRegistration() {
   TDBRegistration* registration = FocusedRegistration();
   if (!registration) return;
   WhenIdle(registration, [this, registration] {
+    // Edited as stored now: the save writes this entry whole.
+    ShowingErrors(
+        [registration] { TDBRegistrationManager::Instance().RefreshFromFile(*registration); });
     if (ShowRegisterDatabase(registration)) {
       const QModelIndex at = model_->RegistrationIndex(registration);
       emit model_->dataChanged(at, at);
@@ -450,6 +454,9 @@ void TfrmMain::ConnectRegistration(TDBRegistration* registration) {
   FreeWelcomeFrame();
   WhenIdle(registration, [this, registration] {
     if (registration->IsConnected()) return;
+    // Another writer (the demo setup, a second window) may have stored a new password.
+    ShowingErrors(
+        [registration] { TDBRegistrationManager::Instance().RefreshFromFile(*registration); });
     QString user_name, password;
     if (registration->Properties().GetPromptForPassword() ||
         registration->HasUnopenablePassword()) {
@@ -513,6 +520,19 @@ void TfrmMain::DisconnectRegistration(TDBRegistration* registration) {
     ShowingErrors([registration] { registration->Disconnect(); });
     UpdateNodeActions();
   });
+}
+
+void TfrmMain::DisconnectLostRegistration(const TXNR_Connection* connection) {
+  TDBRegistrationManager& manager = TDBRegistrationManager::Instance();
+  for (int i = 0; i < manager.GetCount(); ++i) {
+    TDBRegistration* registration = manager.GetRegistration(i);
+    if (connection == nullptr || registration->GetConnection() != connection) continue;
+    // The nodes point into the schema lists that Disconnect frees.
+    model_->ShowDisconnected(registration);
+    ShowingErrors([registration] { registration->Disconnect(); });
+    UpdateNodeActions();
+    return;
+  }
 }
 
 void TfrmMain::UnregisterDatabase(TDBRegistration* registration) {

@@ -31,6 +31,7 @@ class TDatabaseTreeModel;
 class TDBRegistration;
 class TDebuggerActions;
 class TDebugSession;
+class TXNR_Connection;
 class TFindTextBar;
 class TfrmQuelmoDockableFrame;
 class TfrmWelcomeFrame;
@@ -62,6 +63,9 @@ class TfrmMain : public TfrmQuelmoMainForm {
   // the worker. Nothing happens for a connected registration or when the login is cancelled.
   void ConnectRegistration(TDBRegistration* registration);
   void DisconnectRegistration(TDBRegistration* registration);
+  // The debugging run found the connection lost: its registration shows as disconnected and
+  // its lists go; the next double-click connects afresh.
+  void DisconnectLostRegistration(const TXNR_Connection* connection);
   // Disconnects, drops the node, and takes the registration out of the manager (which frees it
   // and rewrites the databases file). No question asked.
   void UnregisterDatabase(TDBRegistration* registration);

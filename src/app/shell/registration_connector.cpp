@@ -48,14 +48,24 @@ std::vector<TRoutineGroup> LoadRoutineGroups(TDBRegistration& registration, std:
   return groups;
 }
 
-std::string ConnectFailureMessage(const std::string& alias, const EDatabaseError& error) {
+std::string ConnectFailureMessage(const TDBRegistration& registration,
+                                  const EDatabaseError& error) {
   std::string message = error.what();
   // The server's message comes as "#" + SQLSTATE + text; the user reads the text and number.
   const std::string state_prefix = "#" + error.SqlState();
   if (!error.SqlState().empty() && message.starts_with(state_prefix))
     message.erase(0, state_prefix.size());
-  std::string result = "Cannot connect to \"" + alias + "\": " + message;
+  const TDBRegProperties& properties = registration.Properties();
+  const std::string host =
+      properties.GetHostName().empty() ? "localhost" : properties.GetHostName();
+  const std::int64_t port = properties.GetPort() > 0 ? properties.GetPort() : kDefaultMySQLPort;
+  std::string result = "Cannot connect to \"" + registration.GetAlias() + "\" on " + host +
+                       ", port " + std::to_string(port) + ": " + message;
   if (error.ErrorNumber() != 0) result += " (error " + std::to_string(error.ErrorNumber()) + ")";
+  // 2002 and 2003: nothing answers on that host and port.
+  const bool unanswered = error.ErrorNumber() == 2002 || error.ErrorNumber() == 2003;
+  if (unanswered && registration.GetIDAsString() == kDemoRegistrationID)
+    result += "\n\nThe demo server is not running: scripts/run starts it (without --no-demo).";
   return result;
 }
 
@@ -66,42 +76,42 @@ TRegistrationConnector::TRegistrationConnector(TDBRegistration& registration, st
   // The worker's calls reach the receiver's thread through a queue the receiver owns (a
   // hand-over thread checkers see); it goes after the outcome, or with the receiver.
   auto* calls = new TGuiCallQueue(receiver);
-  thread_ = std::thread([this, user_name = std::move(user_name), password = std::move(password),
-                         calls, finished = std::move(finished),
-                         connected = std::move(connected)]() mutable {
-    TConnectOutcome outcome;
-    try {
-      registration_.Connect(user_name, password);
-      password.assign(password.size(), '\0');
-      if (connected) calls->Post(connected);
-      try {
-        outcome.groups = LoadRoutineGroups(registration_, &outcome.note);
-      } catch (...) {
-        // Connected without lists would show a database with nothing in it: undo the connect
-        // and let the user see why.
-        outcome.groups.clear();
+  thread_ =
+      std::thread([this, user_name = std::move(user_name), password = std::move(password), calls,
+                   finished = std::move(finished), connected = std::move(connected)]() mutable {
+        TConnectOutcome outcome;
         try {
-          registration_.Disconnect();
+          registration_.Connect(user_name, password);
+          password.assign(password.size(), '\0');
+          if (connected) calls->Post(connected);
+          try {
+            outcome.groups = LoadRoutineGroups(registration_, &outcome.note);
+          } catch (...) {
+            // Connected without lists would show a database with nothing in it: undo the connect
+            // and let the user see why.
+            outcome.groups.clear();
+            try {
+              registration_.Disconnect();
+            } catch (...) {
+            }
+            throw;
+          }
+        } catch (const EDatabaseError& error) {
+          outcome.error = ConnectFailureMessage(registration_, error);
+        } catch (const std::exception& error) {
+          outcome.error = ConnectFailureMessage(registration_, EDatabaseError(error.what()));
         } catch (...) {
+          outcome.error =
+              ConnectFailureMessage(registration_, EDatabaseError("The reason is unknown."));
         }
-        throw;
-      }
-    } catch (const EDatabaseError& error) {
-      outcome.error = ConnectFailureMessage(registration_.GetAlias(), error);
-    } catch (const std::exception& error) {
-      outcome.error = ConnectFailureMessage(registration_.GetAlias(), EDatabaseError(error.what()));
-    } catch (...) {
-      outcome.error =
-          ConnectFailureMessage(registration_.GetAlias(), EDatabaseError("The reason is unknown."));
-    }
-    outcome.connected = registration_.IsConnected();
-    password.assign(password.size(), '\0');
-    // Posted, never waited for: the receiver's thread may be the one joining this worker.
-    calls->Post([calls, finished = std::move(finished), outcome] {
-      calls->deleteLater();
-      finished(outcome);
-    });
-  });
+        outcome.connected = registration_.IsConnected();
+        password.assign(password.size(), '\0');
+        // Posted, never waited for: the receiver's thread may be the one joining this worker.
+        calls->Post([calls, finished = std::move(finished), outcome] {
+          calls->deleteLater();
+          finished(outcome);
+        });
+      });
 }
 
 TRegistrationConnector::~TRegistrationConnector() {

@@ -47,9 +47,13 @@ std::vector<TRoutineGroup> LoadRoutineGroups(TDBRegistration& registration, std:
 using TRoutineGroupLoader = std::function<std::vector<TRoutineGroup>(TDBRegistration&)>;
 void SetRoutineGroupLoaderForTesting(TRoutineGroupLoader loader);
 
-// The message of a failed connect: the registration's alias, the client's or server's text
-// and, where there is one, the error number.
-std::string ConnectFailureMessage(const std::string& alias, const EDatabaseError& error);
+// The registration of the demo server that scripts/run starts (quelmo-demo-setup keeps it).
+inline constexpr char kDemoRegistrationID[] = "{6D3F2A91-5C4E-4B7A-9E18-2F0C7B5D8A43}";
+
+// The message of a failed connect: the registration's alias, the server's host and port, the
+// client's or server's text and, where there is one, the error number. A demo server that
+// does not answer is said to be not running, with how to start it.
+std::string ConnectFailureMessage(const TDBRegistration& registration, const EDatabaseError& error);
 
 // One connect of one registration on its own thread. Nothing else may touch the registration
 // until `finished` ran (or Join returned).

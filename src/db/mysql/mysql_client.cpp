@@ -237,6 +237,9 @@ void TMySQLClient::RaiseError() {
 }
 
 void TMySQLClient::RaiseStatementError(MYSQL_STMT* statement) {
+  // A statement that failed to reach the server (the connection reset under a write) keeps no
+  // error of its own: the handle holds it.
+  if (mysql_stmt_errno(statement) == 0) RaiseError();
   Raise(mysql_stmt_errno(statement), mysql_stmt_sqlstate(statement), mysql_stmt_error(statement));
 }
 

@@ -37,10 +37,17 @@ bool EMyError::IsConnectionLost() const {
     case CR_ERR_NET_READ:
     case CR_ERR_NET_WRITE:
     case 1053:  // ER_SERVER_SHUTDOWN
+    case 1153:  // ER_NET_PACKET_TOO_LARGE: the server closes the session after it
     case 1927:  // ER_CONNECTION_KILLED (MariaDB)
       return true;
-    default:
+    case 1642:  // ER_SIGNAL_WARN, ER_SIGNAL_NOT_FOUND, ER_SIGNAL_EXCEPTION: a routine's SIGNAL
+    case 1643:  // may name any SQLSTATE, class 08 too, and the session goes on
+    case 1644:
       return false;
+    default:
+      // Otherwise the server says "connection exception" only as it lets the session go.
+      return !IsClientErrorNumber(static_cast<unsigned>(ErrorNumber())) &&
+             SqlState().starts_with("08");
   }
 }
 

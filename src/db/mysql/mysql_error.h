@@ -16,7 +16,8 @@ class EMyError : public EDatabaseError {
 
   // The message without the "#" and SQLSTATE.
   const std::string& ErrorText() const { return text_; }
-  // True for 2006, 2013 and the other codes meaning the server connection is gone.
+  // True for 2006, 2013 and the other codes meaning the server connection is gone, and for a
+  // server error of SQLSTATE class 08.
   bool IsConnectionLost() const;
 
  private:

@@ -1,9 +1,12 @@
 // The debug session's edges on the private server: a reset and a restart, the tab the execution
 // point shows in, the questions before the transaction ends (and what each answer does), a lost
-// connection at commit, a function's return value, start values as the server stores them, and
-// routines the parser refuses.
+// connection (the run ends, the registration disconnects), a broken run, a function's return
+// value, start values as the server stores them, and routines the parser refuses.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QMessageBox>
+#include <QPainter>
 #include <QTest>
 #include <cstdlib>
 
@@ -39,6 +42,25 @@ class DebugSessionFixesTest : public DebugSessionTest {
     for (int row = 0; row < Variables().View()->model()->rowCount(); ++row)
       if (Variables().ShownText(row, 0) == name) return Variables().ShownText(row, 2);
     return QStringLiteral("missing");
+  }
+  // With QUELMO_LOST_SERVER_SCREENSHOT=FILE.png the window after a lost server is saved there,
+  // its report drawn over it as the message box shows it.
+  void SaveLostServerScreenshot() {
+    const char* file = std::getenv("QUELMO_LOST_SERVER_SCREENSHOT");
+    if (file == nullptr || notices_.isEmpty()) return;
+    Window().resize(1200, 800);
+    QTest::qWait(300);
+    QImage picture = Window().grab().toImage();
+    QMessageBox report(QMessageBox::Critical, Window().windowTitle(), notices_.last(),
+                       QMessageBox::Ok, &Window());
+    report.show();
+    QTest::qWait(100);
+    const QPixmap box = report.grab();
+    QPainter painter(&picture);
+    painter.drawPixmap((picture.width() - box.width()) / 2, (picture.height() - box.height()) / 2,
+                       box);
+    painter.end();
+    EXPECT_TRUE(picture.save(QString::fromLocal8Bit(file)));
   }
   // The line of the statement the debugger stands at.
   int CurrentLine() { return Session().Debugger().CurrentStatement->GetLine(); }
@@ -130,7 +152,7 @@ TEST_F(DebugSessionFixesTest, AFunctionsReturnValueIsReportedAsTheServerComputes
   Key(Qt::Key_F9);
   ASSERT_TRUE(Finished()) << notices_.join('\n').toStdString();
   EXPECT_EQ(notices_.last().toStdString(),
-            ("Procedure Finished\ncredit_rating = " + shown).toStdString());
+            ("Function Finished\ncredit_rating = " + shown).toStdString());
   const TResultRow expected{{"credit_rating", shown}};
   bool in_results = false;
   for (const TProcedureResults& results : Results().Results())
@@ -195,39 +217,156 @@ TEST_F(DebugSessionFixesTest, ClosingAfterAFinishWithCommitCommits) {
   ASSERT_TRUE(Finished());
   app_test::ModalAnswerer quit(app_test::ModalAnswerer::Action::kClick, QMessageBox::Yes, false);
   answers_ = {mrYes};
+  const int asked = questions_.size();
   Window().close();
-  EXPECT_EQ(quit.seen().text.toStdString(),
+  // One question decides both the quit and the transaction.
+  EXPECT_EQ(quit.times_shown(), 0);
+  ASSERT_EQ(questions_.size(), asked + 1);
+  EXPECT_EQ(questions_.last().toStdString(),
             "You are currently debugging a routine, are you sure you want to quit the "
-            "application?");
+            "application?\n\nThe run finished and its transaction is still open: Commit keeps "
+            "its changes, Roll Back undoes them.");
   EXPECT_FALSE(Window().isVisible());
   EXPECT_FALSE(Session().HasDebugView());
   EXPECT_EQ(Orders(), before + 1);
 }
 
-// D7: the server rolls back a killed session's transaction; the user is told so, Commit and
-// Rollback go, and Reset and Stop still work without a server.
-TEST_F(DebugSessionFixesTest, ALostConnectionAtCommitSaysTheServerRolledBack) {
+// Paused in a run that continues a finished run's open transaction: quitting asks once, with
+// Yes and No, and says that the earlier run's changes go too.
+TEST_F(DebugSessionFixesTest, QuittingWhilePausedAsksOnceAndNamesTheEarlierRun) {
   const long before = Orders();
   StartDebugging("place_order", {"1", "10"});
   Key(Qt::Key_F9);
   ASSERT_TRUE(Finished());
-  AsAdministrator(QStringLiteral("KILL %1;").arg(QString::fromStdString(DebuggingConnectionId())));
-  notices_.clear();
-  Trigger("aCommit");
-  ASSERT_EQ(notices_.size(), 1);
-  EXPECT_TRUE(notices_[0].startsWith("The transaction could not be committed: Error 20"))
-      << notices_[0].toStdString();
-  EXPECT_TRUE(notices_[0].endsWith("the server rolled the debugging transaction back."))
-      << notices_[0].toStdString();
-  EXPECT_FALSE(Action("aCommit")->isEnabled());
-  EXPECT_FALSE(Action("aRollback")->isEnabled());
+  Key(Qt::Key_F8);  // starts again in the open transaction
+  ASSERT_FALSE(Finished());
+  TModalResult answer = mrNo;
+  bool offered_cancel = true;
+  Session().Ask = [&](const QString& text, TMsgDlgType, TMsgDlgButtons buttons) {
+    questions_ << text;
+    offered_cancel = buttons.Contains(mbCancel);
+    EXPECT_TRUE(buttons.Contains(mbYes) && buttons.Contains(mbNo));
+    return answer;
+  };
+  app_test::ModalAnswerer other(app_test::ModalAnswerer::Action::kClick, QMessageBox::Yes, false);
+  const int asked = questions_.size();
+  Window().close();
+  EXPECT_TRUE(Window().isVisible()) << "No keeps debugging";
+  EXPECT_TRUE(Session().HasDebugView());
+  ASSERT_EQ(questions_.size(), asked + 1);
+  EXPECT_EQ(questions_.last().toStdString(),
+            "You are currently debugging a routine, are you sure you want to quit the "
+            "application?\n\nThe changes of the run are rolled back, and those of the finished "
+            "run before it, which were not committed.");
+  EXPECT_FALSE(offered_cancel);
+  answer = mrYes;
+  Window().close();
+  EXPECT_FALSE(Window().isVisible());
+  EXPECT_EQ(questions_.size(), asked + 2);
+  EXPECT_EQ(other.times_shown(), 0);
   EXPECT_EQ(Orders(), before);
+}
 
+// D7: the server rolls back a killed session's transaction; the user is told so, the view ends
+// and the registration shows as disconnected (never reconnected silently): the next double-click
+// connects afresh and debugging starts again.
+TEST_F(DebugSessionFixesTest, ALostConnectionEndsTheRunAndDisconnectsItsRegistration) {
+  const long before = Orders();
+  const QString notice =
+      "The connection to the server was lost: the server rolled the debugging transaction back.";
+  struct Case {
+    const char* name;
+    bool finish_first;  // lost at Commit, else at the next step
+    const char* report_start;
+  };
+  const Case cases[] = {
+      {"at commit", true, "The transaction could not be committed: Error 20"},
+      {"at a step", false, "Error 20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartDebugging("place_order", {"1", "10"});
+    ASSERT_TRUE(Session().HasDebugView());
+    Key(c.finish_first ? Qt::Key_F9 : Qt::Key_F8);
+    ASSERT_EQ(Finished(), c.finish_first);
+    AsAdministrator(
+        QStringLiteral("KILL %1;").arg(QString::fromStdString(DebuggingConnectionId())));
+    notices_.clear();
+    if (c.finish_first)
+      Trigger("aCommit");
+    else
+      Key(Qt::Key_F8);
+    ASSERT_EQ(notices_.size(), 1);
+    EXPECT_TRUE(notices_[0].startsWith(c.report_start)) << notices_[0].toStdString();
+    EXPECT_TRUE(notices_[0].endsWith(notice)) << notices_[0].toStdString();
+    EXPECT_FALSE(Session().HasDebugView());
+    EXPECT_FALSE(registration_->IsConnected());
+    EXPECT_EQ(NodeText(registration_), "Quelmo demo");
+    const QModelIndex node = Window().DatabaseTree()->RegistrationIndex(registration_);
+    EXPECT_EQ(Window().DatabaseTree()->rowCount(node), 0) << "its lists were released";
+    EXPECT_EQ(Orders(), before);
+    if (!c.finish_first) SaveLostServerScreenshot();
+
+    ConnectByDoubleClick(registration_);
+    ASSERT_TRUE(registration_->IsConnected());
+  }
+  StartDebugging("place_order", {"1", "10"});
+  Key(Qt::Key_F9);
+  EXPECT_TRUE(Finished()) << notices_.join('\n').toStdString();
+}
+
+// Without a window to hand the registration to, a broken run stays in the view: only Reset and
+// Stop (and what needs no server) are offered.
+TEST_F(DebugSessionFixesTest, ABrokenRunOffersOnlyResetAndStop) {
+  Session().OnConnectionLost = {};
+  StartDebugging("count_slowly", {"3"});
+  Key(Qt::Key_F8);
+  AsAdministrator(QStringLiteral("KILL %1;").arg(QString::fromStdString(DebuggingConnectionId())));
+  Key(Qt::Key_F8);
+  ASSERT_TRUE(Session().Debugger().IsBroken());
+  for (const char* name :
+       {"aDebugRun", "aDebugStepOver", "aDebugTraceInto", "aDebugStepOut", "aDebugRunToCursor"})
+    EXPECT_FALSE(Action(name)->isEnabled()) << name;
+  for (const char* name : {"aDebugReset", "aDebugStop", "aDebugToggleBreakpoint"})
+    EXPECT_TRUE(Action(name)->isEnabled()) << name;
   Press(Qt::Key_F2, Qt::ControlModifier);
   EXPECT_FALSE(Session().Debugger().Executing);
-  EXPECT_TRUE(Session().HasDebugView());
+  EXPECT_TRUE(Action("aDebugStepOver")->isEnabled());
   Press(Qt::Key_F5, Qt::ShiftModifier);
   EXPECT_FALSE(Session().HasDebugView());
+}
+
+// A run after a reset (or a finish) runs as any run does; a step stands at the first statement.
+TEST_F(DebugSessionFixesTest, AfterAResetARunRunsAndAStepStandsAtTheFirstStatement) {
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool finishes;
+  };
+  const Case cases[] = {
+      {"Run", Qt::Key_F9, {}, true},
+      {"Step Out", Qt::Key_F8, Qt::ShiftModifier, true},
+      {"Step Over", Qt::Key_F8, {}, false},
+      {"Trace Into", Qt::Key_F7, {}, false},
+  };
+  StartDebugging("count_slowly", {"3"});
+  TfrmDebugSingleProcedureFrame* frame = Session().CurrentFrame();
+  const int first = frame->ExecutionLine();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Key(Qt::Key_F8);
+    Key(Qt::Key_F8);
+    Press(Qt::Key_F2, Qt::ControlModifier);
+    ASSERT_FALSE(Session().Debugger().Executing);
+    notices_.clear();
+    Key(c.key, c.modifiers);
+    EXPECT_EQ(Finished(), c.finishes);
+    if (c.finishes)
+      EXPECT_EQ(notices_.join('\n'), "Procedure Finished\np_sum = 6");
+    else
+      EXPECT_EQ(frame->ExecutionLine(), first);
+  }
 }
 
 TEST_F(DebugSessionFixesTest, WhileARunIsUnderWayNothingElseStartsOrOpens) {

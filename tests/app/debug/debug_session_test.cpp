@@ -17,13 +17,13 @@
 #include <cstdlib>
 #include <deque>
 
+#include "app/base/edition_specific.h"
 #include "app/debug/debug_panels.h"
 #include "app/debug/debug_single_procedure_frame.h"
 #include "app/debug/debugger_actions.h"
-#include "app/shell/dock_layout.h"
 #include "app/debug/edit_procedure_param_values.h"
-#include "app/base/edition_specific.h"
 #include "app/debug/value_grid.h"
+#include "app/shell/dock_layout.h"
 #include "debug_session_fixture.h"
 #include "debugger/mysql/mysql_debugger.h"
 #include "lock_holder.h"
@@ -75,20 +75,21 @@ TEST_F(DebugSessionTest, TheCursorLoopEndsAsTheNativeCallByRunAndByStepOver) {
 }
 
 TEST_F(DebugSessionTest, TraceIntoOpensTheCalleesTabAndStepOutReturnsToTheCaller) {
-  StartDebugging("report_customers", {"0"});
+  StartDebugging("place_order", {"1", "10"});
   QTabWidget* pages = Window().RoutinePages();
   for (int step = 0; step < 50 && pages->count() == 1; ++step) Key(Qt::Key_F7);
   ASSERT_EQ(pages->count(), 2);
   EXPECT_EQ(pages->tabText(1), "customer_totals");
   EXPECT_EQ(pages->currentIndex(), 1);
   EXPECT_EQ(Session().Debugger().CallStack.Items.size(), 2u);
-  // Step Out stops at the callee's end; the next step is back in the caller.
+  // Step Out lands in the caller on the statement after the call, with the OUT values passed.
   Key(Qt::Key_F8, Qt::ShiftModifier);
-  EXPECT_EQ(Session().Debugger().CurrentStatement, nullptr);
-  Key(Qt::Key_F8);
   EXPECT_EQ(pages->currentIndex(), 0);
   EXPECT_EQ(Session().Debugger().CallStack.Items.size(), 1u);
-  // The callee's OUT values reached the caller's variables.
+  TfrmDebugSingleProcedureFrame* caller = Session().CurrentFrame();
+  const QString line =
+      caller->Editor()->document()->findBlockByNumber(caller->ExecutionLine()).text().trimmed();
+  EXPECT_TRUE(line.startsWith("IF v_total + p_amount > v_limit")) << line.toStdString();
   auto shown = [&](const QString& name) {
     for (int row = 0; row < Variables().View()->model()->rowCount(); ++row)
       if (Variables().ShownText(row, 0) == name) return Variables().ShownText(row, 2);
@@ -96,6 +97,9 @@ TEST_F(DebugSessionTest, TraceIntoOpensTheCalleesTabAndStepOutReturnsToTheCaller
   };
   EXPECT_NE(shown("v_count"), "NULL");
   EXPECT_NE(shown("v_count"), "missing");
+  // From the outermost routine it runs to the end.
+  Key(Qt::Key_F8, Qt::ShiftModifier);
+  EXPECT_TRUE(Finished());
 }
 
 TEST_F(DebugSessionTest, ADoubleClickedRoutineOfTheRunOpensBesideItAndItsBreakpointStopsARun) {
@@ -127,6 +131,12 @@ TEST_F(DebugSessionTest, AnAbortedRoutineIsRolledBackAndReportedWithItsError) {
   EXPECT_EQ(notices_[0],
             "Procedure was aborted because of an exception, changes have been rolled back.\n\n"
             "Exception message:\nError 1644 (45000): The amount of an order must be positive.");
+  // The execution point stands on the statement that raised, not on END.
+  TfrmDebugSingleProcedureFrame* frame = Session().CurrentFrame();
+  const QString line =
+      frame->Editor()->document()->findBlockByNumber(frame->ExecutionLine()).text().trimmed();
+  EXPECT_TRUE(line.startsWith("SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'The amount"))
+      << line.toStdString();
   EXPECT_FALSE(Action("aCommit")->isEnabled());
   EXPECT_FALSE(Action("aRollback")->isEnabled());
 }

@@ -261,7 +261,7 @@ TEST_F(DebugTriggerSessionTest, TheDemoOrderTriggerSteppedToItsEndLogsTheGivenOr
   for (int step = 0; step < 20 && !Finished(); ++step) Key(Qt::Key_F8);
   ASSERT_TRUE(Finished()) << notices_.join('\n').toStdString();
   EXPECT_EQ(notices_.last().toStdString(),
-            "Procedure Finished\nNEW.id = 42\nNEW.customer_id = 1\nNEW.amount = 10.50\n"
+            "Trigger Finished\nNEW.id = 42\nNEW.customer_id = 1\nNEW.amount = 10.50\n"
             "NEW.ordered_on = 2026-05-01");
   EXPECT_EQ(OnDebuggingConnection(kLastLog),
             Natively("INSERT INTO orders VALUES (42, 1, 10.5, '2026-05-01'); ", kLastLog));

@@ -78,5 +78,19 @@ TEST_F(DemoSetup, TheDemoIsWantedOnlyWhileNoOtherDatabaseIsRegisteredOrTheDemoIs
   EXPECT_EQ(Reload()->GetCount(), 2);
 }
 
+TEST_F(DemoSetup, ASaveOfAWindowOpenWhileTheSetupRanKeepsTheNewPassword) {
+  ASSERT_EQ(RunSetup("register", "stale\n4321\n"), 0);
+  const auto window = Reload();
+  TDBRegistration& demo = *window->GetRegistration(0);
+  ASSERT_EQ(RunSetup("register", "fresh\n4321\n"), 0);
+  // Registering another database must not write the stale password back.
+  auto other = window->CreateRegistration();
+  other->SetAlias("Production");
+  window->Add(std::move(other));
+  EXPECT_EQ(Reload()->GetRegistration(0)->Properties().GetPassword(), "fresh");
+  window->RefreshFromFile(demo);
+  EXPECT_EQ(demo.Properties().GetPassword(), "fresh");
+}
+
 }  // namespace
 }  // namespace quelmo

@@ -18,11 +18,12 @@
 #include <chrono>
 #include <thread>
 
-#include "app/shell/database_tree_model.h"
 #include "app/base/global_comps.h"
 #include "app/dialogs/login_dialog.h"
-#include "app/shell/start_up.h"
 #include "app/dialogs/wait_dialog.h"
+#include "app/shell/database_tree_model.h"
+#include "app/shell/registration_connector.h"
+#include "app/shell/start_up.h"
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_keep_alive_thread.h"
 #include "db/mysql/test_server.h"
@@ -129,9 +130,49 @@ TEST_F(MainWindowTest, TheWindowKeepsRunningWhileAConnectWaitsOnASilentHost) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   QTest::qWait(50);
   ASSERT_EQ(answer.times_shown(), 1);
-  EXPECT_TRUE(answer.seen().text.startsWith("Cannot connect to \"Silent\": "))
+  EXPECT_TRUE(answer.seen().text.startsWith(
+      QStringLiteral("Cannot connect to \"Silent\" on 127.0.0.1, port %1: ").arg(silent.Port())))
       << answer.seen().text.toStdString();
   EXPECT_FALSE(answer.seen().text.contains("secret"));
+}
+
+TEST_F(MainWindowTest, AConnectFailureNamesTheServerAndTheDemoSaysHowToStartIt) {
+  unsigned port = 0;
+  {
+    SilentListener closed;  // bound and released: nothing listens there now
+    port = closed.Port();
+  }
+  struct Case {
+    const char* alias;
+    bool demo;
+  };
+  for (const Case& c : {Case{"Other", false}, Case{"Quelmo demo", true}}) {
+    SCOPED_TRACE(c.alias);
+    TDBRegistration* registration = Register(c.alias, port, "nobody", "secret");
+    if (c.demo) {
+      // As quelmo-demo-setup stores it.
+      TDBRegistrationManager& manager = TDBRegistrationManager::Instance();
+      auto demo = manager.CreateRegistration();
+      demo->SetIDFromString(kDemoRegistrationID);
+      demo->SetAlias(c.alias);
+      demo->Properties().Assign(registration->Properties());
+      manager.Remove(registration);
+      registration = manager.Add(std::move(demo));
+      Window().DatabaseTree()->LoadRegistrations();
+    }
+    ModalAnswerer answer(ModalAnswerer::Action::kClick, QMessageBox::Ok, false);
+    ConnectByDoubleClick(registration);
+    QTest::qWait(50);
+    ASSERT_EQ(answer.times_shown(), 1);
+    const std::string text = answer.seen().text.toStdString();
+    EXPECT_TRUE(answer.seen().text.startsWith(
+        QStringLiteral("Cannot connect to \"%1\" on 127.0.0.1, port %2: ").arg(c.alias).arg(port)))
+        << text;
+    EXPECT_EQ(answer.seen().text.contains(
+                  "The demo server is not running: scripts/run starts it (without --no-demo)."),
+              c.demo)
+        << text;
+  }
 }
 
 TEST_F(MainWindowTest, AReloadedRegistrationConnectsByDoubleClickAndDisconnectsByAnother) {
@@ -158,6 +199,20 @@ TEST_F(MainWindowTest, AReloadedRegistrationConnectsByDoubleClickAndDisconnectsB
   EXPECT_EQ(registration->GetConnection(), nullptr);
   EXPECT_EQ(NodeText(registration), "Private server");
   EXPECT_EQ(model->rowCount(node), 0);
+}
+
+TEST_F(MainWindowTest, AConnectTakesThePasswordAnotherWriterStoredMeanwhile) {
+  QUELMO_REQUIRE_TEST_SERVER(server);
+  TDBRegistration* registration = Register("Demo", server.port, server.user, "stale");
+  Window();
+  {
+    // The demo setup gives the account a new password while the window is open.
+    TDBRegistrationManager setup(TDBRegistrationManager::Instance().Folder());
+    setup.GetRegistration(0)->Properties().SetPassword(server.password);
+    setup.Update(setup.GetRegistration(0));
+  }
+  ConnectByDoubleClick(registration);
+  EXPECT_TRUE(registration->IsConnected());
 }
 
 TEST_F(MainWindowTest, ARegistrationThatPromptsAsksForThePasswordFirst) {

@@ -67,6 +67,48 @@ TEST_F(MySQLConnectivityTest, AConnectionLostWhileRowsArriveRaises) {
   }
 }
 
+// A statement over the server's max_allowed_packet ends the session: the client sees its write
+// fail (5014) or the server's 1153, and either way the connection is lost; the next statement
+// must say so rather than report error 0.
+TEST_F(MySQLConnectivityTest, AStatementOverThePacketLimitLeavesTheConnectionLost) {
+  const unsigned long long limit = std::stoull(Scalar(*connection_, "SELECT @@max_allowed_packet"));
+  auto& client = dynamic_cast<TXNR_MySQLConnection&>(*connection_).Client();
+  const std::string statements[] = {
+      "SELECT '" + std::string(limit + (1 << 20), 'x') + "'",
+      "SELECT 1",
+  };
+  for (const std::string& sql : statements) {
+    SCOPED_TRACE(sql.size());
+    try {
+      Exec(*connection_, sql);
+      ADD_FAILURE() << "ran on a connection the server closed";
+    } catch (const EMyError& error) {
+      EXPECT_TRUE(error.IsConnectionLost()) << error.ErrorNumber() << " " << error.what();
+    }
+    EXPECT_TRUE(client.IsLost());
+  }
+}
+
+TEST(MySQLError, ServerErrorsOfClassZeroEightMeanTheConnectionIsGone) {
+  struct Case {
+    unsigned number;
+    const char* state;
+    bool lost;
+  };
+  const Case cases[] = {
+      {1153, "08S01", true},   // a packet over max_allowed_packet
+      {1159, "08S01", true},   // a read that timed out
+      {1927, "70100", true},   // killed
+      {2006, "HY000", true},   // client: server gone
+      {1064, "42000", false},  // a syntax error
+      {1644, "08000", false},  // a routine's SIGNAL of class 08 leaves the session open
+      {1146, "42S02", false},  // no such table
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EMyError(c.number, c.state, "text").IsConnectionLost(), c.lost) << c.number;
+  }
+}
+
 // The OUT-parameter result of a CALL labels BIT values BIT but sends them as decimal text.
 TEST_F(MySQLConnectivityTest, BitOutParametersReadAsTheServerHoldsThem) {
   Exec(*connection_,
