@@ -442,11 +442,13 @@ void TDebugSession::LoadFrame(TfrmDebugSingleProcedureFrame& frame, TDebugProced
 }
 
 bool TDebugSession::RestartIfIdle(TCommand command) {
-  // Not started (after a reset) or finished normally: the command starts it again. A step
-  // stops at the first statement; a run goes on as any run does.
+  // Not started (after a reset) or finished normally: the command starts it again. A step,
+  // and any command after a finish, stops at the first statement; after a reset a run goes on
+  // as any run does.
   if (debugger_->Executing && !debugger_->IsFinished()) return false;
   const bool runs =
-      command == TCommand::Run || command == TCommand::RunToCursor || command == TCommand::StepOut;
+      !debugger_->Executing && (command == TCommand::Run || command == TCommand::RunToCursor ||
+                                command == TCommand::StepOut);
   RunCommand(TCommand::Restart, runs ? std::optional<TCommand>(command) : std::nullopt);
   return true;
 }

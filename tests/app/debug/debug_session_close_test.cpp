@@ -73,6 +73,7 @@ TEST_F(DebugSessionCloseTest, ClosingCutsOffAStatementThatDoesNotEndAndTheServer
   auto proxy = std::make_unique<app_test::TFreezableProxy>(port_);
   Window().DisconnectRegistration(registration_);
   registration_->Properties().SetPort(proxy->Port());
+  TDBRegistrationManager::Instance().Update(registration_);
   ConnectByDoubleClick(registration_);
   ASSERT_TRUE(registration_->IsConnected());
   const std::string id = DebuggingSessionId();

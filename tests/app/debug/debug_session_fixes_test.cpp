@@ -319,7 +319,7 @@ TEST_F(DebugSessionFixesTest, ALostConnectionEndsTheRunAndDisconnectsItsRegistra
 // Stop (and what needs no server) are offered.
 TEST_F(DebugSessionFixesTest, ABrokenRunOffersOnlyResetAndStop) {
   Session().OnConnectionLost = {};
-  StartDebugging("count_slowly", {"3"});
+  StartDebugging("place_order", {"1", "10"});
   Key(Qt::Key_F8);
   AsAdministrator(QStringLiteral("KILL %1;").arg(QString::fromStdString(DebuggingConnectionId())));
   Key(Qt::Key_F8);
@@ -336,7 +336,7 @@ TEST_F(DebugSessionFixesTest, ABrokenRunOffersOnlyResetAndStop) {
   EXPECT_FALSE(Session().HasDebugView());
 }
 
-// A run after a reset (or a finish) runs as any run does; a step stands at the first statement.
+// A run after a reset runs as any run does; a step stands at the first statement.
 TEST_F(DebugSessionFixesTest, AfterAResetARunRunsAndAStepStandsAtTheFirstStatement) {
   struct Case {
     const char* name;

@@ -39,7 +39,11 @@ class MainWindowDemoTest : public MainWindowTest {
   TDBRegistration* RegisterDemo(const std::string& alias, bool with_database = true) {
     TDBRegistration* registration =
         Register(alias, port_, name_.toStdString(), password_.toStdString());
-    if (with_database) registration->Properties().SetDatabase(name_.toStdString());
+    if (with_database) {
+      // Saved as the window saves an edit: a connect takes the values the file holds.
+      registration->Properties().SetDatabase(name_.toStdString());
+      TDBRegistrationManager::Instance().Update(registration);
+    }
     return registration;
   }
 
