@@ -47,5 +47,8 @@ class TMySQLCollation : public TXNR_BaseObject, public virtual IMySQLCollation {
 // The character set of a collation name: the name up to its first "_" ("utf8mb4_uca1400_ai_ci"
 // gives "utf8mb4"; "binary" gives "binary").
 std::string CharacterSetOfCollation(const std::string& collation);
+// Whether the collation is the character set's: its name, or the name and "_" (any case).
+// A plain prefix is not enough: utf8mb4_bin does not belong to utf8.
+bool CollationBelongsTo(const std::string& collation, const std::string& character_set);
 
 }  // namespace quelmo

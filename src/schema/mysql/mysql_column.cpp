@@ -11,6 +11,8 @@
 #include "foundation/mysql_tokenizer.h"
 #include "foundation/token_string.h"
 #include "schema/datatype_names.h"
+#include "schema/mysql/mysql_character_set.h"
+#include "schema/mysql/mysql_routine_text.h"
 #include "schema/mysql/mysql_schema.h"
 #include "schema/mysql/mysql_type_text.h"
 #include "schema/schema_exceptions.h"
@@ -125,23 +127,35 @@ TXNR_StringList MySQLQuotedValueList(std::string_view text) {
   return values;
 }
 
-std::string MySQLExpressionForSession(const std::string& expression, TXNR_Connection& connection) {
+std::string MySQLExpressionForSession(const std::string& expression, TXNR_Connection& connection,
+                                      bool ansi_quotes) {
   TMySQLTokenizer tokenizer(expression);
   tokenizer.SetBackslashEscapes(true);
+  tokenizer.SetAnsiQuotes(ansi_quotes);
   const TTokenString tokens(tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
   std::string result;
   std::size_t copied = 0;
-  for (const TToken& token : tokens) {
-    if (token.Kind() != TokenKind::Quoted) continue;
-    const std::string& text = token.GetValue();
-    const std::size_t quote = text.find_first_of("'\"");
-    if (quote == std::string::npos) continue;
+  const auto replace = [&](const TToken& token, const std::string& by) {
     const auto start = static_cast<std::size_t>(token.Position());
     result.append(expression, copied, start - copied);
-    result += text.substr(0, quote);  // an N or a character set's introducer
-    result +=
-        connection.ValueLiteral(TSqlValue::FromText(MySQLStringLiteralValue(text.substr(quote))));
-    copied = start + text.size();
+    result += by;
+    copied = start + token.GetValue().size();
+  };
+  for (const TToken& token : tokens) {
+    const std::string& text = token.GetValue();
+    if (token.Kind() != TokenKind::Quoted) {
+      // An identifier printed in double quotes would be a string to a session without
+      // ANSI_QUOTES.
+      if (ansi_quotes && text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        replace(token, XNR_BackquoteName(IdentifierTokenName(text)));
+      }
+      continue;
+    }
+    const std::size_t quote = text.find_first_of("'\"");
+    if (quote == std::string::npos) continue;
+    // An N or a character set's introducer stays in front of the literal.
+    replace(token, text.substr(0, quote) + connection.ValueLiteral(TSqlValue::FromText(
+                                               MySQLStringLiteralValue(text.substr(quote)))));
   }
   return result + expression.substr(copied);
 }
@@ -209,7 +223,7 @@ void TMySQLColumn::SetAutoIncrement(bool value) {
 void TMySQLColumn::SetCharacterSet(const std::string& name) {
   if (name == character_set_) return;
   character_set_ = name;
-  if (name.empty() || !StartsWithAscii(collation_, name)) collation_.clear();
+  if (name.empty() || !CollationBelongsTo(collation_, name)) collation_.clear();
   MarkModified();
 }
 
@@ -246,8 +260,16 @@ void TMySQLColumn::ParseTypeText(std::string_view text) {
   SetBinary(ContainsAscii(flags, "binary"));
 }
 
+// TIME, DATETIME and TIMESTAMP keep their fractional-second digits, "timestamp(6)".
+std::string TMySQLColumn::FractionalDigits() {
+  return IsOneOf(datatype_, {D::Timestamp, D::DateTime, D::Time}) && length_ != "0" ? length_
+                                                                                    : std::string();
+}
+
 std::string TMySQLColumn::GetDatatypeText() {
-  return MySQLDatatypeText(datatype_, datatype_name_, GetLength(), scale_, GetSchema());
+  const std::string digits = FractionalDigits();
+  return MySQLDatatypeText(datatype_, datatype_name_, digits.empty() ? GetLength() : digits, scale_,
+                           GetSchema());
 }
 
 std::string TMySQLColumn::DefaultPart() {
@@ -269,7 +291,8 @@ std::string TMySQLColumn::DefaultPart() {
     // A loaded expression is in the server's printed form; one typed by the user is as typed.
     part = "DEFAULT " +
            (default_kind_ == TMySQLDefaultKind::Expression
-                ? MySQLExpressionForSession(default_value_, *GetSchema()->GetConnection())
+                ? MySQLExpressionForSession(default_value_, *GetSchema()->GetConnection(),
+                                            loaded_ansi_quotes_)
                 : default_value_) +
            " ";
   } else if (kind == TMySQLDefaultKind::Null) {
@@ -281,7 +304,8 @@ std::string TMySQLColumn::DefaultPart() {
     }
   }
   if (on_update_ && (datatype_ == D::Timestamp || datatype_ == D::DateTime)) {
-    part += "ON UPDATE CURRENT_TIMESTAMP ";
+    const std::string digits = FractionalDigits();
+    part += "ON UPDATE CURRENT_TIMESTAMP" + (digits.empty() ? "" : "(" + digits + ")") + " ";
   }
   return part;
 }
@@ -289,7 +313,9 @@ std::string TMySQLColumn::DefaultPart() {
 std::string TMySQLColumn::GenerationPart() {
   static constexpr std::array<std::string_view, 3> kStorageWords = {"VIRTUAL", "STORED",
                                                                     "PERSISTENT"};
-  return "AS (" + MySQLExpressionForSession(computed_source_, *GetSchema()->GetConnection()) +
+  return "AS (" +
+         MySQLExpressionForSession(computed_source_, *GetSchema()->GetConnection(),
+                                   loaded_ansi_quotes_) +
          ") " + std::string(kStorageWords.at(static_cast<std::size_t>(computed_storage_))) + " ";
 }
 
@@ -355,6 +381,7 @@ void TMySQLColumn::CopyAttributes(TMySQLColumn& source) {
   character_set_ = source.character_set_;
   computed_source_ = source.computed_source_;
   computed_storage_ = source.computed_storage_;
+  loaded_ansi_quotes_ = source.loaded_ansi_quotes_;
   server_type_text_ = source.server_type_text_;
   position_ = source.position_;
   values_ = source.values_;

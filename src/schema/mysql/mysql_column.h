@@ -104,6 +104,11 @@ class TMySQLColumn : public TMySQLObject, public virtual IMySQLColumn {
     computed_source_ = source;
     computed_storage_ = storage;
   }
+  // The server printed the loaded expressions for a session with ANSI_QUOTES: their
+  // identifiers are in double quotes.
+  void LoadUnderAnsiQuotes(bool value) { loaded_ansi_quotes_ = value; }
+  // The flag alone: the column stays as it is (a rename stays a rename).
+  void LoadInPrimaryKey(bool value) { in_primary_key_ = value; }
   // Reads a type text as the server writes it ("int(11) unsigned zerofill",
   // "enum('a','b''c')", "decimal(10,2)", "point") into datatype, length, scale, values and
   // flags.
@@ -123,6 +128,7 @@ class TMySQLColumn : public TMySQLObject, public virtual IMySQLColumn {
   }
   void CopyAttributes(TMySQLColumn& source);
   std::string DefaultPart();
+  std::string FractionalDigits();
   // "AS (expression) STORED" and the like.
   std::string GenerationPart();
 
@@ -135,6 +141,7 @@ class TMySQLColumn : public TMySQLObject, public virtual IMySQLColumn {
   bool unsigned_ = false;
   bool on_update_ = false;
   bool auto_increment_ = false;
+  bool loaded_ansi_quotes_ = false;
   std::string length_;
   std::string scale_;
   std::string default_value_;
@@ -162,7 +169,10 @@ std::string MySQLStringLiteralValue(std::string_view literal);
 TXNR_StringList MySQLQuotedValueList(std::string_view text);
 // An expression as the server prints one (string literals with backslash escapes), its string
 // literals written again by the connection's literal writer, so the connection's session reads
-// the same values under NO_BACKSLASH_ESCAPES too. Every other byte stays as it is.
-std::string MySQLExpressionForSession(const std::string& expression, TXNR_Connection& connection);
+// the same values under NO_BACKSLASH_ESCAPES too. With `ansi_quotes` (the server printed it for
+// a session with ANSI_QUOTES) its double-quoted identifiers are written backquoted. Every
+// other byte stays as it is.
+std::string MySQLExpressionForSession(const std::string& expression, TXNR_Connection& connection,
+                                      bool ansi_quotes = false);
 
 }  // namespace quelmo

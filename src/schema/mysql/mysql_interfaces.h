@@ -112,12 +112,22 @@ class IMySQLTrigger : public virtual IXNR_Trigger {
 using TMySQLRowFormat = std::uint8_t;     // 0 default, 1 dynamic, 2 fixed
 using TMySQLInsertMethod = std::uint8_t;  // 0 none, 1 first, 2 last
 
+// A table of a MERGE table's UNION list. The schema is empty for a table of the merge table's
+// own schema; a source of another schema keeps its schema, so the table is found again.
+struct TMySQLMergeSource {
+  std::string schema;
+  std::string table;
+  friend bool operator==(const TMySQLMergeSource&, const TMySQLMergeSource&) = default;
+};
+using TMySQLMergeSources = std::vector<TMySQLMergeSource>;
+
 class IMySQLTable : public virtual IXNR_Table {
  public:
   static constexpr std::string_view IID = "{AAB3A18E-F9E6-4B9A-939F-C6FD0ED51104}";
   virtual std::string GetEngine() = 0;
   virtual void SetEngine(const std::string& engine) = 0;
-  virtual TXNR_StringList& GetMergeSources() = 0;
+  virtual const TMySQLMergeSources& GetMergeSources() = 0;
+  virtual void SetMergeSources(const TMySQLMergeSources& sources) = 0;
   virtual TMySQLInsertMethod GetInsertMethod() = 0;
   virtual void SetInsertMethod(TMySQLInsertMethod method) = 0;
   virtual std::int64_t GetMaxRows() = 0;

@@ -9,6 +9,7 @@
 #include "schema/mysql/mysql_character_set.h"
 #include "schema/mysql/mysql_column.h"
 #include "schema/mysql/mysql_metadata_rows.h"
+#include "schema/mysql/mysql_routine_text.h"
 #include "schema/mysql/mysql_schema.h"
 #include "schema/schema_exceptions.h"
 #include "schema/schema_routine_interfaces.h"
@@ -129,21 +130,26 @@ TXNR_InterfaceList* TMySQLRelation::GetColumns() {
   return &AdoptColumns(std::move(list));
 }
 
-TMetadataRows TMySQLRelation::ReadColumnRows(TMySQLSchema& schema, bool& from_show) {
+TMetadataRows TMySQLRelation::ReadColumnRows(TMySQLSchema& schema, bool& from_show,
+                                             bool& ansi_quotes) {
   const std::string& name = GetName();
   from_show = schema.ServerVersionLevel() < TMySQLServerVersion::V5;
   const std::string sql =
       from_show
           ? "SHOW FULL COLUMNS FROM " + schema.QuotedSchema() + "." +
                 schema.QuoteIdentifier(name, {}, false)
-          : "SELECT * FROM information_schema.COLUMNS WHERE " + schema.SchemaMatch("TABLE_SCHEMA") +
-                " AND " + schema.ExactMatch("TABLE_NAME", name) + " ORDER BY ORDINAL_POSITION";
+          : "SELECT *, @@SESSION.sql_mode AS SESSION_SQL_MODE FROM information_schema.COLUMNS "
+            "WHERE " +
+                schema.SchemaMatch("TABLE_SCHEMA") + " AND " +
+                schema.ExactMatch("TABLE_NAME", name) + " ORDER BY ORDINAL_POSITION";
   TXNR_Cursor& cursor = GetMetadataCursor();
   cursor.SetSQLText(sql);
   try {
     cursor.Open();
     TMetadataRows rows = TMetadataRows::ReadAll(cursor);
     cursor.Close();
+    ansi_quotes = !from_show && rows.Count() > 0 &&
+                  HasModeFlag(rows.Text(0, "SESSION_SQL_MODE"), "ANSI_QUOTES");
     return rows;
   } catch (...) {
     try {
@@ -156,7 +162,8 @@ TMetadataRows TMySQLRelation::ReadColumnRows(TMySQLSchema& schema, bool& from_sh
 
 void TMySQLRelation::LoadColumns(TMySQLSchema& schema, TXNR_InterfaceList& list) {
   bool from_show = false;
-  const TMetadataRows rows = ReadColumnRows(schema, from_show);
+  bool ansi_quotes = false;
+  const TMetadataRows rows = ReadColumnRows(schema, from_show, ansi_quotes);
   // A table always has a column: no rows means the relation is gone from the server.
   if (rows.Count() == 0) throw EXNR("Table \"" + GetName() + "\" not found.");
   const TColumnFields& fields = from_show ? kShowColumnsFields : kInformationSchemaFields;
@@ -168,6 +175,7 @@ void TMySQLRelation::LoadColumns(TMySQLSchema& schema, TXNR_InterfaceList& list)
     column->SetRelation(this);
     column->SetName(rows.Text(row, fields.name));
     column->SetPosition(static_cast<std::int16_t>(row + 1));
+    column->LoadUnderAnsiQuotes(ansi_quotes);
     const std::string nullable = rows.Text(row, fields.nullable);
     column->SetNotNull(nullable != "YES" && nullable != "Y");
     const std::string type = rows.Text(row, fields.type);

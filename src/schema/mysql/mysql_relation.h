@@ -71,8 +71,9 @@ class TMySQLRelation : public TMySQLDBObject,
   TXNR_InterfaceList& AdoptColumns(std::unique_ptr<TXNR_InterfaceList> list);
   void StopListening();
   void LoadColumns(TMySQLSchema& schema, TXNR_InterfaceList& list);
-  // The rows of the columns: information_schema, or SHOW FULL COLUMNS before 5.0.
-  TMetadataRows ReadColumnRows(TMySQLSchema& schema, bool& from_show);
+  // The rows of the columns: information_schema, or SHOW FULL COLUMNS before 5.0. The rows
+  // also say whether the session has ANSI_QUOTES, under which the server prints expressions.
+  TMetadataRows ReadColumnRows(TMySQLSchema& schema, bool& from_show, bool& ansi_quotes);
 
   std::unique_ptr<TXNR_InterfaceList> columns_;
   // Columns taken out by Assign and RemoveColumn, alive until the relation goes.

@@ -15,8 +15,6 @@
 
 namespace quelmo {
 
-namespace {
-
 bool HasModeFlag(std::string_view sql_mode, std::string_view flag) {
   std::size_t start = 0;
   while (start <= sql_mode.size()) {
@@ -27,6 +25,8 @@ bool HasModeFlag(std::string_view sql_mode, std::string_view flag) {
   }
   return false;
 }
+
+namespace {
 
 // The statement's tokens as the server read them under the code's sql_mode.
 struct TCodeTokens {

@@ -7,6 +7,7 @@
 #include "foundation/mysql_tokenizer.h"
 #include "foundation/token_string.h"
 #include "schema/mysql/mysql_character_set.h"
+#include "schema/mysql/mysql_routine_text.h"
 #include "schema/mysql/mysql_schema.h"
 #include "schema/mysql/mysql_table.h"
 #include "schema/mysql/mysql_view.h"
@@ -47,26 +48,11 @@ void ReadCreateOptions(std::string_view options, IMySQLTable& table) {
   }
 }
 
-// A name token without its backquotes (inner doubled ones made single).
-std::string UnquotedName(const std::string& token) {
-  if (token.size() < 2 || token.front() != '`' || token.back() != '`') return token;
-  std::string name;
-  for (std::size_t i = 1; i + 1 < token.size(); ++i) {
-    name += token[i];
-    if (token[i] == '`' && token[i + 1] == '`') ++i;
-  }
-  return name;
-}
-
 TMySQLInsertMethod ParseInsertMethod(const std::string& method) {
   if (SameTextAscii(method, "NO")) return 0;
   if (SameTextAscii(method, "FIRST")) return 1;
   if (SameTextAscii(method, "LAST")) return 2;
   throw EXNR("Unhandled merge insert method: " + method);
-}
-
-bool IsMySQLMergeEngine(std::string_view engine) {
-  return SameTextAscii(engine, "Merge") || SameTextAscii(engine, "MRG_MYISAM");
 }
 
 }  // namespace
@@ -109,7 +95,7 @@ void TMySQLSchema::ReadTableStatusRow(const TMetadataRows& rows, int row) {
   table->SetEngine(rows.Text(row, engine_field));
   table->SetRowFormat(ParseRowFormat(rows.Text(row, "Row_format")));
   ReadCreateOptions(rows.Text(row, "Create_options"), *table);
-  if (IsMySQLMergeEngine(table->GetEngine())) ReadMergeTableDetails(*table);
+  if (table->IsMergeEngine()) ReadMergeTableDetails(*table);
   if (options_.SupportsFeature(1)) {
     const std::string collation = rows.Text(row, "Collation");
     table->SetCollation(collation);
@@ -134,11 +120,18 @@ void TMySQLSchema::ReadMergeTableDetails(TMySQLTable& table) {
     if (tokens.IsTokenValue(at, "INSERT_METHOD") && at + 2 < tokens.Count()) {
       method = tokens[at + 2].GetValue();
     } else if (tokens.IsTokenValue(at, "UNION")) {
+      // Sources of another schema are printed `schema`.`table`.
+      TMySQLMergeSources sources;
       for (at += 3; at < tokens.Count() && !tokens.IsTokenValue(at, ")"); ++at) {
-        if (!tokens.IsTokenValue(at, ",")) {
-          table.GetMergeSources().push_back(UnquotedName(tokens[at].GetValue()));
+        if (tokens.IsTokenValue(at, ",")) continue;
+        TMySQLMergeSource source{{}, IdentifierTokenName(tokens[at].GetValue())};
+        if (at + 2 < tokens.Count() && tokens.IsTokenValue(at + 1, ".")) {
+          source = {source.table, IdentifierTokenName(tokens[at + 2].GetValue())};
+          at += 2;
         }
+        sources.push_back(source);
       }
+      table.SetMergeSources(sources);
     }
   }
   table.SetInsertMethod(ParseInsertMethod(method));

@@ -69,13 +69,23 @@ const std::string& LowerCaseSchema() {
   return name;
 }
 
-void CreateHostileSchemas(mysql::TMySQLClient& client) {
-  for (std::string statement : ScriptStatements(QUELMO_SCHEMA_FIXTURES "/hostile_schema.sql")) {
-    ReplaceAll(statement, "`h#x@y'z\"q``b \xC3\x9C`", Backquoted(HostileSchema()));
-    ReplaceAll(statement, "`Qf`", Backquoted(UpperCaseSchema()));
-    ReplaceAll(statement, "`qf`", Backquoted(LowerCaseSchema()));
+std::string ProcessNamed(const std::string& name) {
+  return name + ProcessSuffix();
+}
+
+void RunFixtureScript(mysql::TMySQLClient& client, const std::string& path,
+                      const std::vector<std::pair<std::string, std::string>>& renames) {
+  for (std::string statement : ScriptStatements(path)) {
+    for (const auto& [from, to] : renames) ReplaceAll(statement, Backquoted(from), Backquoted(to));
     client.Query(statement);
   }
+}
+
+void CreateHostileSchemas(mysql::TMySQLClient& client) {
+  RunFixtureScript(client, QUELMO_SCHEMA_FIXTURES "/hostile_schema.sql",
+                   {{"h#x@y'z\"q`b \xC3\x9C", HostileSchema()},
+                    {"Qf", UpperCaseSchema()},
+                    {"qf", LowerCaseSchema()}});
 }
 
 void DropHostileSchemas(mysql::TMySQLClient& client) {

@@ -21,6 +21,12 @@ const std::string& LowerCaseSchema();  // qf_<pid>
 
 // The statements of a script whose statements end with a line "$$" (DELIMITER line skipped).
 std::vector<std::string> ScriptStatements(const std::string& path);
+// The name with this process's suffix.
+std::string ProcessNamed(const std::string& name);
+// Runs a fixture script, each schema name of `renames` (as the script names it) replaced by
+// the name given with it.
+void RunFixtureScript(mysql::TMySQLClient& client, const std::string& path,
+                      const std::vector<std::pair<std::string, std::string>>& renames);
 
 // Runs the hostile-schema fixture on the client (schemas Qf, qf and the hostile one, renamed).
 void CreateHostileSchemas(mysql::TMySQLClient& client);

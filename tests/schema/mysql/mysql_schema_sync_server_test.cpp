@@ -129,11 +129,11 @@ TEST_F(MySQLSchemaSyncTest, MergeTablesKnowTheirSourcesAndInsertMethod) {
   auto* last = dynamic_cast<TMySQLTable*>(tables->FindByName("last_in", false));
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->GetInsertMethod(), 2);
-  EXPECT_EQ(last->GetMergeSources(), (TXNR_StringList{"m1", "m`2 x"}));
+  EXPECT_EQ(last->GetMergeSources(), (TMySQLMergeSources{{"", "m1"}, {"", "m`2 x"}}));
   auto* plain = dynamic_cast<TMySQLTable*>(tables->FindByName("no_insert", false));
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->GetInsertMethod(), 0);
-  EXPECT_EQ(plain->GetMergeSources(), (TXNR_StringList{"m1"}));
+  EXPECT_EQ(plain->GetMergeSources(), (TMySQLMergeSources{{"", "m1"}}));
 }
 
 TEST_F(MySQLSchemaSyncTest, ServerWideListsLoad) {
