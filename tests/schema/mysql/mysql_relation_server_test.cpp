@@ -468,14 +468,19 @@ TEST_F(MySQLRelationServerTest, ADroppedTableIsReportedAndKeepsNoList) {
   }
 }
 
+// The first table read also takes its key from the schema's primary-key list, read once for
+// every table.
 TEST_F(MySQLRelationServerTest, TheTriggerTablesColumnsCostOneStatement) {
   TMySQLRelation* child = Relation("Child");
   EXPECT_FALSE(dynamic_cast<IMySQLTable*>(child)->IsStructureLoaded());
   const long before = hostile_->Questions();
   EXPECT_EQ(child->GetColumns()->Count(), 11);
   child->GetColumns();
-  EXPECT_EQ(hostile_->Questions() - before, 1);
+  EXPECT_EQ(hostile_->Questions() - before, 2);
   EXPECT_TRUE(dynamic_cast<IMySQLTable*>(child)->IsStructureLoaded());
+  const long second = hostile_->Questions();
+  Relation("Parent")->GetColumns();
+  EXPECT_EQ(hostile_->Questions() - second, 1);
 }
 
 // What a schema's list listener hears: the kind and the item's name.

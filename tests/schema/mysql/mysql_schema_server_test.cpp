@@ -318,9 +318,9 @@ TEST_F(MySQLSchemaServerTest, ListsStayTheSchemasOwnAfterUseOfAnotherDatabase) {
   EXPECT_EQ(Schema().GetTriggers()->Count(), 6);
   // Six declared, five that InnoDB made for the foreign keys of Child.
   EXPECT_EQ(Schema().GetIndices()->Count(), 11);
-  EXPECT_EQ(Find<TMySQLTable>(Schema().GetTables(), "Child")->GetForeignKeys()->Count(), 0);
-  Schema().GetConstraints();
+  // The table's list is built on first use from the schema's, which loads then.
   EXPECT_EQ(Find<TMySQLTable>(Schema().GetTables(), "Child")->GetForeignKeys()->Count(), 5);
+  EXPECT_EQ(Schema().GetForeignKeys()->Count(), 5);
 }
 
 TEST_F(MySQLSchemaServerTest, ConnectingAndTheDebuggerListsCostAFixedNumberOfStatements) {

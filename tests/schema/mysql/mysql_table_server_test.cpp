@@ -214,14 +214,14 @@ TEST_F(MySQLTableServerTest, AlterTableChangesOnlyWhatWasEdited) {
     TXNR_Owned<IXNR_BaseInterface> made = Schema().CreateObject(TXNR_ObjectType::Column);
     auto* added = dynamic_cast<TMySQLColumn*>(made.get());
     added->SetName("added");
-    added->SetDatatypeByName("INT");
+    added->SetDatatype(TXNR_Datatype::Integer);
     table->AddColumn(XNR_OwnedAs<IXNR_Column>(made));
     const std::vector<std::string> statements = Statements(table, kDDLModified);
     ASSERT_EQ(statements.size(), 1u);
     EXPECT_NO_THROW(Run(statements[0])) << statements[0];
     expected.erase(expected.begin() + 3);
     expected[0][0] = "k new#";
-    expected[3][1] = "'it\\'s \\\\ \"q\"'";
+    expected[3][1] = "'it''s \\\\ \"q\"'";
     expected.push_back({"added", "NULL", "int(11)", ""});
     EXPECT_EQ(Query(columns + where), expected) << statements[0];
     // Loaded again: the dropped column leaves the text and stays alive for whoever holds it.
@@ -378,7 +378,7 @@ TEST_F(MySQLTableServerTest, KeysOfClonesAndNewTablesHaveOneOwner) {
     TXNR_Owned<IXNR_BaseInterface> column = Schema().CreateObject(TXNR_ObjectType::Column);
     auto* typed = Supports<IMySQLColumn>(column.get());
     typed->SetName(name);
-    typed->SetDatatypeByName("INT");
+    typed->SetDatatype(TXNR_Datatype::Integer);
     typed->SetInPrimaryKey(std::string(name) == "two");
     fresh->AddColumn(XNR_OwnedAs<IXNR_Column>(column));
   }
