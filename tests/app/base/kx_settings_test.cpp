@@ -128,10 +128,11 @@ TEST_F(KxSettings, NumbersFollowTheLargestSoFarAndTheLastIsFound) {
 }
 
 TEST_F(KxSettings, FailuresRaiseTheirMessages) {
-  QTemporaryDir locked;
-  ASSERT_TRUE(locked.isValid());
-  QSettings unwritable(locked.filePath("sub/store.ini"), QSettings::IniFormat);
-  QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  // A plain file where the ini file's folder should be: no one can write below it.
+  QFile blocker(config_.filePath("blocker"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  QSettings unwritable(config_.filePath("blocker/store.ini"), QSettings::IniFormat);
   struct {
     const char* what;
     std::function<void()> run;
@@ -159,11 +160,11 @@ TEST_F(KxSettings, FailuresRaiseTheirMessages) {
       c.run();
       ADD_FAILURE() << c.what << ": no exception";
     } catch (const EKXSettings& e) {
-      if (*c.message) EXPECT_STREQ(e.what(), c.message) << c.what;
+      if (*c.message) {
+        EXPECT_STREQ(e.what(), c.message) << c.what;
+      }
     }
   }
-  QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
 }
 
 }  // namespace
