@@ -14,14 +14,31 @@ namespace quelmo {
 
 namespace {
 
-// Whether the server opens a table for the statement: a data change, or any FROM (of a
-// subquery, a derived table, a CTE, JSON_TABLE too) but FROM DUAL.
+// Whether a statement on tables' definitions names one: CREATE/DROP/ALTER [TEMPORARY] TABLE,
+// TRUNCATE, RENAME, LOCK and the maintenance statements, an index's CREATE and DROP.
+bool NamesTableDefinition(const TTokenString& tokens, int first) {
+  if (tokens.IsTokenValue(first, "TRUNCATE")) return true;
+  if (!tokens.IsTokenOneOf(first, {"CREATE", "DROP", "ALTER", "RENAME", "LOCK", "ANALYZE",
+                                   "CHECK", "CHECKSUM", "OPTIMIZE", "REPAIR"})) {
+    return false;
+  }
+  int object = first + 1;
+  while (tokens.IsTokenOneOf(object, {"OR", "REPLACE", "TEMPORARY", "ONLINE", "IGNORE", "UNIQUE",
+                                      "FULLTEXT", "SPATIAL", "NO_WRITE_TO_BINLOG", "LOCAL"})) {
+    ++object;
+  }
+  return tokens.IsTokenOneOf(object, {"TABLE", "TABLES", "INDEX"});
+}
+
+// Whether the server opens a table for the statement: a data change, a table's definition, or
+// any FROM (of a subquery, a derived table, a CTE, JSON_TABLE too) but FROM DUAL.
 bool UsesTables(std::string_view sql) {
   const auto tokenizer = TDebugRoutines::GetRoutinesClass().CreateTokenizer(std::string(sql));
   const TTokenString tokens(*tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
   int first = 0;
   while (tokens.IsTokenValue(first, "(")) ++first;
   if (tokens.IsTokenOneOf(first, {"INSERT", "UPDATE", "DELETE", "REPLACE"})) return true;
+  if (NamesTableDefinition(tokens, first)) return true;
   for (int i = first; i < tokens.Count(); ++i) {
     if (tokens[i].Kind() == TokenKind::Word && tokens.IsTokenValue(i, "FROM") &&
         !tokens.IsTokenValue(i + 1, "DUAL")) {
@@ -113,6 +130,15 @@ void TDebugProcedure::RestoreDiagnostics(TDiagnosticsState state) {
 void TDebugProcedure::ClearDiagnostics() {
   Diagnostics.clear();
   ++diagnostics_generation_;
+}
+
+void TDebugProcedure::JoinDiagnostics(const TDebugRaisedCondition& kept) {
+  statement_raised_ = true;
+  ++diagnostics_generation_;
+  const bool present = std::any_of(Diagnostics.begin(), Diagnostics.end(), [&](const auto& raised) {
+    return raised.Condition.Message == kept.Condition.Message;
+  });
+  if (!present) Diagnostics.push_back(kept);
 }
 
 bool TDebugProcedure::PushCondition(const TDebugRaisedCondition& condition) {
@@ -255,6 +281,13 @@ void TDebugProcedure::SetSpecialVariable(std::string_view name, std::int64_t val
 
 std::optional<std::int64_t> TDebugProcedure::GetSpecialVariable(std::string_view name) const {
   if (SameTextAscii(name, "AUTOCOMMIT")) return Session.Autocommit ? 1 : 0;
+  // The counts of the routine's own area, not of the session's last statement.
+  const bool errors = SameTextAscii(name, "ERROR_COUNT");
+  if (errors || SameTextAscii(name, "WARNING_COUNT")) {
+    return std::count_if(Diagnostics.begin(), Diagnostics.end(), [&](const auto& raised) {
+      return !errors || raised.Condition.Level == TDebugConditionLevel::Error;
+    });
+  }
   const auto found = special_variables_.find(UpperAscii(name));
   if (found == special_variables_.end()) return std::nullopt;
   return found->second;

@@ -140,6 +140,8 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // evaluation fails the variable is NULL, or keeps its value when the statement failed before
   // it evaluated anything (FailsBeforeEvaluation), as the server leaves it.
   void AssignExpression(TDebugVariable& variable, std::string_view expression);
+  // Whether the routine's sql_mode is strict: an over-long store fails instead of warning.
+  virtual bool IsStrictMode() const { return false; }
   // Whether the server raises the error before it evaluates (a missing table or column).
   virtual bool FailsBeforeEvaluation(const EDebuggerServerRuntimeError&) const { return false; }
   // Whether the table, named as the routine writes it, is a temporary table of the session.
@@ -199,6 +201,9 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // takes the conditions it handled away when it ends.
   std::uint64_t DiagnosticsGeneration() const { return diagnostics_generation_; }
   void ClearDiagnostics();
+  // The running statement's conditions join the area instead of replacing it, the condition
+  // given among them (put back when a statement since emptied the area).
+  void JoinDiagnostics(const TDebugRaisedCondition& kept);
   void AfterStatementExecuted(TInterpretedDebugStatement* statement);
 
   // An error raised while the statement ran: recorded as the routine's exception; answers the

@@ -330,6 +330,10 @@ bool TDebugProcedureMySQL::FailsBeforeEvaluation(const EDebuggerServerRuntimeErr
   return IsErrorBeforeEvaluation(error.ErrorNumber());
 }
 
+bool TDebugProcedureMySQL::IsStrictMode() const {
+  return IsStrictSqlMode(SqlMode);
+}
+
 TInterpretedDebugStatement* TMySQLDebugReraiseExceptionStatement::Step() {
   TDebugProcedure& root = Root();
   TDebugExceptionHandler* handler = FindEnclosingHandler();
@@ -341,7 +345,15 @@ TInterpretedDebugStatement* TMySQLDebugReraiseExceptionStatement::Step() {
     return Signal(condition, "RESIGNAL");
   }
   try {
-    condition = Expression.empty() ? handler->Activation : NewCondition(SignalledValue().SqlState);
+    if (Expression.empty()) {
+      condition = handler->Activation;
+    } else {
+      // A new SQLSTATE keeps the handled condition's text, and the area: the new condition
+      // joins the handled one.
+      condition = NewCondition(SignalledValue().SqlState);
+      condition.Condition.Message = handler->Activation.Condition.Message;
+      root.JoinDiagnostics(handler->Activation);
+    }
     ApplyItems(condition);
   } catch (const EDebuggerServerRuntimeError& error) {
     return root.HandleException(error, this);

@@ -54,6 +54,7 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   bool FailsBeforeEvaluation(const EDebuggerServerRuntimeError& error) const override;
   bool IsTemporaryTable(const std::string& table) override;
   void SessionVariablesSet() override;
+  bool IsStrictMode() const override;
   TDebugStatementResult RunDataStatement(std::string_view sql) override;
   TDebugStatementResult RunCall(std::string_view sql, const std::vector<TSqlValue>& params,
                                 std::vector<TSqlValue>& out_values) override;

@@ -133,13 +133,16 @@ std::string SessionVariableName(const TToken& word) {
 }
 
 // ROW_COUNT() and FOUND_ROWS(), written as the server reads a call: no blank before "(". Also
-// the session variables the engine keeps for the routine (@@autocommit).
+// the session variables the engine keeps for the routine (@@autocommit), and the counts of its
+// diagnostics area (@@warning_count, @@error_count).
 void AddSpecialCalls(IDebugEvaluationScope& scope, const Tokens& tokens,
                      std::vector<Replacement>& replacements) {
   for (int i = 0; i < tokens.list.Count(); ++i) {
     const TToken& word = tokens.list[i];
     const std::string variable = SessionVariableName(word);
-    if (variable != "AUTOCOMMIT") continue;
+    if (variable != "AUTOCOMMIT" && variable != "WARNING_COUNT" && variable != "ERROR_COUNT") {
+      continue;
+    }
     if (const auto value = scope.GetSpecialVariable(variable)) {
       replacements.push_back({static_cast<std::size_t>(word.Position()), TokenEnd(word),
                               std::to_string(*value)});

@@ -9,6 +9,17 @@ namespace quelmo {
 
 namespace {
 
+const char* ConditionLevelName(TDebugConditionLevel level) {
+  switch (level) {
+    case TDebugConditionLevel::Note:
+      return "Note";
+    case TDebugConditionLevel::Error:
+      return "Error";
+    default:
+      return "Warning";
+  }
+}
+
 // A condition item as the server reports it: the SIGNAL's own value when it set one.
 TSqlValue ConditionItem(const TDebugRaisedCondition& raised, const std::string& item) {
   for (const auto& [name, value] : raised.Items) {
@@ -57,6 +68,29 @@ void TMyDebugGetDiagnosticsStatement::Execute() {
   std::vector<std::string> targets;
   for (const auto& item : Items) targets.push_back(item.second);
   StoreIntoTargets(root, targets, values, TDebugStoreKind::Assignment);
+}
+
+void TMyDebugShowDiagnosticsStatement::Execute() {
+  TDebugProcedure& root = Root();
+  TDebugResultSet set;
+  std::int64_t count = 0;
+  for (const TDebugRaisedCondition& raised : root.Diagnostics) {
+    const TDebugCondition& condition = raised.Condition;
+    if (ErrorsOnly && condition.Level != TDebugConditionLevel::Error) continue;
+    ++count;
+    if (CountOnly) continue;
+    set.Rows.push_back({TSqlValue::FromText(ConditionLevelName(condition.Level)),
+                        TSqlValue::FromInt64(condition.Number),
+                        TSqlValue::FromText(condition.Message)});
+  }
+  if (CountOnly) {
+    set.ColumnNames = {ErrorsOnly ? "@@session.error_count" : "@@session.warning_count"};
+    set.Rows.push_back({TSqlValue::FromInt64(count)});
+  } else {
+    set.ColumnNames = {"Level", "Code", "Message"};
+  }
+  RowCount = -1;
+  root.DoOutputResults(set);
 }
 
 }  // namespace quelmo

@@ -1,5 +1,6 @@
-// GET DIAGNOSTICS, answered from the routine's diagnostics area: the server's own statement
-// would describe the debugger's last evaluation instead of the routine's last statement.
+// GET DIAGNOSTICS and SHOW WARNINGS/ERRORS, answered from the routine's diagnostics area: the
+// server's own statements would describe the debugger's last evaluation instead of the
+// routine's last statement.
 #pragma once
 
 #include <string>
@@ -22,6 +23,17 @@ class TMyDebugGetDiagnosticsStatement : public TDebugSingleStatement {
   // CONDITION v: the variable holding the number, read when the statement runs.
   std::string ConditionExpression;
   std::vector<std::pair<std::string, std::string>> Items;  // (item, target)
+};
+
+// SHOW WARNINGS, SHOW ERRORS and SHOW COUNT(*) of either: the area's conditions (errors only
+// for ERRORS) as a result set, or their count.
+class TMyDebugShowDiagnosticsStatement : public TDebugRowCountStatement {
+ public:
+  using TDebugRowCountStatement::TDebugRowCountStatement;
+  void Execute() override;
+
+  bool ErrorsOnly = false;
+  bool CountOnly = false;
 };
 
 }  // namespace quelmo

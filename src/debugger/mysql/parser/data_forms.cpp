@@ -92,6 +92,19 @@ std::string WrittenTable(TMySQLRoutineParser& parser, std::size_t start, std::si
   return table;
 }
 
+// SHOW WARNINGS, SHOW ERRORS or SHOW COUNT(*) WARNINGS/ERRORS, without a LIMIT.
+bool IsShowDiagnostics(TMySQLRoutineParser& parser, std::size_t start, std::size_t end) {
+  std::size_t kind = start + 1;
+  if (parser.TokenAt(kind).IsValue("COUNT")) {
+    if (!parser.TokenAt(kind + 1).IsValue("(") || !parser.TokenAt(kind + 2).IsValue("*") ||
+        !parser.TokenAt(kind + 3).IsValue(")")) {
+      return false;
+    }
+    kind += 4;
+  }
+  return kind + 1 == end && parser.TokenAt(kind).IsValueOneOf({"WARNINGS", "ERRORS"});
+}
+
 bool IsNameToken(const TToken& token) {
   return token.Kind() == TokenKind::Word || token.Kind() == TokenKind::Ident;
 }
@@ -149,6 +162,8 @@ bool TMySQLDataStatementForms::ParseDataStatement(TMySQLRoutineParser& parser,
     AddTransactionEnd(parser, parent, end);
   } else if (first.IsValue("GET")) {
     ParseGetDiagnostics(parser, parent, end);
+  } else if (first.IsValue("SHOW") && IsShowDiagnostics(parser, start, end)) {
+    AddShowDiagnostics(parser, parent, end);
   } else if (IsServerStatementWord(first)) {
     // Variables stand only in the expressions of these statements.
     std::size_t from = start;
@@ -187,6 +202,15 @@ void TMySQLDataStatementForms::AddTransactionEnd(TMySQLRoutineParser& parser,
   } else {
     AddDebugStatement<TDebugTransRollbackStatement>(parent, source, "ROLLBACK", text);
   }
+}
+
+void TMySQLDataStatementForms::AddShowDiagnostics(TMySQLRoutineParser& parser,
+                                                  TDebugMultiStatement& parent, std::size_t end) {
+  const std::size_t start = parser.Index;
+  auto& statement = AddDebugStatement<TMyDebugShowDiagnosticsStatement>(
+      parent, parser.SourceInfoAt(start), "SHOW", parser.SourceBetween(start, end));
+  statement.CountOnly = parser.TokenAt(start + 1).IsValue("COUNT");
+  statement.ErrorsOnly = parser.TokenAt(end - 1).IsValue("ERRORS");
 }
 
 void TMySQLDataStatementForms::AddServerStatement(TMySQLRoutineParser& parser,

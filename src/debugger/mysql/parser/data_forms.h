@@ -21,6 +21,9 @@ class TMySQLDataStatementForms : public IDataStatementForms {
                             std::size_t end);
   void ParseGetDiagnostics(TMySQLRoutineParser& parser, TDebugMultiStatement& parent,
                            std::size_t end);
+  // SHOW WARNINGS/ERRORS, answered from the routine's area.
+  void AddShowDiagnostics(TMySQLRoutineParser& parser, TDebugMultiStatement& parent,
+                          std::size_t end);
   // COMMIT or ROLLBACK, AND CHAIN or not.
   void AddTransactionEnd(TMySQLRoutineParser& parser, TDebugMultiStatement& parent,
                          std::size_t end);
