@@ -83,7 +83,9 @@ void TDebugExecuteProcedureStatement::Execute() {
   executed_sql_ = sql;
   std::vector<TSqlValue> out_values;
   const TDebugStatementResult result = root.RunCall(sql, params, out_values);
-  RowCount = 0;
+  // The callee's last statement's counts: ROW_COUNT() and FOUND_ROWS().
+  RowCount = result.AffectedRows;
+  root.AfterRowsSelected();
   for (const TDebugResultSet& set : result.ResultSets) root.DoOutputResults(set);
   for (std::size_t i = 0; i < outputs.size() && i < out_values.size(); ++i) {
     AssignDebugVariable(root, *outputs[i], out_values[i], root.GetSqlMode());

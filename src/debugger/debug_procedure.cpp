@@ -5,6 +5,7 @@
 
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_routines.h"
+#include "debugger/flow_statements.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
 #include "foundation/token_string.h"
@@ -67,6 +68,7 @@ void TDebugProcedure::Reset() {
   for (auto& [name, value] : special_variables_) value = 0;
   executing_ = nullptr;
   Session = {};
+  ReturnReached = false;
   uses_found_rows_.reset();
 }
 
@@ -87,7 +89,7 @@ void TDebugProcedure::AssignExpression(TDebugVariable& variable, std::string_vie
 
 TInterpretedDebugStatement* TDebugProcedure::Step() {
   TInterpretedDebugStatement* next = TDebugBeginEndBlock::Step();
-  if (next != nullptr || HasException() ||
+  if (next != nullptr || HasException() || ReturnReached ||
       !HasVariableOfKind(*this, TDebugVariableKind::FunctionResult)) {
     return next;
   }
@@ -141,6 +143,22 @@ void TDebugProcedure::JoinDiagnostics(const TDebugRaisedCondition& kept) {
   if (!present) Diagnostics.push_back(kept);
 }
 
+std::vector<TDebugRaisedCondition> TDebugProcedure::ReturnConditions() const {
+  if (!statement_raised_ || dynamic_cast<TDebugReturnStatement*>(executing_) == nullptr) return {};
+  return Diagnostics;
+}
+
+void TDebugProcedure::RaiseCallConditions(const std::vector<TDebugRaisedCondition>& conditions,
+                                          bool replace) {
+  if (replace) {
+    ClearDiagnostics();
+    statement_raised_ = !conditions.empty();
+    Diagnostics = conditions;
+    return;
+  }
+  for (const TDebugRaisedCondition& condition : conditions) PushCondition(condition);
+}
+
 bool TDebugProcedure::PushCondition(const TDebugRaisedCondition& condition) {
   if (!statement_raised_) {
     ClearDiagnostics();
@@ -155,7 +173,7 @@ std::string TDebugProcedure::PrepareText(std::string_view text) {
   return TDebugRoutines::GetRoutinesClass().PrepareExpression(*this, text);
 }
 
-void TDebugProcedure::AfterRowsSelected() {
+bool TDebugProcedure::UsesFoundRows() {
   if (!uses_found_rows_) {
     uses_found_rows_ = false;
     for (TInterpretedDebugStatement* statement : FlattenStatements(this)) {
@@ -166,7 +184,18 @@ void TDebugProcedure::AfterRowsSelected() {
       }
     }
   }
-  if (!*uses_found_rows_) return;
+  return *uses_found_rows_;
+}
+
+void TDebugProcedure::TakeCountersFrom(TDebugProcedure& other) {
+  for (const char* counter : {"ROW_COUNT", "FOUND_ROWS"}) {
+    if (const auto value = other.GetSpecialVariable(counter)) SetSpecialVariable(counter, *value);
+  }
+  if (other.UsesFoundRows()) uses_found_rows_ = true;
+}
+
+void TDebugProcedure::AfterRowsSelected() {
+  if (!UsesFoundRows()) return;
   const TDebugStatementResult result = RunDataStatement("SELECT FOUND_ROWS()");
   const TSqlValue& count = result.ResultSets.at(0).Rows.at(0).at(0);
   SetSpecialVariable("FOUND_ROWS", count.AsInt64());
@@ -189,6 +218,10 @@ TInterpretedDebugStatement* TDebugProcedure::HandleException(
   raised.Condition = {TDebugConditionLevel::Error, error.ErrorNumber(), error.SqlState(),
                       error.ErrorText()};
   ExceptionInfo.ExceptionClass = "EDebuggerServerRuntimeError";
+  // A statement that failed leaves ROW_COUNT() at -1.
+  if (dynamic_cast<TDebugRowCountStatement*>(statement) != nullptr) {
+    SetSpecialVariable("ROW_COUNT", -1);
+  }
   return RaiseCondition(raised, statement, ExceptionInfo.ExceptionClass);
 }
 

@@ -197,6 +197,20 @@ class TDebugProcedure : public TDebugBeginEndBlock,
     TDebugProcedure& root_;
     TDiagnosticsState state_;
   };
+  // The conditions a function hands its caller when it ends: those of its RETURN (evaluating and
+  // storing the result). Whatever else it raised stays in its own area.
+  std::vector<TDebugRaisedCondition> ReturnConditions() const;
+  // Conditions a traced call left, raised by the calling statement so its handlers see them:
+  // `replace` makes them the whole area (a procedure's), else they join it as the statement's.
+  void RaiseCallConditions(const std::vector<TDebugRaisedCondition>& conditions, bool replace);
+  // ROW_COUNT() and FOUND_ROWS() as the other instance (a traced call's caller or callee) left
+  // them; FOUND_ROWS() is kept up when either uses it.
+  void TakeCountersFrom(TDebugProcedure& other);
+  // A RETURN has run, failed or not: a function whose handler took a RETURN's error and that
+  // then reaches its end returns NULL instead of failing for want of a RETURN.
+  bool ReturnReached = false;
+  // A traced procedure's area generation when its call started: whether it changed the area.
+  std::uint64_t CallAreaGeneration = 0;
   // Counts each time the area is emptied or replaced: a handler whose body left the area alone
   // takes the conditions it handled away when it ends.
   std::uint64_t DiagnosticsGeneration() const { return diagnostics_generation_; }
@@ -305,6 +319,9 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // A condition of the running statement joins the area; its first one replaces it. False when
   // the area is full (max_error_count).
   bool PushCondition(const TDebugRaisedCondition& condition);
+
+  // Whether a statement of the routine reads FOUND_ROWS() (decided once).
+  bool UsesFoundRows();
 
   std::optional<bool> uses_found_rows_;
   bool statement_raised_ = false;

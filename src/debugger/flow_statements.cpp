@@ -40,6 +40,7 @@ void TDebugReturnStatement::Execute() {
 TInterpretedDebugStatement* TDebugReturnStatement::Step() {
   TDebugProcedure& root = Root();
   root.BeginStatement(this);
+  root.ReturnReached = true;
   try {
     Execute();
   } catch (const EDebuggerServerRuntimeError& error) {

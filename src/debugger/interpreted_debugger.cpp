@@ -225,8 +225,13 @@ void TInterpretedDebugger::StepCurrent() {
 }
 
 void TInterpretedDebugger::InstanceEnded() {
-  RunningInstance->EndRun();
-  if (RunningInstance != OutermostInstance()) return;  // the next step returns to the caller
+  TDebugProcedure& ended = *RunningInstance;
+  ended.EndRun();
+  if (&ended != OutermostInstance()) return;  // the next step returns to the caller
+  // A function's own area stays with it: its caller sees only what its RETURN raised.
+  if (ended.RoutineObjectType() == TXNR_ObjectType::Function && !ended.HasException()) {
+    ended.RaiseCallConditions(ended.ReturnConditions(), true);
+  }
   RestoreSessionSettings();
   if (OnRoutineFinished) OnRoutineFinished(CurrentProcedure, RunningInstance);
 }
@@ -360,11 +365,15 @@ std::unique_ptr<TDebugProcedure> TInterpretedDebugger::StartCall(TDebugProcedure
                         TDebugStoreKind::Argument);
   }
   callee->TakeSessionFrom(caller);
-  // One diagnostics area for the session: the callee reads the caller's, the caller gets back
-  // what the callee's statements left in it.
-  callee->Diagnostics = caller.Diagnostics;
-  // Likewise one transaction and session: a COMMIT in the one ends what a ROLLBACK in the other
-  // can undo.
+  callee->TakeCountersFrom(caller);
+  // A procedure reads the caller's diagnostics area and hands back what its statements left in
+  // it; a function starts an area of its own.
+  if (!function) {
+    callee->Diagnostics = caller.Diagnostics;
+    callee->CallAreaGeneration = callee->DiagnosticsGeneration();
+  }
+  // One transaction and session: a COMMIT in the one ends what a ROLLBACK in the other can
+  // undo.
   callee->Session = caller.Session;
   callee->CallerProcedure = &caller;
   callee->CallingStatement = &call;
@@ -395,7 +404,10 @@ void TInterpretedDebugger::PassValuesBack(TDebugProcedure& callee, TDebugProcedu
     }
   }
   if (auto* procedure_call = dynamic_cast<TDebugExecuteProcedureStatement*>(&call)) {
-    procedure_call->RowCount = 0;
+    // ROW_COUNT() after a CALL is the count of the callee's last statement, -1 (a SELECT's)
+    // taken as 0 as the server's CALL takes it.
+    procedure_call->RowCount =
+        std::max<std::int64_t>(0, callee.GetSpecialVariable("ROW_COUNT").value_or(0));
   }
 }
 
@@ -407,7 +419,14 @@ void TInterpretedDebugger::ReturnToCaller() {
   TDebugProcedure& caller = *callee->CallerProcedure;
   TDebugProceduralStatement& call = *callee->CallingStatement;
   caller.TakeSessionFrom(*callee);
-  caller.Diagnostics = callee->Diagnostics;
+  const bool function = dynamic_cast<TDebugFunctionCallStatement*>(&call) != nullptr;
+  if (!function) {
+    caller.TakeCountersFrom(*callee);
+    caller.RaiseCallConditions(callee->Diagnostics,
+                               callee->DiagnosticsGeneration() != callee->CallAreaGeneration);
+  } else if (!callee->HasException()) {
+    caller.RaiseCallConditions(callee->ReturnConditions(), false);
+  }
   caller.Session = callee->Session;
   TInterpretedDebugStatement* next = nullptr;
   try {

@@ -268,6 +268,7 @@ TMySQLOutcome TMySQLPreparedStatement::ReadOutcome() {
     }
     throw;
   }
+  outcome.warning_count = mysql_warning_count(handle);
   return outcome;
 }
 

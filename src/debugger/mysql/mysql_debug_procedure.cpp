@@ -166,9 +166,14 @@ void TDebugProcedureMySQL::StartRun(TXNR_MySQLConnection& connection) {
   }
   // A function or trigger is part of one statement of its caller: failing, it leaves nothing
   // behind.
+  // Its LAST_INSERT_ID() is put back when it ends, as the server puts back a function's or a
+  // trigger's.
   if (UndoesFailedRun()) {
-    connection.Client().Query("SAVEPOINT " + CallSavepoint());
+    mysql::TMySQLClient& client = connection.Client();
+    client.Query("SAVEPOINT " + CallSavepoint());
     call_savepoint_set_ = true;
+    const mysql::TMySQLOutcome id = client.Query("SELECT LAST_INSERT_ID()");
+    last_insert_id_before_ = id.results.at(0).rows.at(0).at(0).value_or("0");
   }
 }
 
@@ -185,6 +190,8 @@ void TDebugProcedureMySQL::EndRun() {
   } else if (CallDepth > 0) {
     client.Query("RELEASE SAVEPOINT " + CallSavepoint());
   }
+  client.Query("SELECT LAST_INSERT_ID(" +
+               std::to_string(std::stoull(last_insert_id_before_)) + ")");
 }
 
 mysql::TMySQLOutcome TDebugProcedureMySQL::RunWith(

@@ -97,6 +97,7 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   bool settings_applied_ = false;
   bool run_started_ = false;
   bool call_savepoint_set_ = false;
+  std::string last_insert_id_before_ = "0";
 };
 
 // The value of a plain literal as the server types it; empty for anything else.
