@@ -1,6 +1,7 @@
 // The routine parser's throughput over the 48 sys routine bodies of the private server
 // (QUELMO_TEST_MYSQL_*), each parsed into a fresh root; bytes per second over the bodies. Once
 // with the data statements stepped over as they stand, once read by the parser's data forms.
+// And the parse time over nesting depth: loops inside loops, which must grow linearly.
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +55,67 @@ TSkipDataStatement skip_data_statements;
 BENCHMARK_CAPTURE(BM_ParseSysRoutines, ControlForms, &skip_data_statements)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ParseSysRoutines, DataForms, nullptr)->Unit(benchmark::kMillisecond);
+
+enum class TNesting { Loop, LabelledLoop, While };
+
+// A body the server accepts: `depth` loops, each inside the one before, each counting.
+std::string NestedBody(TNesting nesting, std::int64_t depth) {
+  std::string body = "BEGIN DECLARE i INT DEFAULT 0;\n";
+  for (std::int64_t level = 0; level < depth; ++level) {
+    const std::string label = "l" + std::to_string(level);
+    switch (nesting) {
+      case TNesting::Loop:
+        body += "LOOP SET i = i + 1;\n";
+        break;
+      case TNesting::LabelledLoop:
+        body += label + ": LOOP SET i = i + 1;\n";
+        break;
+      case TNesting::While:
+        body += "WHILE i < 10 DO SET i = i + 1;\n";
+        break;
+    }
+  }
+  for (std::int64_t level = depth - 1; level >= 0; --level) {
+    const std::string label = "l" + std::to_string(level);
+    switch (nesting) {
+      case TNesting::Loop:
+        body += "END LOOP;\n";
+        break;
+      case TNesting::LabelledLoop:
+        body += "LEAVE " + label + "; END LOOP " + label + ";\n";
+        break;
+      case TNesting::While:
+        body += "END WHILE;\n";
+        break;
+    }
+  }
+  return body + "END";
+}
+
+void BM_ParseNested(benchmark::State& state, TNesting nesting) {
+  const std::string body = NestedBody(nesting, state.range(0));
+  for (auto _ : state) {
+    TDebugProcedureMySQL root;
+    benchmark::DoNotOptimize(FbDebug_ParseExecutionTree(root, body));
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(body.size()));
+}
+BENCHMARK_CAPTURE(BM_ParseNested, Loop, TNesting::Loop)
+    ->RangeMultiplier(2)
+    ->Range(1250, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_ParseNested, LabelledLoop, TNesting::LabelledLoop)
+    ->RangeMultiplier(2)
+    ->Range(1250, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_ParseNested, While, TNesting::While)
+    ->RangeMultiplier(2)
+    ->Range(1250, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

@@ -14,7 +14,10 @@ TDebugStatement::~TDebugStatement() = default;
 void TDebugStatement::Initialize() {
   if (AsDebugProcedure() != nullptr) return;
   for (TDebugStatement* parent = GetParent(); parent != nullptr; parent = parent->GetParent()) {
-    if (TDebugProcedure* procedure = parent->AsDebugProcedure()) {
+    // A parent added before knows its routine already: no walk up a deep nesting.
+    TDebugProcedure* procedure = parent->AsDebugProcedure();
+    if (procedure == nullptr) procedure = parent->Procedure;
+    if (procedure != nullptr) {
       Procedure = procedure;
       return;
     }

@@ -106,12 +106,22 @@ TkxXMLNode* TkxXMLNode::FindNode(std::string_view name, const TkxXMLNode* after)
 }
 
 TkxXMLAttribute* TkxXMLNode::FindAttribute(std::string_view name, bool must_exist) const {
-  for (const auto& attribute : attributes_)
-    if (SameTextAscii(attribute->Name(), name)) return attribute.get();
+  for (; indexed_attributes_ < attributes_.size(); ++indexed_attributes_) {
+    attribute_index_.try_emplace(LowerAscii(attributes_[indexed_attributes_]->Name()),
+                                 indexed_attributes_);
+  }
+  const auto found = attribute_index_.find(LowerAscii(name));
+  if (found != attribute_index_.end()) return attributes_[found->second].get();
   if (must_exist)
     throw EkxXMLAttributeNotFoundException("Attribute \"" + std::string(name) +
                                            "\" not found in node \"" + name_ + "\".");
   return nullptr;
+}
+
+void TkxXMLNode::ClearAttributes() {
+  attributes_.clear();
+  attribute_index_.clear();
+  indexed_attributes_ = 0;
 }
 
 TkxXMLNode* TkxXMLNode::GetNode(int index) const {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/guid.h"
@@ -38,8 +39,8 @@ class TkxXMLAttribute {
   TkxXMLAttribute(std::string name, std::string value)
       : name_(std::move(name)), value_(std::move(value)) {}
 
+  // Fixed at creation: the element finds its attributes by name through an index.
   const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
   const std::string& GetValue() const { return value_; }
   void SetValue(std::string value) { value_ = std::move(value); }
   // The value as a decimal integer, as wide as AddIntegerAttribute writes; 0 when it is not
@@ -106,7 +107,7 @@ class TkxXMLNode {
   // Frees the children and attributes and drops the character data.
   virtual void Clear();
   void ClearNodes() { nodes_.clear(); }
-  void ClearAttributes() { attributes_.clear(); }
+  void ClearAttributes();
 
  private:
   void AppendLines(std::vector<std::string>& lines) const;
@@ -115,6 +116,11 @@ class TkxXMLNode {
   TkxXMLNode* parent_;
   std::vector<std::unique_ptr<TkxXMLNode>> nodes_;
   std::vector<std::unique_ptr<TkxXMLAttribute>> attributes_;
+  // The first attribute of each ASCII-lower-case name, over the first indexed_attributes_
+  // attributes; FindAttribute extends it, so looking up every attribute of a large element stays
+  // linear.
+  mutable std::unordered_map<std::string, std::size_t> attribute_index_;
+  mutable std::size_t indexed_attributes_ = 0;
   std::string cdata_;
   bool has_cdata_ = false;
   int level_ = 0;

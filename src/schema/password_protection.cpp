@@ -19,6 +19,11 @@ namespace {
 constexpr std::size_t kKeySize = crypto_secretbox_KEYBYTES;
 constexpr std::size_t kNonceSize = crypto_secretbox_NONCEBYTES;
 constexpr std::size_t kMacSize = crypto_secretbox_MACBYTES;
+// Passwords are padded to a multiple of this before sealing, so the protected text does not
+// give their length away. Such texts carry kPaddedPrefix (not a Base64 character) before the
+// Base64; texts without it are older, unpadded ones and still open.
+constexpr std::size_t kPadBlock = 64;
+constexpr std::string_view kPaddedPrefix = "2:";
 
 void InitSodium() {
   if (sodium_init() < 0) {
@@ -107,6 +112,8 @@ bool TPasswordProtector::LoadKey() {
     if (got <= 0) break;
     size += static_cast<std::size_t>(got);
   }
+  struct stat status {};
+  if (error == 0 && ::fstat(fd, &status) != 0) error = errno;
   ::close(fd);
   if (error != 0) {
     sodium_free(key);
@@ -117,6 +124,16 @@ bool TPasswordProtector::LoadKey() {
     sodium_free(key);
     kept_aside_key_ = MoveFileAside(path, ".bad");
     return false;
+  }
+  if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    // Whoever else can read the key can open every stored password with it.
+    sodium_free(key);
+    throw EPasswordProtectionError(
+        "The password key \"" + path.string() +
+        "\" is open to other users, so it is not used. Make it yours alone with: chmod 600 \"" +
+        path.string() +
+        "\" (if others may have read it, delete it and enter the passwords "
+        "again).");
   }
   key_ = key;
   return true;
@@ -151,16 +168,24 @@ std::string TPasswordProtector::Protect(std::string_view password) {
                                      "\" could not be made.");
     }
   }
-  std::vector<unsigned char> sealed(kNonceSize + kMacSize + password.size());
+  std::vector<unsigned char> padded(password.size() + kPadBlock);
+  std::memcpy(padded.data(), password.data(), password.size());
+  std::size_t padded_size = 0;
+  if (sodium_pad(&padded_size, padded.data(), password.size(), kPadBlock, padded.size()) != 0) {
+    throw EPasswordProtectionError("The password could not be padded.");
+  }
+  std::vector<unsigned char> sealed(kNonceSize + kMacSize + padded_size);
   randombytes_buf(sealed.data(), kNonceSize);
-  crypto_secretbox_easy(sealed.data() + kNonceSize,
-                        reinterpret_cast<const unsigned char*>(password.data()), password.size(),
-                        sealed.data(), key_);
-  return ToBase64(sealed);
+  crypto_secretbox_easy(sealed.data() + kNonceSize, padded.data(), padded_size, sealed.data(),
+                        key_);
+  sodium_memzero(padded.data(), padded.size());
+  return std::string(kPaddedPrefix) + ToBase64(sealed);
 }
 
 std::optional<std::string> TPasswordProtector::Unprotect(std::string_view protected_text) {
   if (!LoadKey()) return std::nullopt;
+  const bool padded = protected_text.starts_with(kPaddedPrefix);
+  if (padded) protected_text.remove_prefix(kPaddedPrefix.size());
   const auto sealed = FromBase64(protected_text);
   if (!sealed || sealed->size() < kNonceSize + kMacSize) return std::nullopt;
   std::string password(sealed->size() - kNonceSize - kMacSize, '\0');
@@ -168,6 +193,16 @@ std::optional<std::string> TPasswordProtector::Unprotect(std::string_view protec
                                  sealed->data() + kNonceSize, sealed->size() - kNonceSize,
                                  sealed->data(), key_) != 0) {
     return std::nullopt;
+  }
+  if (padded) {
+    std::size_t size = 0;
+    if (password.empty() || sodium_unpad(&size, reinterpret_cast<unsigned char*>(password.data()),
+                                         password.size(), kPadBlock) != 0) {
+      sodium_memzero(password.data(), password.size());
+      return std::nullopt;
+    }
+    sodium_memzero(password.data() + size, password.size() - size);
+    password.resize(size);
   }
   return password;
 }

@@ -177,6 +177,60 @@ TEST_F(DebuggerThreadsTest, InterruptEndsASteppedOverCallThatWaits) {
   debugger.AbortExecute();
 }
 
+// A CALL or a stored function the server runs takes a new query id with every statement inside
+// it: the interrupt and the reset still end it, long before its own end.
+TEST_F(DebuggerThreadsTest, InterruptAndResetEndALongStatementTheServerRunsAsARoutine) {
+  Create(
+      {"CREATE PROCEDURE spin(IN n BIGINT, OUT t BIGINT) BEGIN DECLARE i BIGINT DEFAULT 0; "
+       "WHILE i < n DO SET i = i + 1; END WHILE; SET t = i; END",
+       "CREATE FUNCTION f_spin(n BIGINT) RETURNS BIGINT BEGIN DECLARE i BIGINT DEFAULT 0; "
+       "WHILE i < n DO SET i = i + 1; END WHILE; RETURN i; END",
+       "CREATE PROCEDURE long_call(OUT r BIGINT) BEGIN CALL spin(1000000000000, r); END",
+       "CREATE PROCEDURE long_function(OUT r BIGINT) BEGIN SET r = f_spin(1000000000000); "
+       "END"});
+  std::unique_ptr<mysql::TMySQLClient> observer = Connect();
+  for (const char* routine : {"long_call", "long_function"}) {
+    for (const bool reset : {false, true}) {
+      SCOPED_TRACE(std::string(routine) + (reset ? " reset" : " interrupt"));
+      TMySQLDebugger& debugger = Start(routine);
+      TDebugCommandRunner runner;
+      runner.Start([&] { debugger.Run(kRunToEnd); });
+      const std::string thread_id = std::to_string(Client().ThreadId());
+      const std::string running =
+          "SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = " + thread_id +
+          " AND COMMAND <> 'Sleep' AND TIME_MS > 300";
+      WaitUntil([&] { return !observer->Query(running).results.at(0).rows.empty(); });
+      auto ask = std::async(std::launch::async, [&] {
+        if (reset) {
+          debugger.AbortExecute();
+        } else {
+          debugger.Interrupt();
+        }
+      });
+      // Bounded far above the interrupt's own time; the routine itself would run for hours.
+      for (int i = 0; i < 600 && !runner.Finished(); ++i) std::this_thread::sleep_for(100ms);
+      const bool ended = runner.Finished();
+      if (!ended) observer->Query("KILL " + thread_id);
+      ask.get();
+      try {
+        runner.Wait();
+      } catch (const std::exception&) {
+        // The interrupted statement's error.
+      }
+      ASSERT_TRUE(ended) << "the statement ran on";
+      EXPECT_FALSE(debugger.IsBroken());
+      EXPECT_TRUE(observer->Query(running).results.at(0).rows.empty());
+      if (!reset) {
+        ASSERT_TRUE(debugger.ExceptionPending());
+        EXPECT_EQ("1317", debugger.GetExceptionInfo().ErrorCode);
+        debugger.AbortExecute();
+      }
+      EXPECT_FALSE(debugger.Executing);
+      EXPECT_EQ(1, Single("SELECT 1").AsInt64()) << "the session still answers";
+    }
+  }
+}
+
 TEST_F(DebuggerThreadsTest, AResetDuringARunInterruptsItAndWaitsForIt) {
   std::unique_ptr<mysql::TMySQLClient> holder = HoldARow();
   TMySQLDebugger& debugger = Start("waiter");

@@ -290,6 +290,35 @@ TEST_F(RoutineDiffTest, LockWaitEndsAtTheTimeLimit) {
   holder->Query("ROLLBACK");
 }
 
+// Reserved words as the schema's, the routine's, its parameters', variables' and columns' names:
+// the debugger starts the routine in its schema and stores its values under their names.
+TEST_F(RoutineDiffTest, ReservedWordsAsNamesRunAsTheNativeCall) {
+  for (const std::string schema : {"order", "Select"}) {
+    SCOPED_TRACE(schema);
+    const std::string quoted = "`" + schema + "`";
+    client_->Query("DROP DATABASE IF EXISTS " + quoted);
+    client_->Query("CREATE DATABASE " + quoted);
+    client_->Query("USE " + quoted);
+    RunScript(
+        "CREATE TABLE `key` (`from` INT, `to` DECIMAL(6,2));\n"
+        "CREATE PROCEDURE `table`(IN `order` DECIMAL(6,2), OUT `select` INT, INOUT `key` INT) "
+        "BEGIN DECLARE `desc` DECIMAL(6,2) DEFAULT `order` * 2; "
+        "INSERT INTO `key` (`from`, `to`) VALUES (`key`, `desc`); "
+        "SELECT COUNT(*) INTO `select` FROM `key` WHERE `to` = `desc`; SET `key` = `key` + 1; "
+        "SELECT `from` AS `where`, `to` FROM `key`; END;");
+    for (const char* trace : {"none", "all"}) {
+      TDiffOptions options =
+          ParseDiffCommandLine({"--schema", schema, "--procedure", "table", "--arg", "num:1.25",
+                                "--arg", "out", "--arg", "num:7", "--trace-into", trace});
+      const TDiffReport report = DiffWith(options);
+      EXPECT_EQ(report.ExitCode, kDiffEqual) << trace << " " << report.Json.Write();
+      EXPECT_EQ(report.Json["debugger"]["out_values"].Write(), R"({"select":"1","key":"8"})");
+    }
+    client_->Query("USE " + database_);
+    client_->Query("DROP DATABASE " + quoted);
+  }
+}
+
 TEST_F(RoutineDiffTest, ParseOnlyListsRoutinesAndWhereErrorsStand) {
   TDiffOptions sys;
   sys.Schema = "sys";

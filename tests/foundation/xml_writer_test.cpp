@@ -188,6 +188,13 @@ TEST(XmlNode, FindsNodesAndAttributesWithoutRegardToCase) {
   first->AddAttribute("NAME", "b");
   EXPECT_EQ(first->FindAttribute("name")->GetValue(), "a");
   EXPECT_EQ(first->FindAttribute("size"), nullptr);
+  // Attributes added after a look-up are found too; a cleared element finds none of its old.
+  first->AddAttribute("Size", "3");
+  EXPECT_EQ(first->FindAttribute("SIZE")->GetValue(), "3");
+  first->ClearAttributes();
+  EXPECT_EQ(first->FindAttribute("name"), nullptr);
+  first->AddAttribute("name", "c");
+  EXPECT_EQ(first->FindAttribute("Name")->GetValue(), "c");
   try {
     first->FindAttribute("size", true);
     FAIL() << "no exception";

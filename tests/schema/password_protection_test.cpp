@@ -1,6 +1,7 @@
 #include "schema/password_protection.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +82,56 @@ TEST(PasswordProtectionTest, AKeyThatCannotBeReadFailsProtection) {
   fs::create_directory(temp.path() / "databases.key");
   EXPECT_THROW(TPasswordProtector(temp.path()).Protect("x"), EPasswordProtectionError);
   EXPECT_THROW(TPasswordProtector(temp.path()).Unprotect("QUJD"), EPasswordProtectionError);
+}
+
+TEST(PasswordProtectionTest, TheProtectedTextDoesNotGiveTheLengthAway) {
+  TempFolder temp;
+  TPasswordProtector protector(temp.path());
+  const std::size_t length = protector.Protect("").size();
+  for (std::size_t size = 1; size < 64; ++size) {
+    EXPECT_EQ(protector.Protect(std::string(size, 'p')).size(), length) << size;
+  }
+  EXPECT_GT(protector.Protect(std::string(64, 'p')).size(), length);
+  // A text sealed without padding, as earlier versions wrote it, still opens.
+  const std::string key = ReadFileBytes(temp.path() / "databases.key");
+  const std::string password = "older";
+  std::vector<unsigned char> sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
+                                    password.size());
+  randombytes_buf(sealed.data(), crypto_secretbox_NONCEBYTES);
+  crypto_secretbox_easy(sealed.data() + crypto_secretbox_NONCEBYTES,
+                        reinterpret_cast<const unsigned char*>(password.data()), password.size(),
+                        sealed.data(), reinterpret_cast<const unsigned char*>(key.data()));
+  std::string text(sodium_base64_ENCODED_LEN(sealed.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(text.data(), text.size(), sealed.data(), sealed.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  text.resize(text.find('\0'));
+  EXPECT_EQ(protector.Unprotect(text), password);
+}
+
+TEST(PasswordProtectionTest, AKeyOthersCanReadIsRefusedWithTheFix) {
+  TempFolder temp;
+  const std::string text = TPasswordProtector(temp.path()).Protect("secret");
+  const fs::path key = temp.path() / "databases.key";
+  for (const fs::perms open : {fs::perms::group_read, fs::perms::others_read}) {
+    fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write | open);
+    for (const bool protect : {false, true}) {
+      try {
+        TPasswordProtector protector(temp.path());
+        if (protect) {
+          protector.Protect("x");
+        } else {
+          protector.Unprotect(text);
+        }
+        ADD_FAILURE() << "an open key was used";
+      } catch (const EPasswordProtectionError& error) {
+        EXPECT_NE(std::string(error.what()).find("chmod 600 \"" + key.string() + "\""),
+                  std::string::npos)
+            << error.what();
+      }
+    }
+  }
+  fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(TPasswordProtector(temp.path()).Unprotect(text), "secret");
 }
 
 TEST(PasswordProtectionTest, ProcessesMakingTheKeyTogetherEndWithOne) {

@@ -7,6 +7,7 @@
 #include <QStackedLayout>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 
 #include "app/base/application_images.h"
 #include "app/base/gui_call_queue.h"
@@ -20,7 +21,9 @@
 #include "db/connection.h"
 #include "db/cursor.h"
 #include "db/db_errors.h"
+#include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_error.h"
+#include "db/mysql/mysql_statement_cancel.h"
 #include "db/transaction.h"
 #include "debugger/data_statements.h"
 #include "debugger/debug_exceptions.h"
@@ -44,6 +47,9 @@ constexpr int kFunctionImage = 70;
 // How long Reset, Stop, a disconnect or the close wait for an interrupted command, the
 // interrupt's own time (its connection to the server) included.
 constexpr int kGiveUpMs = 5000;
+// A statement that still runs this long after a Pause (a stepped-over CALL the server runs for
+// long) is cancelled, so the pause takes effect.
+constexpr int kPauseCancelMs = 300;
 
 // "Error 1644 (45000): text"; the bare text without a number.
 QString NumberedError(const QString& number, const std::string& sql_state,
@@ -470,7 +476,23 @@ void TDebugSession::RunToCursor() {
 }
 
 void TDebugSession::Pause() {
-  if (running_) debugger_->Pause();
+  if (!running_) return;
+  debugger_->Pause();
+  TXNR_Connection* connection = transaction_ != nullptr ? transaction_->GetConnection() : nullptr;
+  if (connection == nullptr) return;
+  const mysql::TMySQLClient& client = XNR_AsMySQLConnection(connection).Client();
+  const std::uint64_t statement = client.RunningStatement();
+  if (statement == 0) return;
+  const int generation = generation_.load();
+  QTimer::singleShot(kPauseCancelMs, this, [this, &client, statement, generation] {
+    // Only that statement of that run: the run stops before its next one by itself.
+    if (!running_ || generation != generation_.load()) return;
+    try {
+      mysql::CancelRunningStatement(client, statement);
+    } catch (const std::exception&) {
+      // The pause stands; Reset and Stop still give up on the run.
+    }
+  });
 }
 
 std::function<void()> TDebugSession::CommandWork(TCommand command) {

@@ -138,6 +138,24 @@ void TMySQLClient::AbortConnection() {
   ::shutdown(socket_, SHUT_RDWR);
 }
 
+TMySQLClient::TStatementScope::TStatementScope(TMySQLClient& client) : client_(client) {
+  std::lock_guard gate(client.cancel_gate_);
+  outer_ = client.running_statement_;
+  client.running_statement_ = ++client.statements_started_;
+}
+
+TMySQLClient::TStatementScope::~TStatementScope() {
+  client_.running_statement_ = outer_;
+}
+
+bool TMySQLClient::WhileStatementRuns(const std::function<void()>& kill, std::uint64_t only) const {
+  std::lock_guard gate(cancel_gate_);
+  const std::uint64_t running = running_statement_;
+  if (running == 0 || (only != 0 && running != only)) return false;
+  kill();
+  return true;
+}
+
 MYSQL* TMySQLClient::Handle() {
   if (!handle_) throw NotConnectedError();
   return handle_;
@@ -147,6 +165,7 @@ TMySQLOutcome TMySQLClient::Query(std::string_view sql) {
   Lock lock(mutex_);
   MYSQL* handle = Handle();
   ++statements_sent_;
+  TStatementScope running(*this);
   if (mysql_real_query(handle, sql.data(), sql.size()) != 0) RaiseError();
   TMySQLOutcome outcome;
   for (;;) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -63,6 +64,27 @@ class TMySQLClient {
   // closed; nothing happens while not connected.
   void AbortConnection();
 
+  // Marks a statement the server runs for this client, from its sending to its last result. A
+  // new one waits while a cancel is being sent (see WhileStatementRuns), so a kill of the
+  // session's current statement cannot reach a later one.
+  class TStatementScope {
+   public:
+    explicit TStatementScope(TMySQLClient& client);
+    ~TStatementScope();
+    TStatementScope(const TStatementScope&) = delete;
+    TStatementScope& operator=(const TStatementScope&) = delete;
+
+   private:
+    TMySQLClient& client_;
+    std::uint64_t outer_;
+  };
+  // The number of the statement running now (they are numbered from 1 as they start), 0 when
+  // none runs.
+  std::uint64_t RunningStatement() const { return running_statement_; }
+  // Calls `kill` while no new statement can start, if a statement runs (and it is `only`, where
+  // that is not 0); answers whether it was called.
+  bool WhileStatementRuns(const std::function<void()>& kill, std::uint64_t only = 0) const;
+
   std::recursive_mutex& Mutex() { return mutex_; }
   // The raw handle, for our own client layer only; use it while holding Mutex().
   MYSQL* Handle();
@@ -98,6 +120,10 @@ class TMySQLClient {
   std::atomic<std::uint64_t> statements_sent_{0};
   std::atomic<unsigned long> thread_id_{0};
   std::atomic<bool> is_mariadb_{false};
+  // Held by a cancel while it kills, and by a statement while it starts.
+  mutable std::mutex cancel_gate_;
+  std::atomic<std::uint64_t> running_statement_{0};
+  std::uint64_t statements_started_ = 0;  // guarded by cancel_gate_
   // Replaces the kept duplicate of the handle's socket (-1: none).
   void KeepAbortSocket(int socket);
 

@@ -113,6 +113,7 @@ bool TMySQLPreparedStatement::Prepare(std::string_view sql) {
   Close();
   MYSQL_STMT* statement = mysql_stmt_init(client_.Handle());
   if (!statement) client_.RaiseError();
+  TMySQLClient::TStatementScope running(client_);
   if (mysql_stmt_prepare(statement, sql.data(), sql.size()) != 0) {
     const unsigned number = mysql_stmt_errno(statement);
     if (number == ER_UNSUPPORTED_PS) {
@@ -214,6 +215,7 @@ TMySQLOutcome TMySQLPreparedStatement::Execute(const std::vector<TMySQLBindValue
   if (!binds.empty() && mysql_stmt_bind_param(statement_, binds.data()) != 0) {
     client_.RaiseStatementError(statement_);
   }
+  TMySQLClient::TStatementScope running(client_);
   if (mysql_stmt_execute(statement_) != 0) client_.RaiseStatementError(statement_);
   return ReadOutcome();
 }
@@ -226,6 +228,7 @@ std::optional<TMySQLOutcome> TMySQLPreparedStatement::ExecuteDirect(std::string_
   generation_ = client_.Generation();
   const my_bool update_max_length = 1;
   mysql_stmt_attr_set(statement_, STMT_ATTR_UPDATE_MAX_LENGTH, &update_max_length);
+  TMySQLClient::TStatementScope running(client_);
   if (mariadb_stmt_execute_direct(statement_, sql.data(), sql.size()) != 0) {
     // Refused at the prepare step: nothing ran.
     if (mysql_stmt_errno(statement_) == ER_UNSUPPORTED_PS) {

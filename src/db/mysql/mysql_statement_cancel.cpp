@@ -10,38 +10,29 @@ namespace quelmo::mysql {
 namespace {
 
 constexpr unsigned kNoSuchThread = 1094;
-constexpr unsigned kNoSuchQuery = 1957;
 // The caller waits for the cancel (a Reset in the window): a server that does not answer must
 // not hold it for long.
 constexpr unsigned kCancelTimeoutSeconds = 2;
 
 }  // namespace
 
-void CancelRunningStatement(const TMySQLClient& client) {
+bool CancelRunningStatement(const TMySQLClient& client, std::uint64_t only) {
   const unsigned long thread_id = client.ThreadId();
-  if (thread_id == 0) return;
+  if (thread_id == 0 || client.RunningStatement() == 0) return false;
   TMySQLClient killer;
   TMySQLConnectOptions options = client.ConnectOptions();
   options.timeout_seconds = kCancelTimeoutSeconds;
   killer.Connect(options);
-  const std::string id = std::to_string(thread_id);
+  // By thread, not by the server's query id: a CALL, or a statement calling a stored function,
+  // takes a new query id with every statement inside it.
+  const std::string kill = "KILL QUERY " + std::to_string(thread_id);
   try {
-    if (!client.IsMariaDB()) {
-      killer.Query("KILL QUERY " + id);
-      return;
-    }
-    // A prepared statement runs as 'Execute' (a CALL with OUT arguments is sent that way).
-    const TMySQLOutcome found =
-        killer.Query("SELECT QUERY_ID FROM information_schema.PROCESSLIST WHERE ID = " + id +
-                     " AND COMMAND IN ('Query', 'Execute')");
-    if (found.results.empty() || found.results[0].rows.empty()) return;
-    const std::optional<std::string>& query_id = found.results[0].rows[0].at(0);
-    if (!query_id) return;
-    killer.Query("KILL QUERY ID " + *query_id);
+    return client.WhileStatementRuns([&] { killer.Query(kill); }, only);
   } catch (const EMyError& error) {
-    // The statement ended (or the session went) between the look-up and the kill.
-    if (error.ErrorNumber() != kNoSuchThread && error.ErrorNumber() != kNoSuchQuery) throw;
+    // The session went between the look and the kill.
+    if (error.ErrorNumber() != kNoSuchThread) throw;
   }
+  return false;
 }
 
 }  // namespace quelmo::mysql

@@ -18,6 +18,7 @@
 #include "debugger/mysql/mysql_variable_literal.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
+#include "schema/mysql/mysql_identifier.h"
 
 namespace quelmo {
 
@@ -147,7 +148,7 @@ void TDebugProcedureMySQL::SetSessionSettings(TXNR_MySQLConnection& connection) 
   try {
     connection.Client().Query(sql);
     // The routine's schema is the current database while it runs, as for the server's CALL.
-    if (!SchemaName.empty()) connection.Client().Query("USE " + MySQLIdentifier(SchemaName));
+    if (!SchemaName.empty()) connection.Client().Query("USE " + QuoteMySQLIdentifier(SchemaName));
   } catch (const mysql::EMyError& error) {
     if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
     throw EDebuggerInternalError("The routine's settings cannot be applied: " +
@@ -329,7 +330,7 @@ std::pair<TSqlValue, int> TDebugProcedureMySQL::EvaluateSimpleCase(
 void TDebugProcedureMySQL::AssignUserVariable(std::string_view name, std::string_view expression) {
   const std::string_view bare = name.starts_with('@') ? name.substr(1) : name;
   const auto& routines = TDebugRoutines::GetRoutinesClass();
-  RunStatement("SET @" + MySQLIdentifier(bare) + " = " +
+  RunStatement("SET @" + QuoteMySQLIdentifier(bare) + " = " +
                routines.PrepareExpression(*this, ExpressionText(expression)));
 }
 

@@ -4,6 +4,7 @@
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_routines.h"
 #include "debugger/mysql/mysql_variable_literal.h"
+#include "schema/mysql/mysql_identifier.h"
 
 namespace quelmo {
 
@@ -67,7 +68,7 @@ void TDebugTriggerMySQL::ComputeGeneratedColumns(bool new_row) {
     row += row.empty() ? "SELECT " : ", ";
     row += MySQLValueLiteral(XNR_AsMySQLConnection(&GetConnection()).LiteralWriter(),
                              variable.Value, variable, EffectiveCollation(variable, *this)) +
-           " AS " + MySQLIdentifier(column.Name);
+           " AS " + QuoteMySQLIdentifier(column.Name);
   }
   if (!any) return;
   if (row.empty()) row = "SELECT 1";

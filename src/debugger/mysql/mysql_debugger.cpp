@@ -14,6 +14,7 @@
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
 #include "schema/interface_list.h"
+#include "schema/mysql/mysql_identifier.h"
 #include "schema/mysql/mysql_routine.h"
 #include "schema/mysql/mysql_routine_text.h"
 #include "schema/schema_container_interfaces.h"
@@ -161,7 +162,7 @@ std::optional<TMySQLRoutineDefinition> TMySQLDebugger::ReadRoutineDefinition(
   }
   const mysql::TMySQLOutcome shown =
       client.Query(std::string("SHOW CREATE ") + (function ? "FUNCTION " : "PROCEDURE ") +
-                   MySQLIdentifier(schema) + "." + MySQLIdentifier(definition.Name));
+                   QuoteMySQLIdentifier(schema) + "." + QuoteMySQLIdentifier(definition.Name));
   const std::optional<std::string>& create = shown.results.at(0).rows.at(0).at(2);
   if (!create) {
     throw EDebuggerError("The body of " + schema + "." + definition.Name +
@@ -203,7 +204,7 @@ void TMySQLDebugger::RestoreSessionSettings() {
                        ", collation_connection = " + writer.Text(saved.CollationConnection) +
                        ", sql_select_limit = " + saved.SelectLimit +
                        ", max_error_count = " + saved.MaxErrorCount);
-  if (saved.Database) mysql.Client().Query("USE " + MySQLIdentifier(*saved.Database));
+  if (saved.Database) mysql.Client().Query("USE " + QuoteMySQLIdentifier(*saved.Database));
 }
 
 }  // namespace quelmo

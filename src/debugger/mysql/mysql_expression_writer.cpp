@@ -41,12 +41,7 @@ bool NameOf(const TToken& token, std::string& unquoted, std::string_view& name) 
     return true;
   }
   if (text.size() >= 2 && text.back() == text.front()) {
-    unquoted.clear();
-    const char quote = text.front();
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-      unquoted += text[i];
-      if (text[i] == quote && text[i + 1] == quote) ++i;
-    }
+    unquoted = UnquotedName(text);
     name = unquoted;
     return true;
   }
@@ -165,6 +160,19 @@ void AddSpecialCalls(IDebugEvaluationScope& scope, const Tokens& tokens,
 }
 
 }  // namespace
+
+std::string UnquotedName(std::string_view name) {
+  const char quote = name.empty() ? '\0' : name.front();
+  if (name.size() < 2 || (quote != '`' && quote != '"') || name.back() != quote) {
+    return std::string(name);
+  }
+  std::string unquoted;
+  for (std::size_t i = 1; i + 1 < name.size(); ++i) {
+    unquoted += name[i];
+    if (name[i] == quote && name[i + 1] == quote) ++i;
+  }
+  return unquoted;
+}
 
 std::string DottedName(std::string_view text) {
   std::string name;

@@ -22,6 +22,10 @@ bool SqlModeHas(std::string_view sql_mode, std::string_view mode);
 std::unique_ptr<TMySQLTokenizer> CreateRoutineTokenizer(std::string text,
                                                         std::string_view sql_mode);
 
+// A name as written, its quotes removed and doubled ones inside undone: `a b` names a b, `a``b`
+// and (under ANSI_QUOTES) "a""b" name a`b and a"b.
+std::string UnquotedName(std::string_view name);
+
 // A dotted name as one plain text, each part without its quotes: NEW.`a b` and `NEW`.a are
 // NEW.a b and NEW.a (a trigger's row variables). Empty when the text is not a dotted name.
 std::string DottedName(std::string_view text);

@@ -11,6 +11,7 @@
 #include "debugger/evaluation_scope.h"
 #include "foundation/ascii_text.h"
 #include "foundation/text_encoding.h"
+#include "schema/mysql/mysql_identifier.h"
 
 namespace quelmo {
 
@@ -75,13 +76,15 @@ std::string TextLiteral(const mysql::TMySQLLiteralWriter& writer, const std::str
   const std::string_view charset =
       collation.CharacterSet.empty() ? std::string_view("utf8mb4") : collation.CharacterSet;
   const CharsetEncoding& encoding = EncodingOf(charset);
-  std::string literal = "_" + MySQLIdentifier(charset);
+  // An introducer takes the bare name (a known one: EncodingOf refuses the rest).
+  std::string literal = "_" + std::string(encoding.charset);
   if (encoding.iconv_name == nullptr) {
     literal += writer.Text(text);
   } else {
     literal += " " + mysql::TMySQLLiteralWriter::Bytes(ConvertFromUtf8(text, encoding.iconv_name));
   }
-  if (!collation.Collation.empty()) literal += " COLLATE " + MySQLIdentifier(collation.Collation);
+  if (!collation.Collation.empty())
+    literal += " COLLATE " + QuoteMySQLIdentifier(collation.Collation);
   return literal;
 }
 
@@ -95,25 +98,7 @@ std::string DecimalWithScale(std::string text, int scale) {
   return text;
 }
 
-bool IsPlainIdentifierChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '$';
-}
-
 }  // namespace
-
-std::string MySQLIdentifier(std::string_view name) {
-  bool plain =
-      !name.empty() && !(name.front() >= '0' && name.front() <= '9') && name.front() != '$';
-  for (char c : name) plain = plain && IsPlainIdentifierChar(c);
-  if (plain) return std::string(name);
-  std::string quoted = "`";
-  for (char c : name) {
-    quoted += c;
-    if (c == '`') quoted += '`';
-  }
-  return quoted + "`";
-}
 
 TTextCollation EffectiveCollation(const TDebugDatatype& type, const IDebugEvaluationScope& scope) {
   TTextCollation result;

@@ -36,7 +36,4 @@ std::string MySQLVariableExpression(const mysql::TMySQLLiteralWriter& writer,
                                     const TDebugVariable& variable,
                                     const TTextCollation& collation);
 
-// An identifier for SQL: as it is when plain, else backquoted with inner backquotes doubled.
-std::string MySQLIdentifier(std::string_view name);
-
 }  // namespace quelmo

@@ -18,6 +18,7 @@
 #include "debugger/mysql/mysql_expression_writer.h"
 #include "foundation/assertion.h"
 #include "foundation/code_points.h"
+#include "schema/mysql/mysql_identifier.h"
 
 namespace quelmo {
 
@@ -282,7 +283,7 @@ void StoreMySQLVariable(IDebugEvaluationScope& scope, TDebugVariable& variable,
   TXNR_MySQLConnection& connection = XNR_AsMySQLConnection(&scope.GetConnection());
   const mysql::TMySQLLiteralWriter& writer = connection.LiteralWriter();
   mysql::TMySQLClient& client = connection.Client();
-  const std::string name = MySQLIdentifier(StoreTargetName(scope, variable));
+  const std::string name = QuoteMySQLIdentifier(StoreTargetName(scope, variable));
   const std::string source = SourceLiteral(writer, value);
   // The server names the variable in its messages, and tells the two kinds of store apart.
   const std::string store = kind == TDebugStoreKind::RowValue ? "SELECT " + source + " INTO " + name

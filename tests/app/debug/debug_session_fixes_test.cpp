@@ -548,5 +548,43 @@ TEST_F(DebugSessionFixesTest, ABreakpointInACalleeFillsThePanels) {
   }
 }
 
+// A stepped-over CALL and a stored function that the server runs for long: Pause, Reset and Stop
+// each end the server's statement, with no report that it went on.
+TEST_F(DebugSessionFixesTest, PauseResetAndStopEndALongStatementTheServerRuns) {
+  CreateRoutines(
+      QStringLiteral(
+          "CREATE %1 FUNCTION spin_function(n INT) RETURNS BIGINT NO SQL BEGIN "
+          "DECLARE i INT DEFAULT 0; WHILE i < n DO SET i = i + 1; END WHILE; RETURN i; END$$\n"
+          "CREATE %1 PROCEDURE long_call(OUT r BIGINT) BEGIN "
+          "CALL count_slowly(2000000000, r); END$$\n"
+          "CREATE %1 PROCEDURE long_function(OUT r BIGINT) BEGIN "
+          "SET r = spin_function(2000000000); END$$")
+          .arg(Definer()));
+  for (const QString& routine : {QStringLiteral("long_call"), QStringLiteral("long_function")}) {
+    for (const char* action : {"aDebugPause", "aDebugReset", "aDebugStop"}) {
+      SCOPED_TRACE(routine.toStdString() + " " + action);
+      notices_.clear();
+      StartDebugging(routine, {});
+      ASSERT_TRUE(Session().HasDebugView());
+      const QString id = QString::fromStdString(DebuggingConnectionId());
+      const QString busy = QStringLiteral(
+                               "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 "
+                               "AND COMMAND <> 'Sleep' AND TIME_MS > 300;")
+                               .arg(id);
+      Trigger("aDebugRun");
+      QTRY_VERIFY_WITH_TIMEOUT(AsAdministrator(busy) == "1", 30000);
+      Trigger(action);
+      // Bounded far above the interrupt's time; the routine itself would run for many minutes.
+      QTRY_VERIFY_WITH_TIMEOUT(!Session().IsRunning(), 30000);
+      EXPECT_EQ(AsAdministrator(busy), "0") << "the server's statement ran on";
+      if (std::string(action) != "aDebugPause") {
+        EXPECT_TRUE(notices_.isEmpty()) << notices_.join('\n').toStdString();
+      }
+      if (Session().IsRunning()) AsAdministrator(QStringLiteral("KILL QUERY %1;").arg(id));
+      if (Session().HasDebugView()) Session().CloseDebugView();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quelmo

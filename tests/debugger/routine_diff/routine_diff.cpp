@@ -14,11 +14,12 @@
 #include "db/mysql/mysql_connectivity.h"
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_literal_writer.h"
+#include "db/mysql/mysql_statement_cancel.h"
 #include "debugger/mysql/mysql_debug_routines.h"
+#include "debugger/mysql/parser/routine_parser.h"
 #include "diff_debugger.h"
 #include "foundation/ascii_text.h"
 #include "foundation/file_io.h"
-#include "debugger/mysql/parser/routine_parser.h"
 #include "routine_root.h"
 #include "schema/database_session.h"
 #include "schema/mysql/mysql_identifier.h"
@@ -35,6 +36,20 @@ using Clock = std::chrono::steady_clock;
 // A run that outlives its limit is interrupted; one that has not returned this long after that
 // loses its connection.
 constexpr std::chrono::seconds kKillGrace{2};
+// The driver's own questions (table checksums, a kill) give up on a server that does not answer
+// for this long.
+constexpr unsigned kControlTimeoutSeconds = 30;
+
+// The limit was reached and the server did not answer the interrupt: the run's connection was
+// cut, and nothing more is asked of the server.
+class EServerSilent : public std::runtime_error {
+ public:
+  explicit EServerSilent(const std::string& why)
+      : std::runtime_error(
+            "The time limit was reached and the server did not answer the "
+            "interrupt (" +
+            why + "); the run's connection was cut.") {}
+};
 
 std::int64_t MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -44,23 +59,37 @@ std::string FirstCell(mysql::TMySQLClient& client, const std::string& sql) {
   return client.Query(sql).results.at(0).rows.at(0).at(0).value_or("");
 }
 
-// Runs `work` on a worker thread. At the limit `interrupt` is called, `kill` when the worker
-// has not returned kKillGrace later; then the worker is waited for. Answers whether the limit
-// was reached; an exception of the worker is raised again only when it was not.
+// Runs `work` on a worker thread. At the limit `interrupt` is called. When it fails, `cut` (which
+// cuts the run's connection without asking the server); when the worker has not returned
+// kKillGrace later, `cut` and `kill` (which ends the session on the server). Then the worker is
+// waited for. Answers whether the limit was reached; an exception of the worker is raised again
+// only when it was not. A failed interrupt raises EServerSilent.
 bool RunUnderTimeLimit(const std::function<void()>& work, double seconds,
-                       const std::function<void()>& interrupt, const std::function<void()>& kill) {
+                       const std::function<void()>& interrupt, const std::function<void()>& cut,
+                       const std::function<void()>& kill) {
   auto worker = std::async(std::launch::async, work);
   if (worker.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready) {
     worker.get();
     return false;
   }
-  interrupt();
-  if (worker.wait_for(kKillGrace) != std::future_status::ready) kill();
+  std::string silent;
+  try {
+    interrupt();
+  } catch (const std::exception& error) {
+    silent = error.what();
+  }
+  if (!silent.empty()) {
+    cut();
+  } else if (worker.wait_for(kKillGrace) != std::future_status::ready) {
+    cut();
+    kill();
+  }
   try {
     worker.get();
   } catch (const std::exception&) {
     // What the interruption caused.
   }
+  if (!silent.empty()) throw EServerSilent(silent);
   return true;
 }
 
@@ -103,7 +132,9 @@ class TRoutineDiffRun {
     database_ = session_->GetDatabase();
     schema_ = dynamic_cast<TMySQLSchema*>(database_->GetDefaultSchema());
     if (schema_ == nullptr) throw std::runtime_error("No MySQL schema for " + options.Schema + ".");
-    control_.Connect(server_);
+    mysql::TMySQLConnectOptions control = server_;
+    control.timeout_seconds = kControlTimeoutSeconds;
+    control_.Connect(control);
   }
 
   ~TRoutineDiffRun() {
@@ -123,7 +154,8 @@ class TRoutineDiffRun {
   void AfterSide(TSideOutcome& side, const std::map<std::string, std::string>& before);
   TSideOutcome RunNatively();
   TSideOutcome RunDebugger();
-  void Kill(const std::string& what, const std::string& thread_id);
+  // Ends the side's session on the server, after its connection was cut.
+  void Kill(const std::string& thread_id);
   // The OUT and INOUT parameters in declared order.
   std::vector<const TDiffParameter*> OutParameters() const {
     std::vector<const TDiffParameter*> outs;
@@ -212,11 +244,12 @@ void TRoutineDiffRun::AfterSide(TSideOutcome& side,
   tables_->PutBackAutoIncrements(control_, counters_);
 }
 
-void TRoutineDiffRun::Kill(const std::string& what, const std::string& thread_id) {
+void TRoutineDiffRun::Kill(const std::string& thread_id) {
   try {
-    control_.Query(what + " " + thread_id);
-  } catch (const mysql::EMyError&) {
-    // It ended meanwhile.
+    control_.Query("KILL " + thread_id);
+  } catch (const mysql::EMyError& error) {
+    // A session that ended meanwhile is no failure; a server that does not answer is.
+    if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
   }
 }
 
@@ -266,8 +299,8 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
                                   error.ErrorText()};
         }
       },
-      options_.TimeoutSeconds, [&] { Kill("KILL QUERY", thread_id); },
-      [&] { Kill("KILL", thread_id); });
+      options_.TimeoutSeconds, [&] { mysql::CancelRunningStatement(client); },
+      [&] { client.AbortConnection(); }, [&] { Kill(thread_id); });
   side.WallMs = MillisecondsSince(start);
   side.RoundTrips = client.StatementsSent() - sent;
   if (limited) {
@@ -346,7 +379,9 @@ TSideOutcome TRoutineDiffRun::RunDebugger() {
   try {
     limited = RunUnderTimeLimit([&] { end = debugger->RunToEnd(options_.MaxSteps); },
                                 options_.TimeoutSeconds, [&] { debugger->Interrupt(); },
-                                [&] { Kill("KILL", thread_id); });
+                                [&] { connection->AbortConnection(); }, [&] { Kill(thread_id); });
+  } catch (const EServerSilent&) {
+    throw;
   } catch (const std::exception& error) {
     side.Outcome = TDiffOutcomeKind::DriverError;
     side.DriverMessage = error.what();

@@ -193,6 +193,7 @@ TDebugFunctionCallStatement& TMySQLRoutineParser::AddFunctionCall(TDebugMultiSta
 void TMySQLRoutineParser::ParseReturn(TDebugMultiStatement& parent) {
   const std::size_t start = Index++;
   TParsedText value = ReadExpression(parent);
+  ++exits_;
   auto& statement = AddDebugStatement<TDebugReturnStatement>(
       parent, SourceInfoAt(start), value.Text, SourceBetween(start, Index));
   RecordReferences(statement, std::move(value.References));

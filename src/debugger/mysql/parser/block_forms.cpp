@@ -2,6 +2,7 @@
 #include "debugger/begin_end_block.h"
 #include "debugger/debug_procedure.h"
 #include "debugger/mysql/mysql_declared_type.h"
+#include "debugger/mysql/mysql_expression_writer.h"
 #include "debugger/mysql/parser/routine_parser.h"
 #include "foundation/ascii_text.h"
 
@@ -78,7 +79,7 @@ void TMySQLRoutineParser::ParseVariableDeclaration(TDebugBeginEndBlock& block) {
   }
   for (const std::size_t name_index : names) {
     const std::string name(TokenAt(name_index).GetValue());
-    const std::string_view plain = UnquotedName(name);
+    const std::string plain = UnquotedName(name);
     if (FindParserVariable(plain, block) != nullptr) {
       AddParserMessage(TDebugMessageSeverity::Warning,
                        "Identifier redeclared: \"" + std::string(plain) +
@@ -137,7 +138,7 @@ void TMySQLRoutineParser::ParseCursorDeclaration(TDebugBeginEndBlock& block) {
     EndOfStatement();
     return;
   }
-  const std::string_view name = UnquotedName(TokenAt(name_index).GetValue());
+  const std::string name = UnquotedName(TokenAt(name_index).GetValue());
   if (block.FindCursor(name) != nullptr) {
     AddParserMessage(TDebugMessageSeverity::Warning,
                      "Identifier redeclared: \"" + std::string(name) +

@@ -6,6 +6,7 @@
 #include "debugger/debug_procedure.h"
 #include "debugger/flow_statements.h"
 #include "debugger/loop_statements.h"
+#include "debugger/mysql/mysql_expression_writer.h"
 #include "debugger/mysql/parser/routine_parser.h"
 #include "foundation/ascii_text.h"
 
@@ -106,9 +107,10 @@ void TMySQLRoutineParser::ParseLabel(TDebugMultiStatement& parent) {
     return;
   }
   pending_label_ = name;
-  labels_.push_back(name);
+  const std::string key = LowerAscii(name);
+  ++open_labels_[key];
   ParseStatement(parent);
-  labels_.pop_back();
+  if (--open_labels_[key] == 0) open_labels_.erase(key);
   pending_label_.clear();
 }
 
@@ -116,7 +118,7 @@ void TMySQLRoutineParser::ParseEndLabel(const std::string& label) {
   const TToken& token = TokenAt(Index);
   if (AtEndOfTokens() || IsAt(";")) return;
   if (token.Kind() != TokenKind::Word && token.Kind() != TokenKind::Ident) return;
-  const std::string_view name = UnquotedName(token.GetValue());
+  const std::string name = UnquotedName(token.GetValue());
   if (label.empty() || !SameTextAscii(label, name)) {
     AddParserMessage(TDebugMessageSeverity::Error,
                      "End label \"" + std::string(name) + "\" does not match a begin label.",
@@ -182,7 +184,7 @@ void TMySQLRoutineParser::ParseCase(TDebugMultiStatement& parent) {
 
 void TMySQLRoutineParser::ParseWhile(TDebugMultiStatement& parent) {
   const std::string label = TakeLabel();
-  const std::size_t reads = reads_.size();
+  const std::size_t reads = reads_.Count();
   const std::size_t start = Index++;
   TParsedText condition = ReadExpression(parent, {"DO"});
   auto& loop = AddDebugStatement<TDebugWhileDoStatement>(
@@ -198,7 +200,7 @@ void TMySQLRoutineParser::ParseWhile(TDebugMultiStatement& parent) {
 
 void TMySQLRoutineParser::ParseRepeat(TDebugMultiStatement& parent) {
   const std::string label = TakeLabel();
-  const std::size_t reads = reads_.size();
+  const std::size_t reads = reads_.Count();
   const std::size_t start = Index++;
   auto& loop =
       AddDebugStatement<TDebugRepeatUntilStatement>(parent, SourceInfoAt(start), "", "REPEAT");
@@ -215,14 +217,16 @@ void TMySQLRoutineParser::ParseRepeat(TDebugMultiStatement& parent) {
 
 void TMySQLRoutineParser::ParseLoop(TDebugMultiStatement& parent) {
   const std::string label = TakeLabel();
-  const std::size_t reads = reads_.size();
+  const std::size_t reads = reads_.Count();
   const std::size_t start = Index++;
+  const std::size_t exits = exits_;
   auto& loop = AddDebugStatement<TDebugLoopStatement>(parent, SourceInfoAt(start),
                                                       "LOOP...END LOOP BLOCK", "LOOP");
   ParseStatementList(loop, {"END"});
   ClearAssignedInLoop(reads);
   if (aborted_ || !Expect("END") || !Expect("LOOP")) return;
-  if (!loop.HasExitStatement()) {
+  // A LEAVE or RETURN anywhere inside: counted as they are added, not looked for in the body.
+  if (exits_ == exits) {
     AddParserMessage(TDebugMessageSeverity::Warning,
                      "Looping statement has no proper exit condition, this can result in an "
                      "infinite loop.",
@@ -235,15 +239,14 @@ void TMySQLRoutineParser::ParseLoop(TDebugMultiStatement& parent) {
 void TMySQLRoutineParser::ParseLeaveOrIterate(TDebugMultiStatement& parent) {
   const std::size_t start = Index++;
   const std::string label(UnquotedName(TokenAt(Index).GetValue()));
-  const bool known = std::any_of(labels_.begin(), labels_.end(), [&](const std::string& open) {
-    return SameTextAscii(open, label);
-  });
+  const bool known = open_labels_.contains(LowerAscii(label));
   if (!known) {
     AddParserMessage(TDebugMessageSeverity::Error,
                      "Undeclared identifier: \"" + TokenTextAt(Index) + "\"", Index);
   }
   const std::string text = SourceBetween(start, Index + 1);
   if (TokenAt(start).IsValue("LEAVE")) {
+    ++exits_;
     AddDebugStatement<TDebugBreakStatement>(parent, SourceInfoAt(start), label, text);
   } else {
     AddDebugStatement<TDebugContinueLoopStatement>(parent, SourceInfoAt(start), label, text);

@@ -5,6 +5,7 @@
 #include "debugger/debug_procedure.h"
 #include "debugger/dml_command_statements.h"
 #include "debugger/mysql/mysql_call_statement.h"
+#include "debugger/mysql/mysql_expression_writer.h"
 #include "debugger/mysql/mysql_get_diagnostics.h"
 #include "debugger/mysql/mysql_server_statement.h"
 #include "debugger/transaction_chain_statements.h"

@@ -23,13 +23,6 @@ const TToken& EndToken() {
 
 }  // namespace
 
-std::string_view UnquotedName(std::string_view name) {
-  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') {
-    return name.substr(1, name.size() - 2);
-  }
-  return name;
-}
-
 int TRoutineParse::ErrorCount() const {
   return static_cast<int>(std::count_if(Messages.begin(), Messages.end(), [](const auto& m) {
     return m.Severity == TDebugMessageSeverity::Error;
@@ -134,22 +127,34 @@ std::string TMySQLRoutineParser::SourceBetween(std::size_t first, std::size_t en
   return body_.substr(from, to - from);
 }
 
-TDebugBeginEndBlock* TMySQLRoutineParser::FindEnclosingBlock(TDebugMultiStatement& from) const {
-  for (TDebugMultiStatement* at = &from; at != nullptr; at = at->Parent) {
-    if (auto* block = dynamic_cast<TDebugBeginEndBlock*>(at)) return block;
+TDebugBeginEndBlock* TMySQLRoutineParser::NearestBlock(TDebugMultiStatement* from) const {
+  std::vector<const TDebugMultiStatement*> walked;
+  TDebugBeginEndBlock* block = nullptr;
+  for (TDebugMultiStatement* at = from; at != nullptr; at = at->Parent) {
+    if ((block = dynamic_cast<TDebugBeginEndBlock*>(at)) != nullptr) break;
+    const auto known = nearest_block_.find(at);
+    if (known != nearest_block_.end()) {
+      block = known->second;
+      break;
+    }
+    walked.push_back(at);
   }
-  return nullptr;
+  for (const TDebugMultiStatement* at : walked) nearest_block_[at] = block;
+  return block;
+}
+
+TDebugBeginEndBlock* TMySQLRoutineParser::FindEnclosingBlock(TDebugMultiStatement& from) const {
+  return NearestBlock(&from);
 }
 
 TDebugVariable* TMySQLRoutineParser::FindParserVariable(std::string_view name,
                                                         TDebugMultiStatement& from) const {
-  for (TDebugMultiStatement* at = &from; at != nullptr; at = at->Parent) {
-    if (auto* block = dynamic_cast<TDebugBeginEndBlock*>(at)) {
-      if (TDebugVariable* found = block->TDebugBeginEndBlock::FindVariable(name)) {
-        // A lookup is no use: the parser counts reads and stores itself.
-        --found->UseCount;
-        return found;
-      }
+  for (TDebugBeginEndBlock* block = NearestBlock(&from); block != nullptr;
+       block = NearestBlock(block->Parent)) {
+    if (TDebugVariable* found = block->TDebugBeginEndBlock::FindVariable(name)) {
+      // A lookup is no use: the parser counts reads and stores itself.
+      --found->UseCount;
+      return found;
     }
   }
   return nullptr;
@@ -157,10 +162,9 @@ TDebugVariable* TMySQLRoutineParser::FindParserVariable(std::string_view name,
 
 TCursorInfo* TMySQLRoutineParser::FindParserCursor(std::string_view name,
                                                    TDebugMultiStatement& from) const {
-  for (TDebugMultiStatement* at = &from; at != nullptr; at = at->Parent) {
-    if (auto* block = dynamic_cast<TDebugBeginEndBlock*>(at)) {
-      if (TCursorInfo* found = block->FindCursor(name)) return found;
-    }
+  for (TDebugBeginEndBlock* block = NearestBlock(&from); block != nullptr;
+       block = NearestBlock(block->Parent)) {
+    if (TCursorInfo* found = block->FindCursor(name)) return found;
   }
   return nullptr;
 }
@@ -275,7 +279,8 @@ TDebugVariable* TMySQLRoutineParser::FindTarget(std::size_t index, TDebugMultiSt
 }
 
 void TMySQLRoutineParser::ClearAssignedInLoop(std::size_t reads_before) {
-  for (std::size_t i = reads_before; i < reads_.size(); ++i) reads_[i]->AssignedNotRead = false;
+  reads_.ForEachReadSince(reads_before,
+                          [](TDebugVariable& variable) { variable.AssignedNotRead = false; });
 }
 
 void TMySQLRoutineParser::AddVariableHints() {

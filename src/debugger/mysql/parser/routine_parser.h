@@ -7,10 +7,12 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "debugger/debug_records.h"
 #include "debugger/debug_routines.h"
+#include "debugger/mysql/parser/variable_reads.h"
 #include "foundation/token.h"
 
 namespace quelmo {
@@ -61,9 +63,6 @@ struct TParsedText {
   std::size_t FirstToken = 0;
   std::size_t EndToken = 0;  // one past the last token
 };
-
-// A name as written, backquotes removed: `a b` names a b.
-std::string_view UnquotedName(std::string_view name);
 
 // The server reads NAME( as its own function, never a stored one.
 bool IsBuiltInFunctionName(std::string_view name);
@@ -177,9 +176,15 @@ class TMySQLRoutineParser {
   IDataStatementForms* data_forms_;
   std::vector<TToken> tokens_;
   TRoutineParse result_;
-  std::vector<std::string> labels_;  // open labels, innermost last
+  // The nearest BEGIN...END at or above a statement; kept as found, so a look-up from deep
+  // inside many loops does not walk them all again.
+  TDebugBeginEndBlock* NearestBlock(TDebugMultiStatement* from) const;
+
+  std::unordered_map<std::string, int> open_labels_;  // by lower-case name: how many are open
   std::string pending_label_;
-  std::vector<TDebugVariable*> reads_;  // every read, in parse order
+  TVariableReads reads_;
+  std::size_t exits_ = 0;  // LEAVE and RETURN statements added so far
+  mutable std::unordered_map<const TDebugMultiStatement*, TDebugBeginEndBlock*> nearest_block_;
   int errors_ = 0;
   bool aborted_ = false;
   bool end_reported_ = false;

@@ -117,7 +117,7 @@ void TMySQLRoutineParser::MarkReferences(TDebugMultiStatement& scope, TParsedTex
     last_reference = i;
     variable->AssignedNotRead = false;
     ++variable->UseCount;
-    reads_.push_back(variable);
+    reads_.Add(variable);
     const std::size_t begin = static_cast<std::size_t>(token.Position()) - base;
     parsed.References.push_back({begin, begin + token.GetValue().size(), variable});
   }
