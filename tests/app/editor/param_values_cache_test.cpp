@@ -106,7 +106,9 @@ TEST_P(BadHistoryFileTest, LeavesTheHistoryAndTheFileAsTheyWere) {
     EXPECT_NE(message.find(c.fault), std::string::npos) << c.label << ": " << message;
   }
   EXPECT_EQ(Texts(cache), before) << c.label;
-  if (c.bytes != nullptr) EXPECT_EQ(ReadFileBytes(file), c.bytes) << c.label;
+  if (c.bytes != nullptr) {
+    EXPECT_EQ(ReadFileBytes(file), c.bytes) << c.label;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,7 +184,9 @@ TEST_P(RemoveDuplicatesTest, DropsOlderEntriesEqualToTheNewest) {
   const TParamValuesEntry* newest = cache.GetEntry(cache.Count() - 1);
   EXPECT_EQ(cache.RemoveDuplicates(), c.removed) << c.label;
   EXPECT_EQ(Texts(cache), c.texts) << c.label;
-  if (cache.Count() > 0) EXPECT_EQ(cache.GetEntry(cache.Count() - 1), newest) << c.label;
+  if (cache.Count() > 0) {
+    EXPECT_EQ(cache.GetEntry(cache.Count() - 1), newest) << c.label;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
