@@ -120,6 +120,39 @@ bool HasVariableOfKind(const TDebugBeginEndBlock& block, TDebugVariableKind kind
                      [kind](const auto& variable) { return variable->Kind == kind; });
 }
 
+void NumberFrameSlots(TDebugBeginEndBlock& root) {
+  std::vector<TDebugVariable*> parameters;
+  std::vector<TDebugVariable*> locals;
+  auto collect = [&](TDebugBeginEndBlock& block) {
+    for (const auto& variable : block.Variables) {
+      variable->Slot = -1;
+      if (variable->IsRowVariable || variable->Name.starts_with('@')) continue;
+      if (variable->Kind == TDebugVariableKind::FunctionResult) continue;
+      (variable->Kind == TDebugVariableKind::Local ? locals : parameters).push_back(variable.get());
+    }
+  };
+  collect(root);
+  for (TInterpretedDebugStatement* statement : FlattenStatements(&root)) {
+    if (auto* block = dynamic_cast<TDebugBeginEndBlock*>(statement)) collect(*block);
+  }
+  std::stable_sort(parameters.begin(), parameters.end(),
+                   [](const TDebugVariable* a, const TDebugVariable* b) {
+                     return a->Position < b->Position;
+                   });
+  // Siblings never share a slot: the server numbers declarations in text order.
+  auto text_position = [](const TDebugVariable* variable) {
+    return variable->DeclarationSourceInfo != nullptr ? variable->DeclarationSourceInfo->Position
+                                                       : 0;
+  };
+  std::stable_sort(locals.begin(), locals.end(),
+                   [&](const TDebugVariable* a, const TDebugVariable* b) {
+                     return text_position(a) < text_position(b);
+                   });
+  std::int32_t slot = 0;
+  for (TDebugVariable* variable : parameters) variable->Slot = slot++;
+  for (TDebugVariable* variable : locals) variable->Slot = slot++;
+}
+
 void LeaveBlocksOf(TInterpretedDebugStatement* statement, TInterpretedDebugStatement* outermost) {
   for (TInterpretedDebugStatement* around = statement->Parent; around != nullptr;
        around = around->Parent) {

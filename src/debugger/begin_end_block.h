@@ -79,6 +79,9 @@ class TDebugBeginEndBlock : public TDebugStatementBlock {
 
 bool HasVariableOfKind(const TDebugBeginEndBlock& block, TDebugVariableKind kind);
 
+// Numbers the frame slots of the routine's variables (root: the routine's outermost block).
+void NumberFrameSlots(TDebugBeginEndBlock& root);
+
 // Leaves the BEGIN..END blocks around the statement, out to `outermost` (included).
 void LeaveBlocksOf(TInterpretedDebugStatement* statement, TInterpretedDebugStatement* outermost);
 

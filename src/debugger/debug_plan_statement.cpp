@@ -48,7 +48,9 @@ std::string TDebugDMLStatement::GetPlan() {
 
 std::string TDebugDMLStatement::GetExecutedPlan() {
   if (executed_sql_.empty()) return {};
-  return ExplainStatement(Root(), executed_sql_);
+  // What ran may be a block declaring the variables, which EXPLAIN does not take: the plan is
+  // that of the statement with the variables' values written in.
+  return GetPlan();
 }
 
 TDebugStatementType TDebugDMLStatement::GetStatementType() const {

@@ -21,7 +21,7 @@ class IDebugPlanStatement {
   virtual const std::string& GetText() const = 0;
   // The plan of the statement as it would be sent now.
   virtual std::string GetPlan() = 0;
-  // The plan of the text it sent last; empty before it ran.
+  // The plan once it ran, its variables' values written in; empty before it ran.
   virtual std::string GetExecutedPlan() = 0;
 };
 

@@ -46,8 +46,8 @@ class TDebugRoutines {
   // byte is kept as written.
   virtual std::string PrepareExpression(IDebugEvaluationScope& scope,
                                         std::string_view expression) const = 0;
-  // A statement's text with exactly the given references replaced (and ROW_COUNT()/FOUND_ROWS()
-  // calls); the ranges must be ascending and not overlap.
+  // A statement's text ready to run, with exactly the given references written for the server
+  // (and ROW_COUNT()/FOUND_ROWS() calls); the ranges must be ascending and not overlap.
   virtual std::string RewriteStatement(IDebugEvaluationScope& scope, std::string_view text,
                                        std::span<const TVariableReference> references) const = 0;
   // The last step of storing a text into a variable.

@@ -58,6 +58,10 @@ struct TDebugVariable : TDebugDatatype {
   // A parameter's 1-based position in the routine's declaration (0 for anything else): a
   // traced call passes each argument to the parameter written at its position.
   std::int32_t Position = 0;
+  // The variable's place in the routine's frame as the server numbers it in messages ("v@2"):
+  // parameters first, then every DECLAREd variable in text order; -1 outside the frame
+  // (trigger rows, a function's result).
+  std::int32_t Slot = -1;
   const TSourceInfo* DeclarationSourceInfo = nullptr;  // not owned
   std::int32_t UseCount = 0;
   bool AssignedNotRead = false;

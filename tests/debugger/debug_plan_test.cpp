@@ -53,9 +53,10 @@ TEST_F(DebugPlanTest, PlansExplainTheTextWithItsVariablesWrittenIn) {
   ASSERT_EQ(root.Diagnostics.size(), 1u);
   EXPECT_EQ(root.Diagnostics[0].Condition.Message, "kept");
 
-  // Stepping runs the UPDATE; the plan of what it sent names the value written in.
+  // Stepping runs the UPDATE with the variable declared as the routine declares it; its plan
+  // is the plan of the statement with the value written in.
   root.Step()->Step();
-  EXPECT_NE(update->GetExecutedSQL().find("NAME_CONST('v', 2)"), std::string::npos)
+  EXPECT_NE(update->GetExecutedSQL().find(" INT DEFAULT 2;"), std::string::npos)
       << update->GetExecutedSQL();
   EXPECT_EQ(update->GetExecutedPlan(), plan);
   EXPECT_EQ(Single("SELECT a FROM t WHERE id = 2").AsInt64(), 21);

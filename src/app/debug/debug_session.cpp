@@ -104,8 +104,10 @@ const QString kLostConnectionNotice = QStringLiteral(
 std::string ExecutedPlan(IDebugPlanStatement& statement, const std::string& sql) {
   // EXPLAIN runs a DETERMINISTIC function with constant arguments: its writes would happen once
   // more than in the routine.
-  if (sql.empty() || StatementTypeOf(sql) == TDebugStatementType::Other ||
-      MayCallStoredFunction(sql))
+  // What ran may be the statement inside a block declaring its variables: its kind and calls
+  // are those of the statement as written.
+  if (sql.empty() || StatementTypeOf(statement.GetText()) == TDebugStatementType::Other ||
+      MayCallStoredFunction(statement.GetText()))
     return {};
   try {
     return statement.GetExecutedPlan();

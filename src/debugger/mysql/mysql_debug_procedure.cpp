@@ -15,6 +15,7 @@
 #include "debugger/debug_text.h"
 #include "debugger/mysql/mysql_conditions.h"
 #include "debugger/mysql/mysql_expression_writer.h"
+#include "debugger/mysql/mysql_variable_frame.h"
 #include "debugger/mysql/mysql_variable_literal.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
@@ -283,10 +284,10 @@ mysql::TMySQLResultSet TDebugProcedureMySQL::SelectRow(const std::string& sql) {
 TSqlValue TDebugProcedureMySQL::Evaluate(std::string_view text, const TDebugDatatype* type) {
   const std::string_view expression = ExpressionText(text);
   if (auto literal = MySQLLiteralValue(expression)) return std::move(*literal);
-  const auto& routines = TDebugRoutines::GetRoutinesClass();
   const std::size_t earlier = StatementConditionCount();
+  TMySQLVariableFrame frame(*this);
   const mysql::TMySQLResultSet row =
-      SelectRow("SELECT " + routines.PrepareExpression(*this, expression));
+      SelectRow(frame.Wrap("SELECT " + frame.Expression(expression)));
   // A store under a strict sql_mode turns the evaluation's warnings into the error (notes stay).
   if (type != nullptr && IsStrictSqlMode(SqlMode)) {
     for (std::size_t i = earlier; i < StatementConditionCount(); ++i) {
@@ -300,38 +301,38 @@ TSqlValue TDebugProcedureMySQL::Evaluate(std::string_view text, const TDebugData
 }
 
 TDebugTruth TDebugProcedureMySQL::EvaluateCondition(std::string_view text) {
-  const auto& routines = TDebugRoutines::GetRoutinesClass();
   // Value and truth of one evaluation: a condition calling a function calls it once.
+  TMySQLVariableFrame frame(*this);
   const mysql::TMySQLResultSet row =
-      SelectRow("SELECT q.c, q.c IS TRUE FROM (SELECT (" +
-                routines.PrepareExpression(*this, ExpressionText(text)) + ") AS c) AS q");
+      SelectRow(frame.Wrap("SELECT q.c, q.c IS TRUE FROM (SELECT (" +
+                           frame.Expression(ExpressionText(text)) + ") AS c) AS q"));
   return {mysql::CellToValue(row.columns[0], row.rows[0][0]), row.rows[0][1] == "1"};
 }
 
 std::pair<TSqlValue, int> TDebugProcedureMySQL::EvaluateSimpleCase(
     std::string_view value, const std::vector<std::string>& whens) {
-  const auto& routines = TDebugRoutines::GetRoutinesClass();
+  TMySQLVariableFrame frame(*this);
   std::string choice = "0";
   if (!whens.empty()) {
     choice = "CASE";
     for (std::size_t i = 0; i < whens.size(); ++i) {
-      choice += " WHEN q.v = (" + routines.PrepareExpression(*this, ExpressionText(whens[i])) +
+      choice += " WHEN q.v = (" + frame.Expression(ExpressionText(whens[i])) +
                 ") THEN " + std::to_string(i + 1);
     }
     choice += " ELSE 0 END";
   }
   const mysql::TMySQLResultSet row =
-      SelectRow("SELECT q.v, " + choice + " FROM (SELECT (" +
-                routines.PrepareExpression(*this, ExpressionText(value)) + ") AS v) AS q");
+      SelectRow(frame.Wrap("SELECT q.v, " + choice + " FROM (SELECT (" +
+                           frame.Expression(ExpressionText(value)) + ") AS v) AS q"));
   const int index = std::stoi(row.rows[0][1].value_or("0")) - 1;
   return {mysql::CellToValue(row.columns[0], row.rows[0][0]), index};
 }
 
 void TDebugProcedureMySQL::AssignUserVariable(std::string_view name, std::string_view expression) {
   const std::string_view bare = name.starts_with('@') ? name.substr(1) : name;
-  const auto& routines = TDebugRoutines::GetRoutinesClass();
-  RunStatement("SET @" + QuoteMySQLIdentifier(bare) + " = " +
-               routines.PrepareExpression(*this, ExpressionText(expression)));
+  TMySQLVariableFrame frame(*this);
+  RunStatement(frame.Wrap("SET @" + QuoteMySQLIdentifier(bare) + " = " +
+                          frame.Expression(ExpressionText(expression))));
 }
 
 bool TDebugProcedureMySQL::FailsBeforeEvaluation(const EDebuggerServerRuntimeError& error) const {

@@ -3,6 +3,7 @@
 #include "db/mysql/mysql_connection.h"
 #include "debugger/evaluation_scope.h"
 #include "debugger/mysql/mysql_expression_writer.h"
+#include "debugger/mysql/mysql_variable_frame.h"
 #include "debugger/mysql/mysql_variable_literal.h"
 #include "debugger/mysql/mysql_variable_store.h"
 #include "foundation/mysql_tokenizer.h"
@@ -17,7 +18,8 @@ std::string TMySQLDebugRoutines::PrepareExpression(IDebugEvaluationScope& scope,
 std::string TMySQLDebugRoutines::RewriteStatement(
     IDebugEvaluationScope& scope, std::string_view text,
     std::span<const TVariableReference> references) const {
-  return WriteVariablesIntoText(scope, text, references);
+  TMySQLVariableFrame frame(scope);
+  return frame.Wrap(frame.Statement(text, references));
 }
 
 std::string TMySQLDebugRoutines::FinishValueText(std::string_view text,

@@ -6,6 +6,7 @@
 #include "db/mysql/mysql_connection.h"
 #include "debugger/debug_exceptions.h"
 #include "debugger/evaluation_scope.h"
+#include "debugger/mysql/mysql_variable_frame.h"
 #include "debugger/mysql/mysql_variable_literal.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
@@ -248,7 +249,8 @@ static std::vector<TVariableReference> FindReferences(IDebugEvaluationScope& sco
 
 static std::string WriteReplacements(IDebugEvaluationScope& scope, std::string_view text,
                                      const Tokens& tokens,
-                                     std::span<const TVariableReference> references) {
+                                     std::span<const TVariableReference> references,
+                                     TMySQLVariableFrame* frame) {
   const mysql::TMySQLLiteralWriter& writer = WriterOf(scope);
   std::vector<Replacement> replacements;
   for (const TVariableReference& reference : references) {
@@ -256,6 +258,15 @@ static std::string WriteReplacements(IDebugEvaluationScope& scope, std::string_v
            reference.End <= text.size());
     TDebugVariable& variable = *reference.Variable;
     variable.AssignedNotRead = false;
+    if (frame != nullptr && variable.Slot >= 0 && !variable.TypeText.empty()) {
+      // The server reads the declared variable itself, named as the routine names it: a
+      // variable read as a select item names its column by the text as written.
+      frame->Add(variable);
+      if (text[reference.Begin] == ':') {
+        replacements.push_back({reference.Begin, reference.Begin + 1, ""});
+      }
+      continue;
+    }
     const bool limit = IsLimitOperand(tokens, IndexAt(tokens, reference.Begin));
     replacements.push_back(
         {reference.Begin, reference.End,
@@ -284,13 +295,15 @@ std::vector<TVariableReference> FindVariableReferences(IDebugEvaluationScope& sc
 }
 
 std::string WriteVariablesIntoText(IDebugEvaluationScope& scope, std::string_view text,
-                                   std::span<const TVariableReference> references) {
-  return WriteReplacements(scope, text, Tokenize(scope, text), references);
+                                   std::span<const TVariableReference> references,
+                                   TMySQLVariableFrame* frame) {
+  return WriteReplacements(scope, text, Tokenize(scope, text), references, frame);
 }
 
-std::string PrepareTypedExpression(IDebugEvaluationScope& scope, std::string_view text) {
+std::string PrepareTypedExpression(IDebugEvaluationScope& scope, std::string_view text,
+                                   TMySQLVariableFrame* frame) {
   const Tokens tokens = Tokenize(scope, text);
-  return WriteReplacements(scope, text, tokens, FindReferences(scope, tokens));
+  return WriteReplacements(scope, text, tokens, FindReferences(scope, tokens), frame);
 }
 
 }  // namespace quelmo

@@ -13,6 +13,7 @@ namespace quelmo {
 
 class IDebugEvaluationScope;
 class TMySQLTokenizer;
+class TMySQLVariableFrame;
 
 // Whether an sql_mode text names the mode, also through ANSI (which implies ANSI_QUOTES).
 bool SqlModeHas(std::string_view sql_mode, std::string_view mode);
@@ -38,11 +39,14 @@ std::vector<TVariableReference> FindVariableReferences(IDebugEvaluationScope& sc
 
 // The text with each reference replaced by NAME_CONST('name', literal) (the plain integer after
 // LIMIT and OFFSET), and ROW_COUNT()/FOUND_ROWS() by the engine's value when it has one.
-// Everything else is copied byte for byte.
+// With a frame, a variable of the routine's frame is named plainly instead and added to the
+// frame, which the statement then runs in. Everything else is copied byte for byte.
 std::string WriteVariablesIntoText(IDebugEvaluationScope& scope, std::string_view text,
-                                   std::span<const TVariableReference> references);
+                                   std::span<const TVariableReference> references,
+                                   TMySQLVariableFrame* frame = nullptr);
 
 // FindVariableReferences and WriteVariablesIntoText in one reading of the text.
-std::string PrepareTypedExpression(IDebugEvaluationScope& scope, std::string_view text);
+std::string PrepareTypedExpression(IDebugEvaluationScope& scope, std::string_view text,
+                                   TMySQLVariableFrame* frame = nullptr);
 
 }  // namespace quelmo

@@ -36,9 +36,10 @@ DELIMITER ;
   QString Shown() {
     return Window().DockPanels()[2]->findChild<TfrmDebugLastStatementFrame*>()->Text();
   }
-  // Steps over statements until the panel shows one whose SQL starts with `start`.
+  // Steps over statements until the panel shows one whose SQL holds `start` (a statement that
+  // reads variables runs inside a block declaring them).
   void StepUntilShown(const QString& start) {
-    const QString sql_line = QStringLiteral("----------\n") + start;
+    const QString sql_line = start;
     for (int step = 0; step < 30 && !Shown().contains(sql_line) && !Finished(); ++step)
       Key(Qt::Key_F8);
     ASSERT_TRUE(Shown().contains(sql_line)) << Shown().toStdString();

@@ -315,7 +315,9 @@ void TMySQLRoutineParser::AddVariableHints() {
 TRoutineParse FbDebug_ParseExecutionTree(TDebugProcedureMySQL& root, std::string_view body,
                                          IDataStatementForms* data_forms) {
   TMySQLRoutineParser parser(root, body, data_forms);
-  return parser.Parse();
+  TRoutineParse parse = parser.Parse();
+  NumberFrameSlots(root);
+  return parse;
 }
 
 }  // namespace quelmo
