@@ -29,15 +29,33 @@ void TkxXMLFile::LoadFromFile(const std::filesystem::path& file_name) {
   file_name_ = file_name.string();
 }
 
+std::optional<EkxXMLException> TkxXMLFile::LoadReadablePartFromFile(
+    const std::filesystem::path& file_name) {
+  Clear();
+  lines_.clear();
+  try {
+    lines_ = SplitLines(DecodeFileText(ReadFileBytes(file_name)));
+    file_name_ = file_name.string();
+    ReadLines();
+  } catch (const EkxXMLException& damage) {
+    return damage;
+  }
+  return std::nullopt;
+}
+
 void TkxXMLFile::Parse() {
   try {
-    TkxXMLReader reader(*this, declaration_state_);
-    for (const std::string& line : lines_) reader.ReadLine(line);
-    reader.Finish();
+    ReadLines();
   } catch (...) {
     TkxXMLNode::Clear();
     throw;
   }
+}
+
+void TkxXMLFile::ReadLines() {
+  TkxXMLReader reader(*this, declaration_state_);
+  for (const std::string& line : lines_) reader.ReadLine(line);
+  reader.Finish();
 }
 
 std::string TkxXMLFile::SaveToString() const {

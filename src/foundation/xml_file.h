@@ -33,6 +33,10 @@ class TkxXMLFile : public TkxXMLNode {
   // file cannot be read and EkxXMLException, naming the line, when its content is damaged; the
   // document is then left empty.
   void LoadFromFile(const std::filesystem::path& file_name);
+  // Reads as LoadFromFile does, but damaged content keeps the tree read before the damage, each
+  // element still open there marked by IsComplete() false, and the fault is returned instead of
+  // raised. Raises EFOpenError when the file cannot be read.
+  std::optional<EkxXMLException> LoadReadablePartFromFile(const std::filesystem::path& file_name);
   // Builds the element tree from Lines. On an error the tree is cleared and the error raised.
   void Parse();
 
@@ -47,6 +51,8 @@ class TkxXMLFile : public TkxXMLNode {
   void Clear() override;
 
  private:
+  void ReadLines();
+
   std::string file_name_;
   std::vector<std::string> lines_;
   int declaration_state_ = 0;

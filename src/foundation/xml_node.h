@@ -73,6 +73,10 @@ class TkxXMLNode {
   // The explicit nesting level; 0 means GetLevel computes it.
   int Level() const { return level_; }
   void SetLevel(int level) { level_ = level; }
+  // False for an element whose closing tag a damaged file never reached (see
+  // TkxXMLFile::LoadReadablePartFromFile): its attributes, text and children may be cut short.
+  bool IsComplete() const { return complete_; }
+  void SetComplete(bool complete) { complete_ = complete; }
 
   // Appends a new child element and returns it.
   TkxXMLNode* AddNode(std::string name);
@@ -123,6 +127,7 @@ class TkxXMLNode {
   mutable std::size_t indexed_attributes_ = 0;
   std::string cdata_;
   bool has_cdata_ = false;
+  bool complete_ = true;
   int level_ = 0;
   // The place among the parent's children, so FindNode goes on after a child without a search.
   std::size_t index_in_parent_ = 0;

@@ -209,6 +209,7 @@ void TkxXMLReader::OpenElement() {
   if (static_cast<int>(open_lines_.size()) >= kMaxDepth)
     Fail("elements are nested more than " + std::to_string(kMaxDepth) + " levels deep");
   current_ = current_->AddNode(token_);
+  current_->SetComplete(false);
   open_lines_.push_back(construct_line_);
   element_seen_ = true;
 }
@@ -216,6 +217,7 @@ void TkxXMLReader::OpenElement() {
 void TkxXMLReader::CloseElement() {
   if (current_ == &document_)
     Fail("the closing tag " + Quoted("</" + token_ + ">") + " has no open element");
+  current_->SetComplete(true);
   current_ = current_->Parent();
   open_lines_.pop_back();
 }

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "db/sql_number_text.h"
+#include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
 #include "foundation/data_folder.h"
 #include "foundation/file_aside.h"
@@ -71,6 +72,10 @@ namespace {
 
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
+}
+
+std::string CountOf(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
 // The identity of an entry in the file: its GUID, or for an entry without a readable one, its
@@ -219,15 +224,22 @@ TDBRegistrationManager::TParsedFile TDBRegistrationManager::ReadFile() {
   auto note = [&](const std::string& message, int line) {
     if (!problem) problem = TRegistrationStoreProblem{message, line};
   };
+  int cut_entries = 0;
   try {
     std::string bytes = ReadFileBytes(path);
     TkxXMLFile document;
-    document.LoadFromFile(path);
+    // A damaged file still gives the entries that were whole before the damage.
+    if (std::optional<EkxXMLException> damage = document.LoadReadablePartFromFile(path))
+      note(damage->what(), damage->Line());
     parsed.bytes = std::move(bytes);
     const TkxXMLNode* root = document.FindNode(kRootElement);
     if (!root) note("The element " + Quoted(kRootElement) + " is missing.", 0);
     for (int i = 0; root && i < root->GetNodeCount(); ++i) {
       const TkxXMLNode& entry = *root->GetNode(i);
+      if (!entry.IsComplete()) {
+        ++cut_entries;
+        continue;
+      }
       try {
         std::int64_t type = 0;
         const std::string& type_text = RequiredValue(entry, kConnectionTypeAttribute);
@@ -255,7 +267,7 @@ TDBRegistrationManager::TParsedFile TDBRegistrationManager::ReadFile() {
           for (int a = 0; a < node->GetAttributeCount(); ++a) {
             const TkxXMLAttribute& attribute = *node->GetAttribute(a);
             std::optional<std::string> password;
-            if (attribute.Name() == kRegPropProtectedPassword) {
+            if (SameTextAscii(attribute.Name(), kRegPropProtectedPassword)) {
               try {
                 password = protector_->Unprotect(attribute.GetValue());
               } catch (const EPasswordProtectionError& error) {
@@ -273,12 +285,9 @@ TDBRegistrationManager::TParsedFile TDBRegistrationManager::ReadFile() {
         parsed.registrations.push_back(std::move(registration));
       } catch (const EDamagedEntry& damage) {
         note("Entry " + std::to_string(i + 1) + ": " + damage.what(), 0);
+        ++cut_entries;
       }
     }
-  } catch (const EkxXMLException& damage) {
-    parsed.registrations.clear();
-    parsed.foreign_entries.clear();
-    note(damage.what(), damage.Line());
   } catch (const EFOpenError& damage) {
     note(damage.what(), 0);
   }
@@ -289,9 +298,14 @@ TDBRegistrationManager::TParsedFile TDBRegistrationManager::ReadFile() {
   if (problem) {
     const std::filesystem::path kept = MoveFileAside(path, ".bad");
     parsed.bytes.reset();
+    const std::size_t read = parsed.registrations.size() + parsed.foreign_entries.size();
     problem->message = "The registered databases file " + Quoted(path.string()) +
                        " is damaged and was kept as " + Quoted(kept.string()) + ". " +
-                       problem->message;
+                       problem->message + " " + CountOf(read, "entry was", "entries were") +
+                       " read from it";
+    problem->message += cut_entries > 0 ? ", " + CountOf(cut_entries, "damaged entry was",
+                                                         "damaged entries were") + " left out."
+                                        : ".";
     problems_.push_back(std::move(*problem));
   }
   return parsed;
@@ -334,11 +348,12 @@ void TDBRegistrationManager::WriteDatabaseEntry(TkxXMLNode& root,
   for (std::size_t i = 0; i < properties.Count(); ++i) {
     const std::string name = properties.Name(i);
     if (name.empty()) continue;
-    if (name == kRegPropPassword) {
+    // The name in any case: a hand-written "Password" is taken and protected like ours.
+    if (SameTextAscii(name, kRegPropPassword)) {
       if (!prompt)
         node->AddAttribute(std::string(kRegPropProtectedPassword),
                            protector_->Protect(properties.Value(i)));
-    } else if (name == kRegPropProtectedPassword) {
+    } else if (SameTextAscii(name, kRegPropProtectedPassword)) {
       // A value no key here opens goes back as it was, unless replaced or not to be stored.
       if (!prompt && !has_password) node->AddAttribute(name, properties.Value(i));
     } else {

@@ -121,6 +121,12 @@ TEST_F(DBRegistrationManagerTest, DamagedFilesAreKeptAsideWithTheirCompleteEntri
   auto entry = [](const std::string& attributes) {
     return "<DATABASE " + attributes + "><PROPERTIES/></DATABASE>";
   };
+  const std::string second = R"(<DATABASE GID="{B1111111-2222-3333-4444-555555555555}" )"
+                             R"(ALIAS="second" DESCRIPTION="" CONNECTIONTYPE="7">)"
+                             R"(<PROPERTIES HOSTNAME="h2"/></DATABASE>)";
+  const std::string third = R"(<DATABASE GID="{C1111111-2222-3333-4444-555555555555}" )"
+                            R"(ALIAS="third" DESCRIPTION="" CONNECTIONTYPE="7">)"
+                            R"(<PROPERTIES HOSTNAME="h3" USERNAME="u3"/></DATABASE>)";
   struct Case {
     std::string name;
     std::string bytes;
@@ -155,6 +161,16 @@ TEST_F(DBRegistrationManagerTest, DamagedFilesAreKeptAsideWithTheirCompleteEntri
        FileOf(good + entry(R"(GID="{A1111111-2222-3333-4444-555555555555}" ALIAS="b" )"
                            R"(DESCRIPTION="" CONNECTIONTYPE="seven")")),
        {"good"}},
+      // Damage in the XML itself keeps the entries that were whole before it.
+      {"cut inside the third entry", "<REGISTERED_DATABASES>" + good + second + third.substr(0, 60),
+       {"good", "second"}},
+      {"cut inside the properties of the third entry",
+       "<REGISTERED_DATABASES>" + good + second + third.substr(0, third.find("/>")),
+       {"good", "second"}},
+      {"no closing root tag", "<REGISTERED_DATABASES>" + good + second + third,
+       {"good", "second", "third"}},
+      {"a stray closing tag after the root", FileOf(good + second) + "</DATABASE>",
+       {"good", "second"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,6 +180,12 @@ TEST_F(DBRegistrationManagerTest, DamagedFilesAreKeptAsideWithTheirCompleteEntri
     EXPECT_EQ(Aliases(manager), c.kept);
     ASSERT_EQ(manager.Problems().size(), 1u);
     EXPECT_NE(manager.Problems()[0].message.find("databases.xml.bad"), std::string::npos);
+    // The user learns how much of the file was kept.
+    EXPECT_NE(manager.Problems()[0].message.find(
+                  std::to_string(c.kept.size()) + (c.kept.size() == 1 ? " entry was read"
+                                                                      : " entries were read")),
+              std::string::npos)
+        << manager.Problems()[0].message;
     EXPECT_FALSE(fs::exists(temp.path() / "databases.xml"));
     EXPECT_EQ(ReadFileBytes(temp.path() / "databases.xml.bad"), c.bytes);
 
@@ -242,9 +264,13 @@ TEST_F(DBRegistrationManagerTest, StoredPasswordsFollowTheProtectionRules) {
       R"(" HOSTNAME="h"/></DATABASE>)"
       R"(<DATABASE GID="{11111111-2222-3333-4444-555555555553}" ALIAS="prompt" DESCRIPTION="" )"
       R"(CONNECTIONTYPE="7"><PROPERTIES PASSWORD="prompted-secret" )"
-      R"(PROMPT_FOR_PASSWORD="True"/></DATABASE>)"));
+      R"(PROMPT_FOR_PASSWORD="True"/></DATABASE>)"
+      // Written by hand, in another case: taken, and protected at the next save.
+      R"(<DATABASE GID="{11111111-2222-3333-4444-555555555554}" ALIAS="mixed" DESCRIPTION="" )"
+      R"(CONNECTIONTYPE="7"><PROPERTIES Password="mixed-secret"/></DATABASE>)"));
   TDBRegistrationManager manager(folder());
-  ASSERT_EQ(manager.GetCount(), 3);
+  ASSERT_EQ(manager.GetCount(), 4);
+  EXPECT_EQ(manager.GetRegistration(3)->Properties().GetPassword(), "mixed-secret");
   TDBRegistration* clear = manager.GetRegistration(0);
   TDBRegistration* kept = manager.GetRegistration(1);
   EXPECT_EQ(clear->Properties().GetPassword(), "clear-secret");
@@ -255,6 +281,7 @@ TEST_F(DBRegistrationManagerTest, StoredPasswordsFollowTheProtectionRules) {
   std::string bytes = StoreBytes();
   EXPECT_EQ(bytes.find("clear-secret"), std::string::npos);
   EXPECT_EQ(bytes.find("prompted-secret"), std::string::npos);
+  EXPECT_EQ(bytes.find("mixed-secret"), std::string::npos);
   EXPECT_NE(bytes.find("PASSWORD_PROTECTED=\"" + unopenable + "\" HOSTNAME=\"h\""),
             std::string::npos);
   {
@@ -263,6 +290,7 @@ TEST_F(DBRegistrationManagerTest, StoredPasswordsFollowTheProtectionRules) {
     EXPECT_TRUE(reloaded.GetRegistration(1)->HasUnopenablePassword());
     EXPECT_EQ(reloaded.GetRegistration(2)->Properties().Lines(),
               std::vector<std::string>{"PROMPT_FOR_PASSWORD=True"});
+    EXPECT_EQ(reloaded.GetRegistration(3)->Properties().GetPassword(), "mixed-secret");
   }
 
   kept->Properties().SetPassword("replaced");

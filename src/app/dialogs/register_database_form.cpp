@@ -8,6 +8,7 @@
 #include <QSpinBox>
 
 #include "app/base/dsa_dialogs.h"
+#include "app/base/registration_file_problems.h"
 #include "schema/db_registration.h"
 #include "schema/db_registration_manager.h"
 
@@ -93,6 +94,7 @@ bool ShowRegisterDatabase(TDBRegistration* registration) {
       form.SaveTo(*added);
       manager.Add(std::move(added));
     }
+    ShowRegistrationFileProblems();
   }
   form.PasswordEdit()->clear();
   return confirmed;

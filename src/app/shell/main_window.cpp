@@ -21,6 +21,7 @@
 #include "app/base/hour_glass.h"
 #include "app/base/kx_help.h"
 #include "app/base/program_version.h"
+#include "app/base/registration_file_problems.h"
 #include "app/debug/debug_panels.h"
 #include "app/debug/debug_session.h"
 #include "app/debug/debugger_actions.h"
@@ -431,6 +432,7 @@ void TfrmMain::EditRegistration() {
     // Edited as stored now: the save writes this entry whole.
     ShowingErrors(
         [registration] { TDBRegistrationManager::Instance().RefreshFromFile(*registration); });
+    ShowRegistrationFileProblems();
     if (ShowRegisterDatabase(registration)) {
       const QModelIndex at = model_->RegistrationIndex(registration);
       emit model_->dataChanged(at, at);
@@ -457,6 +459,7 @@ void TfrmMain::ConnectRegistration(TDBRegistration* registration) {
     // Another writer (the demo setup, a second window) may have stored a new password.
     ShowingErrors(
         [registration] { TDBRegistrationManager::Instance().RefreshFromFile(*registration); });
+    ShowRegistrationFileProblems();
     QString user_name, password;
     if (registration->Properties().GetPromptForPassword() ||
         registration->HasUnopenablePassword()) {
@@ -542,6 +545,7 @@ void TfrmMain::UnregisterDatabase(TDBRegistration* registration) {
     model_->ShowDisconnected(registration);
     model_->RemoveRegistration(registration);
     ShowingErrors([registration] { TDBRegistrationManager::Instance().Remove(registration); });
+    ShowRegistrationFileProblems();
   });
 }
 

@@ -13,6 +13,7 @@
 #include "app/base/dsa_storage.h"
 #include "app/base/edition_specific.h"
 #include "app/base/global_comps.h"
+#include "app/base/registration_file_problems.h"
 #include "app/base/resource_bundle.h"
 #include "app/editor/syntax_editor.h"
 #include "app/shell/splash_screen.h"
@@ -42,17 +43,6 @@ void ShowAfterSplash(const QStringList& problems) {
     QObject::connect(splash, &TfrmSplash::Closed, qApp, show, Qt::QueuedConnection);
   else
     QTimer::singleShot(0, qApp, show);
-}
-
-// What went wrong with "databases.xml" when the main window read it.
-QStringList RegistrationFileProblems() {
-  QStringList messages;
-  for (const TRegistrationStoreProblem& problem : TDBRegistrationManager::Instance().TakeProblems())
-    messages << (problem.line > 0 ? QStringLiteral("%1 (line %2)")
-                                        .arg(QString::fromStdString(problem.message))
-                                        .arg(problem.line)
-                                  : QString::fromStdString(problem.message));
-  return messages;
 }
 
 // Failures of listeners come from any thread, often from a destructor that must go on. They
