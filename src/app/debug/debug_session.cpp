@@ -442,10 +442,13 @@ void TDebugSession::LoadFrame(TfrmDebugSingleProcedureFrame& frame, TDebugProced
     }
   }
   frame.SetRoutine(&routine);
-  frame.LoadSourceAndMessages(routine.GetSource(), messages);
+  frame.LoadSourceAndMessages(routine.GetSource(), messages, routine.GetSqlMode());
   frame.MarkStatementLines();
   frame.OnToggleBreakpoint = [this](TDebugProcedure* at, int line) {
     if (!running_) debugger_->ToggleBreakpoint(at, line);
+  };
+  frame.OnSetBreakpointEnabled = [this](TBreakPointInfo* breakpoint, bool enabled) {
+    if (!running_) debugger_->SetBreakpointEnabled(breakpoint, enabled);
   };
 }
 

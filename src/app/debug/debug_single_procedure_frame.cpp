@@ -1,198 +1,56 @@
 #include "app/debug/debug_single_procedure_frame.h"
 
-#include <QApplication>
-#include <QFontDatabase>
-#include <QHeaderView>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPlainTextEdit>
+#include <QCursor>
+#include <QMenu>
 #include <QSplitter>
 #include <QStyle>
-#include <QTextBlock>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
+#include "app/base/gutter_images.h"
+#include "app/editor/gutter_objects.h"
+#include "app/editor/syntax_editor.h"
+#include "app/editor/syntax_memo.h"
 #include "debugger/debug_procedure.h"
 #include "debugger/debug_statement.h"
+#include "schema/schema_types.h"
 
 namespace quelmo {
 namespace {
 
-constexpr int kBandWidth = 12;  // two bands: statement and breakpoint marks, execution point
+// The execution point has a band of its own after the line numbers (a plain editor leaves the
+// fold band empty), so it never hides a breakpoint.
+constexpr int kExecutionBand = TSyntaxMemo::kFoldBand;
+constexpr int kBandWidth = 14;
 
-// The text with every line end (CR LF, LF, lone CR) as LF, so the editor counts lines as the
-// tokenizer does.
-QString WithLineFeeds(const std::string& source) {
-  QString text = QString::fromUtf8(source.data(), qsizetype(source.size()));
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return text;
+// Line colours: background markers (outside every band's mask, so Scintilla paints them as the
+// line's background) and text-colour indicators, one pair per kind of line.
+enum TLineColour { lcBreakpoint, lcDisabledBreakpoint, lcHighlight, lcCount };
+constexpr int kFirstLineMarker = 26;
+constexpr int kFirstLineIndicator = 8;
+
+int ExecutionMarker() {
+  return TSyntaxMemo::kFirstImageMarker + giExecutionPoint;
 }
 
 }  // namespace
-
-class TfrmDebugSingleProcedureFrame::TSourceEditor : public QPlainTextEdit {
- public:
-  explicit TSourceEditor(TfrmDebugSingleProcedureFrame& frame)
-      : QPlainTextEdit(&frame), frame_(frame), gutter_(new TGutter(*this)) {
-    setObjectName(QStringLiteral("memProcedure"));
-    setReadOnly(true);
-    // A read-only editor still shows where the caret is: breakpoints and Run To Cursor use it.
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setLineWrapMode(QPlainTextEdit::NoWrap);
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    setTabStopDistance(4 * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
-    connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { UpdateGutterWidth(); });
-    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
-      if (dy != 0) {
-        gutter_->scroll(0, dy);
-      } else {
-        gutter_->update(0, rect.y(), gutter_->width(), rect.height());
-      }
-    });
-    UpdateGutterWidth();
-  }
-
-  QWidget* Gutter() const { return gutter_; }
-
-  int GutterWidth() const {
-    const int digits = QString::number(std::max(1, blockCount())).size();
-    return 6 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits + 2 * kBandWidth;
-  }
-
-  // The 0-based line at a height in the gutter; -1 below the text.
-  int LineAt(int y) const {
-    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
-      const QRectF box = blockBoundingGeometry(block).translated(contentOffset());
-      if (box.top() > y) break;
-      if (y < box.bottom()) return block.blockNumber();
-    }
-    return -1;
-  }
-
-  int LineTop(int line) const {
-    const QTextBlock block = document()->findBlockByNumber(line);
-    return int(blockBoundingGeometry(block).translated(contentOffset()).top());
-  }
-
-  void UpdateLineColours() {
-    QList<QTextEdit::ExtraSelection> selections;
-    auto colour = [&](int line, const QBrush& background, const QBrush& text) {
-      const QTextBlock block = document()->findBlockByNumber(line);
-      if (line < 0 || !block.isValid()) return;
-      QTextEdit::ExtraSelection selection;
-      selection.format.setBackground(background);
-      selection.format.setForeground(text);
-      selection.format.setProperty(QTextFormat::FullWidthSelection, true);
-      selection.cursor = QTextCursor(block);
-      selections.push_back(selection);
-    };
-    for (const auto& [line, enabled] : frame_.breakpoint_lines_) {
-      if (enabled) {
-        colour(line, QColor(Qt::red), QColor(Qt::white));
-      } else {
-        colour(line, QColor(Qt::green), QColor(Qt::red));
-      }
-    }
-    const QPalette palette = this->palette();
-    for (int line : {frame_.highlighted_line_, frame_.execution_line_})
-      colour(line, palette.brush(QPalette::Highlight), palette.brush(QPalette::HighlightedText));
-    setExtraSelections(selections);
-    gutter_->update();
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QPlainTextEdit::resizeEvent(event);
-    const QRect area = contentsRect();
-    gutter_->setGeometry(area.left(), area.top(), GutterWidth(), area.height());
-  }
-
- private:
-  class TGutter : public QWidget {
-   public:
-    explicit TGutter(TSourceEditor& editor) : QWidget(&editor), editor_(editor) {
-      setObjectName(QStringLiteral("gutter"));
-      setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override { return {editor_.GutterWidth(), 0}; }
-
-   protected:
-    void paintEvent(QPaintEvent* event) override { editor_.PaintGutter(*this, event->rect()); }
-    void mousePressEvent(QMouseEvent* event) override {
-      const int line = editor_.LineAt(event->position().toPoint().y());
-      if (event->button() == Qt::LeftButton && line >= 0)
-        editor_.frame_.ToggleBreakpointAtLine(line);
-    }
-
-   private:
-    TSourceEditor& editor_;
-  };
-
-  void UpdateGutterWidth() { setViewportMargins(GutterWidth(), 0, 0, 0); }
-
-  void PaintGutter(QWidget& gutter, const QRect& area) {
-    QPainter painter(&gutter);
-    painter.fillRect(area, palette().brush(QPalette::Window));
-    painter.setRenderHint(QPainter::Antialiasing);
-    const int numbers_right = gutter.width() - 2 * kBandWidth - 3;
-    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
-      const QRectF box = blockBoundingGeometry(block).translated(contentOffset());
-      if (box.top() > area.bottom()) break;
-      if (!block.isVisible() || box.bottom() < area.top()) continue;
-      const int line = block.blockNumber();
-      const int top = int(box.top());
-      const int height = fontMetrics().height();
-      painter.setPen(palette().color(QPalette::PlaceholderText));
-      painter.drawText(0, top, numbers_right, height, Qt::AlignRight | Qt::AlignVCenter,
-                       QString::number(line + 1));
-      const QRect band0(numbers_right + 3, top + (height - 8) / 2, 8, 8);
-      switch (frame_.MarkAt(line)) {
-        case TGutterMark::Statement:
-          painter.setPen(Qt::NoPen);
-          painter.setBrush(QColor(0, 120, 215));
-          painter.drawEllipse(band0.adjusted(2, 2, -2, -2));
-          break;
-        case TGutterMark::Breakpoint:
-          painter.setPen(QColor(Qt::darkRed));
-          painter.setBrush(QColor(Qt::red));
-          painter.drawEllipse(band0.adjusted(-1, -1, 1, 1));
-          break;
-        case TGutterMark::DisabledBreakpoint:
-          painter.setPen(QColor(Qt::red));
-          painter.setBrush(QColor(Qt::green));
-          painter.drawEllipse(band0.adjusted(-1, -1, 1, 1));
-          break;
-        case TGutterMark::None:
-          break;
-      }
-      if (line == frame_.execution_line_) {
-        const int left = numbers_right + 3 + kBandWidth;
-        const int middle = top + height / 2;
-        const QPointF arrow[] = {{double(left), middle - 4.0},
-                                 {double(left + 8), double(middle)},
-                                 {double(left), middle + 4.0}};
-        painter.setPen(QColor(Qt::darkGreen));
-        painter.setBrush(QColor(Qt::green));
-        painter.drawPolygon(arrow, 3);
-      }
-    }
-  }
-
-  TfrmDebugSingleProcedureFrame& frame_;
-  TGutter* gutter_;
-};
 
 TfrmDebugSingleProcedureFrame::TfrmDebugSingleProcedureFrame(QWidget* parent,
                                                              TDebugProcedure* routine)
     : TfrmQuelmoFrame(parent),
       routine_(routine),
-      memProcedure_(nullptr),
+      memProcedure_(new TSyntaxMemo(this)),
       splitterSyntaxCheck_(new QSplitter(Qt::Vertical, this)),
-      tvMessages_(new QTreeWidget(this)) {
+      tvMessages_(new QTreeWidget(this)),
+      pmGutter_(new QMenu(this)) {
   setObjectName(QStringLiteral("TfrmDebugSingleProcedureFrame"));
-  memProcedure_ = new TSourceEditor(*this);
+  memProcedure_->setObjectName(QStringLiteral("memProcedure"));
+  SetupSyntaxMemo(kDatasourceKindMySQL, *memProcedure_, false, true);
+  memProcedure_->setReadOnly(true);
+  memProcedure_->setTabWidth(4);
+  SetupGutter();
   splitterSyntaxCheck_->setObjectName(QStringLiteral("splitterSyntaxCheck"));
   tvMessages_->setObjectName(QStringLiteral("tvMessages"));
   tvMessages_->setRootIsDecorated(false);
@@ -220,13 +78,78 @@ TfrmDebugSingleProcedureFrame::TfrmDebugSingleProcedureFrame(QWidget* parent,
 
 TfrmDebugSingleProcedureFrame::~TfrmDebugSingleProcedureFrame() = default;
 
+void TfrmDebugSingleProcedureFrame::SetupGutter() {
+  TSyntaxMemo& editor = *memProcedure_;
+  const int execution_bit = 1 << ExecutionMarker();
+  const int marks = int(editor.marginMarkerMask(TSyntaxMemo::kMarksBand));
+  editor.setMarginMarkerMask(TSyntaxMemo::kMarksBand, marks & ~execution_bit);
+  editor.setMarginType(kExecutionBand, QsciScintilla::SymbolMargin);
+  editor.setMarginMarkerMask(kExecutionBand, execution_bit);
+  editor.setMarginWidth(kExecutionBand, kBandWidth);
+  editor.setMarginWidth(TSyntaxMemo::kMarksBand, kBandWidth);
+  for (int band : {int(TSyntaxMemo::kMarksBand), kExecutionBand})
+    editor.setMarginSensitivity(band, true);
+
+  const QPalette palette = editor.palette();
+  const QColor backgrounds[lcCount] = {Qt::red, Qt::green, palette.color(QPalette::Highlight)};
+  const QColor texts[lcCount] = {Qt::white, Qt::red, palette.color(QPalette::HighlightedText)};
+  for (int colour = 0; colour < lcCount; ++colour) {
+    editor.markerDefine(QsciScintilla::Background, kFirstLineMarker + colour);
+    editor.setMarkerBackgroundColor(backgrounds[colour], kFirstLineMarker + colour);
+    editor.indicatorDefine(QsciScintilla::TextColorIndicator, kFirstLineIndicator + colour);
+    editor.setIndicatorForegroundColor(texts[colour], kFirstLineIndicator + colour);
+  }
+
+  connect(&editor, &QsciScintilla::marginClicked, this,
+          [this](int, int line, Qt::KeyboardModifiers) { ToggleBreakpointAtLine(line); });
+  connect(&editor, &QsciScintilla::marginRightClicked, this,
+          [this](int, int line, Qt::KeyboardModifiers) {
+            GutterMenuForLine(line)->popup(QCursor::pos());
+          });
+  pmGutter_->setObjectName(QStringLiteral("pmGutter"));
+}
+
+QMenu* TfrmDebugSingleProcedureFrame::GutterMenuForLine(int line) {
+  gutter_line_ = line;
+  pmGutter_->clear();
+  pmGutter_->addAction(QStringLiteral("Toggle Breakpoint"), this,
+                       [this] { ToggleBreakpointAtLine(gutter_line_); });
+  const TBreakPointInfo* breakpoint = FindBreakpointAtLine(line);
+  const bool disabled = breakpoint != nullptr && breakpoint->Disabled;
+  QAction* enable = pmGutter_->addAction(
+      QStringLiteral("%1 Breakpoint")
+          .arg(breakpoint != nullptr && !disabled ? QStringLiteral("Disable")
+                                                  : QStringLiteral("Enable")),
+      this, [this] {
+        TBreakPointInfo* at = FindBreakpointAtLine(gutter_line_);
+        if (at == nullptr) return;
+        if (OnSetBreakpointEnabled) {
+          OnSetBreakpointEnabled(at, at->Disabled);
+          return;
+        }
+        at->Disabled = !at->Disabled;
+        ShowBreakpointMarks();
+        emit BreakpointsChanged();
+      });
+  enable->setEnabled(breakpoint != nullptr);
+  return pmGutter_;
+}
+
 void TfrmDebugSingleProcedureFrame::SetRoutine(TDebugProcedure* routine) {
   routine_ = routine;
 }
 
 void TfrmDebugSingleProcedureFrame::LoadSourceAndMessages(const std::string& source,
-                                                          std::vector<TParserMessage> messages) {
-  memProcedure_->setPlainText(WithLineFeeds(source));
+                                                          std::vector<TParserMessage> messages,
+                                                          const std::string& sql_mode) {
+  memProcedure_->SetSqlMode(sql_mode);
+  // Scintilla refuses any change to a read-only text, its replacement too.
+  memProcedure_->setReadOnly(false);
+  memProcedure_->SetTextBytes(source);
+  memProcedure_->setReadOnly(true);
+  statement_lines_.clear();
+  breakpoint_lines_.clear();
+  execution_line_ = current_line_ = highlighted_line_ = -1;
   messages_ = std::move(messages);
   tvMessages_->clear();
   QStyle* style = this->style();
@@ -243,6 +166,7 @@ void TfrmDebugSingleProcedureFrame::LoadSourceAndMessages(const std::string& sou
     item->setText(2, QString::fromStdString(message.Text));
   }
   tvMessages_->setVisible(!messages_.empty());
+  Redraw();
 }
 
 bool TfrmDebugSingleProcedureFrame::HasParseErrors() const {
@@ -303,7 +227,6 @@ void TfrmDebugSingleProcedureFrame::ShowExecutionPoint(const TDebugStatement* cu
     MoveCaret(execution_line_, 0);
   }
   Redraw();
-  memProcedure_->centerCursor();
 }
 
 void TfrmDebugSingleProcedureFrame::ClearExecutionPoint() {
@@ -327,60 +250,119 @@ void TfrmDebugSingleProcedureFrame::ShowLine(int line) {
 }
 
 void TfrmDebugSingleProcedureFrame::SelectLine(int line, bool focus) {
-  const QTextBlock block = memProcedure_->document()->findBlockByNumber(line);
-  if (!block.isValid()) return;
-  QTextCursor cursor(block);
-  cursor.movePosition(QTextCursor::EndOfBlock);
-  cursor.setPosition(block.position(), QTextCursor::KeepAnchor);
-  memProcedure_->setTextCursor(cursor);
+  if (line < 0 || line >= memProcedure_->LineCount()) return;
+  // Selected from its end back to its start: the caret stands at the start.
+  memProcedure_->SendScintilla(QsciScintillaBase::SCI_SETSEL, (unsigned long)LineEnd(line),
+                               LineStart(line));
   if (focus) memProcedure_->setFocus();
 }
 
 int TfrmDebugSingleProcedureFrame::CaretLine() const {
-  return memProcedure_->textCursor().blockNumber();
+  return memProcedure_->CaretLine();
 }
 
-QPlainTextEdit* TfrmDebugSingleProcedureFrame::Editor() const {
-  return memProcedure_;
+QString TfrmDebugSingleProcedureFrame::LineText(int line) const {
+  QString text = memProcedure_->text(line);
+  while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+  return text;
 }
 
 QWidget* TfrmDebugSingleProcedureFrame::Gutter() const {
-  return memProcedure_->Gutter();
+  return memProcedure_->viewport();
 }
 
 TGutterMark TfrmDebugSingleProcedureFrame::MarkAt(int line) const {
-  if (const auto found = breakpoint_lines_.find(line); found != breakpoint_lines_.end())
-    return found->second ? TGutterMark::Breakpoint : TGutterMark::DisabledBreakpoint;
-  return statement_lines_.contains(line) ? TGutterMark::Statement : TGutterMark::None;
+  const TGutterObject* object = nullptr;
+  for (const auto& candidate : memProcedure_->GutterObjects())
+    if (candidate->Line() == line && candidate->Band() == TSyntaxMemo::kMarksBand)
+      object = candidate.get();
+  if (object == nullptr) return TGutterMark::None;
+  switch (object->Image()) {
+    case giEnabledBreakpoint:
+      return TGutterMark::Breakpoint;
+    case giDisabledBreakpoint:
+      return TGutterMark::DisabledBreakpoint;
+    default:
+      return TGutterMark::Statement;
+  }
 }
 
 QPoint TfrmDebugSingleProcedureFrame::GutterPointOfLine(int line) const {
-  return {2, memProcedure_->LineTop(line) + memProcedure_->fontMetrics().height() / 2};
+  const long position = memProcedure_->PositionOf(line, 0);
+  const int y = int(memProcedure_->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0ul,
+                                                 position));
+  const int height = int(memProcedure_->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT,
+                                                      (unsigned long)line));
+  return {kBandWidth / 2, y + height / 2};
+}
+
+long TfrmDebugSingleProcedureFrame::LineStart(int line) const {
+  return memProcedure_->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                      (unsigned long)line);
+}
+
+long TfrmDebugSingleProcedureFrame::LineEnd(int line) const {
+  return memProcedure_->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
+                                      (unsigned long)line);
 }
 
 int TfrmDebugSingleProcedureFrame::EndLine() const {
-  for (QTextBlock block = memProcedure_->document()->lastBlock(); block.isValid();
-       block = block.previous())
-    if (!block.text().trimmed().isEmpty()) return block.blockNumber();
+  for (int line = memProcedure_->LineCount() - 1; line >= 0; --line)
+    if (!LineText(line).trimmed().isEmpty()) return line;
   return 0;
 }
 
 void TfrmDebugSingleProcedureFrame::MoveCaret(int line, int column) {
-  const QTextBlock block = memProcedure_->document()->findBlockByNumber(line);
-  if (!block.isValid()) return;
-  QTextCursor cursor(block);
-  // The column counts code points; the block counts UTF-16 units.
-  const QString text = block.text();
-  int offset = 0;
-  for (int point = 0; point < column && offset < text.size(); ++point)
-    offset += text[offset].isHighSurrogate() ? 2 : 1;
-  cursor.setPosition(block.position() + offset);
-  memProcedure_->setTextCursor(cursor);
-  memProcedure_->ensureCursorVisible();
+  if (line < 0 || line >= memProcedure_->LineCount()) return;
+  memProcedure_->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                               (unsigned long)memProcedure_->PositionOf(line, column));
+  memProcedure_->ensureLineVisible(line);
 }
 
 void TfrmDebugSingleProcedureFrame::Redraw() {
-  memProcedure_->UpdateLineColours();
+  TSyntaxMemo& editor = *memProcedure_;
+  // The marks band: a statement mark, replaced by a breakpoint's image where one stands.
+  std::vector<int> marked;
+  for (const auto& object : editor.GutterObjects()) marked.push_back(object->Line());
+  for (int line : marked) RemoveGutterObjects(editor, line, -1);
+  std::set<int> lines = statement_lines_;
+  for (const auto& [line, enabled] : breakpoint_lines_) lines.insert(line);
+  for (int line : lines) {
+    const auto breakpoint = breakpoint_lines_.find(line);
+    const bool has_breakpoint = breakpoint != breakpoint_lines_.end();
+    const int image = !has_breakpoint       ? giStatementLine
+                      : breakpoint->second ? giEnabledBreakpoint
+                                           : giDisabledBreakpoint;
+    const QString hint = !has_breakpoint       ? QString()
+                         : breakpoint->second ? QStringLiteral("Breakpoint")
+                                              : QStringLiteral("Disabled breakpoint");
+    AddGutterObject(editor, line, image, hint, TSyntaxMemo::kMarksBand);
+  }
+  if (execution_line_ >= 0)
+    AddGutterObject(editor, execution_line_, giExecutionPoint, QStringLiteral("Execution point"),
+                    kExecutionBand);
+
+  // The lines' colours: breakpoints, then the execution point and the highlighted line over them.
+  const int last = editor.LineCount() - 1;
+  const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  for (int colour = 0; colour < lcCount; ++colour) {
+    editor.markerDeleteAll(kFirstLineMarker + colour);
+    editor.SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT,
+                         (unsigned long)(kFirstLineIndicator + colour));
+    editor.SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0ul, length);
+  }
+  auto colour_line = [&](int line, TLineColour colour) {
+    if (line < 0 || line > last) return;
+    editor.markerAdd(line, kFirstLineMarker + colour);
+    editor.SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT,
+                         (unsigned long)(kFirstLineIndicator + colour));
+    editor.SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE,
+                         (unsigned long)LineStart(line), LineEnd(line) - LineStart(line));
+  };
+  for (const auto& [line, enabled] : breakpoint_lines_)
+    if (line != execution_line_ && line != highlighted_line_)
+      colour_line(line, enabled ? lcBreakpoint : lcDisabledBreakpoint);
+  for (int line : {highlighted_line_, execution_line_}) colour_line(line, lcHighlight);
 }
 
 }  // namespace quelmo

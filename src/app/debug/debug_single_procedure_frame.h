@@ -1,8 +1,9 @@
-// TfrmDebugSingleProcedureFrame: one routine's tab while debugging: its source read-only with
-// line numbers and gutter marks (statement lines, breakpoints, the execution point), and the
-// parser's messages below it. The marks are copies taken when the window asks for them, so a
-// repaint during a run reads no engine object; the operations that take them read the routine
-// and are called while no debugger command runs.
+// TfrmDebugSingleProcedureFrame: one routine's tab while debugging: its source in a read-only
+// syntax editor coloured as the routine's sql_mode reads it, with gutter marks (statement
+// lines, breakpoints, the execution point), and the parser's messages below it. The marks are
+// drawn from copies taken when the window asks for them, so a repaint during a run reads no
+// engine object; the operations that take them read the routine and are called while no
+// debugger command runs.
 #pragma once
 
 #include <functional>
@@ -14,7 +15,7 @@
 #include "app/base/quelmo_frame.h"
 #include "debugger/mysql/parser/routine_parser.h"
 
-class QPlainTextEdit;
+class QMenu;
 class QSplitter;
 class QTreeWidget;
 
@@ -22,6 +23,7 @@ namespace quelmo {
 
 class TDebugProcedure;
 class TDebugStatement;
+class TSyntaxMemo;
 struct TBreakPointInfo;
 
 enum class TGutterMark { None, Statement, Breakpoint, DisabledBreakpoint };
@@ -37,9 +39,10 @@ class TfrmDebugSingleProcedureFrame : public TfrmQuelmoFrame {
   TDebugProcedure* GetRoutine() const { return routine_; }
   void SetRoutine(TDebugProcedure* routine);
 
-  // The routine's source as written and the parser's messages; without messages the message
-  // pane is collapsed.
-  void LoadSourceAndMessages(const std::string& source, std::vector<TParserMessage> messages);
+  // The routine's source as written, coloured under its sql_mode, and the parser's messages;
+  // without messages the message pane is collapsed.
+  void LoadSourceAndMessages(const std::string& source, std::vector<TParserMessage> messages,
+                             const std::string& sql_mode = {});
   bool HasParseErrors() const;
   // A statement mark on the line of every statement of the routine.
   void MarkStatementLines();
@@ -51,6 +54,9 @@ class TfrmDebugSingleProcedureFrame : public TfrmQuelmoFrame {
   // breakpoint is set or removed on the routine here and BreakpointsChanged is emitted.
   void ToggleBreakpointAtLine(int line);
   std::function<void(TDebugProcedure* routine, int line)> OnToggleBreakpoint;
+  // The gutter menu's enable item: the window flips the breakpoint through the debugger; without
+  // it the flag is flipped here and BreakpointsChanged is emitted.
+  std::function<void(TBreakPointInfo* breakpoint, bool enabled)> OnSetBreakpointEnabled;
 
   // The execution point at the statement the run stopped at; null: the routine has finished,
   // and the point stands on its end line.
@@ -63,32 +69,40 @@ class TfrmDebugSingleProcedureFrame : public TfrmQuelmoFrame {
   void SelectLine(int line, bool focus);
   int CaretLine() const;  // 0-based
 
-  QPlainTextEdit* Editor() const;
+  TSyntaxMemo* Editor() const { return memProcedure_; }
+  QString LineText(int line) const;
   QTreeWidget* MessageList() const { return tvMessages_; }
+  // What the marks band shows on the line.
   TGutterMark MarkAt(int line) const;
   int ExecutionLine() const { return execution_line_; }
   int HighlightedLine() const { return highlighted_line_; }
-  // A point in the gutter beside the line, for a click.
+  // A point in the marks band beside the line, for a click on the gutter widget.
   QPoint GutterPointOfLine(int line) const;
   QWidget* Gutter() const;
+  // The gutter's pop-up as it stands after a right click on the line.
+  QMenu* GutterMenuForLine(int line);
 
  signals:
   void BreakpointsChanged();
 
  private:
-  class TSourceEditor;
-  friend class TSourceEditor;
-
   // The line the execution point stands on when the routine has finished: its last line that
   // is not blank (its END).
   int EndLine() const;
+  // Byte positions of the line's start and of its end before the line end.
+  long LineStart(int line) const;
+  long LineEnd(int line) const;
   void MoveCaret(int line, int column);
+  // Gutter marks and line colours from the copies.
   void Redraw();
+  void SetupGutter();
 
   TDebugProcedure* routine_;  // not owned
-  TSourceEditor* memProcedure_;
+  TSyntaxMemo* memProcedure_;
   QSplitter* splitterSyntaxCheck_;
   QTreeWidget* tvMessages_;
+  QMenu* pmGutter_;
+  int gutter_line_ = -1;  // the line the gutter menu acts on
   std::vector<TParserMessage> messages_;
   std::set<int> statement_lines_;
   std::map<int, bool> breakpoint_lines_;  // line -> enabled

@@ -88,7 +88,7 @@ TEST_F(DebugSessionTest, TraceIntoOpensTheCalleesTabAndStepOutReturnsToTheCaller
   EXPECT_EQ(Session().Debugger().CallStack.Items.size(), 1u);
   TfrmDebugSingleProcedureFrame* caller = Session().CurrentFrame();
   const QString line =
-      caller->Editor()->document()->findBlockByNumber(caller->ExecutionLine()).text().trimmed();
+      caller->LineText(caller->ExecutionLine()).trimmed();
   EXPECT_TRUE(line.startsWith("IF v_total + p_amount > v_limit")) << line.toStdString();
   auto shown = [&](const QString& name) {
     for (int row = 0; row < Variables().View()->model()->rowCount(); ++row)
@@ -134,7 +134,7 @@ TEST_F(DebugSessionTest, AnAbortedRoutineIsRolledBackAndReportedWithItsError) {
   // The execution point stands on the statement that raised, not on END.
   TfrmDebugSingleProcedureFrame* frame = Session().CurrentFrame();
   const QString line =
-      frame->Editor()->document()->findBlockByNumber(frame->ExecutionLine()).text().trimmed();
+      frame->LineText(frame->ExecutionLine()).trimmed();
   EXPECT_TRUE(line.startsWith("SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'The amount"))
       << line.toStdString();
   EXPECT_FALSE(Action("aCommit")->isEnabled());

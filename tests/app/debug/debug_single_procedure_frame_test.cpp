@@ -4,14 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QPlainTextEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
 #include <QTreeWidget>
 
+#include "app/editor/sql_syntax_lexer.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/mysql_debug_routines.h"
+#include "syntax_editor_fixture.h"
 
 namespace quelmo {
 namespace {
@@ -22,9 +23,10 @@ constexpr const char* kBody =
     "BEGIN\r\n  DECLARE i INT DEFAULT 0;\r  SET i = i + 1;\n\n  IF i > 0 THEN\n"
     "    SET @r = i;\n  END IF;\nEND\n";
 
-class DebugSingleProcedureFrameTest : public ::testing::Test {
+class DebugSingleProcedureFrameTest : public app_test::SyntaxEditorTest {
  protected:
   void SetUp() override {
+    SyntaxEditorTest::SetUp();
     RegisterMySQLDebugRoutines();
     root_ = std::make_unique<TDebugProcedureMySQL>();
     frame_ = std::make_unique<TfrmDebugSingleProcedureFrame>(nullptr, root_.get());
@@ -36,11 +38,12 @@ class DebugSingleProcedureFrameTest : public ::testing::Test {
     root_.reset();
     parse_ = {};
     TDebugRoutines::SetRoutinesClass(nullptr);
+    SyntaxEditorTest::TearDown();
   }
 
-  void Load(const std::string& body) {
+  void Load(const std::string& body, const std::string& sql_mode = {}) {
     parse_ = FbDebug_ParseExecutionTree(*root_, body);
-    frame_->LoadSourceAndMessages(body, parse_.Messages);
+    frame_->LoadSourceAndMessages(body, parse_.Messages, sql_mode);
     frame_->MarkStatementLines();
   }
 
@@ -67,7 +70,8 @@ TEST_F(DebugSingleProcedureFrameTest, StatementLinesAreMarkedWhereTheParserPutsT
   Load(kBody);
   EXPECT_FALSE(frame_->HasParseErrors());
   EXPECT_TRUE(frame_->MessageList()->isHidden());
-  EXPECT_EQ(frame_->Editor()->blockCount(), 9);
+  EXPECT_EQ(frame_->Editor()->LineCount(), 9);
+  EXPECT_TRUE(frame_->Editor()->isReadOnly());
   EXPECT_EQ(Marks(), (std::vector<M>{M::None, M::None, M::Statement, M::None, M::Statement,
                                      M::Statement, M::None, M::None}));
 }
@@ -97,10 +101,60 @@ TEST_F(DebugSingleProcedureFrameTest, GutterClicksToggleBreakpointsOnStatementLi
     EXPECT_EQ(routine, root_.get());
     asked.push_back(line);
   };
-  frame_->Editor()->setTextCursor(QTextCursor(frame_->Editor()->document()->findBlockByNumber(2)));
+  frame_->SelectLine(2, false);
   frame_->ToggleBreakpointAtLine(frame_->CaretLine());
   EXPECT_EQ(asked, std::vector<int>{2});
   EXPECT_EQ(frame_->FindBreakpointAtLine(2), nullptr);
+}
+
+TEST_F(DebugSingleProcedureFrameTest, GutterMenuNamesAndFlipsTheBreakpointOfItsLine) {
+  Load(kBody);
+  auto enable_item = [&](int line) { return frame_->GutterMenuForLine(line)->actions().at(1); };
+  EXPECT_EQ(enable_item(5)->text(), "Enable Breakpoint");
+  EXPECT_FALSE(enable_item(5)->isEnabled()) << "no breakpoint on the line";
+
+  frame_->GutterMenuForLine(5)->actions().at(0)->trigger();  // Toggle Breakpoint
+  ASSERT_NE(frame_->FindBreakpointAtLine(5), nullptr);
+  QAction* item = enable_item(5);
+  EXPECT_EQ(item->text(), "Disable Breakpoint");
+  ASSERT_TRUE(item->isEnabled());
+  item->trigger();
+  EXPECT_TRUE(frame_->FindBreakpointAtLine(5)->Disabled);
+  EXPECT_EQ(frame_->MarkAt(5), M::DisabledBreakpoint);
+  EXPECT_EQ(enable_item(5)->text(), "Enable Breakpoint");
+
+  // With the window's handler the debugger flips it and reports back.
+  std::vector<bool> asked;
+  frame_->OnSetBreakpointEnabled = [&](TBreakPointInfo*, bool enabled) { asked.push_back(enabled); };
+  enable_item(5)->trigger();
+  EXPECT_EQ(asked, std::vector<bool>{true});
+}
+
+TEST_F(DebugSingleProcedureFrameTest, ExecutionPointHasItsOwnBandBesideABreakpoint) {
+  Load(kBody);
+  ClickGutter(5);
+  frame_->ShowExecutionPoint(StatementAt(5));
+  TSyntaxMemo& editor = *frame_->Editor();
+  // Both marks on the line, each in its band: the breakpoint keeps its image.
+  EXPECT_EQ(frame_->MarkAt(5), M::Breakpoint);
+  const unsigned markers = unsigned(editor.markersAtLine(5));
+  const unsigned execution = 1u << (TSyntaxMemo::kFirstImageMarker + giExecutionPoint);
+  EXPECT_NE(markers & execution, 0u);
+  EXPECT_EQ(unsigned(editor.marginMarkerMask(TSyntaxMemo::kMarksBand)) & execution, 0u);
+  frame_->ShowExecutionPoint(StatementAt(2));
+  EXPECT_EQ(unsigned(editor.markersAtLine(5)) & execution, 0u) << "the point moved on";
+  EXPECT_NE(unsigned(editor.markersAtLine(2)) & execution, 0u);
+}
+
+TEST_F(DebugSingleProcedureFrameTest, SourceIsColouredAsTheRoutinesSqlModeReadsIt) {
+  const std::string body = "BEGIN\n  SET @r = \"x\";\nEND";
+  const long quoted = long(body.find("x\""));
+  for (const auto& [sql_mode, style] :
+       {std::pair{std::string("STRICT_TRANS_TABLES"), int(ssString)},
+        std::pair{std::string("ANSI_QUOTES,STRICT_TRANS_TABLES"), int(ssDefault)}}) {
+    Load(body, sql_mode);
+    EXPECT_EQ(StyleAt(*frame_->Editor(), quoted), style) << sql_mode;
+  }
 }
 
 TEST_F(DebugSingleProcedureFrameTest, ExecutionPointFollowsTheStatementThenRestsOnTheEnd) {
@@ -108,7 +162,7 @@ TEST_F(DebugSingleProcedureFrameTest, ExecutionPointFollowsTheStatementThenRests
   frame_->ShowExecutionPoint(StatementAt(5));
   EXPECT_EQ(frame_->ExecutionLine(), 5);
   EXPECT_EQ(frame_->CaretLine(), 5);
-  EXPECT_EQ(frame_->Editor()->textCursor().positionInBlock(), 4);
+  EXPECT_EQ(frame_->Editor()->CaretColumn(), 4);
 
   frame_->ShowLine(2);
   EXPECT_EQ(frame_->HighlightedLine(), 2);
@@ -125,7 +179,7 @@ TEST_F(DebugSingleProcedureFrameTest, ExecutionPointFollowsTheStatementThenRests
   EXPECT_EQ(frame_->ExecutionLine(), -1);
 
   frame_->SelectLine(4, false);
-  EXPECT_EQ(frame_->Editor()->textCursor().selectedText(), "  IF i > 0 THEN");
+  EXPECT_EQ(frame_->Editor()->selectedText(), "  IF i > 0 THEN");
   EXPECT_EQ(frame_->CaretLine(), 4);
 }
 

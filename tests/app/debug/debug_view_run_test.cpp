@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
@@ -20,6 +19,7 @@
 #include "debugger/mysql/mysql_declared_type.h"
 #include "debugger/mysql/mysql_start_values.h"
 #include "mysql_test_support.h"
+#include "syntax_editor_fixture.h"
 
 namespace quelmo::test {
 namespace {
@@ -76,11 +76,15 @@ class DebugViewRunTest : public MySQLConnectivityTest {
     MySQLConnectivityTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     RegisterMySQLDebugRoutines();
+    editors_.Register();
   }
   void TearDown() override {
+    editors_.Unregister();
     TDebugRoutines::SetRoutinesClass(nullptr);
     MySQLConnectivityTest::TearDown();
   }
+
+  app_test::TRegisteredSyntaxEditors editors_;
 
   static TDebugVariable& Parameter(TDebugProcedure& root, const char* name, const char* type,
                                    TDebugVariableKind kind) {

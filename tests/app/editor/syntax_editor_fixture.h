@@ -22,9 +22,11 @@
 
 namespace quelmo::app_test {
 
-class SyntaxEditorTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// The registration itself, for fixtures of other kinds (a view of the debugger's).
+class TRegisteredSyntaxEditors {
+ public:
+  // Fails the test when the keyword files cannot be staged.
+  void Register() {
     ASSERT_TRUE(data_.isValid());
     saved_data_folder_ = DataFolder();
     for (const char* name : {"kw_mysql.txt", "kw_sql.txt"})
@@ -34,11 +36,22 @@ class SyntaxEditorTest : public ::testing::Test {
     RegisterSyntaxAnalyzer(MakeBaseSyntaxAnalyzer(), MakeGutterImages());
     SetPopupStyles(MakePopupStyles());
   }
-  void TearDown() override {
+  void Unregister() {
     FreeSyntaxAnalyzers();
     FreeKeywordLists();
     if (!saved_data_folder_.empty()) SetDataFolder(saved_data_folder_);
   }
+  const QTemporaryDir& Data() const { return data_; }
+
+ private:
+  QTemporaryDir data_;
+  std::filesystem::path saved_data_folder_;
+};
+
+class SyntaxEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { registration_.Register(); }
+  void TearDown() override { registration_.Unregister(); }
 
   static std::unique_ptr<TSyntaxMemo> MakeEditor(std::uint8_t kind, std::string_view text,
                                                  bool plain = false) {
@@ -70,12 +83,11 @@ class SyntaxEditorTest : public ::testing::Test {
   }
 
   std::filesystem::path TempFile(const char* name) const {
-    return std::filesystem::path(data_.path().toStdString()) / name;
+    return std::filesystem::path(registration_.Data().path().toStdString()) / name;
   }
 
  private:
-  QTemporaryDir data_;
-  std::filesystem::path saved_data_folder_;
+  TRegisteredSyntaxEditors registration_;
 };
 
 }  // namespace quelmo::app_test
