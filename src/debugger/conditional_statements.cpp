@@ -13,10 +13,15 @@ namespace {
 
 constexpr unsigned kCaseNotFound = 1339;
 
+// A condition as the routine writes it: without the mark the parser puts before conditions.
+std::string AsWritten(const std::string& condition) {
+  return condition.starts_with('?') ? condition.substr(1) : condition;
+}
+
 std::string EvaluatedMessage(const std::string& text, const TSqlValue& value) {
   TDebugVariable shown;
   shown.Value = value;
-  return "Value expression \"" + text + "\" evaluated to value " +
+  return "Value expression \"" + AsWritten(text) + "\" evaluated to value " +
          DebugVariableToDisplayText(shown) + ".";
 }
 
@@ -74,7 +79,7 @@ TInterpretedDebugStatement* TDebugIfThenStatement::Step() {
       for (const auto& [condition, statement] : ElseIfs) {
         if (root.EvaluateCondition(condition).IsTrue) {
           branch = statement;
-          message = "Branching to ELSEIF (" + condition + ").";
+          message = "Branching to ELSEIF (" + AsWritten(condition) + ").";
           break;
         }
       }
@@ -106,7 +111,7 @@ void TDebugCaseStatement::AddWhen(std::string text) {
 TInterpretedDebugStatement* TDebugCaseStatement::Branch(int when_index) {
   if (when_index >= 0) {
     const auto& [text, statement] = Whens[static_cast<std::size_t>(when_index)];
-    return TakeBranch(statement, "Branching to WHEN (" + text + ").");
+    return TakeBranch(statement, "Branching to WHEN (" + AsWritten(text) + ").");
   }
   if (ElseStatement != nullptr) return TakeBranch(ElseStatement, "Branching to ELSE.");
   BranchTaken = false;

@@ -60,8 +60,37 @@ TEST_F(StatementSteppingTest, StopsBeforeEachStatementAndAtTheChosenBranch) {
   EXPECT_EQ(StepToEnd(), (std::vector<std::string>{"SET x = 1", "IF x = 1", "BLOCK", "BEGIN",
                                                    "SET x = x * 10"}));
   EXPECT_EQ(x.Value.AsInt64(), 20);
-  EXPECT_TRUE(HasMessage("Message: Value expression \"?x = 1\" evaluated to value 1."));
+  EXPECT_TRUE(HasMessage("Message: Value expression \"x = 1\" evaluated to value 1."));
   EXPECT_TRUE(HasMessage("Message: Branching to IF."));
+}
+
+TEST_F(StatementSteppingTest, MessagesShowConditionsAsWritten) {
+  struct Case {
+    const char* what;
+    std::function<void(TTreeBuilder&)> build;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"IF's value", [](TTreeBuilder& b) { b.If("1 = 2", nullptr); },
+       "Message: Value expression \"1 = 2\" evaluated to value 0."},
+      {"ELSEIF", [](TTreeBuilder& b) { b.If("1 = 2", nullptr, {{"2 = 2", nullptr}}, nullptr); },
+       "Message: Branching to ELSEIF (2 = 2)."},
+      {"searched CASE", [](TTreeBuilder& b) { b.Case("", {{"3 > 1", nullptr}}, nullptr); },
+       "Message: Branching to WHEN (3 > 1)."},
+  };
+  for (const Case& c : cases) {
+    TDebugProcedureMySQL root;
+    root.Connection = connection_.get();
+    TTreeBuilder builder(root);
+    c.build(builder);
+    std::vector<std::string> messages;
+    root.OnMessage = [&](TDebugProcedure&, TDebugStatement*, const std::string& kind,
+                         const std::string& text) { messages.push_back(kind + ": " + text); };
+    for (TInterpretedDebugStatement* at = root.Step(); at != nullptr; at = at->Step()) {
+    }
+    EXPECT_NE(std::find(messages.begin(), messages.end(), c.message), messages.end())
+        << c.what << "\n" << ::testing::PrintToString(messages);
+  }
 }
 
 TEST_F(StatementSteppingTest, WhileStopsAtItsHeadBeforeEachPassAndTestsOncePerPass) {
@@ -93,7 +122,7 @@ TEST_F(StatementSteppingTest, NullConditionAndNoBranchTaken) {
   b_.If("x", [&] { b_.Set("x", "1"); }, {{"x > 0", [&] { b_.Set("x", "2"); }}});
   EXPECT_EQ(StepToEnd(), (std::vector<std::string>{"IF x"}));
   EXPECT_EQ(messages_,
-            (std::vector<std::string>{"Message: Value expression \"?x\" evaluated to value <null>.",
+            (std::vector<std::string>{"Message: Value expression \"x\" evaluated to value <null>.",
                                       "Message: Leaving branching statement."}));
 }
 
