@@ -2,6 +2,7 @@
 // schema each.
 
 #include <algorithm>
+#include <charconv>
 #include <set>
 
 #include "foundation/assertion.h"
@@ -35,7 +36,8 @@ std::pair<std::string, std::string> SplitTableAndIndex(const std::string& name,
 }  // namespace
 
 std::string TMySQLSchema::StatisticsSQL(const std::string& condition) {
-  return "SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, INDEX_TYPE, COLLATION, COLUMN_NAME "
+  return "SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, INDEX_TYPE, COLLATION, COLUMN_NAME, "
+         "SUB_PART "
          "FROM information_schema.STATISTICS WHERE " +
          SchemaMatch("TABLE_SCHEMA") + condition +
          " ORDER BY BINARY TABLE_NAME, BINARY INDEX_NAME, SEQ_IN_INDEX";
@@ -71,11 +73,19 @@ void TMySQLSchema::ReadIndexRow(const TMetadataRows& rows, int row) {
     index->SetRelation(table);
     index->SetUnique(rows.Text(row, "NON_UNIQUE") == "0");
     index->SetFulltext(rows.Text(row, "INDEX_TYPE") == "FULLTEXT");
+    index->SetSpatial(rows.Text(row, "INDEX_TYPE") == "SPATIAL");
     index->SetSortOrder(rows.Text(row, "COLLATION") == "A" ? 0 : 3);
     index->EndLoad();
   }
   index->BeginLoad();
-  index->AddColumnName(rows.Text(row, "COLUMN_NAME"));
+  // A prefix and a descending column make another index: CREATE INDEX writes them again.
+  TMySQLIndexPart part{rows.Text(row, "COLUMN_NAME")};
+  const std::string prefix = rows.Text(row, "SUB_PART");
+  std::from_chars(prefix.data(), prefix.data() + prefix.size(), part.prefix_length);
+  part.descending = rows.Text(row, "COLLATION") == "D";
+  // The server reports a length for an R-tree's column, but refuses one in CREATE.
+  if (rows.Text(row, "INDEX_TYPE") == "SPATIAL") part.prefix_length = 0;
+  index->AddPart(part);
   index->EndLoad();
   if (created != nullptr) {
     ListHeld(GetIndices(), created);

@@ -2,6 +2,7 @@
 
 #include "foundation/ascii_text.h"
 #include "schema/mysql/mysql_identifier.h"
+#include "schema/mysql/mysql_key_columns.h"
 #include "schema/mysql/mysql_object_file.h"
 #include "schema/mysql/mysql_schema.h"
 #include "schema/schema_exceptions.h"
@@ -159,15 +160,9 @@ std::string TMySQLTrigger::GetDropStatement() {
 TDDLList& TMySQLTrigger::ExtractDDL(TXNR_DDLOptions options) {
   TDDLList& list = TMySQLDBObject::ExtractDDL(options);
   const std::string terminator = (options & kDDLTerminator) ? "\r\n/\r\n" : "";
-  if (options & kDDLDropFirst) AddDDL(GetDropStatement() + terminator, "Drop Trigger");
-  if (IsDeleted()) {
-    AddDDL(GetDropStatement() + terminator, "Drop Trigger");
-  } else if (options & kDDLModified) {
-    AddDDL(GetDropStatement() + terminator, "Drop Trigger");
-    AddDDL(GetCreateStatement() + terminator, "Recreate Trigger");
-  } else if (options & kDDLCreate) {
-    AddDDL(GetCreateStatement() + terminator, "Create Trigger");
-  }
+  AddDropAndCreate(*this, options, IsDeleted(), (options & kDDLModified) != 0,
+                   {GetDropStatement() + terminator, GetCreateStatement() + terminator,
+                    "Drop Trigger", "Create Trigger", "Recreate Trigger"});
   return list;
 }
 

@@ -298,8 +298,11 @@ TEST(MySQLRoutineTest, DDLListsFollowTheOptions) {
   trigger.SetTiming(kTriggerBefore);
   trigger.SetEvent(kTriggerUpdate);
   trigger.SetSource("SET NEW.a = 1");
-  EXPECT_EQ(Captions(trigger.ExtractDDL(kDDLModified)),
-            (std::vector<std::string>{"Drop Trigger", "Recreate Trigger"}));
+  // One DROP, however many reasons ask for it: the server refuses a second.
+  for (TXNR_DDLOptions options : {kDDLModified, kDDLModified | kDDLDropFirst}) {
+    EXPECT_EQ(Captions(trigger.ExtractDDL(options)),
+              (std::vector<std::string>{"Drop Trigger", "Recreate Trigger"}));
+  }
   const TDDLList& trigger_ddl = trigger.ExtractDDL(kDDLCreate | kDDLTerminator);
   ASSERT_EQ(trigger_ddl.Count(), 1);
   EXPECT_EQ(trigger_ddl[0].caption, "Create Trigger");
@@ -308,7 +311,9 @@ TEST(MySQLRoutineTest, DDLListsFollowTheOptions) {
       "CREATE TRIGGER `t 1`\r\n  BEFORE UPDATE\r\n  ON `my orders` FOR EACH ROW\r\nSET NEW.a = "
       "1\r\n/\r\n");
   trigger.MarkDeleted();
-  EXPECT_EQ(Captions(trigger.ExtractDDL(kDDLCreate)), (std::vector<std::string>{"Drop Trigger"}));
+  for (TXNR_DDLOptions options : {kDDLCreate, kDDLCreate | kDDLDropFirst, kDDLModified | kDDLDropFirst}) {
+    EXPECT_EQ(Captions(trigger.ExtractDDL(options)), (std::vector<std::string>{"Drop Trigger"}));
+  }
 
   TMySQLUDF udf;
   udf.MarkNew();

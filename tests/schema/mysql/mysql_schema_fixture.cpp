@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include "db/connectivity_factory.h"
 #include "db/cursor.h"
+#include "db/statement.h"
 #include "db/mysql/mysql_connectivity.h"
 #include "schema/schema_factory.h"
 
@@ -79,6 +81,24 @@ void RunFixtureScript(mysql::TMySQLClient& client, const std::string& path,
     for (const auto& [from, to] : renames) ReplaceAll(statement, Backquoted(from), Backquoted(to));
     client.Query(statement);
   }
+}
+
+TextRows QueryRows(mysql::TMySQLClient& client, const std::string& sql) {
+  TextRows rows;
+  const mysql::TMySQLOutcome outcome = client.Query(sql);
+  if (outcome.results.empty()) return rows;
+  for (const mysql::TMySQLRow& row : outcome.results.front().rows) {
+    std::vector<std::string> texts;
+    for (const mysql::TMySQLCell& cell : row) texts.push_back(cell.value_or("<null>"));
+    rows.push_back(texts);
+  }
+  return rows;
+}
+
+void RunOn(TXNR_Connection& connection, const std::string& sql) {
+  auto statement = connection.CreateStatement();
+  statement->SetSQLText(sql);
+  statement->Execute();
 }
 
 void CreateHostileSchemas(mysql::TMySQLClient& client) {
@@ -178,6 +198,46 @@ void MySQLOwnDatabaseTest::TearDown() {
 
 std::string MySQLOwnDatabaseTest::Quoted(const std::string& text) {
   return "'" + client_->EscapeString(text) + "'";
+}
+
+void MySQLScriptSchemaTest::SetUp() {
+  MySQLSchemaTest::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  client_ = Client();
+  client_->Query("SET NAMES utf8mb4");
+  client_->Query("DROP DATABASE IF EXISTS " + Backquoted(script_.copy));
+  RunFixtureScript(*client_, script_.path,
+                   {{script_.script_source, script_.source}, {script_.script_other, script_.other}});
+  source_ = Open(script_.source);
+}
+
+void MySQLScriptSchemaTest::TearDown() {
+  source_.reset();
+  if (client_) {
+    for (const std::string* name : {&script_.source, &script_.other, &script_.copy}) {
+      client_->Query("DROP DATABASE IF EXISTS " + Backquoted(*name));
+    }
+  }
+  MySQLSchemaTest::TearDown();
+}
+
+std::string MySQLScriptSchemaTest::Literal(const std::string& text) {
+  return "'" + client_->EscapeString(text) + "'";
+}
+
+void MySQLScriptSchemaTest::SetMode(const std::string& mode) {
+  Run("SET SESSION sql_mode = " + (mode == "DEFAULT" ? mode : Literal(mode)));
+}
+
+std::vector<ModeCase> TextReadingModes() {
+  return {{"DEFAULT"}, {"ANSI_QUOTES"}, {"NO_BACKSLASH_ESCAPES"},
+          {"ANSI_QUOTES,NO_BACKSLASH_ESCAPES"}};
+}
+
+std::string ModeCaseName(const ::testing::TestParamInfo<ModeCase>& info) {
+  std::string name = info.param.sql_mode;
+  std::replace(name.begin(), name.end(), ',', '_');
+  return name;
 }
 
 }  // namespace quelmo::test

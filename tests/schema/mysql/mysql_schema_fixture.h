@@ -2,6 +2,8 @@
 // its database session, the MySQL database the session makes and that database's schema.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,12 @@ std::string ProcessNamed(const std::string& name);
 // the name given with it.
 void RunFixtureScript(mysql::TMySQLClient& client, const std::string& path,
                       const std::vector<std::pair<std::string, std::string>>& renames);
+
+using TextRows = std::vector<std::vector<std::string>>;
+// The rows of the statement's first result as texts, NULL shown as "<null>".
+TextRows QueryRows(mysql::TMySQLClient& client, const std::string& sql);
+// Runs a statement on the connection (a schema's own session).
+void RunOn(TXNR_Connection& connection, const std::string& sql);
 
 // Runs the hostile-schema fixture on the client (schemas Qf, qf and the hostile one, renamed).
 void CreateHostileSchemas(mysql::TMySQLClient& client);
@@ -77,5 +85,44 @@ class MySQLOwnDatabaseTest : public MySQLSchemaTest {
   std::unique_ptr<mysql::TMySQLClient> client_;
   std::string database_;
 };
+
+// A fixture script's schemas, made for each test and dropped after it, and a copy schema
+// that the test's DDL fills. The source schema is opened as the application opens it.
+class MySQLScriptSchemaTest : public MySQLSchemaTest {
+ protected:
+  // The script names the source and the other schema as `script_source` and `script_other`;
+  // the test's names replace them.
+  struct TScript {
+    std::string path;
+    std::string script_source, source;
+    std::string script_other, other;
+    std::string copy;
+  };
+  explicit MySQLScriptSchemaTest(TScript script) : script_(std::move(script)) {}
+  void SetUp() override;
+  void TearDown() override;
+
+  TMySQLSchema& Schema() { return source_->Schema(); }
+  TextRows Query(const std::string& sql) { return QueryRows(*client_, sql); }
+  std::string Literal(const std::string& text);
+  // Runs a statement on the schema's own connection.
+  void Run(const std::string& sql) { RunOn(source_->Connection(), sql); }
+  // The session's sql_mode on the schema's own connection: a list of modes, or "DEFAULT".
+  void SetMode(const std::string& mode);
+
+  TScript script_;
+  std::unique_ptr<mysql::TMySQLClient> client_;
+  std::unique_ptr<TSchemaOnServer> source_;
+};
+
+// The sql_modes that change how the server reads a text: none, ANSI_QUOTES,
+// NO_BACKSLASH_ESCAPES and both.
+struct ModeCase {
+  std::string sql_mode;
+  friend void PrintTo(const ModeCase& item, std::ostream* out) { *out << item.sql_mode; }
+};
+std::vector<ModeCase> TextReadingModes();
+// The mode as a test name.
+std::string ModeCaseName(const ::testing::TestParamInfo<ModeCase>& info);
 
 }  // namespace quelmo::test

@@ -37,30 +37,13 @@ const std::string& CopySchema() {
   return name;
 }
 
-class MySQLTableServerTest : public test::MySQLSchemaTest {
+class MySQLTableServerTest : public test::MySQLScriptSchemaTest {
  protected:
-  void SetUp() override {
-    MySQLSchemaTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    client_ = Client();
-    client_->Query("SET NAMES utf8mb4");
-    client_->Query("DROP DATABASE IF EXISTS " + XNR_BackquoteName(CopySchema()));
-    test::RunFixtureScript(
-        *client_, QUELMO_SCHEMA_FIXTURES "/table_schema.sql",
-        {{"tb#l@s'q\"b`x \xC3\x9C", SourceSchema()}, {"rt_other", OtherSchema()}});
-    source_ = Open(SourceSchema());
-  }
-  void TearDown() override {
-    source_.reset();
-    if (client_) {
-      for (const std::string* name : {&SourceSchema(), &OtherSchema(), &CopySchema()}) {
-        client_->Query("DROP DATABASE IF EXISTS " + XNR_BackquoteName(*name));
-      }
-    }
-    MySQLSchemaTest::TearDown();
-  }
+  MySQLTableServerTest()
+      : MySQLScriptSchemaTest({QUELMO_SCHEMA_FIXTURES "/table_schema.sql",
+                               "tb#l@s'q\"b`x \xC3\x9C", SourceSchema(), "rt_other", OtherSchema(),
+                               CopySchema()}) {}
 
-  TMySQLSchema& Schema() { return source_->Schema(); }
   TMySQLTable* Table(const std::string& name) {
     TXNR_InterfaceList* tables = Schema().GetTables();
     for (int i = 0; i < tables->Count(); ++i) {
@@ -75,29 +58,6 @@ class MySQLTableServerTest : public test::MySQLSchemaTest {
     IXNR_BaseInterface* column = table->GetColumns()->FindByName(name, false);
     EXPECT_NE(column, nullptr) << name;
     return Supports<IXNR_Column>(column);
-  }
-  // Rows read by the test's own client, NULL shown as "<null>".
-  Rows Query(const std::string& sql) {
-    Rows rows;
-    const mysql::TMySQLOutcome outcome = client_->Query(sql);
-    if (outcome.results.empty()) return rows;
-    for (const mysql::TMySQLRow& row : outcome.results.front().rows) {
-      std::vector<std::string> texts;
-      for (const mysql::TMySQLCell& cell : row) texts.push_back(cell.value_or("<null>"));
-      rows.push_back(texts);
-    }
-    return rows;
-  }
-  std::string Literal(const std::string& text) { return "'" + client_->EscapeString(text) + "'"; }
-  // The session's sql_mode on the schema's own connection: a list of modes, or "DEFAULT".
-  void SetMode(const std::string& mode) {
-    Run("SET SESSION sql_mode = " + (mode == "DEFAULT" ? mode : Literal(mode)));
-  }
-  // Runs a statement on the schema's own connection.
-  void Run(const std::string& sql) {
-    auto statement = source_->Connection().CreateStatement();
-    statement->SetSQLText(sql);
-    statement->Execute();
   }
   // What the server says of the tables of a schema: their columns, their keys' columns in
   // order and their table options.
@@ -135,18 +95,10 @@ class MySQLTableServerTest : public test::MySQLSchemaTest {
     for (int i = 0; i < list.Count(); ++i) captions.push_back(list[i].caption);
     return captions;
   }
-
-  std::unique_ptr<mysql::TMySQLClient> client_;
-  std::unique_ptr<TSchemaOnServer> source_;
-};
-
-struct ModeCase {
-  std::string sql_mode;
-  friend void PrintTo(const ModeCase& item, std::ostream* out) { *out << item.sql_mode; }
 };
 
 class MySQLTableRoundTripTest : public MySQLTableServerTest,
-                                public ::testing::WithParamInterface<ModeCase> {};
+                                public ::testing::WithParamInterface<test::ModeCase> {};
 
 // Every table made again in a copy schema by its CREATE TABLE, sent on the schema's own
 // connection with the mode its lists were loaded under.
@@ -179,14 +131,7 @@ TEST_P(MySQLTableRoundTripTest, CreateTableMakesTheSameTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SqlModes, MySQLTableRoundTripTest,
-                         ::testing::Values(ModeCase{"DEFAULT"}, ModeCase{"ANSI_QUOTES"},
-                                           ModeCase{"NO_BACKSLASH_ESCAPES"},
-                                           ModeCase{"ANSI_QUOTES,NO_BACKSLASH_ESCAPES"}),
-                         [](const auto& info) {
-                           std::string name = info.param.sql_mode;
-                           std::replace(name.begin(), name.end(), ',', '_');
-                           return name;
-                         });
+                         ::testing::ValuesIn(test::TextReadingModes()), test::ModeCaseName);
 
 // Drops the column whose name reads as a second DROP, renames the key column, adds a column
 // and gives a default with a quote, a backslash and double quotes; nothing else changes.
