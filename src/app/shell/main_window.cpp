@@ -1,6 +1,9 @@
 #include "app/shell/main_window.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -29,6 +32,7 @@
 #include "app/dialogs/login_dialog.h"
 #include "app/dialogs/register_database_form.h"
 #include "app/dialogs/wait_dialog.h"
+#include "app/editor/syntax_memo_find.h"
 #include "app/shell/about_box.h"
 #include "app/shell/database_tree_delegate.h"
 #include "app/shell/database_tree_model.h"
@@ -80,6 +84,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TfrmQuelmoMainForm(parent) {
   CreateDatabasesPanel();
   CreateDockPanels();
   ConnectActions();
+  ConnectFindActions();
   // The first use of the manager reads "databases.xml".
   model_->LoadRegistrations();
   UpdateNodeActions();
@@ -235,6 +240,41 @@ void TfrmMain::ConnectActions() {
   on("aDebugShowExecutionPoint", [this] { session_->ShowExecutionPoint(); });
   on("aCommit", [this] { session_->Commit(); });
   on("aRollback", [this] { session_->Rollback(); });
+}
+
+namespace {
+
+QsciScintilla* FocusedSyntaxEditor() {
+  for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
+    if (auto* editor = qobject_cast<QsciScintilla*>(widget)) return editor;
+  return nullptr;
+}
+
+}  // namespace
+
+void TfrmMain::ConnectFindActions() {
+  dlgSyntaxMemoFind_ = std::make_unique<TSyntaxMemoFindDialog>();
+  QAction* find = actions_->Get(QStringLiteral("aSearchFind"));
+  QAction* find_next = actions_->Get(QStringLiteral("aSearchFindNext"));
+  auto bound = [this]() -> TSyntaxMemoFindDialog* {
+    QsciScintilla* editor = FocusedSyntaxEditor();
+    if (editor == nullptr) return nullptr;
+    dlgSyntaxMemoFind_->SetEditor(editor);
+    return dlgSyntaxMemoFind_.get();
+  };
+  connect(find, &QAction::triggered, this, [bound] {
+    if (TSyntaxMemoFindDialog* component = bound()) component->Execute();
+  });
+  connect(find_next, &QAction::triggered, this, [bound] {
+    if (TSyntaxMemoFindDialog* component = bound()) component->FindNext();
+  });
+  auto update = [find, find_next] {
+    const bool editor = FocusedSyntaxEditor() != nullptr;
+    find->setEnabled(editor);
+    find_next->setEnabled(editor);
+  };
+  connect(qApp, &QApplication::focusChanged, this, update);
+  update();
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

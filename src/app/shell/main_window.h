@@ -33,6 +33,7 @@ class TDebuggerActions;
 class TDebugSession;
 class TXNR_Connection;
 class TFindTextBar;
+class TSyntaxMemoFindDialog;
 class TfrmQuelmoDockableFrame;
 class TfrmWelcomeFrame;
 
@@ -49,6 +50,7 @@ class TfrmMain : public TfrmQuelmoMainForm {
   const TDebuggerActions& Actions() const { return *actions_; }
   QTabWidget* RoutinePages() const { return pcRoutines_; }
   TFindTextBar* FindBar() const { return pnlFindText_; }
+  TSyntaxMemoFindDialog& SyntaxMemoFind() const { return *dlgSyntaxMemoFind_; }
   // Null once the first registration is connected.
   TfrmWelcomeFrame* WelcomeFrame() const { return welcome_frame_; }
   // The seven debugging panels, in the order they are made (Dock0 to Dock6).
@@ -92,6 +94,8 @@ class TfrmMain : public TfrmQuelmoMainForm {
   void CreateWelcomeFrame();
   void CreateDockPanels();
   void ConnectActions();
+  // Find and Find Next work on the focused syntax editor and are enabled while there is one.
+  void ConnectFindActions();
   void FreeWelcomeFrame();
   void UpdateNodeActions();
   void ShowTreePopup(const QModelIndex& index, const QPoint& global_position);
@@ -119,6 +123,7 @@ class TfrmMain : public TfrmQuelmoMainForm {
   QWidget* tsRoutine_ = nullptr;
   QLabel* lblNothingToDebugYet_ = nullptr;
   TFindTextBar* pnlFindText_ = nullptr;
+  std::unique_ptr<TSyntaxMemoFindDialog> dlgSyntaxMemoFind_;
   QMenu* pmDatabases_ = nullptr;
   QMenu* pmRoutines_ = nullptr;
   QPointer<TfrmWelcomeFrame> welcome_frame_;
