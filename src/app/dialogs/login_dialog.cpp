@@ -43,6 +43,12 @@ TfrmLogin::TfrmLogin(QWidget* parent) : TfrmQuelmoForm(parent) {
   edPassword_->setEchoMode(QLineEdit::Password);
   fields->addRow(QStringLiteral("Username"), edUserName_);
   fields->addRow(QStringLiteral("Password"), edPassword_);
+  edRole_ = new QLineEdit(this);
+  edRole_->setObjectName(QStringLiteral("edRole"));
+  lblRole_ = new QLabel(QStringLiteral("Role"), this);
+  lblRole_->setObjectName(QStringLiteral("lblRole"));
+  fields->addRow(lblRole_, edRole_);
+  SetRoleShown(false);
   layout->addLayout(fields);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -67,17 +73,39 @@ void TfrmLogin::SetPassword(const QString& password) {
   edPassword_->setText(password);
 }
 
+QString TfrmLogin::Role() const {
+  return ReadMarked(edRole_);
+}
+
+void TfrmLogin::SetRole(const QString& role) {
+  edRole_->setText(role);
+}
+
+void TfrmLogin::SetRoleShown(bool shown) {
+  lblRole_->setVisible(shown);
+  edRole_->setVisible(shown);
+}
+
 bool ShowLogin(QString& user_name, QString& password, const QString& title,
                const QString& subtitle) {
+  QString role;
+  return ShowLoginWithRole(user_name, password, title, subtitle, false, role);
+}
+
+bool ShowLoginWithRole(QString& user_name, QString& password, const QString& title,
+                       const QString& subtitle, bool show_role, QString& role) {
   TfrmLogin login;
   login.SetUserName(user_name);
   login.SetPassword(password);
+  login.SetRole(role);
+  login.SetRoleShown(show_role);
   if (!title.isEmpty()) login.findChild<QLabel*>(QStringLiteral("lblTitle"))->setText(title);
   if (!subtitle.isEmpty())
     login.findChild<QLabel*>(QStringLiteral("lblSubtitle"))->setText(subtitle);
   if (login.exec() != QDialog::Accepted) return false;
   user_name = login.UserName();
   password = login.Password();
+  role = login.Role();
   return true;
 }
 
