@@ -7,9 +7,11 @@
 #include <QMovie>
 #include <QPointer>
 #include <QScreen>
+#include <memory>
 
 #include "app/base/command_line_switches.h"
 #include "app/base/resource_bundle.h"
+#include "app/dialogs/cursor_view.h"
 
 namespace quelmo {
 
@@ -43,21 +45,18 @@ TfrmWaitAMoment::TfrmWaitAMoment(QWidget* parent)
   setAttribute(Qt::WA_StyledBackground);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(10, 16, 16, 16);
-  auto* cursor_view = new QLabel(this);
-  cursor_view->setObjectName(QStringLiteral("CursorView"));
-  cursor_view->setFixedSize(32, 32);
+  CursorView_ = new TCursorView(this);
+  CursorView_->setObjectName(QStringLiteral("CursorView"));
+  CursorView_->setFixedSize(32, 32);
   // The animated cursor of the resource bundle, when there is one; without it, no picture.
   const QByteArray cursor = ResourceBundleData(QLatin1String(kWaitCursorName));
   if (!cursor.isEmpty()) {
     auto* buffer = new QBuffer(this);
     buffer->setData(cursor);
-    auto* movie = new QMovie(buffer, {}, this);
-    if (movie->isValid()) {
-      cursor_view->setMovie(movie);
-      movie->start();
-    }
+    auto movie = std::make_unique<QMovie>(buffer);
+    if (movie->isValid()) CursorView_->SetCursorHandle(movie.release());
   }
-  layout->addWidget(cursor_view);
+  layout->addWidget(CursorView_);
   lblText_ = new QLabel(QStringLiteral("Processing..."), this);
   lblText_->setObjectName(QStringLiteral("lblText"));
   lblText_->setTextFormat(Qt::PlainText);
@@ -70,6 +69,12 @@ TfrmWaitAMoment::TfrmWaitAMoment(QWidget* parent)
   lblText_->setFont(font);
   layout->addWidget(lblText_, 1);
   setFixedHeight(74);
+}
+
+bool TfrmWaitAMoment::event(QEvent* event) {
+  if (event->type() != TWaitDialogTextEvent::kType) return QWidget::event(event);
+  lblText_->setText(static_cast<TWaitDialogTextEvent*>(event)->Text());
+  return true;
 }
 
 TfrmWaitAMoment* TfrmWaitAMoment::Current() {

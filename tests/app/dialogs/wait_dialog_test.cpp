@@ -64,5 +64,21 @@ TEST_F(WaitDialog, TheSwitchesKeepItHidden) {
   EXPECT_NE(TfrmWaitAMoment::Current(), nullptr);
 }
 
+TEST_F(WaitDialog, TextsArriveByEventAndNoPendingCallRunsInsideTheCalls) {
+  bool ran = false;
+  QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection);
+  ShowWaitDialog({}, "Connecting...");
+  TfrmWaitAMoment* window = TfrmWaitAMoment::Current();
+  ASSERT_NE(window, nullptr);
+  SetWaitDialogText("Fetching metadata...");
+  EXPECT_FALSE(ran);
+  QCoreApplication::postEvent(window, new TWaitDialogTextEvent("Starting debugger..."));
+  EXPECT_EQ(window->TextLabel()->text(), "Fetching metadata...");
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(window->TextLabel()->text(), "Starting debugger...");
+}
+
 }  // namespace
 }  // namespace quelmo
