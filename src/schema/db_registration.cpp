@@ -8,6 +8,7 @@
 #include "foundation/assertion.h"
 #include "schema/database_session.h"
 #include "schema/first_failure.h"
+#include "schema/password_protection.h"
 
 namespace quelmo {
 
@@ -49,8 +50,23 @@ bool TDBRegistration::HasConnectionType() {
 }
 
 bool TDBRegistration::HasUnopenablePassword() const {
-  return properties_->Contains(kRegPropProtectedPassword) &&
-         !properties_->Contains(kRegPropPassword);
+  if (!properties_->Contains(kRegPropProtectedPassword) || properties_->Contains(kRegPropPassword))
+    return false;
+  try {
+    std::optional<std::string> password = OpenStoredPassword();
+    if (!password) return true;
+    WipeSecret(*password);
+    return false;
+  } catch (const EPasswordProtectionError&) {
+    // The store tells the user what is wrong with the key.
+    return true;
+  }
+}
+
+std::optional<std::string> TDBRegistration::OpenStoredPassword() const {
+  if (properties_->Contains(kRegPropPassword)) return properties_->GetPassword();
+  if (!protector_ || !properties_->Contains(kRegPropProtectedPassword)) return std::nullopt;
+  return protector_->Unprotect(properties_->GetString(kRegPropProtectedPassword));
 }
 
 void TDBRegistration::Connect(std::string_view user_name, std::string_view password) {
@@ -62,7 +78,20 @@ void TDBRegistration::Connect(std::string_view user_name, std::string_view passw
   connection->SetServer(properties_->GetHostName());
   connection->SetDatabase(properties_->GetDatabase());
   connection->SetUserName(Credential(user_name, properties_->GetUserName()));
-  connection->SetPassword(Credential(password, properties_->GetPassword()));
+  if (password == kEmptyCredential) {
+    connection->SetPassword({});
+  } else if (!password.empty()) {
+    connection->SetPassword(password);
+  } else {
+    // Opened for this connect only.
+    std::optional<std::string> stored = OpenStoredPassword();
+    if (stored) {
+      connection->SetPassword(*stored);
+      WipeSecret(*stored);
+    } else {
+      connection->SetPassword({});
+    }
+  }
   properties_->ApplyToConnection(*connection);
   connection->Connect();
   session_ = TXNR_DatabaseSession::Create(connection.get());

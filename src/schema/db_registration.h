@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 namespace quelmo {
 
 class IXNR_DatabaseSession;
+class TPasswordProtector;
 class TXNR_Connection;
 
 // The user name or password argument of Connect that stands for an empty text.
@@ -39,9 +41,17 @@ class TDBRegistration : public TStatedObject {
   TDBRegProperties& Properties() { return *properties_; }
   const TDBRegProperties& Properties() const { return *properties_; }
 
-  // A stored password that could not be opened (another key, another account): kept for the
-  // file as it was, and the user must give the password to connect.
+  // A stored password that could not be opened (another key, another account, a key that
+  // cannot be used): kept for the file as it was, and the user must give the password.
   bool HasUnopenablePassword() const;
+  // Opens a stored password only when it is needed: the store that owns the registration sets
+  // its protector, which outlives it.
+  void SetPasswordProtector(TPasswordProtector* protector) { protector_ = protector; }
+  // The clear password line when there is one (typed in this session or written by hand), else
+  // the protected one opened now; nothing when none is stored or it cannot be opened. The
+  // caller wipes it (WipeSecret) when done. Raises EPasswordProtectionError for a key that
+  // cannot be used.
+  std::optional<std::string> OpenStoredPassword() const;
 
   // Present only while connected.
   TXNR_Connection* GetConnection() const { return connection_.get(); }
@@ -64,6 +74,7 @@ class TDBRegistration : public TStatedObject {
   std::unique_ptr<TDBRegProperties> properties_;
   std::unique_ptr<TXNR_Connection> connection_;
   std::shared_ptr<IXNR_DatabaseSession> session_;
+  TPasswordProtector* protector_ = nullptr;
 };
 
 }  // namespace quelmo

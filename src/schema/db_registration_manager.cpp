@@ -162,6 +162,7 @@ int TDBRegistrationManager::IndexOfID(const std::string& id) const {
 
 std::unique_ptr<TDBRegistration> TDBRegistrationManager::CreateRegistration() const {
   auto registration = std::make_unique<TDBRegistration>();
+  registration->SetPasswordProtector(protector_.get());
   registration->MarkNew();
   registration->EnsureID();
   return registration;
@@ -170,6 +171,7 @@ std::unique_ptr<TDBRegistration> TDBRegistrationManager::CreateRegistration() co
 TDBRegistration* TDBRegistrationManager::Add(std::unique_ptr<TDBRegistration> registration) {
   Assert(registration != nullptr);
   TDBRegistration* added = registration.get();
+  added->SetPasswordProtector(protector_.get());
   registrations_.push_back(std::move(registration));
   changed_.insert(added->GetIDAsString());
   try {
@@ -251,6 +253,7 @@ TDBRegistrationManager::TParsedFile TDBRegistrationManager::ReadFile() {
           continue;
         }
         auto registration = std::make_unique<TDBRegistration>();
+        registration->SetPasswordProtector(protector_.get());
         const std::string& gid = RequiredValue(entry, kGIDAttribute);
         try {
           registration->SetIDFromString(gid);
@@ -266,20 +269,16 @@ TDBRegistrationManager::TParsedFile TDBRegistrationManager::ReadFile() {
         if (const TkxXMLNode* node = entry.FindNode(kPropertiesElement)) {
           for (int a = 0; a < node->GetAttributeCount(); ++a) {
             const TkxXMLAttribute& attribute = *node->GetAttribute(a);
-            std::optional<std::string> password;
+            // A stored password stays sealed until a connect needs it; the key is looked at
+            // now, so a key that cannot be used is told about with the file's other problems.
             if (SameTextAscii(attribute.Name(), kRegPropProtectedPassword)) {
               try {
-                password = protector_->Unprotect(attribute.GetValue());
+                protector_->CheckKey();
               } catch (const EPasswordProtectionError& error) {
-                // The value stays as it is and the user gives the password.
                 if (!key_problem) key_problem = error.what();
               }
             }
-            if (password) {
-              properties.Add(std::string(kRegPropPassword) + "=" + *password);
-            } else {
-              properties.Add(attribute.Name() + "=" + attribute.GetValue());
-            }
+            properties.Add(attribute.Name() + "=" + attribute.GetValue());
           }
         }
         parsed.registrations.push_back(std::move(registration));
@@ -354,8 +353,11 @@ void TDBRegistrationManager::WriteDatabaseEntry(TkxXMLNode& root,
         node->AddAttribute(std::string(kRegPropProtectedPassword),
                            protector_->Protect(properties.Value(i)));
     } else if (SameTextAscii(name, kRegPropProtectedPassword)) {
-      // A value no key here opens goes back as it was, unless replaced or not to be stored.
-      if (!prompt && !has_password) node->AddAttribute(name, properties.Value(i));
+      // Goes back sealed (an older text padded now, one no key here opens as it was), unless
+      // replaced or not to be stored.
+      if (!prompt && !has_password)
+        node->AddAttribute(std::string(kRegPropProtectedPassword),
+                           protector_->Reseal(properties.Value(i)));
     } else {
       node->AddAttribute(name, properties.Value(i));
     }

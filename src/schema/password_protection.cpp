@@ -207,4 +207,23 @@ std::optional<std::string> TPasswordProtector::Unprotect(std::string_view protec
   return password;
 }
 
+std::string TPasswordProtector::Reseal(std::string_view protected_text) {
+  if (protected_text.starts_with(kPaddedPrefix)) return std::string(protected_text);
+  std::optional<std::string> password;
+  try {
+    password = Unprotect(protected_text);
+  } catch (const EPasswordProtectionError&) {
+    // A key that cannot be used now changes nothing that is stored.
+  }
+  if (!password) return std::string(protected_text);
+  std::string sealed = Protect(*password);
+  WipeSecret(*password);
+  return sealed;
+}
+
+void WipeSecret(std::string& secret) {
+  sodium_memzero(secret.data(), secret.size());
+  secret.clear();
+}
+
 }  // namespace quelmo

@@ -35,6 +35,13 @@ class TPasswordProtector {
   // Never makes a key. Raises EPasswordProtectionError when a key is there but cannot be read.
   std::optional<std::string> Unprotect(std::string_view protected_text);
 
+  // Loads the key when there is one, moving a wrong-sized one aside. Raises
+  // EPasswordProtectionError when it cannot be read or others can read it.
+  void CheckKey() { LoadKey(); }
+  // The text in today's padded form: an older text is opened and sealed again; a current one,
+  // or one that cannot be opened, comes back as it is.
+  std::string Reseal(std::string_view protected_text);
+
   // The name a key file of the wrong size was moved to, once; empty when none was.
   std::filesystem::path TakeKeptAsideKey() { return std::exchange(kept_aside_key_, {}); }
 
@@ -49,5 +56,8 @@ class TPasswordProtector {
   std::filesystem::path kept_aside_key_;
   unsigned char* key_ = nullptr;  // secure memory of the key's size, or nullptr
 };
+
+// Overwrites the text's bytes before they are freed, so a password leaves no copy behind.
+void WipeSecret(std::string& secret);
 
 }  // namespace quelmo

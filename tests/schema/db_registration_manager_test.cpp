@@ -104,7 +104,11 @@ TEST_F(DBRegistrationManagerTest, HostileTextsReloadIdenticallyAndPasswordsStayH
     EXPECT_EQ(read.GetID(), written.GetID());
     EXPECT_EQ(read.GetAlias(), written.GetAlias());
     EXPECT_EQ(read.GetDescription(), written.GetDescription());
-    EXPECT_EQ(read.Properties().Lines(), written.Properties().Lines());
+    EXPECT_EQ(read.Properties().GetUserName(), written.Properties().GetUserName());
+    EXPECT_EQ(read.Properties().GetPort(), 3307);
+    // Read sealed; opened only when asked for, at a connect.
+    EXPECT_FALSE(read.Properties().Contains(kRegPropPassword));
+    EXPECT_EQ(read.OpenStoredPassword(), passwords[i]);
     EXPECT_EQ(read.GetState(), TXNR_ObjectState::Initial);
   }
   const std::string bytes = ReadFileBytes(folder / "databases.xml");
@@ -270,12 +274,12 @@ TEST_F(DBRegistrationManagerTest, StoredPasswordsFollowTheProtectionRules) {
       R"(CONNECTIONTYPE="7"><PROPERTIES Password="mixed-secret"/></DATABASE>)"));
   TDBRegistrationManager manager(folder());
   ASSERT_EQ(manager.GetCount(), 4);
-  EXPECT_EQ(manager.GetRegistration(3)->Properties().GetPassword(), "mixed-secret");
+  EXPECT_EQ(manager.GetRegistration(3)->OpenStoredPassword().value_or(""), "mixed-secret");
   TDBRegistration* clear = manager.GetRegistration(0);
   TDBRegistration* kept = manager.GetRegistration(1);
-  EXPECT_EQ(clear->Properties().GetPassword(), "clear-secret");
+  EXPECT_EQ(clear->OpenStoredPassword().value_or(""), "clear-secret");
   EXPECT_TRUE(kept->HasUnopenablePassword());
-  EXPECT_EQ(kept->Properties().GetPassword(), "");
+  EXPECT_EQ(kept->OpenStoredPassword().value_or(""), "");
   manager.Update(clear);
 
   std::string bytes = StoreBytes();
@@ -286,17 +290,17 @@ TEST_F(DBRegistrationManagerTest, StoredPasswordsFollowTheProtectionRules) {
             std::string::npos);
   {
     TDBRegistrationManager reloaded(folder());
-    EXPECT_EQ(reloaded.GetRegistration(0)->Properties().GetPassword(), "clear-secret");
+    EXPECT_EQ(reloaded.GetRegistration(0)->OpenStoredPassword().value_or(""), "clear-secret");
     EXPECT_TRUE(reloaded.GetRegistration(1)->HasUnopenablePassword());
     EXPECT_EQ(reloaded.GetRegistration(2)->Properties().Lines(),
               std::vector<std::string>{"PROMPT_FOR_PASSWORD=True"});
-    EXPECT_EQ(reloaded.GetRegistration(3)->Properties().GetPassword(), "mixed-secret");
+    EXPECT_EQ(reloaded.GetRegistration(3)->OpenStoredPassword().value_or(""), "mixed-secret");
   }
 
   kept->Properties().SetPassword("replaced");
   manager.Update(kept);
   EXPECT_EQ(StoreBytes().find(unopenable), std::string::npos);
-  EXPECT_EQ(TDBRegistrationManager(folder()).GetRegistration(1)->Properties().GetPassword(),
+  EXPECT_EQ(TDBRegistrationManager(folder()).GetRegistration(1)->OpenStoredPassword().value_or(""),
             "replaced");
 }
 
@@ -331,7 +335,7 @@ TEST_F(DBRegistrationManagerTest, ManagersSharingTheFileKeepEachOthersEntries) {
   TDBRegistrationManager reloaded(folder());
   // Entries another instance wrote follow this instance's own.
   EXPECT_EQ(Aliases(reloaded), (std::vector<std::string>{"again from a", "from b"}));
-  EXPECT_EQ(reloaded.GetRegistration(1)->Properties().GetPassword(), "b-secret");
+  EXPECT_EQ(reloaded.GetRegistration(1)->OpenStoredPassword().value_or(""), "b-secret");
   EXPECT_EQ(Aliases(b), (std::vector<std::string>{"from b", "from a"}));
 }
 
@@ -360,14 +364,14 @@ TEST_F(DBRegistrationManagerTest, ASaveChangesOnlyTheEntriesItsManagerChanged) {
   TDBRegistrationManager reloaded(folder());
   EXPECT_EQ(Aliases(reloaded),
             (std::vector<std::string>{"demo", "edited by a", "edited by b", "added by a"}));
-  EXPECT_EQ(reloaded.GetRegistration(0)->Properties().GetPassword(), "new password");
+  EXPECT_EQ(reloaded.GetRegistration(0)->OpenStoredPassword().value_or(""), "new password");
   EXPECT_EQ(reloaded.GetRegistration(1)->GetDescription(), "from a");
   EXPECT_EQ(reloaded.GetRegistration(2)->GetDescription(), "from b");
 
   // The window still holds the old password until it takes the stored one, as a connect does.
-  EXPECT_EQ(demo_in_a->Properties().GetPassword(), "old password");
+  EXPECT_EQ(demo_in_a->OpenStoredPassword().value_or(""), "old password");
   a.RefreshFromFile(*demo_in_a);
-  EXPECT_EQ(demo_in_a->Properties().GetPassword(), "new password");
+  EXPECT_EQ(demo_in_a->OpenStoredPassword().value_or(""), "new password");
 }
 
 TEST_F(DBRegistrationManagerTest, RemovingAConnectedRegistrationDisconnectsIt) {

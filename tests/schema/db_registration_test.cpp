@@ -4,6 +4,8 @@
 
 #include "db/support/test_connectivity.h"
 #include "foundation/assertion.h"
+#include "foundation/xml_test_support.h"
+#include "schema/password_protection.h"
 #include "schema/schema_container_interfaces.h"
 
 namespace quelmo {
@@ -44,6 +46,21 @@ TEST_F(DBRegistrationTest, ConnectTakesArgumentsStoredValuesOrTheEmptyMarker) {
     EXPECT_EQ(registration_.GetSession()->GetConnection(), connection);
     registration_.Disconnect();
   }
+}
+
+TEST_F(DBRegistrationTest, ASealedPasswordIsOpenedAtConnectOnly) {
+  xml_test::TempFolder folder;
+  TPasswordProtector protector(folder.path());
+  registration_.Properties().SetPassword("");
+  registration_.Properties().SetString(kRegPropProtectedPassword, protector.Protect("sealed pw"));
+  // Without the store's protector it cannot be opened, and the user is asked.
+  EXPECT_TRUE(registration_.HasUnopenablePassword());
+  registration_.SetPasswordProtector(&protector);
+  EXPECT_FALSE(registration_.HasUnopenablePassword());
+  registration_.Connect("", "");
+  EXPECT_EQ(registration_.GetConnection()->GetPassword(), "sealed pw");
+  EXPECT_FALSE(registration_.Properties().Contains(kRegPropPassword));
+  registration_.Disconnect();
 }
 
 TEST_F(DBRegistrationTest, ConnectingTwiceFailsAndKeepsTheFirstConnection) {

@@ -106,6 +106,11 @@ TEST(PasswordProtectionTest, TheProtectedTextDoesNotGiveTheLengthAway) {
                     sodium_base64_VARIANT_ORIGINAL);
   text.resize(text.find('\0'));
   EXPECT_EQ(protector.Unprotect(text), password);
+  // At the next save it is sealed again, padded; a current text stays as it is.
+  const std::string resealed = protector.Reseal(text);
+  EXPECT_EQ(resealed.size(), length);
+  EXPECT_EQ(protector.Unprotect(resealed), password);
+  EXPECT_EQ(protector.Reseal(resealed), resealed);
 }
 
 TEST(PasswordProtectionTest, AKeyOthersCanReadIsRefusedWithTheFix) {

@@ -60,8 +60,9 @@ void TfrmRegisterDatabase::LoadFrom(const TDBRegistration& registration) {
   if (properties.GetPort() > 0) edPort_->setValue(int(properties.GetPort()));
   edDatabase_->setText(QString::fromStdString(properties.GetDatabase()));
   edUser_->setText(QString::fromStdString(properties.GetUserName()));
-  edPassword_->setPlaceholderText(properties.GetPassword().empty() ? QString()
-                                                                   : QStringLiteral("(unchanged)"));
+  const bool stored = properties.Contains(kRegPropPassword) ||
+                      properties.Contains(kRegPropProtectedPassword);
+  edPassword_->setPlaceholderText(stored ? QStringLiteral("(unchanged)") : QString());
   cbPrompt_->setChecked(properties.GetPromptForPassword());
 }
 

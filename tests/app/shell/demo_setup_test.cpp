@@ -50,7 +50,7 @@ TEST_F(DemoSetup, AddsThenUpdatesOneDemoRegistrationWithItsPasswordProtected) {
     EXPECT_EQ(demo.Properties().GetHostName(), "127.0.0.1");
     EXPECT_EQ(demo.Properties().GetDatabase(), "quelmo_demo");
     EXPECT_EQ(demo.Properties().GetUserName(), "quelmo_demo");
-    EXPECT_EQ(demo.Properties().GetPassword(), password);
+    EXPECT_EQ(demo.OpenStoredPassword().value_or(""), password);
     EXPECT_EQ(FileBytes().find("p'w"), std::string::npos);
   }
   EXPECT_EQ(RunSetup("wanted"), 0);
@@ -87,9 +87,9 @@ TEST_F(DemoSetup, ASaveOfAWindowOpenWhileTheSetupRanKeepsTheNewPassword) {
   auto other = window->CreateRegistration();
   other->SetAlias("Production");
   window->Add(std::move(other));
-  EXPECT_EQ(Reload()->GetRegistration(0)->Properties().GetPassword(), "fresh");
+  EXPECT_EQ(Reload()->GetRegistration(0)->OpenStoredPassword().value_or(""), "fresh");
   window->RefreshFromFile(demo);
-  EXPECT_EQ(demo.Properties().GetPassword(), "fresh");
+  EXPECT_EQ(demo.OpenStoredPassword().value_or(""), "fresh");
 }
 
 }  // namespace
