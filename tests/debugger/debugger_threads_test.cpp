@@ -15,6 +15,7 @@
 #include "debugger/debug_procedure.h"
 #include "debugger_session.h"
 #include "support/load_bounds.h"
+#include "support/lost_connection.h"
 
 namespace quelmo::test {
 namespace {
@@ -304,7 +305,7 @@ TEST_F(DebuggerThreadsTest, AConnectionLostMidExecutionBreaksItWithoutRepeatingA
     debugger.StepOver();
     ADD_FAILURE() << "the lost connection went unnoticed";
   } catch (const mysql::EMyError& error) {
-    EXPECT_TRUE(error.ErrorNumber() == 2013 || error.ErrorNumber() == 2006) << error.what();
+    EXPECT_TRUE(test::IsLostConnectionNumber(error.ErrorNumber())) << error.what();
   }
   EXPECT_EQ(before + 1, Client().StatementsSent());
   EXPECT_TRUE(debugger.IsBroken());

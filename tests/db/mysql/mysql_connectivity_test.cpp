@@ -14,6 +14,7 @@
 #include "db/stored_procedure.h"
 #include "mysql_test_support.h"
 #include "support/load_bounds.h"
+#include "support/lost_connection.h"
 
 namespace quelmo::test {
 namespace {
@@ -116,7 +117,7 @@ TEST_F(MySQLConnectivityTest, AKilledConnectionFailsLoudlyAndNeverRunsAnythingTw
     // 2013 or 2006 from the reply, or the client's own write error when the socket is already
     // closed; each is a lost connection.
     const int number = error.ErrorNumber();
-    EXPECT_TRUE(number == 2013 || number == 2006 || number == 5013 || number == 5014)
+    EXPECT_TRUE(test::IsLostConnectionNumber(number))
         << error.what();
     EXPECT_TRUE(error.IsConnectionLost()) << error.what();
   }
@@ -152,7 +153,7 @@ TEST_F(MySQLConnectivityTest, AbortConnectionEndsAWaitingStatementAndTheServerRo
   connection_->AbortConnection();
   waiting.join();
   EXPECT_LT(std::chrono::steady_clock::now() - cut, LoadedBound(std::chrono::seconds(1)));
-  EXPECT_TRUE(error_number == 2013 || error_number == 2006) << error_number;
+  EXPECT_TRUE(test::IsLostConnectionNumber(error_number)) << error_number;
   EXPECT_THROW(Exec(*connection_, "SELECT 1"), EMyError);
   // Once the server has noticed, the session and its uncommitted row are gone.
   std::string sessions = "1";

@@ -19,6 +19,7 @@
 #include "schema/mysql/mysql_grant_holder.h"
 #include "schema/mysql/mysql_grants.h"
 #include "schema/mysql/mysql_relation.h"
+#include "support/lost_connection.h"
 
 namespace quelmo {
 namespace {
@@ -371,7 +372,7 @@ TEST_F(MySQLGrantsServerTest, ALostConnectionBetweenTheTwoReadsIsNotAnEmptyList)
     bob.LoadPrivileges();
     ADD_FAILURE() << "the routine read passed";
   } catch (const EDatabaseError& error) {
-    EXPECT_TRUE(error.ErrorNumber() == 2013 || error.ErrorNumber() == 2006) << error.what();
+    EXPECT_TRUE(test::IsLostConnectionNumber(error.ErrorNumber())) << error.what();
   }
   EXPECT_TRUE(killed);
   connection.OnNotifyListeners = nullptr;

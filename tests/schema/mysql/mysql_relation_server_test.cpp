@@ -14,6 +14,7 @@
 #include "schema/mysql/mysql_relation.h"
 #include "schema/mysql/mysql_view.h"
 #include "schema/schema_exceptions.h"
+#include "support/lost_connection.h"
 
 namespace quelmo {
 namespace {
@@ -445,7 +446,7 @@ TEST_F(MySQLRelationServerTest, ALostConnectionFailsTheLoadAndKeepsNoList) {
     typed->GetColumns();
     ADD_FAILURE() << "a load on a killed connection succeeded";
   } catch (const EDatabaseError& error) {
-    EXPECT_TRUE(error.ErrorNumber() == 2013 || error.ErrorNumber() == 2006)
+    EXPECT_TRUE(test::IsLostConnectionNumber(error.ErrorNumber()))
         << error.ErrorNumber() << " " << error.what();
   }
   hostile_->Connection().Disconnect();

@@ -17,6 +17,7 @@
 #include "schema/mysql/mysql_trigger.h"
 #include "schema/mysql/mysql_udf.h"
 #include "schema/schema_exceptions.h"
+#include "support/lost_connection.h"
 
 namespace quelmo {
 namespace {
@@ -346,7 +347,7 @@ TEST_F(MySQLRoutineTextServerTest, ALostConnectionKeepsNoTextAndTheNextUseReadsI
     routine->GetSourceText();
     ADD_FAILURE() << "a read on a killed connection succeeded";
   } catch (const EDatabaseError& error) {
-    EXPECT_TRUE(error.ErrorNumber() == 2013 || error.ErrorNumber() == 2006)
+    EXPECT_TRUE(test::IsLostConnectionNumber(error.ErrorNumber()))
         << error.ErrorNumber() << " " << error.what();
   }
   schema->Connection().Disconnect();

@@ -16,6 +16,7 @@
 #include "schema/mysql/mysql_routine.h"
 #include "schema/mysql/mysql_table.h"
 #include "schema/mysql/mysql_trigger.h"
+#include "support/lost_connection.h"
 
 namespace quelmo {
 namespace {
@@ -353,7 +354,7 @@ TEST_F(MySQLSchemaServerTest, ALostConnectionFailsTheLoadAndKeepsNoList) {
         (schema.*load)();
         ADD_FAILURE() << "a load on a killed connection succeeded";
       } catch (const EDatabaseError& error) {
-        EXPECT_TRUE(error.ErrorNumber() == 2013 || error.ErrorNumber() == 2006)
+        EXPECT_TRUE(test::IsLostConnectionNumber(error.ErrorNumber()))
             << error.ErrorNumber() << " " << error.what();
       }
     }
