@@ -17,6 +17,7 @@
 #include "app/debug/debug_start_trigger.h"
 #include "app/debug/debugger_actions.h"
 #include "app/debug/edit_procedure_param_values.h"
+#include "app/dialogs/message_window.h"
 #include "app/dialogs/wait_dialog.h"
 #include "db/connection.h"
 #include "db/cursor.h"
@@ -142,6 +143,7 @@ TDebugSession::TDebugSession(QMainWindow& window, TDebuggerActions& actions, QTa
     return AskInDialog(text, type, buttons);
   };
   Notify = [](const QString& text, TMsgDlgType type) { ShowMessageDSA(text, type); };
+  NotifyStartFailure = [](const QString& text) { ShowMessageWindow(text, 2); };
   ShowInputDialog = [](QWidget& dialog) {
     return static_cast<QDialog&>(dialog).exec() == QDialog::Accepted;
   };
@@ -360,7 +362,7 @@ void TDebugSession::Start(IXNR_SchemaObject* object) {
 }
 
 void TDebugSession::FailStart(const QString& text) {
-  Notify(text, mtError);
+  NotifyStartFailure(text);
   // Nothing of the start stays behind: a later start finds a clean debugger.
   CloseDebugView();
 }

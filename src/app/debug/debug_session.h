@@ -129,6 +129,8 @@ class TDebugSession : public QObject {
   // What the user is asked and told; tests answer and record here.
   std::function<TModalResult(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)> Ask;
   std::function<void(const QString& text, TMsgDlgType type)> Notify;
+  // A start that failed: the Messages window by default.
+  std::function<void(const QString& text)> NotifyStartFailure;
   // The debugging connection was found lost: the debug view has ended, and the window lets its
   // registration go (it never reconnects by itself). Unset, the broken run stays in the view
   // until reset or stopped.

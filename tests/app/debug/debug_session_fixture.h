@@ -44,6 +44,7 @@ class DebugSessionTest : public MainWindowDemoTest {
       return answer;
     };
     session.Notify = [this](const QString& text, TMsgDlgType) { notices_ << text; };
+    session.NotifyStartFailure = [this](const QString& text) { notices_ << text; };
     session.ShowInputDialog = [this](QWidget& dialog) {
       auto* values = dynamic_cast<TfrmEditProcedureParamValues*>(&dialog);
       if (values == nullptr) {

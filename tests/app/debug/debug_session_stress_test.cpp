@@ -37,6 +37,7 @@ class DebugSessionStressTest : public MainWindowDemoTest {
     TDebugSession& session = Session();
     session.Ask = [](const QString&, TMsgDlgType, TMsgDlgButtons) { return mrYes; };
     session.Notify = [this](const QString& text, TMsgDlgType) { notices_ << text; };
+    session.NotifyStartFailure = [this](const QString& text) { notices_ << text; };
     session.ShowInputDialog = [this](QWidget& dialog) {
       static_cast<TfrmEditProcedureParamValues&>(dialog).Grid()->SetRow(0, limit_, false);
       return true;
