@@ -34,6 +34,7 @@
 #include "debugger/mysql/mysql_start_values.h"
 #include "debugger/mysql/parser/stored_function_calls.h"
 #include "foundation/assertion.h"
+#include "schema/interface_list.h"
 #include "schema/schema_container_interfaces.h"
 #include "schema/schema_interfaces.h"
 #include "schema/schema_routine_interfaces.h"
@@ -144,6 +145,9 @@ TDebugSession::TDebugSession(QMainWindow& window, TDebuggerActions& actions, QTa
   };
   Notify = [](const QString& text, TMsgDlgType type) { ShowMessageDSA(text, type); };
   NotifyStartFailure = [](const QString& text) { ShowMessageWindow(text, 2); };
+  ChooseObjects = [](const TObjectList& available, TObjectList& selected) {
+    return SelectObjects(available, selected);
+  };
   ShowInputDialog = [](QWidget& dialog) {
     return static_cast<QDialog&>(dialog).exec() == QDialog::Accepted;
   };
@@ -327,6 +331,25 @@ void TDebugSession::OpenAdditionalRoutine(IXNR_SchemaObject* object) {
     ShowError(ErrorText(std::current_exception()));
   }
   RefreshBreakpoints();
+}
+
+void TDebugSession::OpenAdditionalRoutines() {
+  if (running_ || !HasDebugView() || schema_ == nullptr) return;
+  const std::shared_ptr<IXNR_Database> database = schema_->GetDatabase();
+  IXNR_SchemaOptions* options = schema_->GetSchemaOptions();
+  if (database == nullptr || options == nullptr) return;
+  TObjectList available;
+  for (TXNR_ObjectType type : {TXNR_ObjectType::Procedure, TXNR_ObjectType::Function,
+                               TXNR_ObjectType::Module}) {
+    if (type != TXNR_ObjectType::Procedure && !options->SupportsObjectType(type)) continue;
+    // The list views objects that their schemas own.
+    const std::unique_ptr<TXNR_InterfaceList> objects = database->GetAllSchemaObjects(type);
+    for (int i = 0; i < objects->Count(); ++i) available.push_back(objects->GetItem(i));
+  }
+  TObjectList selected;
+  if (!ChooseObjects(available, selected)) return;
+  for (IXNR_BaseInterface* object : selected)
+    OpenAdditionalRoutine(dynamic_cast<IXNR_SchemaObject*>(object));
 }
 
 void TDebugSession::Start(IXNR_SchemaObject* object) {
@@ -949,7 +972,8 @@ void TDebugSession::UpdateActions() {
   actions_.Get(QStringLiteral("aDebugPause"))->setEnabled(view && running_);
   actions_.Get(QStringLiteral("aCommit"))->setEnabled(view && !running_ && can_commit_);
   actions_.Get(QStringLiteral("aRollback"))->setEnabled(view && !running_ && can_commit_);
-  for (const char* name : {"aDebugEvaluate", "aDebugAddWatch", "aOpen"})
+  actions_.Get(QStringLiteral("aOpen"))->setEnabled(idle);
+  for (const char* name : {"aDebugEvaluate", "aDebugAddWatch"})
     actions_.Get(QLatin1String(name))->setEnabled(false);
   emit StateChanged();
 }

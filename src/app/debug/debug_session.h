@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/base/dsa_dialogs.h"
+#include "app/dialogs/select_objects.h"
 #include "debugger/debug_command_runner.h"
 #include "debugger/mysql/parser/routine_parser.h"
 
@@ -80,6 +81,9 @@ class TDebugSession : public QObject {
   // Opens a procedure or function of the debugging connection in a tab of its own (its
   // breakpoints stop runs that trace into it); an open one's tab is made active.
   void OpenAdditionalRoutine(IXNR_SchemaObject* object);
+  // Offers every procedure and function of the debugged database (modules where the schema has
+  // them) and opens a page for each one chosen; one already open keeps its page.
+  void OpenAdditionalRoutines();
   // Whether a double-click on the object opens it beside the debugged one: a procedure or
   // function on the debugging connection. Anything else starts a new debugging run.
   bool OpensAsAdditional(IXNR_SchemaObject* object) const;
@@ -129,6 +133,8 @@ class TDebugSession : public QObject {
   // What the user is asked and told; tests answer and record here.
   std::function<TModalResult(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)> Ask;
   std::function<void(const QString& text, TMsgDlgType type)> Notify;
+  // Picks the routines to open from those offered: the Select Objects dialog by default.
+  std::function<bool(const TObjectList& available, TObjectList& selected)> ChooseObjects;
   // A start that failed: the Messages window by default.
   std::function<void(const QString& text)> NotifyStartFailure;
   // The debugging connection was found lost: the debug view has ended, and the window lets its

@@ -228,6 +228,7 @@ void TfrmMain::ConnectActions() {
     if (IXNR_SchemaObject* object = FocusedDebuggableObject()) session_->StartDebugObject(object);
   });
   on("aRoutineOpen", [this] { session_->OpenAdditionalRoutine(FocusedDebuggableObject()); });
+  on("aOpen", [this] { session_->OpenAdditionalRoutines(); });
   on("aDebugStepOver", [this] { session_->StepOver(); });
   on("aDebugTraceInto", [this] { session_->TraceInto(); });
   on("aDebugStepOut", [this] { session_->StepOut(); });
