@@ -99,6 +99,16 @@ TDebugSelectIntoDMLStatement::TDebugSelectIntoDMLStatement(const TSourceInfo* so
 
 void TDebugSelectIntoDMLStatement::Execute() {
   TDebugProcedure& root = Root();
+  if (References && IntoAt) {
+    std::vector<TDebugVariable*> targets;
+    for (const std::string& name : Targets) targets.push_back(root.FindVariable(name));
+    if (const auto counts =
+            root.SelectIntoByServer(Text, *IntoAt, *References, targets, executed_sql_)) {
+      RowCount = counts->RowCount;
+      root.AfterRowsSelected(counts->FoundRows);
+      return;
+    }
+  }
   executed_sql_ = PrepareSql();
   TDebugStatementResult result = root.RunDataStatement(executed_sql_);
   if (result.ResultSets.size() != 1) {

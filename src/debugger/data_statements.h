@@ -70,6 +70,8 @@ class TDebugSelectIntoDMLStatement : public TDebugDMLStatement, public IOutputPa
   void Execute() override;
   const std::vector<std::string>& GetOutputParams() const override { return Targets; }
   std::vector<std::string> Targets;
+  // Where the INTO clause stood in Text, when known: the server may then run it as written.
+  std::optional<std::size_t> IntoAt;
 
  protected:
   // The one row arrived: its values go to the targets.
@@ -118,6 +120,8 @@ class TDebugCursorFetchStatement : public TDebugCursorStatement, public IOutputP
   void Execute() override;
   const std::vector<std::string>& GetOutputParams() const override { return Targets; }
   std::vector<std::string> Targets;
+  // Where the INTO clause stood in Text, when known: the server may then run it as written.
+  std::optional<std::size_t> IntoAt;
 };
 
 class TDebugCursorCloseStatement : public TDebugCursorStatement {

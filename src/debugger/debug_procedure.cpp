@@ -194,11 +194,13 @@ void TDebugProcedure::TakeCountersFrom(TDebugProcedure& other) {
   if (other.UsesFoundRows()) uses_found_rows_ = true;
 }
 
-void TDebugProcedure::AfterRowsSelected() {
+void TDebugProcedure::AfterRowsSelected(std::optional<std::int64_t> found_rows) {
   if (!UsesFoundRows()) return;
-  const TDebugStatementResult result = RunDataStatement("SELECT FOUND_ROWS()");
-  const TSqlValue& count = result.ResultSets.at(0).Rows.at(0).at(0);
-  SetSpecialVariable("FOUND_ROWS", count.AsInt64());
+  if (!found_rows) {
+    const TDebugStatementResult result = RunDataStatement("SELECT FOUND_ROWS()");
+    found_rows = result.ResultSets.at(0).Rows.at(0).at(0).AsInt64();
+  }
+  SetSpecialVariable("FOUND_ROWS", *found_rows);
 }
 
 void TDebugProcedure::DoOutputResults(const TDebugResultSet& result) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "db/sql_value.h"
 #include "debugger/begin_end_block.h"
 #include "debugger/call_stack.h"
+#include "debugger/debug_routines.h"
 #include "debugger/evaluation_scope.h"
 #include "schema/schema_types.h"
 
@@ -139,7 +141,22 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // Stores the value of the expression into the variable (SET, DEFAULT, RETURN). When the
   // evaluation fails the variable is NULL, or keeps its value when the statement failed before
   // it evaluated anything (FailsBeforeEvaluation), as the server leaves it.
-  void AssignExpression(TDebugVariable& variable, std::string_view expression);
+  virtual void AssignExpression(TDebugVariable& variable, std::string_view expression);
+  // What a SELECT ... INTO leaves for ROW_COUNT() and FOUND_ROWS().
+  struct TSelectIntoCounts {
+    std::int64_t RowCount = 0;
+    std::int64_t FoundRows = 0;
+  };
+  // A SELECT ... INTO run by the server, which stores into the targets itself: `text` is the
+  // SELECT without its INTO clause, which stood at `into_at`; `executed_sql` gets what was
+  // sent. Empty where the server cannot hold every target: the engine then runs the SELECT
+  // and stores its row.
+  virtual std::optional<TSelectIntoCounts> SelectIntoByServer(
+      std::string_view /*text*/, std::size_t /*into_at*/,
+      std::span<const TVariableReference> /*references*/,
+      std::span<TDebugVariable* const> /*targets*/, std::string& /*executed_sql*/) {
+    return std::nullopt;
+  }
   // Whether the routine's sql_mode is strict: an over-long store fails instead of warning.
   virtual bool IsStrictMode() const { return false; }
   // Whether the server raises the error before it evaluates (a missing table or column).
@@ -162,7 +179,8 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   std::string PrepareText(std::string_view text);
   // A SELECT of the routine has run (with or without INTO, or a cursor's OPEN): FOUND_ROWS()
   // is the server's count for it, read once when the routine uses FOUND_ROWS() at all.
-  void AfterRowsSelected();
+  // With the count already known it is taken as it stands.
+  void AfterRowsSelected(std::optional<std::int64_t> found_rows = std::nullopt);
   // A result set the routine returns to its caller (a SELECT without INTO, a callee's).
   void DoOutputResults(const TDebugResultSet& result);
 

@@ -162,12 +162,17 @@ MYSQL* TMySQLClient::Handle() {
 }
 
 TMySQLOutcome TMySQLClient::Query(std::string_view sql) {
+  TMySQLOutcome outcome;
+  QueryInto(sql, outcome);
+  return outcome;
+}
+
+void TMySQLClient::QueryInto(std::string_view sql, TMySQLOutcome& outcome) {
   Lock lock(mutex_);
   MYSQL* handle = Handle();
   ++statements_sent_;
   TStatementScope running(*this);
   if (mysql_real_query(handle, sql.data(), sql.size()) != 0) RaiseError();
-  TMySQLOutcome outcome;
   for (;;) {
     MYSQL_RES* result = mysql_store_result(handle);
     // No result is also what a connection lost while the rows arrive looks like (the field
@@ -190,7 +195,6 @@ TMySQLOutcome TMySQLClient::Query(std::string_view sql) {
     if (next > 0) RaiseError();
   }
   outcome.warning_count = mysql_warning_count(handle);
-  return outcome;
 }
 
 void TMySQLClient::Ping() {

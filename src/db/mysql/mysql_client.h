@@ -91,6 +91,8 @@ class TMySQLClient {
 
   // Runs one statement over the text protocol; the length is explicit, so NUL bytes survive.
   TMySQLOutcome Query(std::string_view sql);
+  // Query into `outcome`: the results that arrived before an error stay there.
+  void QueryInto(std::string_view sql, TMySQLOutcome& outcome);
   void Ping();
   void Commit();
   void Rollback();

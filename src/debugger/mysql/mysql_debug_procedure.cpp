@@ -197,7 +197,8 @@ void TDebugProcedureMySQL::EndRun() {
 }
 
 mysql::TMySQLOutcome TDebugProcedureMySQL::RunWith(
-    const std::function<mysql::TMySQLOutcome(mysql::TMySQLClient&)>& send) {
+    const std::function<void(mysql::TMySQLClient&, mysql::TMySQLOutcome&)>& send,
+    const std::function<void(const mysql::TMySQLOutcome&)>& failed) {
   ApplySessionSettings();
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(&GetConnection()).Client();
   std::vector<TDebugCondition> warnings;
@@ -205,8 +206,9 @@ mysql::TMySQLOutcome TDebugProcedureMySQL::RunWith(
   {
     std::lock_guard lock(client.Mutex());
     try {
-      outcome = send(client);
+      send(client, outcome);
     } catch (const mysql::EMyError& error) {
+      if (failed && !mysql::IsClientErrorNumber(error.ErrorNumber())) failed(outcome);
       RaiseAsRoutineCondition(error);
     }
     if (outcome.warning_count > 0) warnings = ReadMySQLWarnings(client);
@@ -216,12 +218,14 @@ mysql::TMySQLOutcome TDebugProcedureMySQL::RunWith(
 }
 
 mysql::TMySQLOutcome TDebugProcedureMySQL::RunStatement(std::string_view sql) {
-  return RunWith([sql](mysql::TMySQLClient& client) { return client.Query(sql); });
+  return RunWith([sql](mysql::TMySQLClient& client, mysql::TMySQLOutcome& outcome) {
+    client.QueryInto(sql, outcome);
+  });
 }
 
 mysql::TMySQLOutcome TDebugProcedureMySQL::RunPrepared(std::string_view sql,
                                                        const std::vector<TSqlValue>& params) {
-  return RunWith([sql, &params](mysql::TMySQLClient& client) {
+  return RunWith([sql, &params](mysql::TMySQLClient& client, mysql::TMySQLOutcome& outcome) {
     mysql::TMySQLPreparedStatement statement(client);
     if (!statement.Prepare(sql)) {
       throw EDebuggerInternalError("The server cannot prepare: " + std::string(sql));
@@ -229,7 +233,7 @@ mysql::TMySQLOutcome TDebugProcedureMySQL::RunPrepared(std::string_view sql,
     std::vector<mysql::TMySQLBindValue> binds;
     binds.reserve(params.size());
     for (const TSqlValue& value : params) binds.push_back(mysql::ValueToBind(value));
-    return statement.Execute(binds);
+    outcome = statement.Execute(binds);
   });
 }
 
@@ -281,9 +285,18 @@ mysql::TMySQLResultSet TDebugProcedureMySQL::SelectRow(const std::string& sql) {
   return std::move(outcome.results[0]);
 }
 
+std::optional<TSqlValue> TDebugProcedureMySQL::ClientLiteral(std::string_view expression) const {
+  std::optional<TSqlValue> literal = MySQLLiteralValue(expression);
+  if (literal && literal->Kind() == TSqlValueKind::Text && literal->AsText().empty() &&
+      SqlModeHas(SqlMode, "EMPTY_STRING_IS_NULL")) {
+    return TSqlValue::Null();
+  }
+  return literal;
+}
+
 TSqlValue TDebugProcedureMySQL::Evaluate(std::string_view text, const TDebugDatatype* type) {
   const std::string_view expression = ExpressionText(text);
-  if (auto literal = MySQLLiteralValue(expression)) return std::move(*literal);
+  if (auto literal = ClientLiteral(expression)) return std::move(*literal);
   const std::size_t earlier = StatementConditionCount();
   TMySQLVariableFrame frame(*this);
   const mysql::TMySQLResultSet row =
@@ -333,6 +346,87 @@ void TDebugProcedureMySQL::AssignUserVariable(std::string_view name, std::string
   TMySQLVariableFrame frame(*this);
   RunStatement(frame.Wrap("SET @" + QuoteMySQLIdentifier(bare) + " = " +
                           frame.Expression(ExpressionText(expression))));
+}
+
+void TDebugProcedureMySQL::AssignExpression(TDebugVariable& variable, std::string_view text) {
+  const std::string_view expression = ExpressionText(text);
+  TMySQLVariableFrame frame(*this);
+  if (!frame.Holds(variable) || ClientLiteral(expression)) {
+    TDebugProcedure::AssignExpression(variable, text);
+    return;
+  }
+  const std::string value = frame.Expression(expression);
+  if (frame.NameTakenBesides(variable)) {
+    TDebugProcedure::AssignExpression(variable, text);
+    return;
+  }
+  frame.Add(variable);
+  TDebugVariable* const targets[] = {&variable};
+  StoreByServer(frame, "SET " + QuoteMySQLIdentifier(variable.Name) + " = " + value, targets, "");
+}
+
+std::optional<TDebugProcedure::TSelectIntoCounts> TDebugProcedureMySQL::SelectIntoByServer(
+    std::string_view text, std::size_t into_at, std::span<const TVariableReference> references,
+    std::span<TDebugVariable* const> targets, std::string& executed_sql) {
+  TMySQLVariableFrame frame(*this);
+  std::string into = " INTO ";
+  for (const TDebugVariable* target : targets) {
+    if (target == nullptr || !frame.Holds(*target)) return std::nullopt;
+    if (into.size() > 6) into += ", ";
+    into += QuoteMySQLIdentifier(target->Name);
+  }
+  into += ' ';
+  std::vector<TVariableReference> moved(references.begin(), references.end());
+  for (TVariableReference& reference : moved) {
+    if (reference.Begin < into_at) continue;
+    reference.Begin += into.size();
+    reference.End += into.size();
+  }
+  const std::string written =
+      std::string(text.substr(0, into_at)) + into + std::string(text.substr(into_at));
+  const std::string statement = frame.Statement(written, moved);
+  for (TDebugVariable* target : targets) {
+    if (frame.NameTakenBesides(*target)) return std::nullopt;
+    frame.Add(*target);
+  }
+  BeginTableStatement(text);
+  const mysql::TMySQLRow row =
+      StoreByServer(frame, statement, targets, ", ROW_COUNT(), FOUND_ROWS()", &executed_sql);
+  return TSelectIntoCounts{std::stoll(row.at(targets.size()).value_or("0")),
+                           std::stoll(row.at(targets.size() + 1).value_or("0"))};
+}
+
+mysql::TMySQLRow TDebugProcedureMySQL::StoreByServer(const TMySQLVariableFrame& frame,
+                                                     std::string_view statement,
+                                                     std::span<TDebugVariable* const> targets,
+                                                     std::string_view more, std::string* sent) {
+  std::string names;
+  for (const TDebugVariable* target : targets) {
+    if (!names.empty()) names += ", ";
+    names += QuoteMySQLIdentifier(target->Name);
+  }
+  // A failing store leaves its targets as the server does (the failing one NULL, the earlier
+  // ones stored): the handler reads them, then passes the error on.
+  const std::string sql = frame.Wrap("BEGIN DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SELECT " +
+                                     names + "; RESIGNAL; END; " + std::string(statement) +
+                                     "\n; END; SELECT " + names + std::string(more));
+  if (sent != nullptr) *sent = sql;
+  auto take = [&targets](const mysql::TMySQLOutcome& outcome) {
+    if (outcome.results.empty() || outcome.results.back().rows.size() != 1) return;
+    const mysql::TMySQLResultSet& read = outcome.results.back();
+    for (std::size_t i = 0; i < targets.size() && i < read.columns.size(); ++i) {
+      targets[i]->Value = mysql::CellToValue(read.columns[i], read.rows[0][i]);
+    }
+  };
+  const mysql::TMySQLOutcome outcome = RunWith(
+      [&sql](mysql::TMySQLClient& client, mysql::TMySQLOutcome& into) {
+        client.QueryInto(sql, into);
+      },
+      take);
+  Assert(!outcome.results.empty() && outcome.results.back().rows.size() == 1,
+         "A store without the row of its targets");
+  take(outcome);
+  return outcome.results.back().rows[0];
 }
 
 bool TDebugProcedureMySQL::FailsBeforeEvaluation(const EDebuggerServerRuntimeError& error) const {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,7 @@ namespace mysql {
 class TMySQLClient;
 }  // namespace mysql
 class TXNR_MySQLConnection;
+class TMySQLVariableFrame;
 
 class TDebugProcedureMySQL;
 
@@ -51,6 +54,13 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   std::pair<TSqlValue, int> EvaluateSimpleCase(std::string_view value,
                                                const std::vector<std::string>& whens) override;
   void AssignUserVariable(std::string_view name, std::string_view expression) override;
+  // On MariaDB a SET of a variable of the routine's frame is the server's own SET, inside the
+  // frame: the server converts, rounds, warns and fails as it does natively.
+  void AssignExpression(TDebugVariable& variable, std::string_view expression) override;
+  std::optional<TSelectIntoCounts> SelectIntoByServer(std::string_view text, std::size_t into_at,
+                                                      std::span<const TVariableReference> references,
+                                                      std::span<TDebugVariable* const> targets,
+                                                      std::string& executed_sql) override;
   bool FailsBeforeEvaluation(const EDebuggerServerRuntimeError& error) const override;
   bool IsTemporaryTable(const std::string& table) override;
   void SessionVariablesSet() override;
@@ -86,9 +96,19 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   // The savepoints of the run, before its first statement.
   void StartRun(TXNR_MySQLConnection& connection);
   mysql::TMySQLResultSet SelectRow(const std::string& sql);
-  // Runs `send` under the routine's settings, its warnings read while the client is held.
+  // Runs `send` under the routine's settings, its warnings read while the client is held. On a
+  // server error `failed` sees what arrived before it, then the error is raised.
   mysql::TMySQLOutcome RunWith(
-      const std::function<mysql::TMySQLOutcome(mysql::TMySQLClient&)>& send);
+      const std::function<void(mysql::TMySQLClient&, mysql::TMySQLOutcome&)>& send,
+      const std::function<void(const mysql::TMySQLOutcome&)>& failed = {});
+  // A literal the client reads as the server would, without a round trip.
+  std::optional<TSqlValue> ClientLiteral(std::string_view expression) const;
+  // Runs `statement`, which stores into `targets` (added to the frame), inside the frame and
+  // takes the targets' values as the server left them, also when the statement fails. The
+  // row read back holds the targets, then `more` (a text of ", item" select items).
+  mysql::TMySQLRow StoreByServer(const TMySQLVariableFrame& frame, std::string_view statement,
+                                 std::span<TDebugVariable* const> targets, std::string_view more,
+                                 std::string* sent = nullptr);
 
   // The savepoint a failing function run goes back to: one per call depth, so a traced function
   // called by a traced function keeps the caller's.

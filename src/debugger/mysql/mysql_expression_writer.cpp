@@ -258,7 +258,7 @@ static std::string WriteReplacements(IDebugEvaluationScope& scope, std::string_v
            reference.End <= text.size());
     TDebugVariable& variable = *reference.Variable;
     variable.AssignedNotRead = false;
-    if (frame != nullptr && variable.Slot >= 0 && !variable.TypeText.empty()) {
+    if (frame != nullptr && frame->Holds(variable)) {
       // The server reads the declared variable itself, named as the routine names it: a
       // variable read as a select item names its column by the text as written.
       frame->Add(variable);

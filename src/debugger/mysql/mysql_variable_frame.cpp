@@ -1,5 +1,7 @@
 #include "debugger/mysql/mysql_variable_frame.h"
 
+#include <algorithm>
+
 #include "db/mysql/mysql_client.h"
 #include "db/mysql/mysql_connection.h"
 #include "debugger/debug_variable.h"
@@ -8,6 +10,7 @@
 #include "debugger/mysql/mysql_expression_writer.h"
 #include "debugger/mysql/mysql_variable_literal.h"
 #include "schema/mysql/mysql_identifier.h"
+#include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
 
 namespace quelmo {
@@ -24,8 +27,18 @@ std::string TMySQLVariableFrame::Statement(std::string_view text,
   return WriteVariablesIntoText(scope_, text, references, available_ ? this : nullptr);
 }
 
+bool TMySQLVariableFrame::Holds(const TDebugVariable& variable) const {
+  return available_ && variable.Slot >= 0 && !variable.TypeText.empty();
+}
+
+bool TMySQLVariableFrame::NameTakenBesides(const TDebugVariable& variable) const {
+  return std::any_of(slots_.begin(), slots_.end(), [&](const TDebugVariable* other) {
+    return other != nullptr && other != &variable && SameTextAscii(other->Name, variable.Name);
+  });
+}
+
 void TMySQLVariableFrame::Add(const TDebugVariable& variable) {
-  Assert(variable.Slot >= 0, "A variable outside the routine's frame");
+  Assert(Holds(variable), "A variable outside the routine's frame");
   const auto slot = static_cast<std::size_t>(variable.Slot);
   if (slots_.size() <= slot) slots_.resize(slot + 1, nullptr);
   slots_[slot] = &variable;

@@ -29,8 +29,14 @@ class TMySQLVariableFrame {
   std::string Expression(std::string_view text);
   std::string Statement(std::string_view text, std::span<const TVariableReference> references);
 
-  // A variable in the routine's frame (Slot >= 0) the statement reads.
+  // Whether the variable can be declared in the frame: a variable of the routine's frame
+  // (Slot >= 0) with its declared type, on a server that runs anonymous blocks.
+  bool Holds(const TDebugVariable& variable) const;
+  // A variable the statement reads or stores into; it must be one the frame holds.
   void Add(const TDebugVariable& variable);
+  // Whether another variable of the same name was added (an outer one hidden by the
+  // variable where the routine declares it): one block cannot declare both.
+  bool NameTakenBesides(const TDebugVariable& variable) const;
 
   // The statement alone when no variable is read, else inside its block.
   std::string Wrap(std::string_view statement) const;

@@ -269,6 +269,7 @@ void TMySQLDataStatementForms::ParseSelect(TMySQLRoutineParser& parser,
   std::vector<std::string> targets = ReadTargets(parser, parent, end);
   TParsedText after = parser.ReadText(parent, parser.Index, end, parser.Index);
   std::string text = before.Text;
+  const std::size_t into_at = text.size();
   if (!after.Text.empty()) {
     const std::size_t shift = text.size() + 1;
     text += " " + after.Text;
@@ -281,6 +282,7 @@ void TMySQLDataStatementForms::ParseSelect(TMySQLRoutineParser& parser,
   auto& statement =
       AddDebugStatement<TDebugSelectIntoDMLStatement>(parent, source, text, std::move(targets));
   statement.Expression = text;
+  statement.IntoAt = into_at;
   SetStatementText(parser, statement, std::move(before));
 }
 
