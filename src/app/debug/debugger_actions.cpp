@@ -52,7 +52,7 @@ const TActionSpec kActions[] = {
     {"aSearchFindNext", "Find Next", "F3", "Find Next", 33, false},
     {"aSearchFindInDatabase", "Find in Database...", "Shift+Ctrl+F", "Find Text in Database", 34,
      false, false},
-    {"aSearchOpenSearchBar", "Quick Find", "Shift+F", "Open Find Text Bar", 32, true},
+    {"aSearchOpenSearchBar", "Quick Find", "Ctrl+Alt+F", "Open Find Text Bar", 32, true},
     {"aMenuHelp", "Contents...", "F1", "", -1, true},
     {"aMenuAbout", "About...", "", "", -1, true},
     {"aMenuExit", "Exit", "Ctrl+Q", "", -1, true},

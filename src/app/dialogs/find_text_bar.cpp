@@ -1,6 +1,7 @@
 #include "app/dialogs/find_text_bar.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +43,15 @@ TFindTextBar::TFindTextBar(QWidget* parent) : QWidget(parent) {
   connect(edFindText_, &QLineEdit::textChanged, this,
           [this](const QString& text) { emit TextChanged(text.trimmed()); });
   hide();
+}
+
+void TFindTextBar::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  hide();
+  if (parentWidget() != nullptr) parentWidget()->setFocus();
 }
 
 void TFindTextBar::Open() {

@@ -1,9 +1,11 @@
 // pnlFindText: the quick-find bar under the routine pages, hidden until Quick Find opens it.
-// It searches the current routine's source once there is one; until then it only takes text.
+// The main window searches the current page's editor with its text: anew from the start as the
+// text changes, onwards by Next and back by Previous.
 #pragma once
 
 #include <QWidget>
 
+class QKeyEvent;
 class QLineEdit;
 class QToolButton;
 class QPushButton;
@@ -19,6 +21,10 @@ class TFindTextBar : public QWidget {
   QLineEdit* Edit() const { return edFindText_; }
   // Shows the bar and focuses its edit.
   void Open();
+
+ protected:
+  // Esc closes the bar.
+  void keyPressEvent(QKeyEvent* event) override;
 
  signals:
   void FindNext(const QString& text);

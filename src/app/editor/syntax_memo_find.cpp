@@ -52,8 +52,7 @@ bool TSyntaxMemoFindDialog::Execute() {
     NotFound();
     return false;
   }
-  from_scope_start_ = (Options & kFindEntireScope) != 0;
-  return FindNext();
+  return (Options & kFindEntireScope) != 0 ? FindFirst() : FindNext();
 }
 
 bool TSyntaxMemoFindDialog::FindNext() {
@@ -76,6 +75,11 @@ bool TSyntaxMemoFindDialog::FindNext() {
   Send(*editor_, QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(found.begin),
        found.end);
   return true;
+}
+
+bool TSyntaxMemoFindDialog::FindFirst() {
+  from_scope_start_ = true;
+  return FindNext();
 }
 
 int TSyntaxMemoFindDialog::SearchAll() {
@@ -140,6 +144,7 @@ void TSyntaxMemoFindDialog::ClearMarks() {
 }
 
 void TSyntaxMemoFindDialog::NotFound() const {
+  if (!ReportNotFound) return;
   ShowMessageDSA(QString(NotFoundText).replace(QLatin1String("%s"), Text), mtInformation);
 }
 

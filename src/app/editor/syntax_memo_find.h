@@ -21,6 +21,8 @@ class TSyntaxMemoFindDialog : public TFindDialogComponent {
   TSyntaxMemoFindDialog();
 
   QString NotFoundText = QStringLiteral("Search string '%s' not found.");
+  // Off for a search that runs as the user types: a miss then says nothing.
+  bool ReportNotFound = true;
   // Shows the dialog and answers its result; the main window shows TfrmTextFindDialog.
   std::function<int(TSyntaxMemoFindDialog&)> ShowDialog;
 
@@ -34,6 +36,8 @@ class TSyntaxMemoFindDialog : public TFindDialogComponent {
   // dialog asked for the entire scope, from the scope's start). Shows the dialog when there is
   // no search text yet. False when there is no match.
   bool FindNext();
+  // FindNext from the scope's start (its end when backward).
+  bool FindFirst();
   // Marks every match in the scope with kFoundIndicator; answers how many.
   int SearchAll();
 

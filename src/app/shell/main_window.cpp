@@ -85,6 +85,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TfrmQuelmoMainForm(parent) {
   CreateDockPanels();
   ConnectActions();
   ConnectFindActions();
+  ConnectFindBar();
   // The first use of the manager reads "databases.xml".
   model_->LoadRegistrations();
   UpdateNodeActions();
@@ -276,6 +277,30 @@ void TfrmMain::ConnectFindActions() {
   };
   connect(qApp, &QApplication::focusChanged, this, update);
   update();
+}
+
+void TfrmMain::ConnectFindBar() {
+  quick_find_ = std::make_unique<TSyntaxMemoFindDialog>();
+  quick_find_->ReportNotFound = false;
+  quick_find_->TakeTextFromEditor = false;
+  auto search = [this](const QString& text, unsigned options, bool from_start) {
+    QWidget* page = pcRoutines_->currentWidget();
+    QsciScintilla* editor = page != nullptr ? page->findChild<QsciScintilla*>() : nullptr;
+    if (editor == nullptr || text.isEmpty()) return;
+    quick_find_->SetEditor(editor);
+    quick_find_->Text = text;
+    quick_find_->Options = options;
+    if (from_start)
+      quick_find_->FindFirst();
+    else
+      quick_find_->FindNext();
+  };
+  connect(pnlFindText_, &TFindTextBar::TextChanged, this,
+          [search](const QString& text) { search(text, 0, true); });
+  connect(pnlFindText_, &TFindTextBar::FindNext, this,
+          [search](const QString& text) { search(text, 0, false); });
+  connect(pnlFindText_, &TFindTextBar::FindPrevious, this,
+          [search](const QString& text) { search(text, kFindBackward, false); });
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

@@ -96,6 +96,8 @@ class TfrmMain : public TfrmQuelmoMainForm {
   void ConnectActions();
   // Find and Find Next work on the focused syntax editor and are enabled while there is one.
   void ConnectFindActions();
+  // The quick-find bar searches the current page's editor.
+  void ConnectFindBar();
   void FreeWelcomeFrame();
   void UpdateNodeActions();
   void ShowTreePopup(const QModelIndex& index, const QPoint& global_position);
@@ -124,6 +126,7 @@ class TfrmMain : public TfrmQuelmoMainForm {
   QLabel* lblNothingToDebugYet_ = nullptr;
   TFindTextBar* pnlFindText_ = nullptr;
   std::unique_ptr<TSyntaxMemoFindDialog> dlgSyntaxMemoFind_;
+  std::unique_ptr<TSyntaxMemoFindDialog> quick_find_;
   QMenu* pmDatabases_ = nullptr;
   QMenu* pmRoutines_ = nullptr;
   QPointer<TfrmWelcomeFrame> welcome_frame_;

@@ -175,16 +175,19 @@ TEST_F(MainWindowLayoutTest, EveryVisibleActionIsInAMenuWithAMnemonic) {
   EXPECT_TRUE(Window().Actions().Get("aDBRegister")->isEnabled());
 }
 
-TEST_F(MainWindowLayoutTest, ShiftFOpensTheFindBarAndStillTypesACapitalFInIt) {
-  Window().DatabaseTreeView()->setFocus();
-  ASSERT_FALSE(Window().FindBar()->isVisible());
-  QTest::keyClick(Window().DatabaseTreeView(), Qt::Key_F, Qt::ShiftModifier);
+TEST_F(MainWindowLayoutTest, QuickFindHasAShortcutThatTypingLeavesAloneAndEscClosesIt) {
+  QTreeView* tree = Window().DatabaseTreeView();
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_F, Qt::ShiftModifier);
+  EXPECT_FALSE(Window().FindBar()->isVisible()) << "a capital F belongs to the tree";
+  QTest::keyClick(tree, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
   ASSERT_TRUE(Window().FindBar()->isVisible());
   QLineEdit* edit = Window().FindBar()->Edit();
   ASSERT_TRUE(edit->hasFocus());
   QTest::keyClicks(edit, "aF");
-  QTest::keyClick(edit, 'F', Qt::ShiftModifier);
-  EXPECT_EQ(edit->text(), "aFF");
+  EXPECT_EQ(edit->text(), "aF");
+  QTest::keyClick(edit, Qt::Key_Escape);
+  EXPECT_FALSE(Window().FindBar()->isVisible());
 }
 
 using MainWindowOfferTest = app_test::MainWindowTest;
