@@ -350,6 +350,11 @@ void TDebugProcedureMySQL::AssignUserVariable(std::string_view name, std::string
 
 void TDebugProcedureMySQL::AssignExpression(TDebugVariable& variable, std::string_view text) {
   const std::string_view expression = ExpressionText(text);
+  // SET v = DEFAULT stores the declared default again, NULL where there is none.
+  if (!variable.IsRowVariable && SameTextAscii(expression, "DEFAULT")) {
+    AssignExpression(variable, variable.DefaultText.empty() ? "NULL" : variable.DefaultText);
+    return;
+  }
   TMySQLVariableFrame frame(*this);
   if (!frame.Holds(variable) || ClientLiteral(expression)) {
     TDebugProcedure::AssignExpression(variable, text);

@@ -18,7 +18,7 @@ struct TypeName {
   std::int32_t default_length;
 };
 
-constexpr std::array<TypeName, 37> kTypeNames = {{
+constexpr std::array<TypeName, 49> kTypeNames = {{
     {"TINYINT", TXNR_Datatype::TinyInt, 0},
     {"SMALLINT", TXNR_Datatype::SmallInt, 0},
     {"MEDIUMINT", TXNR_Datatype::MediumInt, 0},
@@ -56,6 +56,20 @@ constexpr std::array<TypeName, 37> kTypeNames = {{
     {"SET", TXNR_Datatype::Set, 0},
     {"NCHAR", TXNR_Datatype::Char, 1},
     {"NVARCHAR", TXNR_Datatype::VarChar, 0},
+    // The server's synonyms.
+    {"INT1", TXNR_Datatype::TinyInt, 0},
+    {"INT2", TXNR_Datatype::SmallInt, 0},
+    {"INT3", TXNR_Datatype::MediumInt, 0},
+    {"MIDDLEINT", TXNR_Datatype::MediumInt, 0},
+    {"INT4", TXNR_Datatype::Integer, 0},
+    {"INT8", TXNR_Datatype::BigInt, 0},
+    {"FLOAT4", TXNR_Datatype::Float, 0},
+    {"FLOAT8", TXNR_Datatype::DoublePrecision, 0},
+    {"CHARACTER", TXNR_Datatype::Char, 1},
+    // Types of their own the engine stores only through the server.
+    {"UUID", TXNR_Datatype::Uniqueidentifier, 0},
+    {"INET6", TXNR_Datatype::Inet, 0},
+    {"POINT", TXNR_Datatype::Complex, 0},
 }};
 
 std::int32_t ToNumber(const TToken& token) {
