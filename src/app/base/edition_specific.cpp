@@ -127,6 +127,8 @@ QStringList CopyShippedFiles(const QString& shipped_folder) {
     const QString relative = source.relativeFilePath(file);
     // The demo database is for scripts/demo-server, not for the user's data folder.
     if (relative.startsWith(QLatin1String(kDemoFolderName) + QLatin1Char('/'))) continue;
+    // The help pages are read where they are shipped.
+    if (relative.startsWith(QLatin1String(kHelpFolderName) + QLatin1Char('/'))) continue;
     const QString target = DataFolderFile(relative);
     if (QFileInfo::exists(target)) continue;
     try {

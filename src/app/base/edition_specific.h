@@ -54,8 +54,11 @@ std::unique_ptr<TMySQLDebugger> CreateEditionDebugger();
 QString ShippedFilesFolder();
 // The shipped folder's sub-folder with the demo database; not copied.
 inline constexpr char kDemoFolderName[] = "demo";
+// The shipped help pages ("<context>.html"), read from where they are shipped.
+inline constexpr char kHelpFolderName[] = "help";
 // Copies every shipped file that the data folder lacks (keeping sub-folders; never the
-// resource bundle, which is read where it is, nor the demo folder) and leaves present ones alone.
+// resource bundle, which is read where it is, nor the demo and help folders) and leaves present
+// ones alone.
 // Answers a message per problem; start-up goes on without the files it could not copy.
 QStringList CopyShippedFiles(const QString& shipped_folder);
 

@@ -1,6 +1,7 @@
 #include "app/shell/start_up.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMetaObject>
 #include <QSplashScreen>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "app/base/dsa_storage.h"
 #include "app/base/edition_specific.h"
 #include "app/base/global_comps.h"
+#include "app/base/kx_help.h"
 #include "app/base/registration_file_problems.h"
 #include "app/base/resource_bundle.h"
 #include "app/editor/syntax_editor.h"
@@ -74,8 +76,11 @@ QStringList RegisterProgram(const TProgramFolders& folders) {
   DSADefaultStorageKey();
   RegisterMySQLSchemaType();
   InitDataFolders();
-  QStringList problems = CopyShippedFiles(
-      folders.shipped_folder.isEmpty() ? ShippedFilesFolder() : folders.shipped_folder);
+  const QString shipped =
+      folders.shipped_folder.isEmpty() ? ShippedFilesFolder() : folders.shipped_folder;
+  QStringList problems = CopyShippedFiles(shipped);
+  // The help pages are read where they are shipped.
+  TkxHelp::Instance()->SetApplicationHelpFile(QDir(shipped).filePath(QLatin1String(kHelpFolderName)));
   LoadResourceBundle(folders.bundle_folders);
   XNR_RegisterMySQLConnectivity();
   TDBRegistration::SetConnectionType(GetEditionConnectionType());
