@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/shell/registration_connector.h"
+#include "schema/datatype_names.h"
 #include "schema/interface_list.h"
 #include "search_test_product.h"
 
@@ -22,6 +23,10 @@ class TTreeParameter : public test::TProductParameter {
  public:
   explicit TTreeParameter(const TParameterSpec& spec) : TProductParameter(spec.name), spec_(spec) {}
   std::string GetDatatypeText() override { return spec_.type_text; }
+  // The type of the text's name ("VARCHAR" of "VARCHAR(10)").
+  TXNR_Datatype GetDatatype() override {
+    return StringToDatatype(spec_.type_text.substr(0, spec_.type_text.find('(')), nullptr);
+  }
   TXNR_ParameterMode GetMode() override { return spec_.mode; }
 
  private:

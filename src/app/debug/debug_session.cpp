@@ -19,6 +19,7 @@
 #include "app/debug/edit_procedure_param_values.h"
 #include "app/dialogs/message_window.h"
 #include "app/dialogs/wait_dialog.h"
+#include "app/editor/param_values_cache.h"
 #include "db/connection.h"
 #include "db/cursor.h"
 #include "db/db_errors.h"
@@ -138,6 +139,7 @@ TDebugSession::TDebugSession(QMainWindow& window, TDebuggerActions& actions, QTa
       first_page_(first_page),
       panels_(panels),
       debugger_(std::make_unique<TMySQLDebugger>()),
+      param_history_(std::make_unique<TParamValuesCache>()),
       gui_calls_(std::make_unique<TGuiCallQueue>()),
       runner_(std::make_unique<TDebugCommandRunner>()) {
   Ask = [this](const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
@@ -394,23 +396,40 @@ void TDebugSession::TakeParameterValues(IXNR_SchemaObject* object) {
   std::unique_ptr<TfrmEditProcedureParamValues> dialog;
   if (auto* procedure = dynamic_cast<IXNR_StoredProcedure*>(object)) {
     if (procedure->GetInputParameterCount() == 0) return;
-    dialog = TfrmEditProcedureParamValues::CreateForProcedure(&window_, procedure);
+    dialog = TfrmEditProcedureParamValues::CreateForProcedure(&window_, param_history_.get(),
+                                                              procedure);
   } else if (auto* function = dynamic_cast<IXNR_StoredFunction*>(object)) {
     if (function->GetParameterCount() == 0) return;
-    dialog = TfrmEditProcedureParamValues::CreateForFunction(&window_, function);
+    dialog = TfrmEditProcedureParamValues::CreateForFunction(&window_, param_history_.get(),
+                                                             function);
   } else {
     return;
   }
-  if (!ShowInputDialog(*dialog)) return;
-  std::vector<TStartValue> values;
-  for (int i = 0; i < dialog->GetParamCount(); ++i) {
-    const TParamValue value = dialog->GetParamValue(i);
-    TDebugVariable* variable = debugger_->StartCallStackItem->FindVariable(
-        value.Name, KindBit(TDebugVariableKind::In) | KindBit(TDebugVariableKind::InOut));
-    if (variable == nullptr) continue;
-    values.push_back({variable, value.Value, value.IsNull});
+  // A value the server refuses keeps the dialog with every value as typed; Cancel then gives
+  // up the start with the server's error, Cancel at first starts with the initial values.
+  std::exception_ptr refusal;
+  while (ShowInputDialog(*dialog)) {
+    std::vector<TStartValue> values;
+    std::vector<int> rows;
+    for (int i = 0; i < dialog->GetParamCount(); ++i) {
+      const TParamValue value = dialog->GetParamValue(i);
+      TDebugVariable* variable = debugger_->StartCallStackItem->FindVariable(
+          value.Name, KindBit(TDebugVariableKind::In) | KindBit(TDebugVariableKind::InOut));
+      if (variable == nullptr) continue;
+      values.push_back({variable, value.Value, value.IsNull, std::nullopt});
+      rows.push_back(i);
+    }
+    int refused = -1;
+    try {
+      StoreStartValues(values, &refused);
+      return;
+    } catch (const std::exception&) {
+      refusal = std::current_exception();
+      if (refused < 0 || IsLostConnection(refusal)) throw;
+      dialog->ShowRefusal(rows[refused], ErrorText(refusal));
+    }
   }
-  StoreStartValues(values);
+  if (refusal) std::rethrow_exception(refusal);
 }
 
 void TDebugSession::TakeTriggerValues(IXNR_Trigger* trigger) {
@@ -429,7 +448,7 @@ void TDebugSession::TakeTriggerValues(IXNR_Trigger* trigger) {
                     KindBit(TDebugVariableKind::Out) | KindBit(TDebugVariableKind::InOut));
       if (variable == nullptr)
         throw EAssertionFailed("Assertion failure: the trigger has no variable \"" + name + "\".");
-      values.push_back({variable, row.Value, row.IsNull});
+      values.push_back({variable, row.Value, row.IsNull, row.Taken});
     }
   };
   if (operation != kTriggerOperationDelete) take(dialog.NewValues(), trigger->GetNewRef());
@@ -437,7 +456,7 @@ void TDebugSession::TakeTriggerValues(IXNR_Trigger* trigger) {
   StoreStartValues(values);
 }
 
-void TDebugSession::StoreStartValues(const std::vector<TStartValue>& values) {
+void TDebugSession::StoreStartValues(const std::vector<TStartValue>& values, int* refused) {
   if (values.empty()) return;
   // The values enter as the triggering statement or CALL would bring them, under the
   // connection's own sql_mode: a value the server refuses fails the start with its error.
@@ -446,9 +465,23 @@ void TDebugSession::StoreStartValues(const std::vector<TStartValue>& values) {
   cursor->Open();
   const std::string sql_mode = cursor->FieldAsString(0);
   cursor->Close();
-  for (const TStartValue& value : values)
-    StoreMySQLStartValue(*debugger_->OuterProcedure, *value.Variable, value.Text, value.IsNull,
-                         sql_mode);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const TStartValue& value = values[i];
+    try {
+      if (value.Taken)
+        StoreMySQLStartValue(*debugger_->OuterProcedure, *value.Variable, *value.Taken,
+                             sql_mode);
+      else
+        StoreMySQLStartValue(*debugger_->OuterProcedure, *value.Variable, value.Text,
+                             value.IsNull, sql_mode);
+    } catch (const EDebuggerServerRuntimeError&) {
+      if (refused != nullptr) *refused = static_cast<int>(i);
+      throw;
+    } catch (const EDatabaseError&) {
+      if (refused != nullptr) *refused = static_cast<int>(i);
+      throw;
+    }
+  }
 }
 
 void TDebugSession::LoadFrame(TfrmDebugSingleProcedureFrame& frame, TDebugProcedure& routine) {

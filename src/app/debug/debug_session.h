@@ -25,6 +25,7 @@
 
 #include "app/base/dsa_dialogs.h"
 #include "app/dialogs/select_objects.h"
+#include "db/sql_value.h"
 #include "debugger/debug_command_runner.h"
 #include "debugger/mysql/parser/routine_parser.h"
 
@@ -49,8 +50,8 @@ class TfrmDebugResultsFrame;
 class TfrmDebugSingleProcedureFrame;
 class TfrmDebugVariablesFrame;
 class TGuiCallQueue;
-class TfrmEditProcedureParamValues;
 class TfrmDebugStartTrigger;
+class TParamValuesCache;
 class TMySQLDebugger;
 class TXNR_Connection;
 class TXNR_Transaction;
@@ -127,6 +128,8 @@ class TDebugSession : public QObject {
   bool WaitIdle(int timeout_ms);
 
   TMySQLDebugger& Debugger() const { return *debugger_; }
+  // The values given to routines before, offered by every parameter dialog of the window.
+  TParamValuesCache& ParamHistory() const { return *param_history_; }
   TfrmDebugSingleProcedureFrame* CurrentFrame() const { return current_frame_; }
   TfrmDebugSingleProcedureFrame* FindRoutineFrame(const TDebugProcedure* routine) const;
 
@@ -161,6 +164,8 @@ class TDebugSession : public QObject {
     TDebugVariable* Variable;
     std::string Text;
     bool IsNull;
+    // A browsed row's value, stored as it is (bytes stay bytes).
+    std::optional<TSqlValue> Taken;
   };
   // Tells why the start failed and undoes it.
   void FailStart(const QString& text);
@@ -170,8 +175,8 @@ class TDebugSession : public QObject {
   void TakeParameterValues(IXNR_SchemaObject* object);
   void TakeTriggerValues(IXNR_Trigger* trigger);
   // Stores them as the server stores a CALL argument or an inserted value under the
-  // connection's sql_mode; a refused value throws the server's error.
-  void StoreStartValues(const std::vector<TStartValue>& values);
+  // connection's sql_mode; a refused value throws the server's error, its index in `refused`.
+  void StoreStartValues(const std::vector<TStartValue>& values, int* refused = nullptr);
   // What the worker runs for the command (taken on the GUI thread).
   std::function<void()> CommandWork(TCommand command);
   // Runs the command, then `then` in the same worker job.
@@ -219,6 +224,7 @@ class TDebugSession : public QObject {
   QWidget& first_page_;
   TDebugPanelSet panels_;
   std::unique_ptr<TMySQLDebugger> debugger_;
+  std::unique_ptr<TParamValuesCache> param_history_;
   std::unique_ptr<TXNR_Transaction> transaction_;
   IXNR_Schema* schema_ = nullptr;
   // Button captions the next question shows (Ask's default form).

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/debug/value_rows_view.h"
 #include "schema/interface_list.h"
 #include "schema/schema_relation_interfaces.h"
 #include "schema/schema_routine_interfaces.h"
@@ -16,7 +17,7 @@
 namespace quelmo {
 namespace {
 
-QGroupBox* ValueBox(const QString& banner, TValueGrid* grid, QToolButton* copy) {
+QGroupBox* ValueBox(const QString& banner, TValueRowsView* grid, QToolButton* copy) {
   auto* box = new QGroupBox(banner);
   auto* layout = new QHBoxLayout(box);
   layout->addWidget(grid);
@@ -40,8 +41,10 @@ TfrmDebugStartTrigger::TfrmDebugStartTrigger(QWidget* owner)
     : TfrmQuelmoForm(owner),
       cbFireTiming(new QComboBox(this)),
       cbFireOperation(new QComboBox(this)),
-      OldGrid(new TValueGrid(QStringLiteral("Column"), QStringLiteral("Value"), this)),
-      NewGrid(new TValueGrid(QStringLiteral("Column"), QStringLiteral("Value"), this)),
+      OldGrid(new TValueRowsModel(QStringLiteral("Column"), QStringLiteral("Value"), false, this)),
+      NewGrid(new TValueRowsModel(QStringLiteral("Column"), QStringLiteral("Value"), false, this)),
+      OldView(new TValueRowsView(OldGrid, this)),
+      NewView(new TValueRowsView(NewGrid, this)),
       btnCopyToOld(CopyButton(QStringLiteral("new values"), this)),
       btnCopyToNew(CopyButton(QStringLiteral("old values"), this)) {
   setObjectName(QStringLiteral("frmDebugStartTrigger"));
@@ -52,8 +55,8 @@ TfrmDebugStartTrigger::TfrmDebugStartTrigger(QWidget* owner)
   auto* choices = new QFormLayout;
   choices->addRow(QStringLiteral("Fire timing"), cbFireTiming);
   choices->addRow(QStringLiteral("Fire operation"), cbFireOperation);
-  old_box_ = ValueBox(QStringLiteral("Old Values"), OldGrid, btnCopyToOld);
-  new_box_ = ValueBox(QStringLiteral("New Values"), NewGrid, btnCopyToNew);
+  old_box_ = ValueBox(QStringLiteral("Old Values"), OldView, btnCopyToOld);
+  new_box_ = ValueBox(QStringLiteral("New Values"), NewView, btnCopyToNew);
   auto* splitter = new QSplitter(Qt::Vertical, this);
   splitter->addWidget(old_box_);
   splitter->addWidget(new_box_);
@@ -101,8 +104,9 @@ void TfrmDebugStartTrigger::LoadTrigger(IXNR_Trigger* trigger) {
     for (int i = 0; columns != nullptr && i < columns->Count(); ++i) {
       auto* column = Supports<IXNR_Column>(columns->GetItem(i));
       if (column == nullptr) continue;
-      OldGrid->AddRow(column->GetName(), column->GetDatatypeText());
-      if (!column->IsComputed()) NewGrid->AddRow(column->GetName(), column->GetDatatypeText());
+      OldGrid->AddRow(column->GetName(), column->GetDatatypeText(), column->GetDatatype());
+      if (!column->IsComputed())
+        NewGrid->AddRow(column->GetName(), column->GetDatatypeText(), column->GetDatatype());
     }
   }
   OperationChanged();
@@ -120,15 +124,20 @@ void TfrmDebugStartTrigger::OperationChanged() {
   btnCopyToNew->setEnabled(operation == kTriggerOperationUpdate);
 }
 
-void TfrmDebugStartTrigger::CopyValues(const TValueGrid& source, TValueGrid& target) {
+void TfrmDebugStartTrigger::CopyValues(const TValueRowsModel& source, TValueRowsModel& target) {
   for (int row = 0; row < source.rowCount(); ++row) {
     const TValueRow value = source.Row(row);
     const int at = target.FindRow(value.Name);
-    if (at >= 0) target.SetRow(at, value.Value, value.IsNull);
+    if (at < 0) continue;
+    if (value.Taken) {
+      target.TakeValue(at, *value.Taken);
+    } else {
+      target.SetRow(at, value.Value, value.IsNull);
+    }
   }
 }
 
-std::vector<TValueRow> TfrmDebugStartTrigger::RowsOf(const TValueGrid& grid) {
+std::vector<TValueRow> TfrmDebugStartTrigger::RowsOf(const TValueRowsModel& grid) {
   std::vector<TValueRow> rows;
   for (int row = 0; row < grid.rowCount(); ++row) rows.push_back(grid.Row(row));
   return rows;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/base/quelmo_form.h"
-#include "app/debug/value_grid.h"
+#include "app/debug/value_rows_model.h"
 
 class QComboBox;
 class QGroupBox;
@@ -14,6 +14,7 @@ class QToolButton;
 namespace quelmo {
 
 class IXNR_Trigger;
+class TValueRowsView;
 
 // Operation codes of "Fire operation".
 inline constexpr int kTriggerOperationInsert = 0;
@@ -37,17 +38,19 @@ class TfrmDebugStartTrigger : public TfrmQuelmoForm {
   std::vector<TValueRow> OldValues() const { return RowsOf(*OldGrid); }
   std::vector<TValueRow> NewValues() const { return RowsOf(*NewGrid); }
   // Each target row takes the value and NULL flag of the source row of the same column.
-  static void CopyValues(const TValueGrid& source, TValueGrid& target);
+  static void CopyValues(const TValueRowsModel& source, TValueRowsModel& target);
 
   QComboBox* cbFireTiming;
   QComboBox* cbFireOperation;
-  TValueGrid* OldGrid;
-  TValueGrid* NewGrid;
+  TValueRowsModel* OldGrid;
+  TValueRowsModel* NewGrid;
+  TValueRowsView* OldView;
+  TValueRowsView* NewView;
   QToolButton* btnCopyToOld;  // beside OLD: takes the new values
   QToolButton* btnCopyToNew;  // beside NEW: takes the old values
 
  private:
-  static std::vector<TValueRow> RowsOf(const TValueGrid& grid);
+  static std::vector<TValueRow> RowsOf(const TValueRowsModel& grid);
   void OperationChanged();
 
   QGroupBox* old_box_;

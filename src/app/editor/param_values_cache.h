@@ -17,6 +17,11 @@ class EParamValuesFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Values of a line that stand for no text: NULL, the parameter's default, an empty text.
+inline constexpr std::string_view kHistoryNull = "<nullstr>";
+inline constexpr std::string_view kHistoryDefault = "<default>";
+inline constexpr std::string_view kHistoryEmpty = "<emptystr>";
+
 struct TParamValueLine {
   std::string name;
   std::string value;

@@ -35,8 +35,14 @@ TSqlValue MySQLStartValue(const TDebugDatatype& type, std::string_view text, boo
 void StoreMySQLStartValue(IDebugEvaluationScope& scope, TDebugVariable& variable,
                           std::string_view text, bool is_null, std::string_view caller_sql_mode,
                           TDebugStoreKind kind) {
-  AssignDebugVariable(scope, variable, MySQLStartValue(variable.Type(), text, is_null),
-                      caller_sql_mode, kind);
+  StoreMySQLStartValue(scope, variable, MySQLStartValue(variable.Type(), text, is_null),
+                       caller_sql_mode, kind);
+}
+
+void StoreMySQLStartValue(IDebugEvaluationScope& scope, TDebugVariable& variable,
+                          const TSqlValue& value, std::string_view caller_sql_mode,
+                          TDebugStoreKind kind) {
+  AssignDebugVariable(scope, variable, value, caller_sql_mode, kind);
 }
 
 }  // namespace quelmo

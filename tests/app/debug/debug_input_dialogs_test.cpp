@@ -13,7 +13,8 @@
 #include "app/debug/edit_procedure_param_values.h"
 #include "app/base/edition_specific.h"
 #include "app/base/global_comps.h"
-#include "app/debug/value_grid.h"
+#include "app/debug/edit_procedure_param_values_frame.h"
+#include "app/debug/value_rows_view.h"
 #include "routine_test_objects.h"
 #include "user_folders.h"
 
@@ -38,10 +39,16 @@ using ParamValuesDialogTest = InputDialogTest;
 using StartTriggerDialogTest = InputDialogTest;
 
 // Types a text into a value cell as the user does: an open editor, one key at a time.
-void TypeValue(TValueGrid& grid, int row, const QString& text) {
-  grid.setCurrentCell(row, TValueGrid::kValueColumn);
-  grid.editItem(grid.item(row, TValueGrid::kValueColumn));
-  auto* editor = grid.viewport()->findChild<QLineEdit*>();
+QLineEdit* OpenEditor(TValueRowsView& view, int row) {
+  view.PostEditor();
+  const QModelIndex at = view.model()->index(row, TValueRowsModel::kValueColumn);
+  view.setCurrentIndex(at);  // opens the editor, as every edit trigger is on
+  for (auto* editor : view.viewport()->findChildren<QLineEdit*>())
+    if (!editor->isHidden()) return editor;
+  return nullptr;
+}
+void TypeValue(TValueRowsView& view, int row, const QString& text) {
+  QLineEdit* editor = OpenEditor(view, row);
   ASSERT_NE(editor, nullptr);
   QTest::keyClicks(editor, text);
 }
@@ -49,31 +56,34 @@ void TypeValue(TValueGrid& grid, int row, const QString& text) {
 TEST_F(ParamValuesDialogTest, AsksForTheInputParametersEachStartingAsNull) {
   TTreeRoutine procedure(
       "p_calc", TXNR_ObjectType::Procedure, "",
-      {{"a", "INT", M::In}, {"b", "VARCHAR(10)", M::Out}, {"c", "DECIMAL(5,2)", M::InOut}});
-  auto dialog = TfrmEditProcedureParamValues::CreateForProcedure(nullptr, &procedure);
+      {{"a", "INTEGER", M::In}, {"b", "VARCHAR(10)", M::Out}, {"c", "DECIMAL(5,2)", M::InOut}});
+  auto dialog = TfrmEditProcedureParamValues::CreateForProcedure(nullptr, nullptr, &procedure);
   dialog->show();
   EXPECT_EQ(dialog->windowTitle(), "Edit Procedure Parameters");
   ASSERT_EQ(dialog->GetParamCount(), 2);
-  EXPECT_EQ(dialog->Grid()->item(1, 1)->text(), "DECIMAL(5,2)");
+  EXPECT_EQ(dialog->Rows().DatatypeText(1), "DECIMAL(5,2)");
   for (int row = 0; row < 2; ++row) EXPECT_TRUE(dialog->GetParamValue(row).IsNull);
 
-  TypeValue(*dialog->Grid(), 1, "1,5");
+  TypeValue(*dialog->Frame()->Grid(), 1, "1,5");
   const TParamValue typed = dialog->GetParamValue(1);
   EXPECT_EQ(typed.Name, "c");
-  EXPECT_EQ(typed.Value, "1,5") << "kept as typed; the server decides what it means";
+  EXPECT_EQ(typed.Value, "15") << "the numeric editor takes digits and a point only";
   EXPECT_FALSE(typed.IsNull) << "the first key clears NULL";
   EXPECT_FALSE(typed.IsDefault);
   EXPECT_TRUE(dialog->GetParamValue(0).IsNull);
+  TypeValue(*dialog->Frame()->Grid(), 0, "-2x");
+  EXPECT_EQ(dialog->GetParamValue(0).Value, "-2") << "the integer editor takes digits only";
 
   // Checking NULL again wins over the text.
-  dialog->Grid()->item(1, TValueGrid::kNullColumn)->setCheckState(Qt::Checked);
+  dialog->Rows().setData(dialog->Rows().index(1, TValueRowsModel::kNullColumn), Qt::Checked,
+                         Qt::CheckStateRole);
   EXPECT_TRUE(dialog->GetParamValue(1).IsNull);
 }
 
 TEST_F(ParamValuesDialogTest, AFunctionAsksForEveryParameterButItsResult) {
   TTreeRoutine function("f_twice", TXNR_ObjectType::Function, "",
                         {{"x", "INT", M::In}, {"RETURN_VALUE", "BIGINT", M::Result}});
-  auto dialog = TfrmEditProcedureParamValues::CreateForFunction(nullptr, &function);
+  auto dialog = TfrmEditProcedureParamValues::CreateForFunction(nullptr, nullptr, &function);
   EXPECT_EQ(dialog->windowTitle(), "Edit Function Parameters");
   ASSERT_EQ(dialog->GetParamCount(), 1);
   EXPECT_EQ(dialog->GetParamValue(0).Name, "x");
@@ -149,8 +159,8 @@ TEST_F(StartTriggerDialogTest, OffersTheTriggersOperationsAndTheRowsEachOneSees)
       operations << dialog.cbFireOperation->itemText(i);
     EXPECT_EQ(operations, c.operations);
     EXPECT_EQ(dialog.cbFireOperation->isEnabled(), c.choosable);
-    EXPECT_EQ(dialog.OldGrid->isVisibleTo(&dialog), c.old_shown);
-    EXPECT_EQ(dialog.NewGrid->isVisibleTo(&dialog), c.new_shown);
+    EXPECT_EQ(dialog.OldView->isVisibleTo(&dialog), c.old_shown);
+    EXPECT_EQ(dialog.NewView->isVisibleTo(&dialog), c.new_shown);
   }
 }
 
@@ -162,10 +172,10 @@ TEST_F(StartTriggerDialogTest, RowsStartNullAndCopyByColumnName) {
   EXPECT_EQ(Names(dialog.OldValues()), (std::vector<std::string>{"id", "total", "doubled"}));
   EXPECT_EQ(Names(dialog.NewValues()), (std::vector<std::string>{"id", "total"}))
       << "a computed column has no NEW value to give";
-  EXPECT_EQ(dialog.OldGrid->item(0, 1)->text(), "BIGINT UNSIGNED");
+  EXPECT_EQ(dialog.OldGrid->DatatypeText(0), "BIGINT UNSIGNED");
   for (const TValueRow& row : dialog.OldValues()) EXPECT_TRUE(row.IsNull);
 
-  TypeValue(*dialog.OldGrid, 0, "18446744073709551615");
+  TypeValue(*dialog.OldView, 0, "18446744073709551615");
   ASSERT_TRUE(dialog.btnCopyToNew->isEnabled());
   dialog.btnCopyToNew->click();
   const std::vector<TValueRow> fresh = dialog.NewValues();

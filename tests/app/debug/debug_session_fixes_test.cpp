@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
+#include <QTableView>
 #include <QTest>
 #include <cstdlib>
 
@@ -481,10 +482,12 @@ TEST_F(DebugSessionFixesTest, StartValuesAreStoredAsTheServerStoresACallArgument
     notices_.clear();
     Session().ShowInputDialog = [&](QWidget& dialog) {
       auto& values = static_cast<TfrmEditProcedureParamValues&>(dialog);
+      // A refused value comes back with the dialog: giving up then fails the start.
+      if (!values.RefusalText().isEmpty()) return false;
       const char* defaults[] = {"2024-01-01", "1", "00:00:01", "x"};
       for (int row = 0; row < 4; ++row)
-        values.Grid()->SetRow(row, row == entry.row ? entry.text : defaults[row],
-                              row == entry.row && entry.null);
+        values.Rows().SetRow(row, row == entry.row ? entry.text : defaults[row],
+                             row == entry.row && entry.null);
       return true;
     };
     StartDebugging("start_values", {});

@@ -19,7 +19,8 @@
 #include "app/debug/debug_session.h"
 #include "app/debug/debugger_actions.h"
 #include "app/debug/edit_procedure_param_values.h"
-#include "app/debug/value_grid.h"
+#include "app/debug/value_rows_model.h"
+#include "db/cursor.h"
 #include "debugger/mysql/mysql_debugger.h"
 #include "demo_window_fixture.h"
 
@@ -51,8 +52,13 @@ class DebugSessionTest : public MainWindowDemoTest {
         ADD_FAILURE() << "an input dialog this test does not answer";
         return false;
       }
+      // A value the server refused brings the dialog back: the test gives up the start.
+      if (!values->RefusalText().isEmpty()) {
+        refusals_ << values->RefusalText();
+        return false;
+      }
       for (int row = 0; row < int(inputs_.size()); ++row)
-        values->Grid()->SetRow(row, inputs_[row], false);
+        values->Rows().SetRow(row, inputs_[row], false);
       return true;
     };
   }
@@ -135,11 +141,24 @@ class DebugSessionTest : public MainWindowDemoTest {
     return app_test::RunAsAdministrator(QStringLiteral("USE %1;").arg(name_) + sql);
   }
   long Orders() { return std::stol(AsAdministrator("SELECT COUNT(*) FROM orders;")); }
+  // The rows of a query on the debugging connection, inside its open transaction.
+  std::string OnDebuggingConnection(const std::string& sql) {
+    std::unique_ptr<TXNR_Cursor> cursor = registration_->GetConnection()->CreateCursor();
+    cursor->SetSQLText(sql);
+    cursor->Open();
+    std::string rows;
+    for (; !cursor->GetEof(); cursor->Next())
+      rows += (rows.empty() ? "" : "\n") + cursor->FieldAsString(0);
+    cursor->Close();
+    return rows;
+  }
 
   TDBRegistration* registration_ = nullptr;
   std::deque<TModalResult> answers_;
   QStringList questions_;
   QStringList notices_;
+  // The server's errors the parameter dialog showed.
+  QStringList refusals_;
   std::vector<std::string> inputs_;
 };
 

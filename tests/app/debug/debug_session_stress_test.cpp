@@ -13,7 +13,7 @@
 #include "app/debug/debug_session.h"
 #include "app/debug/debugger_actions.h"
 #include "app/debug/edit_procedure_param_values.h"
-#include "app/debug/value_grid.h"
+#include "app/debug/value_rows_model.h"
 #include "debugger/mysql/mysql_debugger.h"
 #include "demo_window_fixture.h"
 
@@ -39,7 +39,7 @@ class DebugSessionStressTest : public MainWindowDemoTest {
     session.Notify = [this](const QString& text, TMsgDlgType) { notices_ << text; };
     session.NotifyStartFailure = [this](const QString& text) { notices_ << text; };
     session.ShowInputDialog = [this](QWidget& dialog) {
-      static_cast<TfrmEditProcedureParamValues&>(dialog).Grid()->SetRow(0, limit_, false);
+      static_cast<TfrmEditProcedureParamValues&>(dialog).Rows().SetRow(0, limit_, false);
       return true;
     };
   }

@@ -22,7 +22,7 @@
 #include "app/debug/debug_single_procedure_frame.h"
 #include "app/debug/debugger_actions.h"
 #include "app/debug/edit_procedure_param_values.h"
-#include "app/debug/value_grid.h"
+#include "app/debug/value_rows_model.h"
 #include "app/shell/dock_layout.h"
 #include "debug_session_fixture.h"
 #include "debugger/mysql/mysql_debugger.h"

@@ -68,12 +68,12 @@ DELIMITER ;
       operation_ = trigger->Operation();
       Fill(*trigger->NewGrid, new_values_);
       Fill(*trigger->OldGrid, old_values_);
-      for (const std::string& name : extra_new_rows_) trigger->NewGrid->AddRow(name, "INT");
+      for (const std::string& name : extra_new_rows_) trigger->NewGrid->AddRow(name, "INT", TXNR_Datatype::Integer);
       return !cancel_;
     };
   }
 
-  static void Fill(TValueGrid& grid, const TRowInputs& inputs) {
+  static void Fill(TValueRowsModel& grid, const TRowInputs& inputs) {
     for (const auto& [name, input] : inputs) {
       const int row = grid.FindRow(name);
       ASSERT_GE(row, 0) << name;
@@ -89,17 +89,6 @@ DELIMITER ;
     StartDebugging(node, {});
   }
 
-  // The rows of a query on the debugging connection, inside its open transaction.
-  std::string OnDebuggingConnection(const std::string& sql) {
-    std::unique_ptr<TXNR_Cursor> cursor = registration_->GetConnection()->CreateCursor();
-    cursor->SetSQLText(sql);
-    cursor->Open();
-    std::string rows;
-    for (; !cursor->GetEof(); cursor->Next())
-      rows += (rows.empty() ? "" : "\n") + cursor->FieldAsString(0);
-    cursor->Close();
-    return rows;
-  }
   // What the statements leave behind natively, in a transaction rolled back afterwards.
   std::string Natively(const QString& statements, const std::string& query) {
     return AsAdministrator(QStringLiteral("START TRANSACTION; ") + statements +
