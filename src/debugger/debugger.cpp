@@ -122,6 +122,11 @@ void TDebugger::Interrupt() {
   if (CommandRunning() && connection_ != nullptr) connection_->CancelRunningStatement();
 }
 
+void TDebugger::Probe(const std::function<void()>& probe) {
+  TCommandGuard guard(*this);
+  probe();
+}
+
 void TDebugger::InterruptCommandOfOtherThread() {
   const std::thread::id owner = command_owner_.load();
   if (owner == std::thread::id() || owner == std::this_thread::get_id()) return;

@@ -93,6 +93,9 @@ class TDebugger {
   void Pause() { PauseRequested = true; }
   // Pause, and cancel the statement the server is running for the debugger.
   void Interrupt();
+  // Runs an evaluation between commands (a watch, Evaluate, Modify) as a command runs: Interrupt
+  // cancels its statement, and other threads' calls are refused meanwhile.
+  void Probe(const std::function<void()>& probe);
   virtual void AbortExecute() = 0;
   virtual void StopDebugger();
   virtual bool IsFinished() = 0;

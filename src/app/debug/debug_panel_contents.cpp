@@ -97,10 +97,11 @@ std::vector<TVariableRow> VariableRows(const TDebugVariableList& variables) {
   return rows;
 }
 
-std::vector<TCallStackRow> CallStackRows(const TCallStack& call_stack) {
+std::vector<TCallStackRow> CallStackRows(const TCallStack& call_stack, int top_line) {
   std::vector<TCallStackRow> rows;
   for (const auto& item : call_stack.Items)
-    rows.push_back({ToQString(item->GetCaption()), item->Procedure, item->CallLine});
+    rows.push_back({ToQString(item->GetCaption()), item->Procedure,
+                    rows.empty() ? top_line : item->ReturnLine});
   return rows;
 }
 
@@ -182,6 +183,11 @@ QString LastStatementText(const std::string& sql, const std::string& plan) {
   QString text = section(QStringLiteral("Statement:"), sql) + "\n\n";
   if (!plan.empty()) text += section(QStringLiteral("Statement Plan:"), plan);
   return text;
+}
+
+QString WatchText(const TWatchRow& row) {
+  return row.Expression + QStringLiteral(": ") +
+         (row.Enabled ? row.Value : QStringLiteral("<disabled>"));
 }
 
 }  // namespace quelmo

@@ -66,6 +66,16 @@ struct TVariableRow {
 };
 std::vector<TVariableRow> VariableRows(const TDebugVariableList& variables);
 
+// One row of the Watches panel; Id finds the watch in its tab.
+struct TWatchRow {
+  int Id = 0;
+  QString Expression;
+  QString Value;
+  bool Enabled = true;
+};
+// "expression: value", or "expression: <disabled>".
+QString WatchText(const TWatchRow& row);
+
 // One row of the Call Stack panel; Routine identifies the frame's routine for the window and
 // is never read through here.
 struct TCallStackRow {
@@ -73,7 +83,9 @@ struct TCallStackRow {
   const IDebugStackRoutine* Routine = nullptr;
   int Line = -1;  // 0-based
 };
-std::vector<TCallStackRow> CallStackRows(const TCallStack& call_stack);
+// Each frame's line is where it stands: the top frame's the current statement's
+// (`top_line`), a caller's that of its call.
+std::vector<TCallStackRow> CallStackRows(const TCallStack& call_stack, int top_line = -1);
 
 // One row of the Breakpoints panel. Breakpoint identifies it for the window's actions.
 struct TBreakpointRow {
@@ -97,6 +109,7 @@ struct TDebugMessageRow {
   int Line = -1;  // 0-based line of the statement, -1 without one
   QString Kind;
   QString Text;
+  const void* Routine = nullptr;  // the open routine whose text the line is of; identity only
 };
 // The row of an engine message, copied where the event fires.
 TDebugMessageRow DebugMessageRow(const TDebugStatement* statement, std::string_view kind,

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
@@ -117,7 +118,51 @@ QString TfrmDebugVariablesFrame::ShownText(int row, int column) const {
 }
 
 TfrmDebugWatchesFrame::TfrmDebugWatchesFrame(QWidget* parent)
-    : TDebugPanelFrame("TfrmDebugWatchesFrame", "Watches", 19, parent) {}
+    : TDebugPanelFrame("TfrmDebugWatchesFrame", "Watches", 19, parent),
+      model_({QStringLiteral("Watch")}),
+      menu_(new QMenu(this)) {
+  tvWatches_ = AddTableView("tvWatches", &model_);
+  connect(&model_, &TDebugTextTableModel::CheckToggled, this, [this](int row, bool checked) {
+    if (row < int(rows_.size())) emit WatchEnabledToggled(rows_[row].Id, checked);
+  });
+  tvWatches_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tvWatches_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    MenuForRow(tvWatches_->indexAt(at).row())->popup(tvWatches_->viewport()->mapToGlobal(at));
+  });
+}
+
+void TfrmDebugWatchesFrame::ShowWatches(std::vector<TWatchRow> rows) {
+  rows_ = std::move(rows);
+  std::vector<QStringList> cells;
+  std::vector<bool> checks;
+  std::vector<bool> greyed;
+  for (const TWatchRow& row : rows_) {
+    cells.push_back({WatchText(row)});
+    checks.push_back(row.Enabled);
+    greyed.push_back(!row.Enabled);
+  }
+  model_.SetRows(std::move(cells), std::move(checks));
+  model_.SetGreyedRows(std::move(greyed));
+}
+
+QMenu* TfrmDebugWatchesFrame::MenuForRow(int row) {
+  menu_->clear();
+  if (row >= 0 && row < int(rows_.size())) {
+    const TWatchRow watch = rows_[row];
+    menu_->addAction(QStringLiteral("Delete"), this, [this, id = watch.Id] { emit WatchDeleted(id); });
+    QAction* enabled = menu_->addAction(QStringLiteral("Enabled"), this, [this, watch] {
+      emit WatchEnabledToggled(watch.Id, !watch.Enabled);
+    });
+    enabled->setCheckable(true);
+    enabled->setChecked(watch.Enabled);
+  }
+  menu_->addSeparator();
+  if (add_watch_ != nullptr) menu_->addAction(add_watch_);
+  menu_->addAction(QStringLiteral("Delete All"), this, [this] { emit AllWatchesDeleted(); });
+  menu_->addAction(QStringLiteral("Disable All"), this, [this] { emit AllWatchesEnabled(false); });
+  menu_->addAction(QStringLiteral("Enable All"), this, [this] { emit AllWatchesEnabled(true); });
+  return menu_;
+}
 
 TfrmDebugLastStatementFrame::TfrmDebugLastStatementFrame(QWidget* parent)
     : TDebugPanelFrame("TfrmDebugLastStatementFrame", "Last Statement", 22, parent),
@@ -320,13 +365,20 @@ TfrmDebugMessagesFrame::TfrmDebugMessagesFrame(QWidget* parent)
   tvMessages_->addAction(clear);
   connect(tvMessages_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     const QString line = model_.Cell(index.row(), 0);
-    if (!line.isEmpty()) emit MessageActivated(line.toInt() - 1);
+    if (!line.isEmpty() && index.row() < int(routines_.size()))
+      emit MessageActivated(routines_[index.row()], line.toInt() - 1);
   });
 }
 
 void TfrmDebugMessagesFrame::AddMessage(const TDebugMessageRow& message) {
   model_.AppendRow({LineText(message.Line), message.Kind, message.Text});
+  routines_.push_back(message.Routine);
   StartOnce(*scroll_);
+}
+
+void TfrmDebugMessagesFrame::Clear() {
+  model_.Clear();
+  routines_.clear();
 }
 
 }  // namespace quelmo

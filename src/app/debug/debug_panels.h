@@ -9,6 +9,7 @@
 #include "app/base/quelmo_dockable_frame.h"
 
 class QLabel;
+class QMenu;
 class QListWidget;
 class QPlainTextEdit;
 class QSortFilterProxyModel;
@@ -62,12 +63,34 @@ class TfrmDebugVariablesFrame : public TDebugPanelFrame {
   QTableView* tvParameters_;
 };
 
-// Watches come with their dialogs; until then the panel is empty.
+// The active tab's watches: "expression: value", "<disabled>" for a disabled watch (which
+// keeps its value), a check box per row. What the user does is reported by the watch's id.
 class TfrmDebugWatchesFrame : public TDebugPanelFrame {
   Q_OBJECT
 
  public:
   explicit TfrmDebugWatchesFrame(QWidget* parent = nullptr);
+  void ShowWatches(std::vector<TWatchRow> rows);
+  void Clear() { ShowWatches({}); }
+  const TDebugTextTableModel& Model() const { return model_; }
+  QTableView* View() const { return tvWatches_; }
+  // The pop-up as it stands over the row (-1: no row under the mouse).
+  QMenu* MenuForRow(int row);
+  // The window's Add Watch, offered in the pop-up.
+  void SetAddWatchAction(QAction* action) { add_watch_ = action; }
+
+ signals:
+  void WatchEnabledToggled(int id, bool enabled);
+  void WatchDeleted(int id);
+  void AllWatchesDeleted();
+  void AllWatchesEnabled(bool enabled);
+
+ private:
+  std::vector<TWatchRow> rows_;
+  TDebugTextTableModel model_;
+  QTableView* tvWatches_;
+  QMenu* menu_;
+  QAction* add_watch_ = nullptr;
 };
 
 class TfrmDebugLastStatementFrame : public TDebugPanelFrame {
@@ -167,14 +190,17 @@ class TfrmDebugMessagesFrame : public TDebugPanelFrame {
   explicit TfrmDebugMessagesFrame(QWidget* parent = nullptr);
   // Appends the row; the view scrolls to the last row when the event loop has its turn.
   void AddMessage(const TDebugMessageRow& message);
-  void Clear() { model_.Clear(); }
+  void Clear();
   const TDebugTextTableModel& Model() const { return model_; }
+  QTableView* View() const { return tvMessages_; }
 
  signals:
-  void MessageActivated(int line);
+  // Double-click on a row with a line: the routine that sent it.
+  void MessageActivated(const void* routine, int line);
 
  private:
   TDebugTextTableModel model_;
+  std::vector<const void*> routines_;  // per row
   QTableView* tvMessages_;
   QTimer* scroll_;
 };

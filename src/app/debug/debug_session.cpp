@@ -12,6 +12,7 @@
 #include "app/base/application_images.h"
 #include "app/base/gui_call_queue.h"
 #include "app/base/hour_glass.h"
+#include "app/debug/debug_evaluate_dialog.h"
 #include "app/debug/debug_panels.h"
 #include "app/debug/debug_single_procedure_frame.h"
 #include "app/debug/debug_start_trigger.h"
@@ -154,6 +155,7 @@ TDebugSession::TDebugSession(QMainWindow& window, TDebuggerActions& actions, QTa
     return static_cast<QDialog&>(dialog).exec() == QDialog::Accepted;
   };
   HookDebuggerEvents();
+  ConnectPanels();
   connect(&pages_, &QTabWidget::currentChanged, this, [this](int index) {
     auto* frame = qobject_cast<TfrmDebugSingleProcedureFrame*>(
         pages_.widget(index) != nullptr && pages_.widget(index) != &first_page_
@@ -161,7 +163,12 @@ TDebugSession::TDebugSession(QMainWindow& window, TDebuggerActions& actions, QTa
             : static_cast<QWidget*>(first_frame_));
     if (frame == nullptr) return;
     current_frame_ = frame;
-    if (!running_) frame->ShowBreakpointMarks();
+    // The Watches panel follows the active tab.
+    ShowWatches();
+    if (!running_) {
+      frame->ShowBreakpointMarks();
+      RefreshWatches();
+    }
   });
   UpdateActions();
 }
@@ -189,11 +196,14 @@ void TDebugSession::Post(std::function<void()> call) {
 
 void TDebugSession::HookDebuggerEvents() {
   // These run on the worker: they copy what the panels need and never wait for the GUI.
-  debugger_->OnMessage = [this](TDebugProcedure&, TDebugStatement* statement,
+  debugger_->OnMessage = [this](TDebugProcedure& instance, TDebugStatement* statement,
                                 const std::string& kind, const std::string& text) {
-    Post([this, row = DebugMessageRow(statement, kind, text)] {
-      panels_.Messages->AddMessage(row);
-    });
+    TDebugMessageRow row = DebugMessageRow(statement, kind, text);
+    // The line is of the text of the routine the sending instance runs.
+    row.Routine = &instance;
+    for (const auto& frame : debugger_->CallStack.Items)
+      if (frame->RunningInstance == &instance) row.Routine = frame->Procedure;
+    Post([this, row = std::move(row)] { panels_.Messages->AddMessage(row); });
   };
   debugger_->OnExecuteDML = [this](TDebugProcedure&, TDebugStatement* statement) {
     std::string sql;
@@ -508,6 +518,7 @@ void TDebugSession::LoadFrame(TfrmDebugSingleProcedureFrame& frame, TDebugProced
   frame.OnSetBreakpointEnabled = [this](TBreakPointInfo* breakpoint, bool enabled) {
     if (!running_) debugger_->SetBreakpointEnabled(breakpoint, enabled);
   };
+  frame.OnAddWatch = [this](const QString& text) { AddWatch(text); };
 }
 
 bool TDebugSession::RestartIfIdle(TCommand command) {
@@ -568,6 +579,8 @@ std::function<void()> TDebugSession::CommandWork(TCommand command) {
       finished_reported_ = false;
       can_commit_ = false;
       return [debugger] { debugger->ResetExecute(); };
+    case TCommand::Probe:
+      break;  // the probe brings its own work
     case TCommand::StepOver:
       return [debugger] { debugger->StepOver(); };
     case TCommand::TraceInto:
@@ -601,8 +614,28 @@ void TDebugSession::RunCommand(TCommand command, std::optional<TCommand> then) {
       next();
     };
   }
+  // The active tab's watches are evaluated by the same job, after the command.
+  auto [watch_work, show_watches] = WatchJob();
+  if (watch_work) {
+    work = [command_work = std::move(work), watch_work = std::move(watch_work)] {
+      command_work();
+      watch_work();
+    };
+  }
   if (TfrmDebugSingleProcedureFrame* frame = FindRoutineFrame(debugger_->CurrentProcedure))
     frame->ClearExecutionPoint();
+  StartOnWorker(command, std::move(work), std::move(show_watches));
+}
+
+bool TDebugSession::RunProbe(std::function<void()> work, std::function<void()> done) {
+  if (!CanEvaluate()) return false;
+  return StartOnWorker(TCommand::Probe, std::move(work), std::move(done));
+}
+
+bool TDebugSession::StartOnWorker(TCommand command, std::function<void()> work,
+                                  std::function<void()> done) {
+  if (running_ || !HasDebugView()) return false;
+  after_command_ = std::move(done);
   running_ = true;
   UpdateActions();
   QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -617,6 +650,7 @@ void TDebugSession::RunCommand(TCommand command, std::optional<TCommand> then) {
     }};
     work();
   });
+  return true;
 }
 
 void TDebugSession::CommandDone(int generation, TCommand command) {
@@ -629,6 +663,8 @@ void TDebugSession::CommandDone(int generation, TCommand command) {
   }
   running_ = false;
   QApplication::restoreOverrideCursor();
+  const std::function<void()> after = std::move(after_command_);
+  after_command_ = nullptr;
   if (error) {
     QString text = ErrorText(error);
     const bool lost = IsLostConnection(error);
@@ -648,8 +684,18 @@ void TDebugSession::CommandDone(int generation, TCommand command) {
     }
     ShowError(text);
   }
+  if (command == TCommand::Probe) {
+    // Nothing of the run moved: the views stay, values of variables may have changed. What
+    // follows may start the next evaluation (Modify evaluates again).
+    RefreshVariables();
+    UpdateActions();
+    if (!error && after) after();
+    emit CommandSettled();
+    return;
+  }
   // The execution point shows in its routine's tab, whichever tab the user looked at.
   if (debugger_->Executing) ActivateRoutineTab(debugger_->CurrentProcedure);
+  if (!error && after) after();
   RefreshViews();
   if (!error) ReportRoutineEnd();
   UpdateActions();
@@ -702,6 +748,8 @@ void TDebugSession::RefreshViews() {
   RefreshVariables();
   RefreshCallStack();
   RefreshBreakpoints();
+  ShowWatches();
+  RefreshHints();
 }
 
 const TDebugStatement* TDebugSession::ExecutionPoint() const {
@@ -720,7 +768,9 @@ void TDebugSession::RefreshVariables() {
 }
 
 void TDebugSession::RefreshCallStack() {
-  panels_.CallStack->ShowCallStack(CallStackRows(debugger_->CallStack));
+  const TDebugStatement* current = debugger_->Executing ? ExecutionPoint() : nullptr;
+  panels_.CallStack->ShowCallStack(
+      CallStackRows(debugger_->CallStack, current != nullptr ? current->GetLine() : -1));
 }
 
 void TDebugSession::RefreshBreakpoints() {
@@ -896,6 +946,7 @@ void TDebugSession::CloseDebugView() {
   }
   panels_.Breakpoints->RefreshBreakpoints({});
   ClearPanels();
+  if (panels_.Watches != nullptr) panels_.Watches->Clear();
   // The additional routines' tabs go with the view; a reset keeps them.
   for (int i = pages_.count() - 1; i >= 0; --i) {
     QWidget* page = pages_.widget(i);
@@ -1007,7 +1058,8 @@ void TDebugSession::UpdateActions() {
   actions_.Get(QStringLiteral("aRollback"))->setEnabled(view && !running_ && can_commit_);
   actions_.Get(QStringLiteral("aOpen"))->setEnabled(idle);
   for (const char* name : {"aDebugEvaluate", "aDebugAddWatch"})
-    actions_.Get(QLatin1String(name))->setEnabled(false);
+    actions_.Get(QLatin1String(name))->setEnabled(CanEvaluate());
+  if (evaluate_dialog_) evaluate_dialog_->SetAvailable(CanEvaluate());
   emit StateChanged();
 }
 

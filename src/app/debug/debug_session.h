@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -47,8 +48,10 @@ class TfrmDebugCallStackFrame;
 class TfrmDebugLastStatementFrame;
 class TfrmDebugMessagesFrame;
 class TfrmDebugResultsFrame;
+class TfrmDebugEvaluate;
 class TfrmDebugSingleProcedureFrame;
 class TfrmDebugVariablesFrame;
+class TfrmDebugWatchesFrame;
 class TGuiCallQueue;
 class TfrmDebugStartTrigger;
 class TParamValuesCache;
@@ -64,6 +67,7 @@ struct TDebugPanelSet {
   TfrmDebugMessagesFrame* Messages = nullptr;
   TfrmDebugResultsFrame* Results = nullptr;
   TfrmDebugLastStatementFrame* LastStatement = nullptr;
+  TfrmDebugWatchesFrame* Watches = nullptr;
 };
 
 class TDebugSession : public QObject {
@@ -112,6 +116,19 @@ class TDebugSession : public QObject {
   void Commit();
   void Rollback();
 
+  // Watches and Evaluate/Modify: evaluated off the GUI thread while the run is paused, never
+  // while a command runs. A watch belongs to the active tab and is evaluated in the innermost
+  // running frame of its routine; Evaluate and Modify work in the current frame.
+  // A watch of the active tab; without an expression the tab's selected text, else the
+  // evaluate dialog is offered to type one.
+  void AddWatch(const QString& expression = {});
+  void RefreshWatches();
+  // Whether a paused run can answer an evaluation now.
+  bool CanEvaluate() const;
+  // The evaluate dialog, made on first use; shown with the expression evaluated when given.
+  TfrmDebugEvaluate* GetEvaluateDialog();
+  void ShowEvaluateDialog(const QString& expression = {});
+
   // Asks before the debugging transaction ends (Stop, another object, disconnect, close):
   // after a normal finish Commit / Roll Back / Cancel, else whether to end and roll back.
   // False: the user keeps debugging. Nothing is asked without a debug view.
@@ -156,7 +173,8 @@ class TDebugSession : public QObject {
   void StateChanged();
 
  private:
-  enum class TCommand { StepOver, TraceInto, Run, StepOut, RunToCursor, Restart, Start };
+  // Probe: an evaluation between two commands (watches, Evaluate, Modify).
+  enum class TCommand { StepOver, TraceInto, Run, StepOut, RunToCursor, Restart, Start, Probe };
 
   void Start(IXNR_SchemaObject* object);
   // A typed value and the start frame's variable it goes to.
@@ -182,6 +200,20 @@ class TDebugSession : public QObject {
   // Runs the command, then `then` in the same worker job.
   void RunCommand(TCommand command, std::optional<TCommand> then = std::nullopt);
   void CommandDone(int generation, TCommand command);
+  // Runs the work on the worker as a command does; `done` runs on the GUI thread after it
+  // unless the session moved on meanwhile. False when it cannot run now.
+  bool StartOnWorker(TCommand command, std::function<void()> work, std::function<void()> done);
+  bool RunProbe(std::function<void()> work, std::function<void()> done);
+  // The active tab's enabled watches copied for the worker: the work evaluating them there
+  // and what shows the values afterwards; none without such watches.
+  std::pair<std::function<void()>, std::function<void()>> WatchJob();
+  void ShowWatches();
+  void ConnectPanels();
+  // The open routine the pointer names; null when none does (any more).
+  TDebugProcedure* OpenRoutine(const void* routine) const;
+  // The routine's tab active, the line shown (highlighted) or selected.
+  void GoToLine(TDebugProcedure* routine, int line, bool select);
+  void RefreshHints();
   // After a reset or a normal finish the command starts the routine again.
   bool RestartIfIdle(TCommand command);
   // Asks with the Yes and No buttons captioned "Commit" and "Roll Back".
@@ -243,6 +275,9 @@ class TDebugSession : public QObject {
   bool continues_finished_run_ = false;
   // Why the last interrupt could not cancel the server's statement; empty when it could.
   QString interrupt_error_;
+  // What the GUI does after the running command, when its completion is not dropped.
+  std::function<void()> after_command_;
+  QPointer<TfrmDebugEvaluate> evaluate_dialog_;
 };
 
 }  // namespace quelmo

@@ -1,20 +1,25 @@
 #include "app/debug/debug_single_procedure_frame.h"
 
 #include <QCursor>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QMenu>
 #include <QSplitter>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "app/base/gutter_images.h"
 #include "app/editor/gutter_objects.h"
 #include "app/editor/syntax_editor.h"
 #include "app/editor/syntax_memo.h"
+#include "debugger/begin_end_block.h"
 #include "debugger/debug_procedure.h"
 #include "debugger/debug_statement.h"
+#include "debugger/debug_watch_values.h"
 #include "schema/schema_types.h"
 
 namespace quelmo {
@@ -31,6 +36,10 @@ enum TLineColour { lcBreakpoint, lcDisabledBreakpoint, lcHighlight, lcCount };
 constexpr int kFirstLineMarker = 26;
 constexpr int kFirstLineIndicator = 8;
 
+QString ToQString(const std::string& text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
 int ExecutionMarker() {
   return TSyntaxMemo::kFirstImageMarker + giExecutionPoint;
 }
@@ -44,13 +53,15 @@ TfrmDebugSingleProcedureFrame::TfrmDebugSingleProcedureFrame(QWidget* parent,
       memProcedure_(new TSyntaxMemo(this)),
       splitterSyntaxCheck_(new QSplitter(Qt::Vertical, this)),
       tvMessages_(new QTreeWidget(this)),
-      pmGutter_(new QMenu(this)) {
+      pmGutter_(new QMenu(this)),
+      pmEditor_(new QMenu(this)) {
   setObjectName(QStringLiteral("TfrmDebugSingleProcedureFrame"));
   memProcedure_->setObjectName(QStringLiteral("memProcedure"));
   SetupSyntaxMemo(kDatasourceKindMySQL, *memProcedure_, false, true);
   memProcedure_->setReadOnly(true);
   memProcedure_->setTabWidth(4);
   SetupGutter();
+  SetupEditorMenu();
   splitterSyntaxCheck_->setObjectName(QStringLiteral("splitterSyntaxCheck"));
   tvMessages_->setObjectName(QStringLiteral("tvMessages"));
   tvMessages_->setRootIsDecorated(false);
@@ -107,6 +118,103 @@ void TfrmDebugSingleProcedureFrame::SetupGutter() {
             GutterMenuForLine(line)->popup(QCursor::pos());
           });
   pmGutter_->setObjectName(QStringLiteral("pmGutter"));
+}
+
+void TfrmDebugSingleProcedureFrame::SetupEditorMenu() {
+  pmEditor_->setObjectName(QStringLiteral("pmEditor"));
+  QAction* add_variable = pmEditor_->addAction(QStringLiteral("Add Variable"));
+  add_variable->setObjectName(QStringLiteral("aAddVariable"));
+  connect(add_variable, &QAction::triggered, this, [this] {
+    if (OnAddVariable && !SelectedText().isEmpty()) OnAddVariable(SelectedText());
+  });
+  QAction* add_watch = pmEditor_->addAction(QStringLiteral("Add Watch"));
+  add_watch->setObjectName(QStringLiteral("aAddWatch"));
+  connect(add_watch, &QAction::triggered, this, [this] {
+    if (OnAddWatch) OnAddWatch(SelectedText());
+  });
+  connect(pmEditor_, &QMenu::aboutToShow, this, [this, add_variable, add_watch] {
+    add_variable->setEnabled(bool(OnAddVariable) && !SelectedText().isEmpty());
+    add_watch->setEnabled(bool(OnAddWatch));
+  });
+  memProcedure_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(memProcedure_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { pmEditor_->popup(memProcedure_->mapToGlobal(at)); });
+  memProcedure_->viewport()->installEventFilter(this);
+}
+
+bool TfrmDebugSingleProcedureFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != memProcedure_->viewport() || event->type() != QEvent::ToolTip)
+    return TfrmQuelmoFrame::eventFilter(watched, event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  const long position = memProcedure_->SendScintilla(
+      QsciScintillaBase::SCI_POSITIONFROMPOINTCLOSE, (unsigned long)help->pos().x(),
+      long(help->pos().y()));
+  QString word;
+  if (position >= 0) {
+    const long start = memProcedure_->SendScintilla(QsciScintillaBase::SCI_WORDSTARTPOSITION,
+                                                    (unsigned long)position, 1l);
+    const long end = memProcedure_->SendScintilla(QsciScintillaBase::SCI_WORDENDPOSITION,
+                                                  (unsigned long)position, 1l);
+    const std::string bytes = memProcedure_->TextBytes();
+    if (start >= 0 && end > start && end <= long(bytes.size()))
+      word = QString::fromUtf8(bytes.data() + start, qsizetype(end - start));
+  }
+  const QString hint = word.isEmpty() ? QString() : HintFor(word);
+  if (hint.isEmpty()) {
+    // The editor's own hints (the gutter marks') still show.
+    return TfrmQuelmoFrame::eventFilter(watched, event);
+  }
+  QToolTip::showText(help->globalPos(), hint, memProcedure_->viewport());
+  return true;
+}
+
+QString TfrmDebugSingleProcedureFrame::SelectedText() const {
+  return memProcedure_->selectedText().trimmed();
+}
+
+int TfrmDebugSingleProcedureFrame::AddWatch(const std::string& expression) {
+  TFrameWatch watch;
+  watch.Id = next_watch_id_++;
+  watch.Watch.Expression = expression;
+  watches_.push_back(std::move(watch));
+  return watches_.back().Id;
+}
+
+TFrameWatch* TfrmDebugSingleProcedureFrame::FindWatch(int id) {
+  for (TFrameWatch& watch : watches_)
+    if (watch.Id == id) return &watch;
+  return nullptr;
+}
+
+void TfrmDebugSingleProcedureFrame::RemoveWatch(int id) {
+  std::erase_if(watches_, [id](const TFrameWatch& watch) { return watch.Id == id; });
+}
+
+void TfrmDebugSingleProcedureFrame::SetWatchValue(int id, const std::string& text) {
+  if (TFrameWatch* watch = FindWatch(id)) watch->Watch.ValueText = text;
+}
+
+void TfrmDebugSingleProcedureFrame::SetVariableHints(bool running,
+                                                     std::vector<TVariableHint> hints) {
+  hints_running_ = running;
+  hints_ = std::move(hints);
+}
+
+QString TfrmDebugSingleProcedureFrame::HintFor(const QString& word) const {
+  const std::string name = word.toStdString();
+  for (const TVariableHint& hint : hints_)
+    if (hint.Name.size() == name.size() &&
+        std::equal(name.begin(), name.end(), hint.Name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) ==
+                 std::tolower(static_cast<unsigned char>(b));
+        }))
+      return QStringLiteral("%1 = %2").arg(word, ToQString(hint.Text));
+  // Only a word that names a variable of the routine gets the hint.
+  if (!hints_running_)
+    for (const QString& variable : variable_names_)
+      if (variable.compare(word, Qt::CaseInsensitive) == 0)
+        return QString::fromLatin1(kNoRunningInstance);
+  return {};
 }
 
 QMenu* TfrmDebugSingleProcedureFrame::GutterMenuForLine(int line) {
@@ -177,9 +285,17 @@ bool TfrmDebugSingleProcedureFrame::HasParseErrors() const {
 
 void TfrmDebugSingleProcedureFrame::MarkStatementLines() {
   statement_lines_.clear();
-  if (routine_ != nullptr)
-    for (const TInterpretedDebugStatement* statement : routine_->GetStatements())
+  variable_names_.clear();
+  auto names = [this](const TDebugVariableList& variables) {
+    for (const auto& variable : variables) variable_names_.push_back(ToQString(variable->Name));
+  };
+  if (routine_ != nullptr) {
+    names(routine_->Variables);
+    for (TInterpretedDebugStatement* statement : routine_->GetStatements()) {
       if (statement->SourceInfo != nullptr) statement_lines_.insert(statement->GetLine());
+      if (auto* block = dynamic_cast<TDebugBeginEndBlock*>(statement)) names(block->Variables);
+    }
+  }
   Redraw();
 }
 

@@ -6,6 +6,7 @@
 // debugger command runs.
 #pragma once
 
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <set>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/base/quelmo_frame.h"
+#include "debugger/debug_records.h"
 #include "debugger/mysql/parser/routine_parser.h"
 
 class QMenu;
@@ -27,6 +29,18 @@ class TSyntaxMemo;
 struct TBreakPointInfo;
 
 enum class TGutterMark { None, Statement, Breakpoint, DisabledBreakpoint };
+
+// A watch of the tab; the id finds it again when its value comes back from the worker.
+struct TFrameWatch {
+  int Id = 0;
+  TDebugWatch Watch;
+};
+
+// A variable's value text for the token hints, copied at a refresh.
+struct TVariableHint {
+  std::string Name;
+  std::string Text;
+};
 
 class TfrmDebugSingleProcedureFrame : public TfrmQuelmoFrame {
   Q_OBJECT
@@ -76,6 +90,27 @@ class TfrmDebugSingleProcedureFrame : public TfrmQuelmoFrame {
   TGutterMark MarkAt(int line) const;
   int ExecutionLine() const { return execution_line_; }
   int HighlightedLine() const { return highlighted_line_; }
+  // The tab's watches, evaluated in its routine's innermost running frame.
+  const std::vector<TFrameWatch>& Watches() const { return watches_; }
+  // A new enabled watch, its value not yet known; answers its id.
+  int AddWatch(const std::string& expression);
+  TFrameWatch* FindWatch(int id);
+  void RemoveWatch(int id);
+  void RemoveAllWatches() { watches_.clear(); }
+  // The value text of the watch, when it is still there.
+  void SetWatchValue(int id, const std::string& text);
+
+  // The editor's pop-up: Add Watch and Add Variable with the selected text.
+  std::function<void(const QString& text)> OnAddWatch;
+  std::function<void(const QString& text)> OnAddVariable;
+  QMenu* EditorMenu() const { return pmEditor_; }
+  QString SelectedText() const;
+
+  // What a hint over a word of the text shows: without a running frame "No running
+  // instance.", else "name = value" for a variable or special variable of the frame.
+  void SetVariableHints(bool running, std::vector<TVariableHint> hints);
+  QString HintFor(const QString& word) const;
+
   // A point in the marks band beside the line, for a click on the gutter widget.
   QPoint GutterPointOfLine(int line) const;
   QWidget* Gutter() const;
@@ -96,12 +131,20 @@ class TfrmDebugSingleProcedureFrame : public TfrmQuelmoFrame {
   // Gutter marks and line colours from the copies.
   void Redraw();
   void SetupGutter();
+  void SetupEditorMenu();
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   TDebugProcedure* routine_;  // not owned
   TSyntaxMemo* memProcedure_;
   QSplitter* splitterSyntaxCheck_;
   QTreeWidget* tvMessages_;
   QMenu* pmGutter_;
+  QMenu* pmEditor_;
+  std::vector<TFrameWatch> watches_;
+  int next_watch_id_ = 1;
+  bool hints_running_ = false;
+  std::vector<TVariableHint> hints_;
+  QStringList variable_names_;  // the routine's, for the hint without a running frame
   int gutter_line_ = -1;  // the line the gutter menu acts on
   std::vector<TParserMessage> messages_;
   std::set<int> statement_lines_;

@@ -27,6 +27,7 @@
 #include "app/base/registration_file_problems.h"
 #include "app/debug/debug_panels.h"
 #include "app/debug/debug_session.h"
+#include "app/debug/debug_single_procedure_frame.h"
 #include "app/debug/debugger_actions.h"
 #include "app/dialogs/find_text_bar.h"
 #include "app/dialogs/login_dialog.h"
@@ -184,7 +185,7 @@ void TfrmMain::CreateDatabasesPanel() {
 void TfrmMain::CreateDockPanels() {
   TDebugPanelSet panels;
   auto* variables = panels.Variables = new TfrmDebugVariablesFrame;
-  auto* watches = new TfrmDebugWatchesFrame;
+  auto* watches = panels.Watches = new TfrmDebugWatchesFrame;
   auto* call_stack = panels.CallStack = new TfrmDebugCallStackFrame;
   panels.LastStatement = new TfrmDebugLastStatementFrame;
   panels.Results = new TfrmDebugResultsFrame;
@@ -240,6 +241,12 @@ void TfrmMain::ConnectActions() {
   on("aDebugStop", [this] { session_->Stop(); });
   on("aDebugToggleBreakpoint", [this] { session_->ToggleBreakpoint(); });
   on("aDebugShowExecutionPoint", [this] { session_->ShowExecutionPoint(); });
+  on("aDebugAddWatch", [this] { session_->AddWatch(); });
+  on("aDebugEvaluate", [this] {
+    // The selected text of the active tab is the first expression.
+    TfrmDebugSingleProcedureFrame* frame = session_->CurrentFrame();
+    session_->ShowEvaluateDialog(frame != nullptr ? frame->SelectedText() : QString());
+  });
   on("aCommit", [this] { session_->Commit(); });
   on("aRollback", [this] { session_->Rollback(); });
 }

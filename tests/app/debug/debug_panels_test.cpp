@@ -168,15 +168,19 @@ TEST(DebugPanelsTest, CallStackShowsEachFrameWithItsArgumentsAndReportsADoubleCl
       Variable("m", "VARCHAR(5)", TSqlValue::FromText("abc"), TDebugVariableKind::InOut));
   routine.variables.push_back(Variable("o", "INT", TSqlValue::Null(), TDebugVariableKind::Out));
   TCallStack stack;
-  stack.Push(&routine).CallLine = 7;
+  stack.Push(&routine).ReturnLine = 3;  // the caller, at its CALL on line 3
+  TCallStackItem& callee = stack.Push(&routine);
+  callee.CallLine = 3;  // a line of the caller's text: never the callee's
   TfrmDebugCallStackFrame panel;
-  panel.ShowCallStack(CallStackRows(stack));
-  ASSERT_EQ(panel.List()->count(), 1);
+  panel.ShowCallStack(CallStackRows(stack, 7));
+  ASSERT_EQ(panel.List()->count(), 2);
   EXPECT_EQ(panel.List()->item(0)->text(), "p_calc(<null>, <null>)");
   QSignalSpy activated(&panel, &TfrmDebugCallStackFrame::FrameActivated);
-  emit panel.List()->itemDoubleClicked(panel.List()->item(0));
-  ASSERT_EQ(activated.count(), 1);
+  // Each frame at the line it stands on: the callee's current statement, the caller's call.
+  for (int row : {0, 1}) emit panel.List()->itemDoubleClicked(panel.List()->item(row));
+  ASSERT_EQ(activated.count(), 2);
   EXPECT_EQ(activated[0][1].toInt(), 7);
+  EXPECT_EQ(activated[1][1].toInt(), 3);
   panel.Clear();
   EXPECT_EQ(panel.List()->count(), 0);
 }
