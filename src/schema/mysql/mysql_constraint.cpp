@@ -1,61 +1,78 @@
 #include "schema/mysql/mysql_constraint.h"
 
-#include "foundation/ascii_text.h"
+#include <algorithm>
+
+#include "foundation/assertion.h"
+#include "schema/mysql/mysql_key_columns.h"
+#include "schema/schema_exceptions.h"
 
 namespace quelmo {
 
-namespace {
-
-void AddColumnOnce(TXNR_InterfaceList& columns, IXNR_Column* column) {
-  if (column != nullptr && columns.IndexOf(column) < 0) columns.Add(column);
-}
-
-}  // namespace
-
-TXNR_ReferentialRule ParseReferentialRule(const std::string& text) {
-  if (SameTextAscii(text, "CASCADE")) return TXNR_ReferentialRule::Cascade;
-  if (SameTextAscii(text, "SET NULL")) return TXNR_ReferentialRule::SetNull;
-  return TXNR_ReferentialRule::NoAction;
-}
-
 void TMySQLConstraint::SetRelation(IXNR_Relation* relation) {
   relation_ = relation;
-  if (Supports<IXNR_Table>(relation) != nullptr) relation_name_ = relation->GetName();
+  if (relation != nullptr) relation_name_ = relation->GetName();
 }
 
-TMySQLUniqueConstraint::TMySQLUniqueConstraint()
-    : columns_(TXNR_ObjectType::Column, TXNR_ListOwnership::Viewing) {}
-
-void TMySQLUniqueConstraint::MarkNew() {
-  TMySQLConstraint::MarkNew();
-  column_names_.clear();
-  columns_.Clear();
+TXNR_Owned<IXNR_BaseInterface> TMySQLConstraint::Clone() {
+  TXNR_Owned<IXNR_BaseInterface> copy = TMySQLDBObject::Clone();
+  auto* clone = dynamic_cast<TMySQLConstraint*>(copy.get());
+  clone->BeginLoad();
+  clone->SetRelation(relation_);
+  clone->relation_name_ = relation_name_;
+  clone->EndLoad();
+  return copy;
 }
 
-void TMySQLUniqueConstraint::AddColumn(IXNR_Column* column) {
-  AddColumnOnce(columns_, column);
+std::string TMySQLConstraint::TableText() {
+  return relation_ != nullptr ? relation_->GetQuotedName()
+                              : QuoteInSchema(GetSchema(), relation_name_);
 }
 
-TMySQLForeignKeyConstraint::TMySQLForeignKeyConstraint()
-    : columns_(TXNR_ObjectType::Column, TXNR_ListOwnership::Viewing),
-      referenced_columns_(TXNR_ObjectType::Column, TXNR_ListOwnership::Viewing) {}
-
-void TMySQLForeignKeyConstraint::MarkNew() {
-  TMySQLConstraint::MarkNew();
-  column_names_.clear();
-  referenced_column_names_.clear();
-  columns_.Clear();
-  referenced_columns_.Clear();
+void TMySQLConstraint::ResolveColumns(const TXNR_StringList& names, TXNR_InterfaceList& into,
+                                      const std::string& class_name) {
+  if (relation_ == nullptr) {
+    throw EAssertionFailed("Constraint " + GetName() + " has no table assigned.");
+  }
+  TXNR_InterfaceList* columns = relation_->GetColumns();
+  for (const std::string& name : names) {
+    IXNR_Column* column = FindKeyColumn(columns, name);
+    if (column == nullptr) {
+      throw EXNR("Field name not found in " + class_name + ".GetColumns: " + name);
+    }
+    into.Add(column);
+  }
 }
 
-void TMySQLForeignKeyConstraint::AddColumnPair(const std::string& column,
-                                               const std::string& referenced_column) {
-  column_names_.push_back(column);
-  referenced_column_names_.push_back(referenced_column);
+std::string TMySQLConstraint::ColumnsText(const TXNR_StringList& names,
+                                          TXNR_InterfaceList* resolved, TXNR_DDLOptions options) {
+  std::string text;
+  const bool by_names = relation_ == nullptr || (options & kDDLStoredColumnNames) != 0;
+  const int count = by_names ? static_cast<int>(names.size()) : resolved->Count();
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) text += ", ";
+    text += by_names ? QuoteInSchema(GetSchema(), names[static_cast<std::size_t>(i)])
+                     : resolved->GetItem(i)->GetQuotedName();
+  }
+  return text;
 }
 
-void TMySQLForeignKeyConstraint::AddColumn(IXNR_Column* column) {
-  AddColumnOnce(columns_, column);
+void TMySQLConstraint::AddKeyColumnName(TXNR_StringList& names, IXNR_Column* column) {
+  if (std::any_of(names.begin(), names.end(),
+                  [column](const std::string& name) { return NamesColumn(name, column); })) {
+    return;
+  }
+  names.push_back(column->GetName());
+  MarkModified();
+}
+
+void TMySQLConstraint::RemoveKeyColumn(TXNR_StringList& names, TXNR_InterfaceList* resolved,
+                                       IXNR_Column* column) {
+  if (column == nullptr) return;
+  if (std::erase_if(names,
+                    [column](const std::string& name) { return NamesColumn(name, column); }) > 0) {
+    MarkModified();
+  }
+  if (resolved != nullptr && resolved->IndexOf(column) >= 0) (void)resolved->Remove(column);
 }
 
 }  // namespace quelmo

@@ -20,9 +20,7 @@ std::string ColumnNotFound(const std::string& name) {
 
 // The part written for a column: loaded under its name, or named so now.
 bool PartNames(const TMySQLIndexPart& part, IXNR_Column* column) {
-  auto* mysql = dynamic_cast<IMySQLColumn*>(column);
-  return part.name == column->GetName() ||
-         (mysql != nullptr && !mysql->IsNew() && part.name == mysql->GetOriginalName());
+  return NamesColumn(part.name, column);
 }
 
 bool TakesFulltext(TXNR_Datatype type) {
@@ -91,8 +89,8 @@ TXNR_InterfaceList* TMySQLIndex::TableColumns() {
 
 TXNR_InterfaceList* TMySQLIndex::GetColumns() {
   if (columns_ != nullptr) return columns_.get();
-  auto list = std::make_unique<TXNR_InterfaceList>(TXNR_ObjectType::Column,
-                                                   TXNR_ListOwnership::Viewing);
+  auto list =
+      std::make_unique<TXNR_InterfaceList>(TXNR_ObjectType::Column, TXNR_ListOwnership::Viewing);
   TXNR_InterfaceList* table_columns = parts_.empty() ? nullptr : TableColumns();
   for (const TMySQLIndexPart& part : parts_) {
     IXNR_Column* column = FindKeyColumn(table_columns, part.name);
@@ -112,8 +110,9 @@ TXNR_StringList TMySQLIndex::GetColumnNames() {
 void TMySQLIndex::SetColumnNames(const TXNR_StringList& names) {
   std::vector<TMySQLIndexPart> parts;
   for (const std::string& name : names) {
-    const auto kept = std::find_if(parts_.begin(), parts_.end(),
-                                   [&name](const TMySQLIndexPart& part) { return part.name == name; });
+    const auto kept =
+        std::find_if(parts_.begin(), parts_.end(),
+                     [&name](const TMySQLIndexPart& part) { return part.name == name; });
     parts.push_back(kept != parts_.end() ? *kept : TMySQLIndexPart{name});
   }
   parts_ = std::move(parts);
@@ -135,9 +134,8 @@ void TMySQLIndex::AddColumn(IXNR_Column* column) {
   if (column == nullptr) return;
   TXNR_InterfaceList* columns = GetColumns();
   if (columns->FindByName(column->GetName(), false) == nullptr) columns->Add(column);
-  const bool named = std::any_of(parts_.begin(), parts_.end(), [column](const auto& part) {
-    return PartNames(part, column);
-  });
+  const bool named = std::any_of(parts_.begin(), parts_.end(),
+                                 [column](const auto& part) { return PartNames(part, column); });
   if (!named) parts_.push_back({column->GetName()});
   MarkModified();
 }
@@ -227,14 +225,7 @@ const TXNR_ValidationMessages& TMySQLIndex::Validate() {
   auto* schema = dynamic_cast<TMySQLSchema*>(GetSchema());
   const bool innodb_too =
       schema == nullptr || schema->ServerVersionLevel() >= TMySQLServerVersion::V56;
-  std::string engine;
-  if (auto* table = dynamic_cast<IMySQLTable*>(relation_)) engine = table->GetEngine();
-  if (TrimBlanks(engine).empty() && schema != nullptr) {
-    auto* database = dynamic_cast<IMySQLDatabase*>(schema->GetDatabase().get());
-    const TMySQLStorageEngine* fallback =
-        database != nullptr ? database->GetDefaultStorageEngine() : nullptr;
-    if (fallback != nullptr) engine = fallback->Name;
-  }
+  const std::string engine = EffectiveEngine(relation_, GetSchema());
   const bool engine_takes_it = SameTextAscii(engine, "MyISAM") || SameTextAscii(engine, "Aria") ||
                                (innodb_too && SameTextAscii(engine, "InnoDB"));
   if (!engine_takes_it) {

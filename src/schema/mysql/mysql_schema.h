@@ -63,6 +63,10 @@ class TMySQLSchema : public TXNR_Schema,
   std::string ExactMatch(std::string_view column, const std::string& text);
   std::string SchemaMatch(std::string_view column) { return ExactMatch(column, GetName()); }
   std::string QuotedSchema() { return QuoteIdentifier(GetName(), {}, false); }
+  // The foreign-key rows of one table (exact name) in key and column order, one statement:
+  // CONSTRAINT_NAME, COLUMN_NAME, REFERENCED_TABLE_SCHEMA, REFERENCED_TABLE_NAME,
+  // REFERENCED_COLUMN_NAME, UNIQUE_CONSTRAINT_NAME, UPDATE_RULE, DELETE_RULE.
+  TMetadataRows ForeignKeyRowsOf(const std::string& table);
 
  protected:
   void AfterConnect() override;
@@ -133,6 +137,7 @@ class TMySQLSchema : public TXNR_Schema,
   void ReadIndexRow(const TMetadataRows& rows, int row);
   void ReadPrimaryKeyRow(const TMetadataRows& rows, int row);
   void ReadForeignKeyRow(const TMetadataRows& rows, int row);
+  std::string ForeignKeysSQL(const std::string& condition);
 
   // Routines.
   TRoutineRows ReadRoutineRows(TXNR_ObjectType type, const std::string& name);

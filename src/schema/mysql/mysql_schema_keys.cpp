@@ -6,10 +6,11 @@
 #include <set>
 
 #include "foundation/assertion.h"
-#include "schema/mysql/mysql_constraint.h"
+#include "schema/mysql/mysql_foreign_key.h"
 #include "schema/mysql/mysql_index.h"
 #include "schema/mysql/mysql_schema.h"
 #include "schema/mysql/mysql_table.h"
+#include "schema/mysql/mysql_unique_constraint.h"
 #include "schema/schema_exceptions.h"
 
 namespace quelmo {
@@ -160,23 +161,30 @@ void TMySQLSchema::DoLoadConstraints() {
   TXNR_InterfaceList* constraints = GetConstraints();
   TXNR_InterfaceList* keys = GetPrimaryKeys();
   for (int i = 0; i < keys->Count(); ++i) constraints->Add(keys->GetItem(i));
-  const TMetadataRows rows = Query(
-      "SELECT k.TABLE_NAME, k.CONSTRAINT_NAME, k.COLUMN_NAME, k.REFERENCED_TABLE_SCHEMA, "
-      "k.REFERENCED_TABLE_NAME, k.REFERENCED_COLUMN_NAME, r.UNIQUE_CONSTRAINT_NAME, "
-      "r.UPDATE_RULE, r.DELETE_RULE "
-      "FROM information_schema.KEY_COLUMN_USAGE k "
-      "JOIN information_schema.REFERENTIAL_CONSTRAINTS r "
-      "ON r.CONSTRAINT_SCHEMA = k.CONSTRAINT_SCHEMA AND BINARY r.TABLE_NAME = k.TABLE_NAME "
-      "AND BINARY r.CONSTRAINT_NAME = k.CONSTRAINT_NAME WHERE " +
-      SchemaMatch("k.TABLE_SCHEMA") + " AND " + SchemaMatch("r.CONSTRAINT_SCHEMA") +
-      " AND k.REFERENCED_TABLE_NAME IS NOT NULL"
-      " ORDER BY BINARY k.TABLE_NAME, BINARY k.CONSTRAINT_NAME, k.ORDINAL_POSITION");
+  const TMetadataRows rows = Query(ForeignKeysSQL({}));
   for (int i = 0; i < rows.Count(); ++i) ReadForeignKeyRow(rows, i);
   GetForeignKeys()->Sort([](IInterface* a, IInterface* b) {
     const std::string name_a = Supports<IXNR_BaseInterface>(a)->GetName();
     const std::string name_b = Supports<IXNR_BaseInterface>(b)->GetName();
     return name_a.compare(name_b);
   });
+}
+
+std::string TMySQLSchema::ForeignKeysSQL(const std::string& condition) {
+  return "SELECT k.TABLE_NAME, k.CONSTRAINT_NAME, k.COLUMN_NAME, k.REFERENCED_TABLE_SCHEMA, "
+         "k.REFERENCED_TABLE_NAME, k.REFERENCED_COLUMN_NAME, r.UNIQUE_CONSTRAINT_NAME, "
+         "r.UPDATE_RULE, r.DELETE_RULE "
+         "FROM information_schema.KEY_COLUMN_USAGE k "
+         "JOIN information_schema.REFERENTIAL_CONSTRAINTS r "
+         "ON r.CONSTRAINT_SCHEMA = k.CONSTRAINT_SCHEMA AND BINARY r.TABLE_NAME = k.TABLE_NAME "
+         "AND BINARY r.CONSTRAINT_NAME = k.CONSTRAINT_NAME WHERE " +
+         SchemaMatch("k.TABLE_SCHEMA") + " AND " + SchemaMatch("r.CONSTRAINT_SCHEMA") +
+         " AND k.REFERENCED_TABLE_NAME IS NOT NULL" + condition +
+         " ORDER BY BINARY k.TABLE_NAME, BINARY k.CONSTRAINT_NAME, k.ORDINAL_POSITION";
+}
+
+TMetadataRows TMySQLSchema::ForeignKeyRowsOf(const std::string& table) {
+  return Query(ForeignKeysSQL(" AND " + ExactMatch("k.TABLE_NAME", table)));
 }
 
 void TMySQLSchema::ReadForeignKeyRow(const TMetadataRows& rows, int row) {

@@ -8,8 +8,8 @@
 #include "schema/interface_list_functions.h"
 #include "schema/mysql/mysql_character_set.h"
 #include "schema/mysql/mysql_column.h"
-#include "schema/mysql/mysql_constraint.h"
 #include "schema/mysql/mysql_schema.h"
+#include "schema/mysql/mysql_unique_constraint.h"
 #include "schema/schema_exceptions.h"
 
 namespace quelmo {
@@ -299,7 +299,6 @@ void TMySQLTable::EndLoad() {
       auto* column = Supports<IXNR_Column>(columns->GetItem(i));
       if (!column->GetInPrimaryKey()) continue;
       key->AddColumn(column);
-      key->AddColumnName(column->GetName());
     }
     key->EndLoad();
     SetPrimaryKey(key.get());

@@ -11,8 +11,10 @@
 #include "foundation/shipped_keywords.h"
 #include "mysql_schema_fixture.h"
 #include "schema/mysql/mysql_column.h"
+#include "schema/mysql/mysql_foreign_key.h"
 #include "schema/mysql/mysql_index.h"
 #include "schema/mysql/mysql_table.h"
+#include "schema/mysql/mysql_unique_constraint.h"
 #include "schema/schema_exceptions.h"
 
 namespace quelmo {
@@ -46,9 +48,8 @@ std::vector<std::string> Statements(IXNR_DDLSource* source, TXNR_DDLOptions opti
 class MySQLKeysServerTest : public test::MySQLScriptSchemaTest {
  protected:
   MySQLKeysServerTest()
-      : MySQLScriptSchemaTest({QUELMO_SCHEMA_FIXTURES "/keys_schema.sql",
-                               "ix#v@w'q\"b`x \xC3\x9C", SourceSchema(), "ix_other", OtherSchema(),
-                               CopySchema()}) {}
+      : MySQLScriptSchemaTest({QUELMO_SCHEMA_FIXTURES "/keys_schema.sql", "ix#v@w'q\"b`x \xC3\x9C",
+                               SourceSchema(), "ix_other", OtherSchema(), CopySchema()}) {}
 
   TMySQLTable* Table(const std::string& name) {
     auto* table = dynamic_cast<TMySQLTable*>(Schema().GetTables()->FindByName(name, false));
@@ -60,6 +61,12 @@ class MySQLKeysServerTest : public test::MySQLScriptSchemaTest {
         dynamic_cast<TMySQLIndex*>(Schema().GetIndices()->FindByName(table + "." + name, false));
     EXPECT_NE(index, nullptr) << table << "." << name;
     return index;
+  }
+  TMySQLForeignKeyConstraint* ForeignKey(const std::string& table, const std::string& name) {
+    auto* key = dynamic_cast<TMySQLForeignKeyConstraint*>(
+        Schema().GetForeignKeys()->FindByName(table + "." + name, false));
+    EXPECT_NE(key, nullptr) << table << "." << name;
+    return key;
   }
   // Every statement, trimmed of its terminator, run on the schema's connection.
   void RunAll(const std::vector<std::string>& statements) {
@@ -76,6 +83,22 @@ class MySQLKeysServerTest : public test::MySQLScriptSchemaTest {
         "INDEX_TYPE, COLLATION FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = " +
         Literal(schema) + " ORDER BY BINARY TABLE_NAME, BINARY INDEX_NAME, SEQ_IN_INDEX");
   }
+  // What the server keeps of a schema's foreign keys; a key to the own schema shows "<own>",
+  // RESTRICT shows as NO ACTION (the server's meaning of both).
+  TextRows ForeignKeys(const std::string& schema) {
+    return Query(
+        "SELECT k.TABLE_NAME, k.CONSTRAINT_NAME, k.ORDINAL_POSITION, k.COLUMN_NAME, "
+        "IF(k.REFERENCED_TABLE_SCHEMA = k.TABLE_SCHEMA, '<own>', k.REFERENCED_TABLE_SCHEMA), "
+        "k.REFERENCED_TABLE_NAME, k.REFERENCED_COLUMN_NAME, "
+        "REPLACE(r.UPDATE_RULE, 'RESTRICT', 'NO ACTION'), "
+        "REPLACE(r.DELETE_RULE, 'RESTRICT', 'NO ACTION') "
+        "FROM information_schema.KEY_COLUMN_USAGE k JOIN "
+        "information_schema.REFERENTIAL_CONSTRAINTS r ON r.CONSTRAINT_SCHEMA = k.TABLE_SCHEMA "
+        "AND r.TABLE_NAME = k.TABLE_NAME AND r.CONSTRAINT_NAME = k.CONSTRAINT_NAME "
+        "WHERE k.TABLE_SCHEMA = " +
+        Literal(schema) +
+        " ORDER BY BINARY k.TABLE_NAME, BINARY k.CONSTRAINT_NAME, k.ORDINAL_POSITION");
+  }
 
   // Names are quoted as the application quotes them, with its reserved words.
   test::ShippedKeywordFolder keywords_;
@@ -88,24 +111,31 @@ class MySQLKeysRoundTripTest : public MySQLKeysServerTest,
 TEST_P(MySQLKeysRoundTripTest, DDLMakesTheSameObjectsInACopy) {
   SetMode(GetParam().sql_mode);
   std::vector<std::string> statements;
-  TXNR_InterfaceList* tables = Schema().GetTables();
-  for (int i = 0; i < tables->Count(); ++i) {
-    for (const std::string& statement :
-         Statements(dynamic_cast<TMySQLTable*>(tables->GetItem(i)), kDDLCreate)) {
+  const auto add = [&statements](IXNR_DDLSource* source, TXNR_DDLOptions options) {
+    for (const std::string& statement : Statements(source, options)) {
       statements.push_back(statement);
     }
+  };
+  // Tables without their key block (a table with AUTO_INCREMENT keeps it), then the keys.
+  TXNR_InterfaceList* tables = Schema().GetTables();
+  for (int i = 0; i < tables->Count(); ++i) {
+    auto* table = dynamic_cast<TMySQLTable*>(tables->GetItem(i));
+    add(table, kDDLCreate | kDDLTerminator);
+    if (statements.back().find("PRIMARY KEY") == std::string::npos) {
+      add(dynamic_cast<TMySQLPrimaryKeyConstraint*>(table->GetPrimaryKey()), kDDLCreate);
+    }
   }
-  TXNR_InterfaceList* indices = Schema().GetIndices();
-  for (int i = 0; i < indices->Count(); ++i) {
-    for (const std::string& statement :
-         Statements(Supports<IXNR_DDLSource>(indices->GetItem(i)), kDDLCreate | kDDLTerminator)) {
-      statements.push_back(statement);
+  for (TXNR_InterfaceList* list : {Schema().GetIndices(), Schema().GetForeignKeys()}) {
+    for (int i = 0; i < list->Count(); ++i) {
+      add(Supports<IXNR_DDLSource>(list->GetItem(i)), kDDLCreate | kDDLTerminator);
     }
   }
   Run("CREATE DATABASE " + XNR_BackquoteName(CopySchema()));
   Run("USE " + XNR_BackquoteName(CopySchema()));
   RunAll(statements);
   EXPECT_EQ(Statistics(CopySchema()), Statistics(SourceSchema()));
+  EXPECT_EQ(ForeignKeys(CopySchema()), ForeignKeys(SourceSchema()));
+  EXPECT_EQ(ForeignKeys(SourceSchema()).size(), 5u);
 }
 
 INSTANTIATE_TEST_SUITE_P(SqlModes, MySQLKeysRoundTripTest,
@@ -227,7 +257,8 @@ TEST_F(MySQLKeysServerTest, IndexValidationAgreesWithTheServer) {
   Run("CREATE TABLE mem (a CHAR(5), n INT) ENGINE=MEMORY");
   Run("CREATE TABLE aria_t (a CHAR(5), t TEXT) ENGINE=Aria");
   Schema().Unload();
-  const std::string engines = "FULLTEXT index only supported for tables of type MyISAM, Aria or InnoDB.";
+  const std::string engines =
+      "FULLTEXT index only supported for tables of type MyISAM, Aria or InnoDB.";
   const std::vector<IndexValidationCase> cases = {
       {"innodb", "texts", {"fixed", "body"}, false, true, {}},
       {"aria", "aria_t", {"a", "t"}, false, true, {}},
@@ -263,6 +294,181 @@ TEST_F(MySQLKeysServerTest, IndexValidationAgreesWithTheServer) {
     } else if (item.name != "no columns" && item.name != "missing column") {
       EXPECT_ANY_THROW(Run(index->GetCreateStatement()));
     }
+  }
+}
+
+// Dropped and added again in their own schema: every foreign key and a primary key come back
+// as they were; a modified key is written with one DROP.
+TEST_F(MySQLKeysServerTest, KeysDroppedAndAddedAgainComeBackEqual) {
+  const TextRows keys = ForeignKeys(SourceSchema());
+  const TextRows indexes = Statistics(SourceSchema());
+  TXNR_InterfaceList* foreign_keys = Schema().GetForeignKeys();
+  ASSERT_EQ(foreign_keys->Count(), 4);
+  for (int i = 0; i < foreign_keys->Count(); ++i) {
+    const std::vector<std::string> pair =
+        Statements(Supports<IXNR_DDLSource>(foreign_keys->GetItem(i)), kDDLDropFirst | kDDLCreate);
+    ASSERT_EQ(pair.size(), 2u);
+    RunAll(pair);
+  }
+  auto* key = dynamic_cast<TMySQLPrimaryKeyConstraint*>(Table("texts")->GetPrimaryKey());
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->GetUniqueName(), "texts.PRIMARY");
+  RunAll(Statements(key, kDDLDropFirst | kDDLCreate));
+  EXPECT_EQ(ForeignKeys(SourceSchema()), keys);
+  // (The server names the index of a key added again after the key.)
+  EXPECT_EQ(Statistics(SourceSchema()).back(), indexes.back());
+
+  TMySQLForeignKeyConstraint* restrict_key = ForeignKey("ch'ild", "fk@restrict");
+  ASSERT_NE(restrict_key, nullptr);
+  restrict_key->SetDeleteRule(TXNR_ReferentialRule::SetNull);
+  ASSERT_TRUE(restrict_key->IsModified());
+  for (TXNR_DDLOptions options : {kDDLModified, kDDLModified | kDDLDropFirst}) {
+    const std::vector<std::string> statements = Statements(restrict_key, options);
+    ASSERT_EQ(statements.size(), 2u);
+    RunAll(statements);
+  }
+  TextRows expected = keys;
+  for (auto& row : expected) {
+    if (row[1] == "fk@restrict") row[8] = "SET NULL";
+  }
+  EXPECT_EQ(ForeignKeys(SourceSchema()), expected);
+  restrict_key->MarkDeleted();
+  EXPECT_EQ(Statements(restrict_key, kDDLDropFirst | kDDLCreate).size(), 1u);
+}
+
+// A key added without a name is named by the server; the key reads that name back with one
+// statement, whatever quotes the session prints names with.
+TEST_F(MySQLKeysServerTest, AKeyWithoutANameReadsTheServersName) {
+  for (const std::string mode : {"DEFAULT", "ANSI_QUOTES"}) {
+    SCOPED_TRACE(mode);
+    source_ = Open(SourceSchema());
+    SetMode(mode);
+    TMySQLTable* child = Table("ch'ild");
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->GetForeignKeys()->Count(), 4);
+    TXNR_Owned<IXNR_BaseInterface> made =
+        Schema().CreateConstraint(TXNR_ConstraintKind::ForeignKey);
+    auto* key = dynamic_cast<TMySQLForeignKeyConstraint*>(made.get());
+    key->SetRelation(child);
+    key->SetColumnNames({"pa"});
+    key->SetReferencedRelationName("ch'ild");
+    key->SetReferencedColumnNames({"id"});
+    key->SetDeleteRule(TXNR_ReferentialRule::Cascade);
+    RunAll(Statements(key, kDDLCreate));
+    const long before = source_->Questions();
+    key->EndLoad();
+    EXPECT_EQ(source_->Questions() - before, 1);
+    const TextRows named = Query(
+        "SELECT CONSTRAINT_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = " +
+        Literal(SourceSchema()) +
+        " AND COLUMN_NAME = 'pa' AND CONSTRAINT_NAME <> 'fk`q(1)'");
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(key->GetName(), named[0][0]);
+    EXPECT_TRUE(key->GetName().starts_with("ch'ild_ibfk_")) << key->GetName();
+    EXPECT_TRUE(key->IsClean());
+    RunAll({key->GetDropStatement()});
+  }
+}
+
+// A renamed key column keeps its rename: resolving the key and ending its load leave the
+// column as edited, so ALTER TABLE still changes it.
+TEST_F(MySQLKeysServerTest, ARenamedKeyColumnKeepsItsRename) {
+  TMySQLTable* parent = Table("par ent#2");
+  ASSERT_NE(parent, nullptr);
+  auto* key = dynamic_cast<TMySQLPrimaryKeyConstraint*>(parent->GetPrimaryKey());
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->GetColumnNames(), (TXNR_StringList{"sel\"ect", "order"}));
+  auto* column = dynamic_cast<TMySQLColumn*>(parent->GetColumns()->FindByName("order", false));
+  ASSERT_NE(column, nullptr);
+  column->SetName("order new");
+  ASSERT_EQ(key->GetColumns()->Count(), 2);
+  EXPECT_EQ(key->GetColumns()->GetItem(1), column);
+  key->BeginLoad();
+  key->EndLoad();
+  EXPECT_EQ(column->GetOriginalName(), "order");
+  EXPECT_TRUE(column->IsModified());
+  EXPECT_TRUE(column->GetInPrimaryKey());
+  EXPECT_NE(parent->GetAlterTableText(0).find("CHANGE `order` `order new`"), std::string::npos)
+      << parent->GetAlterTableText(0);
+  EXPECT_EQ(key->GetCreateStatement(0),
+            "ALTER TABLE `par ent#2` ADD PRIMARY KEY \r\n    (`sel\"ect`, `order new`)");
+  EXPECT_EQ(key->GetCreateStatement(kDDLStoredColumnNames),
+            "ALTER TABLE `par ent#2` ADD PRIMARY KEY \r\n    (`sel\"ect`, `order`)");
+}
+
+// A key to another schema names that schema's table; its referenced columns are never those
+// of the same-named table here.
+TEST_F(MySQLKeysServerTest, AKeyToAnotherSchemaNamesIt) {
+  TXNR_InterfaceList* keys = Table("ch'ild")->GetForeignKeys();
+  TMySQLForeignKeyConstraint* other = nullptr;
+  for (int i = 0; i < keys->Count(); ++i) {
+    auto* key = dynamic_cast<TMySQLForeignKeyConstraint*>(keys->GetItem(i));
+    if (key->GetReferencedRelationSchemaName() == OtherSchema()) other = key;
+  }
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->GetReferencedRelationName(), "par ent#2");
+  EXPECT_EQ(other->GetReferencedColumns()->Count(), 0);
+  EXPECT_NE(other->GetCreateStatement(0).find("REFERENCES " + OtherSchema() + ".`par ent#2` (id)"),
+            std::string::npos);
+  TMySQLForeignKeyConstraint* own = ForeignKey("ch'ild", "fk`q(1)");
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->GetReferencedRelationSchemaName(), SourceSchema());
+  EXPECT_EQ(own->GetReferencedColumns()->Count(), 2);
+  EXPECT_EQ(own->GetDescription(), "pb, pa");
+  EXPECT_EQ(own->GetCreateStatement(0),
+            "ALTER TABLE `ch'ild` ADD CONSTRAINT `fk``q(1)` FOREIGN KEY (pb, pa)\r\n"
+            "  REFERENCES `par ent#2` (`sel\"ect`, `order`)\r\n  ON DELETE CASCADE \r\n"
+            "  ON UPDATE CASCADE");
+  EXPECT_EQ(own->GetDropStatement(), "ALTER TABLE `ch'ild` DROP FOREIGN KEY `fk``q(1)`");
+}
+
+TEST_F(MySQLKeysServerTest, RuleSettersKeepTheirRules) {
+  TMySQLForeignKeyConstraint* key = ForeignKey("ch'ild", "fk set null");
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->GetDeleteRule(), TXNR_ReferentialRule::SetNull);
+  EXPECT_THROW(key->SetUpdateRule(TXNR_ReferentialRule::None), EAttributeCannotBeModified);
+  EXPECT_THROW(GetStringFromReferentialRule(TXNR_ReferentialRule::None), EXNR);
+  key->BeginLoad();
+  key->SetUpdateRule(TXNR_ReferentialRule::None);
+  key->EndLoad();
+  EXPECT_EQ(key->GetUpdateRule(), TXNR_ReferentialRule::None);
+  EXPECT_EQ(key->GetCreateStatement(0).find("ON UPDATE"), std::string::npos);
+  EXPECT_TRUE(key->GetCreateStatement(0).ends_with("\r\n  ON DELETE SET NULL "));
+  key->SetUpdateRule(TXNR_ReferentialRule::Cascade);
+  EXPECT_TRUE(key->IsModified());
+  EXPECT_TRUE(key->GetCreateStatement(0).ends_with("ON DELETE SET NULL \r\n  ON UPDATE CASCADE"));
+}
+
+struct KeyValidationCase {
+  std::string name;
+  std::string table;
+  TXNR_StringList columns, referenced;
+  std::vector<TXNR_ValidationMessage> expected;
+};
+
+TEST_F(MySQLKeysServerTest, KeyValidationAgreesWithTheServer) {
+  Run("CREATE TABLE my (a INT, b INT) ENGINE=MyISAM");
+  Schema().Unload();
+  const TXNR_ValidationMessage innodb_only{
+      "Foreign Key Constraints only possible for InnoDB type tables.", 2};
+  const std::vector<KeyValidationCase> cases = {
+      {"innodb", "ch'ild", {"grp"}, {"id"}, {}},
+      {"no referenced columns", "ch'ild", {"grp"}, {}, {{"No columns to refer to.", 2}}},
+      {"no own columns", "ch'ild", {}, {"id"}, {{"No columns referring to a parent table.", 2}}},
+      {"myisam", "my", {"a"}, {"id"}, {innodb_only}},
+      {"aria", "places", {"id"}, {"id"}, {innodb_only}},
+  };
+  for (const KeyValidationCase& item : cases) {
+    SCOPED_TRACE(item.name);
+    TXNR_Owned<IXNR_BaseInterface> made =
+        Schema().CreateConstraint(TXNR_ConstraintKind::ForeignKey);
+    auto* key = dynamic_cast<TMySQLForeignKeyConstraint*>(made.get());
+    key->SetName("fk");
+    key->SetRelation(Table(item.table));
+    key->SetColumnNames(item.columns);
+    key->SetReferencedRelationName("ch'ild");
+    key->SetReferencedColumnNames(item.referenced);
+    EXPECT_EQ(key->Validate(), item.expected);
   }
 }
 

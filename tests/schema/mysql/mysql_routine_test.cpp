@@ -311,7 +311,8 @@ TEST(MySQLRoutineTest, DDLListsFollowTheOptions) {
       "CREATE TRIGGER `t 1`\r\n  BEFORE UPDATE\r\n  ON `my orders` FOR EACH ROW\r\nSET NEW.a = "
       "1\r\n/\r\n");
   trigger.MarkDeleted();
-  for (TXNR_DDLOptions options : {kDDLCreate, kDDLCreate | kDDLDropFirst, kDDLModified | kDDLDropFirst}) {
+  for (TXNR_DDLOptions options :
+       {kDDLCreate, kDDLCreate | kDDLDropFirst, kDDLModified | kDDLDropFirst}) {
     EXPECT_EQ(Captions(trigger.ExtractDDL(options)), (std::vector<std::string>{"Drop Trigger"}));
   }
 

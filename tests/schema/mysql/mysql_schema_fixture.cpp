@@ -10,8 +10,8 @@
 
 #include "db/connectivity_factory.h"
 #include "db/cursor.h"
-#include "db/statement.h"
 #include "db/mysql/mysql_connectivity.h"
+#include "db/statement.h"
 #include "schema/schema_factory.h"
 
 namespace quelmo::test {
@@ -206,15 +206,17 @@ void MySQLScriptSchemaTest::SetUp() {
   client_ = Client();
   client_->Query("SET NAMES utf8mb4");
   client_->Query("DROP DATABASE IF EXISTS " + Backquoted(script_.copy));
-  RunFixtureScript(*client_, script_.path,
-                   {{script_.script_source, script_.source}, {script_.script_other, script_.other}});
+  RunFixtureScript(
+      *client_, script_.path,
+      {{script_.script_source, script_.source}, {script_.script_other, script_.other}});
   source_ = Open(script_.source);
 }
 
 void MySQLScriptSchemaTest::TearDown() {
   source_.reset();
   if (client_) {
-    for (const std::string* name : {&script_.source, &script_.other, &script_.copy}) {
+    // A copy's keys may refer to the other schema's tables: it goes first.
+    for (const std::string* name : {&script_.copy, &script_.source, &script_.other}) {
       client_->Query("DROP DATABASE IF EXISTS " + Backquoted(*name));
     }
   }
@@ -230,8 +232,8 @@ void MySQLScriptSchemaTest::SetMode(const std::string& mode) {
 }
 
 std::vector<ModeCase> TextReadingModes() {
-  return {{"DEFAULT"}, {"ANSI_QUOTES"}, {"NO_BACKSLASH_ESCAPES"},
-          {"ANSI_QUOTES,NO_BACKSLASH_ESCAPES"}};
+  return {
+      {"DEFAULT"}, {"ANSI_QUOTES"}, {"NO_BACKSLASH_ESCAPES"}, {"ANSI_QUOTES,NO_BACKSLASH_ESCAPES"}};
 }
 
 std::string ModeCaseName(const ::testing::TestParamInfo<ModeCase>& info) {

@@ -11,11 +11,12 @@
 #include "db/db_errors.h"
 #include "db/statement.h"
 #include "mysql_schema_fixture.h"
-#include "schema/mysql/mysql_constraint.h"
+#include "schema/mysql/mysql_foreign_key.h"
 #include "schema/mysql/mysql_index.h"
 #include "schema/mysql/mysql_routine.h"
 #include "schema/mysql/mysql_table.h"
 #include "schema/mysql/mysql_trigger.h"
+#include "schema/mysql/mysql_unique_constraint.h"
 #include "support/lost_connection.h"
 
 namespace quelmo {

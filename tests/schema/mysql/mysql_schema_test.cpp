@@ -10,10 +10,11 @@
 
 #include "foundation/shipped_keywords.h"
 #include "schema/datatype_names.h"
-#include "schema/mysql/mysql_constraint.h"
 #include "schema/mysql/mysql_database.h"
+#include "schema/mysql/mysql_foreign_key.h"
 #include "schema/mysql/mysql_type_text.h"
 #include "schema/mysql/mysql_udf.h"
+#include "schema/mysql/mysql_unique_constraint.h"
 #include "schema/schema_exceptions.h"
 
 namespace quelmo {

@@ -40,9 +40,8 @@ const std::string& CopySchema() {
 class MySQLTableServerTest : public test::MySQLScriptSchemaTest {
  protected:
   MySQLTableServerTest()
-      : MySQLScriptSchemaTest({QUELMO_SCHEMA_FIXTURES "/table_schema.sql",
-                               "tb#l@s'q\"b`x \xC3\x9C", SourceSchema(), "rt_other", OtherSchema(),
-                               CopySchema()}) {}
+      : MySQLScriptSchemaTest({QUELMO_SCHEMA_FIXTURES "/table_schema.sql", "tb#l@s'q\"b`x \xC3\x9C",
+                               SourceSchema(), "rt_other", OtherSchema(), CopySchema()}) {}
 
   TMySQLTable* Table(const std::string& name) {
     TXNR_InterfaceList* tables = Schema().GetTables();
