@@ -165,6 +165,9 @@ void TMySQLRelation::LoadColumns(TMySQLSchema& schema, TXNR_InterfaceList& list)
   bool ansi_quotes = false;
   const TMetadataRows rows = ReadColumnRows(schema, from_show, ansi_quotes);
   // A table always has a column: no rows means the relation is gone from the server.
+  // A view whose table is gone has no column rows either (the server warns, 1356): it gets
+  // no columns, so its text can still be read, checked and mended with ALTER VIEW.
+  if (rows.Count() == 0 && GetObjectType() == TXNR_ObjectType::View) return;
   if (rows.Count() == 0) throw EXNR("Table \"" + GetName() + "\" not found.");
   const TColumnFields& fields = from_show ? kShowColumnsFields : kInformationSchemaFields;
   const bool quoted_literals =

@@ -144,7 +144,8 @@ void TMySQLSchema::DoLoadTable(const std::string& name) {
 }
 
 std::string TMySQLSchema::ViewsSQL() {
-  return "SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE " +
+  return "SELECT TABLE_NAME, VIEW_DEFINITION, CHECK_OPTION, SECURITY_TYPE "
+         "FROM information_schema.VIEWS WHERE " +
          SchemaMatch("TABLE_SCHEMA");
 }
 
@@ -152,12 +153,17 @@ bool TMySQLSchema::ReadViewRow(const TMetadataRows& rows, int row) {
   if (row >= rows.Count()) return false;
   const std::string name = rows.TextAt(row, 0);
   TXNR_InterfaceList* views = GetViews();
-  auto* view = Supports<IXNR_View>(views->FindByName(name, false));
+  auto* view = dynamic_cast<TMySQLView*>(views->FindByName(name, false));
   TXNR_Owned<IXNR_BaseInterface> created;
-  if (view == nullptr) view = Hold<IXNR_View>(created, CreateSchemaObject(TXNR_ObjectType::View));
+  if (view == nullptr) {
+    view = Hold<TMySQLView>(created, CreateSchemaObject(TXNR_ObjectType::View));
+  }
   view->BeginLoad();
   view->SetName(name);
-  view->SetSQL({std::string(TrimBlanksAndControls(rows.TextAt(row, 1)))});
+  // Without the option and the security type a copy would accept rows the original refuses
+  // and run with its definer's rights.
+  view->LoadDefinition(rows.TextAt(row, 1), rows.Text(row, "CHECK_OPTION"),
+                       rows.Text(row, "SECURITY_TYPE"));
   view->EndLoad();
   ListHeld(views, created);
   AddRelation(view);

@@ -15,6 +15,7 @@
 #include "schema/mysql/mysql_index.h"
 #include "schema/mysql/mysql_table.h"
 #include "schema/mysql/mysql_unique_constraint.h"
+#include "schema/mysql/mysql_view.h"
 #include "schema/schema_exceptions.h"
 
 namespace quelmo {
@@ -67,6 +68,21 @@ class MySQLKeysServerTest : public test::MySQLScriptSchemaTest {
         Schema().GetForeignKeys()->FindByName(table + "." + name, false));
     EXPECT_NE(key, nullptr) << table << "." << name;
     return key;
+  }
+  TMySQLView* View(const std::string& name) {
+    auto* view = dynamic_cast<TMySQLView*>(Schema().GetViews()->FindByName(name, false));
+    EXPECT_NE(view, nullptr) << name;
+    return view;
+  }
+  // What the server keeps of a schema's views; their texts name the source's tables.
+  TextRows Views(const std::string& schema) {
+    return Query(
+        "SELECT TABLE_NAME, VIEW_DEFINITION, CHECK_OPTION, SECURITY_TYPE FROM "
+        "information_schema.VIEWS WHERE TABLE_SCHEMA = " +
+        Literal(schema) + " AND TABLE_NAME <> 'v broken' ORDER BY BINARY TABLE_NAME");
+  }
+  TextRows ViewRows(const std::string& schema, const std::string& view) {
+    return Query("SELECT * FROM " + XNR_BackquoteName(schema) + "." + XNR_BackquoteName(view));
   }
   // Every statement, trimmed of its terminator, run on the schema's connection.
   void RunAll(const std::vector<std::string>& statements) {
@@ -130,12 +146,27 @@ TEST_P(MySQLKeysRoundTripTest, DDLMakesTheSameObjectsInACopy) {
       add(Supports<IXNR_DDLSource>(list->GetItem(i)), kDDLCreate | kDDLTerminator);
     }
   }
+  // Every view but the one whose table is gone: the server refuses to make that one.
+  TXNR_InterfaceList* views = Schema().GetViews();
+  for (int i = 0; i < views->Count(); ++i) {
+    if (views->GetItem(i)->GetName() != "v broken") {
+      add(dynamic_cast<TMySQLView*>(views->GetItem(i)), kDDLCreate | kDDLTerminator);
+    }
+  }
   Run("CREATE DATABASE " + XNR_BackquoteName(CopySchema()));
   Run("USE " + XNR_BackquoteName(CopySchema()));
   RunAll(statements);
   EXPECT_EQ(Statistics(CopySchema()), Statistics(SourceSchema()));
   EXPECT_EQ(ForeignKeys(CopySchema()), ForeignKeys(SourceSchema()));
   EXPECT_EQ(ForeignKeys(SourceSchema()).size(), 5u);
+  EXPECT_EQ(Views(CopySchema()), Views(SourceSchema()));
+  EXPECT_EQ(Views(SourceSchema()).size(), 3u);
+  for (const char* view : {"v'quote", "v check", "v invoker"}) {
+    SCOPED_TRACE(view);
+    EXPECT_EQ(ViewRows(CopySchema(), view), ViewRows(SourceSchema(), view));
+  }
+  EXPECT_EQ(ViewRows(CopySchema(), "v'quote"),
+            (TextRows{{"it's", "a\\b", "line\nfeed", "\xC3\x9C", "dq"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(SqlModes, MySQLKeysRoundTripTest,
@@ -360,8 +391,7 @@ TEST_F(MySQLKeysServerTest, AKeyWithoutANameReadsTheServersName) {
     EXPECT_EQ(source_->Questions() - before, 1);
     const TextRows named = Query(
         "SELECT CONSTRAINT_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = " +
-        Literal(SourceSchema()) +
-        " AND COLUMN_NAME = 'pa' AND CONSTRAINT_NAME <> 'fk`q(1)'");
+        Literal(SourceSchema()) + " AND COLUMN_NAME = 'pa' AND CONSTRAINT_NAME <> 'fk`q(1)'");
     ASSERT_EQ(named.size(), 1u);
     EXPECT_EQ(key->GetName(), named[0][0]);
     EXPECT_TRUE(key->GetName().starts_with("ch'ild_ibfk_")) << key->GetName();
@@ -470,6 +500,86 @@ TEST_F(MySQLKeysServerTest, KeyValidationAgreesWithTheServer) {
     key->SetReferencedColumnNames(item.referenced);
     EXPECT_EQ(key->Validate(), item.expected);
   }
+}
+
+// Dropped and made again, and altered, in their own schema: each view comes back as it was,
+// with its CHECK OPTION and SQL SECURITY.
+TEST_F(MySQLKeysServerTest, ViewsDroppedAndMadeAgainComeBackEqual) {
+  SetMode("NO_BACKSLASH_ESCAPES");
+  const TextRows before = Views(SourceSchema());
+  for (const char* name : {"v'quote", "v check", "v invoker"}) {
+    SCOPED_TRACE(name);
+    TMySQLView* view = View(name);
+    ASSERT_NE(view, nullptr);
+    const std::vector<std::string> pair = Statements(view, kDDLDropFirst | kDDLCreate);
+    ASSERT_EQ(pair.size(), 2u);
+    RunAll(pair);
+    RunAll(Statements(view, kDDLModified | kDDLDropFirst));
+  }
+  EXPECT_EQ(Views(SourceSchema()), before);
+  EXPECT_EQ(ViewRows(SourceSchema(), "v'quote"),
+            (TextRows{{"it's", "a\\b", "line\nfeed", "\xC3\x9C", "dq"}}));
+  // A typed text is written as typed, under the session's own mode.
+  TMySQLView* view = View("v check");
+  ASSERT_NE(view, nullptr);
+  view->SetSQL({"SELECT id, grp FROM `ch'ild` WHERE grp > 1 AND 'a\\b' <> ''"});
+  view->SetCheckOption("LOCAL");
+  ASSERT_TRUE(view->IsModified());
+  const std::vector<std::string> altered = Statements(view, kDDLModified);
+  ASSERT_EQ(altered.size(), 1u);
+  EXPECT_NE(altered[0].find("'a\\b'"), std::string::npos) << altered[0];
+  RunAll(altered);
+  const TextRows after = Views(SourceSchema());
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[0][2], "LOCAL");
+  // The CHECK OPTION holds: the server refuses a row the view does not show.
+  EXPECT_ANY_THROW(Run("INSERT INTO `v check` (id, grp) VALUES (10, 0)"));
+}
+
+// A view whose table is gone has no columns; its DDL and validation still work, so ALTER
+// VIEW can mend it.
+TEST_F(MySQLKeysServerTest, AViewWhoseTableIsGoneCanBeMended) {
+  TMySQLView* view = View("v broken");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetColumns()->Count(), 0);
+  EXPECT_EQ(view->Validate(), TXNR_ValidationMessages{});
+  const std::vector<std::string> statements = Statements(view, kDDLModified);
+  ASSERT_EQ(statements.size(), 1u);
+  EXPECT_TRUE(statements[0].starts_with("ALTER SQL SECURITY DEFINER VIEW `v broken`\r\n AS\r\n"))
+      << statements[0];
+  view->SetSQL({"SELECT 1 AS a"});
+  RunAll(Statements(view, kDDLModified));
+  EXPECT_EQ(ViewRows(SourceSchema(), "v broken"), (TextRows{{"1"}}));
+}
+
+struct ViewValidationCase {
+  std::string name;
+  TXNR_StringList sql;
+  std::vector<TXNR_ValidationMessage> expected;
+};
+
+TEST_F(MySQLKeysServerTest, ViewValidationAndText) {
+  const std::vector<ViewValidationCase> cases = {
+      {"text", {"SELECT 1"}, {}},
+      {"blank", {"  ", "\t"}, {{"View has no SQL statement.", 2}}},
+  };
+  for (const ViewValidationCase& item : cases) {
+    SCOPED_TRACE(item.name);
+    TXNR_Owned<IXNR_BaseInterface> made = Schema().CreateSchemaObject(TXNR_ObjectType::View);
+    auto* view = dynamic_cast<TMySQLView*>(made.get());
+    view->SetName("v");
+    view->SetSQL(item.sql);
+    EXPECT_EQ(view->Validate(), item.expected);
+  }
+  TXNR_Owned<IXNR_BaseInterface> made = Schema().CreateSchemaObject(TXNR_ObjectType::View);
+  auto* view = dynamic_cast<TMySQLView*>(made.get());
+  view->SetName("v 1");
+  view->SetSQL({"SELECT 1"});
+  EXPECT_EQ(view->GetDefinitionStatement("CREATE"), "CREATE VIEW `v 1`\r\n AS\r\nSELECT 1");
+  EXPECT_TRUE(
+      View("v invoker")
+          ->GetDefinitionStatement("CREATE")
+          .starts_with("CREATE SQL SECURITY INVOKER VIEW `v invoker`\r\n(\r\n `order`,\r\n"));
 }
 
 }  // namespace
