@@ -104,6 +104,11 @@ void TDebugBeginEndBlock::Reset() {
 }
 
 TDebugVariable* TDebugBeginEndBlock::FindVariable(std::string_view name) {
+  // While a DECLARE's DEFAULT is evaluated, the variable it declares and those after it are not
+  // yet in scope: `DECLARE x INT DEFAULT x + 1` reads an outer x.
+  if (entering_ && next_declaration_ > 0) {
+    return FindDebugVariable(name, Variables, next_declaration_ - 1);
+  }
   return FindDebugVariable(name, Variables);
 }
 

@@ -69,9 +69,11 @@ bool DebugVariableNameMatches(std::string_view declared, std::string_view search
   return MatchesTrimmed(declared, TrimBlanks(searched));
 }
 
-TDebugVariable* FindDebugVariable(std::string_view name, const TDebugVariableList& list) {
+TDebugVariable* FindDebugVariable(std::string_view name, const TDebugVariableList& list,
+                                  std::size_t visible) {
   name = TrimBlanks(name);
-  for (const auto& variable : list) {
+  for (std::size_t i = 0; i < list.size() && i < visible; ++i) {
+    const auto& variable = list[i];
     if (MatchesTrimmed(variable->Name, name)) {
       ++variable->UseCount;
       return variable.get();

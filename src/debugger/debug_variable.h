@@ -87,6 +87,8 @@ void FreeDebugVariables(TDebugVariableList& list);
 bool DebugVariableNameMatches(std::string_view declared, std::string_view searched);
 
 // The first record whose name matches; raises its UseCount. Null when none does.
-TDebugVariable* FindDebugVariable(std::string_view name, const TDebugVariableList& list);
+// Only the first `visible` entries are searched.
+TDebugVariable* FindDebugVariable(std::string_view name, const TDebugVariableList& list,
+                                  std::size_t visible = static_cast<std::size_t>(-1));
 
 }  // namespace quelmo
