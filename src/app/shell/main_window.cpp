@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
 #include <QSplashScreen>
 #include <QStackedLayout>
 #include <QTabWidget>
@@ -77,6 +79,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TfrmQuelmoMainForm(parent) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(MainWindowCaption());
   setMinimumSize(800, 640);
+  PlaceForFirstStart();
   actions_ = std::make_unique<TDebuggerActions>(*this);
   actions_->AddToolBars(*this);
   actions_->AddMenus(*menuBar());
@@ -90,6 +93,16 @@ TfrmMain::TfrmMain(QWidget* parent) : TfrmQuelmoMainForm(parent) {
   // The first use of the manager reads "databases.xml".
   model_->LoadRegistrations();
   UpdateNodeActions();
+}
+
+void TfrmMain::PlaceForFirstStart() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect available = screen->availableGeometry();
+  const QSize size = QSize(available.width() * 9 / 10, available.height() * 9 / 10)
+                         .expandedTo(minimumSize())
+                         .boundedTo(available.size());
+  setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
 }
 
 TfrmMain::~TfrmMain() {

@@ -89,6 +89,8 @@ class TfrmMain : public TfrmQuelmoMainForm {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Most of the screen, centred: the first start's placement, until one is saved.
+  void PlaceForFirstStart();
   void CreateRoutinePages();
   void CreateDatabasesPanel();
   void CreateWelcomeFrame();

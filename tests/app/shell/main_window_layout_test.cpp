@@ -175,6 +175,14 @@ TEST_F(MainWindowLayoutTest, EveryVisibleActionIsInAMenuWithAMnemonic) {
   EXPECT_TRUE(Window().Actions().Get("aDBRegister")->isEnabled());
 }
 
+TEST_F(MainWindowLayoutTest, TheFirstStartTakesMostOfTheScreenCentred) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect placed = Window().geometry();
+  EXPECT_GE(placed.width(), available.width() * 8 / 10);
+  EXPECT_GE(placed.height(), available.height() * 8 / 10);
+  EXPECT_LE(std::abs(placed.center().x() - available.center().x()), 2);
+}
+
 TEST_F(MainWindowLayoutTest, QuickFindHasAShortcutThatTypingLeavesAloneAndEscClosesIt) {
   QTreeView* tree = Window().DatabaseTreeView();
   tree->setFocus();
