@@ -9,7 +9,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/base/application_images.h"
 #include "app/debug/value_rows_view.h"
+#include "schema/order_by_clause.h"
+#include "schema/schema_container_interfaces.h"
 #include "schema/interface_list.h"
 #include "schema/schema_relation_interfaces.h"
 #include "schema/schema_routine_interfaces.h"
@@ -17,25 +20,33 @@
 namespace quelmo {
 namespace {
 
-QGroupBox* ValueBox(const QString& banner, TValueRowsView* grid, QToolButton* copy) {
+constexpr int kSQLEditorImage = 65;
+constexpr int kBrowseImage = 38;
+constexpr int kCopyImage = 39;
+
+QGroupBox* ValueBox(const QString& banner, TValueRowsView* grid,
+                    std::initializer_list<QToolButton*> buttons) {
   auto* box = new QGroupBox(banner);
   auto* layout = new QHBoxLayout(box);
   layout->addWidget(grid);
   auto* tools = new QVBoxLayout;
-  tools->addWidget(copy);
+  for (QToolButton* button : buttons) tools->addWidget(button);
   tools->addStretch();
   layout->addLayout(tools);
   return box;
 }
 
-QToolButton* CopyButton(const QString& hint, QWidget* parent) {
+QToolButton* ToolButton(int image, const QString& hint, QWidget* parent) {
   auto* button = new QToolButton(parent);
-  button->setText(QStringLiteral("Copy"));
-  button->setToolTip(QStringLiteral("Copy %1").arg(hint));
+  button->setIcon(ApplicationImage(image));
+  button->setToolTip(hint);
   return button;
 }
 
 }  // namespace
+
+std::function<void(QWidget&, IXNR_Trigger&, std::function<void(const TBrowsedRow&)>)>
+    TfrmDebugStartTrigger::BrowseWithSQLEditor;
 
 TfrmDebugStartTrigger::TfrmDebugStartTrigger(QWidget* owner)
     : TfrmQuelmoForm(owner),
@@ -45,8 +56,14 @@ TfrmDebugStartTrigger::TfrmDebugStartTrigger(QWidget* owner)
       NewGrid(new TValueRowsModel(QStringLiteral("Column"), QStringLiteral("Value"), false, this)),
       OldView(new TValueRowsView(OldGrid, this)),
       NewView(new TValueRowsView(NewGrid, this)),
-      btnCopyToOld(CopyButton(QStringLiteral("new values"), this)),
-      btnCopyToNew(CopyButton(QStringLiteral("old values"), this)) {
+      btnCopyToOld(ToolButton(kCopyImage, QStringLiteral("Copy new values"), this)),
+      btnCopyToNew(ToolButton(kCopyImage, QStringLiteral("Copy old values"), this)),
+      btnBrowseOld(ToolButton(kBrowseImage, QStringLiteral("Browse Table for Data"), this)),
+      btnBrowseNew(ToolButton(kBrowseImage, QStringLiteral("Browse Table for Data"), this)),
+      btnSQLEditorOld(
+          ToolButton(kSQLEditorImage, QStringLiteral("SQL Editor to browse for values"), this)),
+      btnSQLEditorNew(
+          ToolButton(kSQLEditorImage, QStringLiteral("SQL Editor to browse for values"), this)) {
   setObjectName(QStringLiteral("frmDebugStartTrigger"));
   setWindowTitle(QStringLiteral("Debug Trigger Details"));
   setMinimumSize(562, 455);
@@ -55,8 +72,24 @@ TfrmDebugStartTrigger::TfrmDebugStartTrigger(QWidget* owner)
   auto* choices = new QFormLayout;
   choices->addRow(QStringLiteral("Fire timing"), cbFireTiming);
   choices->addRow(QStringLiteral("Fire operation"), cbFireOperation);
-  old_box_ = ValueBox(QStringLiteral("Old Values"), OldView, btnCopyToOld);
-  new_box_ = ValueBox(QStringLiteral("New Values"), NewView, btnCopyToNew);
+  old_box_ = ValueBox(QStringLiteral("Old Values"), OldView,
+                      {btnSQLEditorOld, btnBrowseOld, btnCopyToOld});
+  new_box_ = ValueBox(QStringLiteral("New Values"), NewView,
+                      {btnSQLEditorNew, btnBrowseNew, btnCopyToNew});
+  ShowBrowser = BrowseForRowValues;
+  Notify = [](const QString& text, TMsgDlgType type) { ShowMessageDSA(text, type); };
+  btnSQLEditorOld->setEnabled(static_cast<bool>(BrowseWithSQLEditor));
+  btnSQLEditorNew->setEnabled(static_cast<bool>(BrowseWithSQLEditor));
+  connect(btnBrowseOld, &QToolButton::clicked, this, [this] { BrowseTableForValues(OldGrid); });
+  connect(btnBrowseNew, &QToolButton::clicked, this, [this] { BrowseTableForValues(NewGrid); });
+  auto sql_editor = [this](TValueRowsModel* target) {
+    if (!BrowseWithSQLEditor || trigger_ == nullptr) return;
+    TargetGrid = target;
+    BrowseWithSQLEditor(*this, *trigger_, [this](const TBrowsedRow& row) { TakeRowValues(row); });
+    raise();
+  };
+  connect(btnSQLEditorOld, &QToolButton::clicked, this, [this, sql_editor] { sql_editor(OldGrid); });
+  connect(btnSQLEditorNew, &QToolButton::clicked, this, [this, sql_editor] { sql_editor(NewGrid); });
   auto* splitter = new QSplitter(Qt::Vertical, this);
   splitter->addWidget(old_box_);
   splitter->addWidget(new_box_);
@@ -82,6 +115,7 @@ bool TfrmDebugStartTrigger::Execute(IXNR_Trigger* trigger, int& operation) {
 }
 
 void TfrmDebugStartTrigger::LoadTrigger(IXNR_Trigger* trigger) {
+  trigger_ = trigger;
   const TXNR_TriggerTiming timing = trigger->GetTiming();
   cbFireTiming->setCurrentIndex((timing & kTriggerBefore) != 0 ? 0 : 1);
   const TXNR_TriggerEvent event = trigger->GetEvent();
@@ -135,6 +169,50 @@ void TfrmDebugStartTrigger::CopyValues(const TValueRowsModel& source, TValueRows
       target.SetRow(at, value.Value, value.IsNull);
     }
   }
+}
+
+std::string TfrmDebugStartTrigger::BrowseSQL() const {
+  IXNR_Relation* relation = trigger_->GetRelation();
+  return "select * from " + relation->GetQuotedName() + " " +
+         GetOrderByClause(relation, false);
+}
+
+void TfrmDebugStartTrigger::BrowseTableForValues(TValueRowsModel* target) {
+  IXNR_Schema* schema = trigger_ != nullptr ? trigger_->GetSchema() : nullptr;
+  TXNR_Connection* connection = schema != nullptr ? schema->GetConnection() : nullptr;
+  if (connection == nullptr || trigger_->GetRelation() == nullptr) {
+    Notify(QStringLiteral("The trigger's table is not connected."), mtError);
+    return;
+  }
+  TfrmDebugBrowseForRowValues browser(this, *connection, BrowseSQL());
+  if (!ShowBrowser(browser)) return;
+  TargetGrid = target;
+  TakeRowValues(browser.SelectedRow());
+}
+
+bool TfrmDebugStartTrigger::TakeRowValues(const TBrowsedRow& row) {
+  if (TargetGrid == nullptr) return false;
+  auto field = [&](const std::string& name) -> int {
+    for (std::size_t i = 0; i < row.Names.size(); ++i)
+      if (QString::fromStdString(row.Names[i])
+              .compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+        return static_cast<int>(i);
+    return -1;
+  };
+  std::vector<int> fields;
+  for (int at = 0; at < TargetGrid->rowCount(); ++at) {
+    const std::string name = TargetGrid->Row(at).Name;
+    fields.push_back(field(name));
+    if (fields.back() < 0) {
+      Notify(QStringLiteral("The row has no column \"%1\"; the table may have changed since it "
+                            "was loaded. No value was taken.")
+                 .arg(QString::fromStdString(name)),
+             mtError);
+      return false;
+    }
+  }
+  for (int at = 0; at < TargetGrid->rowCount(); ++at) TargetGrid->TakeValue(at, row.Values[fields[at]]);
+  return true;
 }
 
 std::vector<TValueRow> TfrmDebugStartTrigger::RowsOf(const TValueRowsModel& grid) {

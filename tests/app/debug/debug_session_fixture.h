@@ -140,6 +140,10 @@ class DebugSessionTest : public MainWindowDemoTest {
   std::string AsAdministrator(const QString& sql) {
     return app_test::RunAsAdministrator(QStringLiteral("USE %1;").arg(name_) + sql);
   }
+  // Runs the script as the administrator, %1 standing for the demo account as a definer.
+  void CreateAsDefiner(const QString& script) {
+    ASSERT_EQ(AsAdministrator(script.arg(QStringLiteral("'%1'@'127.0.0.1'").arg(name_))), "");
+  }
   long Orders() { return std::stol(AsAdministrator("SELECT COUNT(*) FROM orders;")); }
   // The rows of a query on the debugging connection, inside its open transaction.
   std::string OnDebuggingConnection(const std::string& sql) {

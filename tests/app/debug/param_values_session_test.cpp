@@ -26,8 +26,7 @@ constexpr const char* kTypedLog = "SELECT seen FROM typed_log";
 class ParamValuesSessionTest : public DebugSessionTest {
  protected:
   void CreateTestObjects() override {
-    const QString definer = QStringLiteral("'%1'@'127.0.0.1'").arg(name_);
-    ASSERT_EQ(AsAdministrator(QStringLiteral(R"(
+    CreateAsDefiner(QStringLiteral(R"(
 CREATE TABLE typed_log (seen VARCHAR(400));
 DELIMITER $$
 CREATE DEFINER = %1 PROCEDURE typed_params(IN p_int INT, IN p_dec DECIMAL(10,2), IN p_date DATE,
@@ -39,9 +38,7 @@ BEGIN
     IFNULL(p_text, 'N'), IFNULL(HEX(p_bin), 'N')));
 END$$
 DELIMITER ;
-)")
-                                  .arg(definer)),
-              "");
+)"));
   }
 
   // Each start shows the dialog: `fill` answers it (false: Cancel).

@@ -1,0 +1,175 @@
+// Browsing a trigger's table for OLD and NEW values on the private server: the rows are read
+// on a copy of the connection (nothing reaches the debugging connection, no copy stays), a
+// taken row reaches the trigger as a native UPDATE of that row brings it, and a table another
+// session has locked neither holds the window nor outlives Cancel.
+#include <gtest/gtest.h>
+
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include "app/debug/browse_row_values.h"
+#include "app/debug/debug_start_trigger.h"
+#include "app/debug/value_rows_model.h"
+#include "debug_session_fixture.h"
+#include "lock_holder.h"
+
+namespace quelmo {
+namespace {
+
+using app_test::DebugSessionTest;
+
+constexpr int kLongWaitMs = 60000;  // far above normal, for a loaded machine
+constexpr const char* kKindsLog = "SELECT seen FROM kinds_log ORDER BY id";
+
+class BrowseRowValuesTest : public DebugSessionTest {
+ protected:
+  void CreateTestObjects() override {
+    CreateAsDefiner(QStringLiteral(R"(
+CREATE TABLE row_kinds (id INT PRIMARY KEY, bin BINARY(16), flags BIT(8), amount DECIMAL(30,10),
+  t TIME, dt DATETIME(6), note VARCHAR(20));
+INSERT INTO row_kinds VALUES (1, UNHEX('12FF8041000000000000000000000000'), b'10100101',
+  12345678901234567890.0123456789, '-838:59:59', '2024-01-01 10:00:00.123456', NULL);
+CREATE TABLE no_key (a INT, b VARCHAR(5));
+CREATE TABLE kinds_log (id INT AUTO_INCREMENT PRIMARY KEY, seen VARCHAR(400));
+DELIMITER $$
+CREATE DEFINER = %1 TRIGGER row_kinds_before_update BEFORE UPDATE ON row_kinds FOR EACH ROW
+BEGIN
+  INSERT INTO kinds_log (seen) VALUES (CONCAT_WS('|', 'old', OLD.id, HEX(OLD.bin), OLD.flags + 0,
+    OLD.amount, OLD.t, OLD.dt, IFNULL(OLD.note, 'N')));
+  INSERT INTO kinds_log (seen) VALUES (CONCAT_WS('|', 'new', NEW.id, HEX(NEW.bin), NEW.flags + 0,
+    NEW.amount, NEW.t, NEW.dt, IFNULL(NEW.note, 'N')));
+END$$
+CREATE DEFINER = %1 TRIGGER no_key_before_insert BEFORE INSERT ON no_key FOR EACH ROW
+  SET NEW.b = 'x'$$
+DELIMITER ;
+)"));
+  }
+
+  // The trigger dialog is answered by `answer`; the start goes on with OK.
+  void AnswerTrigger(std::function<void(TfrmDebugStartTrigger&)> answer) {
+    Session().ShowInputDialog = [answer](QWidget& dialog) {
+      auto* trigger = qobject_cast<TfrmDebugStartTrigger*>(&dialog);
+      if (trigger == nullptr) {
+        ADD_FAILURE() << "not the trigger dialog";
+        return false;
+      }
+      answer(*trigger);
+      return true;
+    };
+  }
+  // Picks the first row once the browser has it.
+  static bool PickFirstRow(TfrmDebugBrowseForRowValues& browser) {
+    if (!QTest::qWaitFor([&] { return browser.Rows().rowCount() > 0; }, kLongWaitMs)) {
+      ADD_FAILURE() << "no rows came: " << browser.Notice().toStdString();
+      return false;
+    }
+    browser.Grid()->setCurrentIndex(browser.Rows().index(0, 0));
+    browser.accept();
+    return true;
+  }
+  int Sessions(unsigned long id) {
+    return std::stoi(AsAdministrator(
+        QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1;")
+            .arg(id)));
+  }
+  long Questions() {
+    return std::stol(OnDebuggingConnection(
+        "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
+        "WHERE VARIABLE_NAME = 'QUESTIONS'"));
+  }
+};
+
+TEST_F(BrowseRowValuesTest, ATakenRowReachesTheTriggerAsANativeUpdateOfItBringsIt) {
+  long questions_sent = -1;
+  unsigned long copy = 0;
+  AnswerTrigger([&](TfrmDebugStartTrigger& dialog) {
+    const long before = Questions();
+    dialog.ShowBrowser = [&](TfrmDebugBrowseForRowValues& browser) {
+      const bool picked = PickFirstRow(browser);
+      copy = browser.CopyConnectionId();
+      return picked;
+    };
+    dialog.BrowseTableForValues(dialog.OldGrid);
+    dialog.BrowseTableForValues(dialog.NewGrid);
+    // The status query itself is the one statement between the two readings.
+    questions_sent = Questions() - before - 1;
+  });
+  StartDebugging("row_kinds.row_kinds_before_update", {});
+  ASSERT_TRUE(Session().HasDebugView()) << notices_.join('\n').toStdString();
+  EXPECT_EQ(questions_sent, 0) << "the browse sent nothing on the debugging connection";
+  ASSERT_NE(copy, 0u);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Sessions(copy) == 0; }, kLongWaitMs))
+      << "the copy is gone from the process list";
+  Key(Qt::Key_F9);
+  ASSERT_TRUE(Finished()) << notices_.join('\n').toStdString();
+  const std::string native = AsAdministrator(
+      QStringLiteral("START TRANSACTION; UPDATE row_kinds SET id = id WHERE id = 1; %1; ROLLBACK;")
+          .arg(QString::fromLatin1(kKindsLog)));
+  EXPECT_EQ(OnDebuggingConnection(kKindsLog), native);
+}
+
+TEST_F(BrowseRowValuesTest, ATableWithoutAKeyIsReadInNoOrderAndAMissingColumnChangesNoRow) {
+  std::string sql;
+  bool taken = true;
+  std::vector<TValueRow> rows;
+  QStringList told;
+  AnswerTrigger([&](TfrmDebugStartTrigger& dialog) {
+    sql = dialog.BrowseSQL();
+    dialog.Notify = [&](const QString& text, TMsgDlgType) { told << text; };
+    dialog.NewGrid->SetRow(0, "7", false);
+    dialog.TargetGrid = dialog.NewGrid;
+    taken = dialog.TakeRowValues({{"A"}, {TSqlValue::FromInt64(1)}});
+    rows = dialog.NewValues();
+  });
+  StartDebugging("no_key.no_key_before_insert", {});
+  EXPECT_TRUE(sql.starts_with("select * from ")) << sql;
+  EXPECT_EQ(sql.find("order by"), std::string::npos) << sql;
+  EXPECT_EQ(sql.back(), ' ');
+  EXPECT_FALSE(taken);
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].contains("\"b\"")) << told[0].toStdString();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].Value, "7");
+}
+
+TEST_F(BrowseRowValuesTest, ALockedTableNeitherHoldsTheWindowNorOutlivesCancel) {
+  TLockHolder holder(name_, QStringLiteral("LOCK TABLES row_kinds WRITE"));
+  int ticks = 0;
+  unsigned long copy = 0;
+  bool closed = false;
+  AnswerTrigger([&](TfrmDebugStartTrigger& dialog) {
+    dialog.ShowBrowser = [&](TfrmDebugBrowseForRowValues& browser) {
+      browser.show();
+      QTimer timer;
+      QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+      timer.start(10);
+      const bool waiting = QTest::qWaitFor(
+          [&] {
+            copy = browser.CopyConnectionId();
+            return copy != 0 &&
+                   AsAdministrator(QStringLiteral("SELECT STATE FROM "
+                                                  "information_schema.PROCESSLIST WHERE ID = %1;")
+                                       .arg(copy))
+                           .find("lock") != std::string::npos;
+          },
+          kLongWaitMs);
+      EXPECT_TRUE(waiting) << "the copy waits for the lock";
+      EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, kLongWaitMs))
+          << "the GUI thread goes on meanwhile";
+      EXPECT_FALSE(browser.Notice().isEmpty());
+      browser.reject();
+      closed = !browser.isVisible();
+      return false;
+    };
+    dialog.BrowseTableForValues(dialog.OldGrid);
+  });
+  StartDebugging("row_kinds.row_kinds_before_update", {});
+  EXPECT_TRUE(closed);
+  ASSERT_NE(copy, 0u);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Sessions(copy) == 0; }, kLongWaitMs))
+      << "the copy is gone from the process list while the lock is still held";
+}
+
+}  // namespace
+}  // namespace quelmo
