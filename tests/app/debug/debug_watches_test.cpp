@@ -1,16 +1,22 @@
 // Watches, Evaluate/Modify and the panels' double-clicks and check boxes in the main window,
 // on the demo database of the private server: values come from the paused run, off the GUI
-// thread, in the frame they belong to.
+// thread, in the frame they belong to. With QUELMO_DEBUG_WATCHES_SCREENSHOT=FILE.png (under a
+// real display) the window paused in the callee, with the evaluate dialog, is saved for a person
+// to look at.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QListWidget>
+#include <QScreen>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <cstdlib>
 
 #include "app/debug/debug_evaluate_dialog.h"
 #include "app/debug/debug_single_procedure_frame.h"
+#include "app/editor/syntax_memo.h"
 #include "debug_session_fixture.h"
 
 namespace quelmo::app_test {
@@ -109,6 +115,24 @@ TEST_F(DebugWatchesTest, ACallersWatchIsEvaluatedInTheCallerWhileTheCalleeRuns) 
   // Evaluate works in the current frame: the callee's.
   TfrmDebugEvaluate* dialog = Session().GetEvaluateDialog();
   EXPECT_EQ(Evaluated(*dialog, "p_customer"), "1");
+  if (const char* file = std::getenv("QUELMO_DEBUG_WATCHES_SCREENSHOT")) {
+    // A breakpoint of the caller, after its CALL, for the Breakpoints panel.
+    TDebugProcedure* caller = Session().Debugger().OuterProcedure;
+    TfrmDebugSingleProcedureFrame* caller_tab = Session().FindRoutineFrame(caller);
+    for (int line = 0; line < caller_tab->Editor()->LineCount(); ++line)
+      if (caller_tab->LineText(line).trimmed().startsWith("INSERT INTO orders"))
+        Session().Debugger().ToggleBreakpoint(caller, line);
+    Window().RoutinePages()->setCurrentIndex(1);
+    Settled([] {});
+    Window().resize(1400, 900);
+    dialog->show();
+    dialog->move(Window().geometry().right() - dialog->width() - 40,
+                 Window().geometry().top() + 120);
+    QTest::qWait(500);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(file));
+    Window().RoutinePages()->setCurrentIndex(0);
+    Settled([] {});
+  }
   EXPECT_EQ(Evaluated(*dialog, "v_limit"), "Invalid Expression: v_limit");
   // After Step Out the dialog answers in the caller: no routine of the callee stays bound.
   Key(Qt::Key_F8, Qt::ShiftModifier);
