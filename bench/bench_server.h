@@ -55,6 +55,18 @@ inline double RoundTripSeconds(mysql::TMySQLClient& client,
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / samples;
 }
 
+// The mean time of one statement of the shapes a parsed routine's WHILE loop of SETs and an IF
+// sends to MariaDB: its variables declared in a block, a SET stored by the server.
+inline double DeclaredLoopRoundTripSeconds(mysql::TMySQLClient& client) {
+  return RoundTripSeconds(
+      client,
+      {"BEGIN NOT ATOMIC DECLARE i INT DEFAULT 5; DECLARE a BIGINT DEFAULT 5; BEGIN DECLARE EXIT "
+       "HANDLER FOR SQLEXCEPTION BEGIN SELECT a; RESIGNAL; END; SET a = a + i\n; END; SELECT a\n; "
+       "END",
+       "BEGIN NOT ATOMIC DECLARE i INT DEFAULT 5; SELECT q.c, q.c IS TRUE FROM (SELECT (i < "
+       "10000) AS c) AS q\n; END"});
+}
+
 // The mean time of one statement of the shapes a WHILE loop of SETs and an IF sends.
 inline double LoopRoundTripSeconds(mysql::TMySQLClient& client) {
   return RoundTripSeconds(

@@ -67,7 +67,7 @@ void BM_RunToEndOfA10000PassLoop(benchmark::State& state) {
   std::uint64_t steps = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    round_trip = bench::LoopRoundTripSeconds(client);
+    round_trip = bench::DeclaredLoopRoundTripSeconds(client);
     debugger.ResetExecute();
     const std::uint64_t before = client.StatementsSent();
     state.ResumeTiming();
