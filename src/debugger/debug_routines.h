@@ -17,12 +17,18 @@ class IDebugEvaluationScope;
 class IXNR_Routine;
 class TTokenizer;
 
+// How the server reads a variable at its place: as an expression; as a plain number (LIMIT,
+// OFFSET, ROWS EXAMINED take no expression); as "$name" inside an XPath string (ExtractValue,
+// UpdateXML), where the range is the "$name" inside the string.
+enum class TReferenceForm : std::uint8_t { Value, PlainNumber, XPath };
+
 // A variable reference the parser resolved: the byte range in the statement's text (the ':'
 // before the name included) and the variable it names.
 struct TVariableReference {
   std::size_t Begin = 0;
   std::size_t End = 0;
   TDebugVariable* Variable = nullptr;
+  TReferenceForm Form = TReferenceForm::Value;
 };
 
 // Where a stored value comes from. The server converts the same way for both, but reports a

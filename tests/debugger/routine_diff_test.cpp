@@ -24,7 +24,8 @@ TEST(RoutineDiffCommandLine, RefusesWhatItCannotRun) {
       {"--schema", "s", "--routine", "r"},
       {"--schema", "s", "--procedure", "p", "--function", "f"},
       {"--schema", "s", "--procedure", "p", "--arg", "bogus"},
-      {"--schema", "s", "--procedure", "p", "--arg", "num:1e3"},
+      {"--schema", "s", "--procedure", "p", "--arg", "num:1e"},
+      {"--schema", "s", "--procedure", "p", "--arg", "num:0x1"},
       {"--schema", "s", "--procedure", "p", "--arg", "hex:0"},
       {"--schema", "s", "--procedure", "p", "--arg", "sql: "},
       {"--schema", "s", "--procedure", "p", "--arg", "date:2024-01-01"},
@@ -117,6 +118,7 @@ TEST_F(RoutineDiffTest, ArgumentsReachTheServerAsWritten) {
       {"null", std::nullopt},
       {"num:1.50", "1.50"},
       {"num:-7", "-7"},
+      {"num:1e3", "1000"},
       {"str:a'b\\c\"", "a'b\\c\""},
       {"hex:00ff41", std::string("\0\xff"
                                  "A",
@@ -190,6 +192,44 @@ TEST_F(RoutineDiffTest, FunctionsTakeEveryArgumentKindAndErrorsCompare) {
     EXPECT_EQ(report.Json[side]["outcome"].AsString(), "error");
     EXPECT_EQ(report.Json[side]["error"].Write(),
               R"({"number":1644,"sqlstate":"45000","message":"refused"})");
+  }
+}
+
+// The routine is found, called and its error taken as the server does: names without regard to
+// case, the schema's function before a built-in of its name, numbers in any form the server
+// reads, and any error number a routine may raise.
+TEST_F(RoutineDiffTest, RoutinesAndArgumentsAsTheServerTakesThem) {
+  RunScript(
+      "CREATE PROCEDURE MixedCase() SELECT 1 AS one;\n"
+      "CREATE PROCEDURE raises() SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 5555, "
+      "MESSAGE_TEXT = 'raised with 5555';\n"
+      "CREATE FUNCTION pi() RETURNS VARCHAR(10) RETURN 'mine';\n"
+      "CREATE FUNCTION same(x DOUBLE) RETURNS DOUBLE RETURN x;");
+  struct TCase {
+    Strings Arguments;
+    const char* Field;
+    const char* Expected;  // on both sides
+  };
+  const TCase cases[] = {
+      {{"--procedure", "mixedcase"}, "result_sets", R"([{"columns":["one"],"rows":[["1"]]}])"},
+      {{"--procedure", "raises"},
+       "error",
+       R"({"number":5555,"sqlstate":"45000","message":"raised with 5555"})"},
+      {{"--function", "pi"}, "return_value", R"("mine")"},
+      {{"--function", "same", "--arg", "num:1e3"}, "return_value", R"("1000")"},
+  };
+  for (const TCase& c : cases) {
+    for (const std::string trace : {"none", "all"}) {
+      Strings arguments = c.Arguments;
+      arguments.insert(arguments.end(), {"--trace-into", trace});
+      const TDiffReport report = Diff(arguments);
+      // The server's note on a function named like a built-in one is its own: the debugger
+      // side does not raise it yet.
+      EXPECT_NE(report.ExitCode, kDiffDriverError) << report.Json.Write();
+      for (const std::string side : {"native", "debugger"}) {
+        EXPECT_EQ(report.Json[side][c.Field].Write(), c.Expected) << side << " " << trace;
+      }
+    }
   }
 }
 

@@ -173,7 +173,6 @@ TEST(RoutineParserTest, BuildsTheFormsTheServerAccepts) {
       // SET: one assignment each, left to right; a call is only a call when it is all.
       {"BEGIN SET a = f(p) + 1, p := 2; SET @u = 5, a = @u + 1; END",
        "SET(f(p) + 1) SET(2) SET(5) SET(@u + 1)"},
-      {"BEGIN SET NAMES utf8mb4; END", ""},
       // IF with ELSEIF and ELSE; loops with end labels.
       {"BEGIN IF a THEN SET a = 1; ELSEIF p THEN SET a = 2; ELSE SET a = 3; END IF; END",
        "IF(?a;?p){LIST{SET(1)} LIST{SET(2)} LIST{SET(3)}}"},
@@ -231,6 +230,10 @@ TEST(RoutineParserTest, ReportsFaultsAtTheirToken) {
       {"BEGIN FOR i IN 1..3 DO SET a = i; END FOR; SET a = 2; END",
        "1:7 A FOR loop is not supported by the debugger."},
       {"BEGIN DECLARE r ROW(x INT); END", "1:17 ROW is not supported by the debugger."},
+      // The debugging connection keeps its character set: the values read back depend on it.
+      {"BEGIN SET NAMES latin1; END", "1:11 SET NAMES is not supported by the debugger."},
+      {"BEGIN SET CHARACTER SET latin1; END",
+       "1:11 SET CHARACTER SET is not supported by the debugger."},
       {"BEGIN DECLARE v TYPE OF a; END", "1:17 TYPE OF is not supported by the debugger."},
       {"BEGIN DECLARE c CURSOR (x INT) FOR SELECT x; END",
        "1:24 A cursor parameter is not supported by the debugger."},
@@ -239,6 +242,24 @@ TEST(RoutineParserTest, ReportsFaultsAtTheirToken) {
   for (const TMessageCase& c : cases) {
     TParsed parsed = ParseBody(c.Body);
     EXPECT_EQ(Messages(parsed), c.Messages) << c.Body;
+  }
+}
+
+// Parameters of a form the debugger cannot hold are refused before the body, as such variables
+// are.
+TEST(RoutineParser, RefusesRowParameters) {
+  for (const char* type : {"ROW(a INT, b INT)", "row (a INT)", "TYPE OF t.a"}) {
+    TDebugProcedureMySQL root;
+    TDebugVariable& variable = root.AddVariable();
+    static_cast<TDebugDatatype&>(variable) = MySQLDeclaredType(type);
+    variable.Name = "r";
+    variable.Kind = TDebugVariableKind::In;
+    const TRoutineParse parse = FbDebug_ParseExecutionTree(root, "SELECT r.a");
+    ASSERT_FALSE(parse.Messages.empty()) << type;
+    EXPECT_EQ(parse.Messages.front().Text,
+              std::string(type[0] == 'T' ? "A TYPE OF" : "A ROW") +
+                  " parameter is not supported by the debugger.")
+        << type;
   }
 }
 

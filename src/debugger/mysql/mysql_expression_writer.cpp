@@ -8,6 +8,7 @@
 #include "debugger/evaluation_scope.h"
 #include "debugger/mysql/mysql_variable_frame.h"
 #include "debugger/mysql/mysql_variable_literal.h"
+#include "debugger/mysql/variable_reference_finder.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
 #include "foundation/mysql_tokenizer.h"
@@ -19,39 +20,6 @@ namespace {
 
 std::size_t TokenEnd(const TToken& token) {
   return static_cast<std::size_t>(token.Position()) + token.GetValue().size();
-}
-
-// A routine's names: words, and identifiers in backquotes (or double quotes under ANSI_QUOTES).
-// `unquoted` holds a quoted name without its quotes; a word is answered without a copy.
-bool NameOf(const TToken& token, std::string& unquoted, std::string_view& name) {
-  const std::string& text = token.GetValue();
-  if (token.Kind() == TokenKind::Word) {
-    if (text.starts_with('@')) return false;  // user and system variables live on the server
-    name = text;
-    return true;
-  }
-  if (token.Kind() != TokenKind::Ident || text.empty()) return false;
-  // A dotted name: NEW.amount, NEW.`amount` in triggers.
-  unquoted = DottedName(text);
-  if (!unquoted.empty()) {
-    name = unquoted;
-    return true;
-  }
-  if (text.front() != '`' && text.front() != '"') {
-    name = text;
-    return true;
-  }
-  if (text.size() >= 2 && text.back() == text.front()) {
-    unquoted = UnquotedName(text);
-    name = unquoted;
-    return true;
-  }
-  return false;
-}
-
-bool IsTypedLiteralPrefix(const TToken& word, const TToken* next) {
-  if (next == nullptr || next->Kind() != TokenKind::Quoted) return false;
-  return word.GetValue().starts_with('_') || word.IsValueOneOf({"DATE", "TIME", "TIMESTAMP"});
 }
 
 struct Tokens {
@@ -77,24 +45,13 @@ Tokens Tokenize(IDebugEvaluationScope& scope, std::string_view text) {
   return tokens;
 }
 
-int IndexAt(const Tokens& tokens, std::size_t position) {
-  const auto found = std::lower_bound(
+// The token a position falls in: the last one starting at or before it.
+const TToken& TokenHolding(const Tokens& tokens, std::size_t position) {
+  const auto found = std::upper_bound(
       tokens.list.begin(), tokens.list.end(), position,
-      [](const TToken& token, std::size_t at) { return std::size_t(token.Position()) < at; });
-  if (found == tokens.list.end() || std::size_t(found->Position()) != position) return -1;
-  return static_cast<int>(found - tokens.list.begin());
-}
-
-// LIMIT n, LIMIT m, n, LIMIT n OFFSET m take a plain integer; NAME_CONST is refused there.
-bool IsLimitOperand(const Tokens& tokens, int index) {
-  if (tokens.Is(index - 1, ":")) --index;
-  if (tokens.Is(index - 1, "LIMIT") || tokens.Is(index - 1, "OFFSET")) return true;
-  if (!tokens.Is(index - 1, ",")) return false;
-  // LIMIT m, n: the first operand is a number, a name or ":" and a name.
-  for (int i = index - 2; i >= 0 && i >= index - 4; --i) {
-    if (tokens.Is(i, "LIMIT")) return true;
-  }
-  return false;
+      [](std::size_t at, const TToken& token) { return at < std::size_t(token.Position()); });
+  Assert(found != tokens.list.begin(), "A reference before the text");
+  return *(found - 1);
 }
 
 const mysql::TMySQLLiteralWriter& WriterOf(IDebugEvaluationScope& scope) {
@@ -128,9 +85,51 @@ std::string SessionVariableName(const TToken& word) {
   return name;
 }
 
+// A variable's value as XPath reads it in place of $name: a number as its digits, anything else
+// as a string in the quotes it does not hold (NULL reads as the empty string).
+std::string XPathLiteral(const TDebugVariable& variable) {
+  const TSqlValue& value = variable.Value;
+  switch (value.Kind()) {
+    case TSqlValueKind::Int64:
+    case TSqlValueKind::UInt64:
+    case TSqlValueKind::Decimal:
+    case TSqlValueKind::Double:
+      return value.AsText();
+    case TSqlValueKind::Null:
+      return "\"\"";
+    default:
+      break;
+  }
+  const std::string text = value.AsText();
+  for (const char quote : {'"', '\''}) {
+    if (text.find(quote) == std::string::npos) return quote + text + quote;
+  }
+  throw EDebuggerCodeRuntimeError(
+      "An XPath value holding both kinds of quotes is not supported by the debugger.");
+}
+
+// A string literal whose XPath names variables, rebuilt as CONCAT of its pieces and each value
+// as XPath reads it: the server takes a constant XPath, and CONCAT of literals is one.
+Replacement XPathReplacement(IDebugEvaluationScope& scope, const TToken& literal,
+                             std::span<const TVariableReference> references) {
+  const std::string& text = literal.GetValue();
+  const auto base = static_cast<std::size_t>(literal.Position());
+  const char quote = text.front();
+  std::string written = "CONCAT(";
+  std::size_t copied = 1;  // past the opening quote
+  for (const TVariableReference& reference : references) {
+    reference.Variable->AssignedNotRead = false;
+    written += quote + text.substr(copied, reference.Begin - base - copied) + quote + ", ";
+    written += WriterOf(scope).Text(XPathLiteral(*reference.Variable)) + ", ";
+    copied = reference.End - base;
+  }
+  written += quote + text.substr(copied) + ")";
+  return {base, TokenEnd(literal), std::move(written)};
+}
+
 // ROW_COUNT() and FOUND_ROWS(), written as the server reads a call: no blank before "(". Also
-// the session variables the engine keeps for the routine (@@autocommit), and the counts of its
-// diagnostics area (@@warning_count, @@error_count).
+// the session variables the engine keeps for the routine (@@autocommit), and the counts of its diagnostics
+// area (@@warning_count, @@error_count).
 void AddSpecialCalls(IDebugEvaluationScope& scope, const Tokens& tokens,
                      std::vector<Replacement>& replacements) {
   for (int i = 0; i < tokens.list.Count(); ++i) {
@@ -157,6 +156,26 @@ void AddSpecialCalls(IDebugEvaluationScope& scope, const Tokens& tokens,
     if (*value < 0) number = "(" + number + ")";
     replacements.push_back(
         {static_cast<std::size_t>(word.Position()), TokenEnd(tokens.list[i + 2]), number});
+  }
+}
+
+// ROWNUM() outside any query is 0: an expression the routine evaluates itself (SET, RETURN, IF)
+// is no query, while the engine evaluates it in one.
+void AddRowNumbersOutsideQueries(const Tokens& tokens, std::vector<Replacement>& replacements) {
+  std::vector<bool> in_query{false};  // per open parenthesis
+  for (int i = 0; i < tokens.list.Count(); ++i) {
+    const TToken& token = tokens.list[i];
+    if (token.Kind() == TokenKind::Symbol) {
+      if (token.IsValue("(")) in_query.push_back(in_query.back());
+      if (token.IsValue(")") && in_query.size() > 1) in_query.pop_back();
+      continue;
+    }
+    if (token.Kind() != TokenKind::Word) continue;
+    if (token.IsValue("SELECT")) in_query.back() = true;
+    if (in_query.back() || !token.IsValue("ROWNUM") || tokens.Is(i - 1, ".")) continue;
+    if (!tokens.Is(i + 1, "(") || !tokens.Is(i + 2, ")")) continue;
+    replacements.push_back(
+        {static_cast<std::size_t>(token.Position()), TokenEnd(tokens.list[i + 2]), "0"});
   }
 }
 
@@ -225,40 +244,51 @@ std::unique_ptr<TMySQLTokenizer> CreateRoutineTokenizer(std::string text,
 
 static std::vector<TVariableReference> FindReferences(IDebugEvaluationScope& scope,
                                                       const Tokens& tokens) {
-  std::vector<TVariableReference> references;
-  std::string unquoted;
-  std::string_view name;
-  for (int i = 0; i < tokens.list.Count(); ++i) {
-    const TToken& token = tokens.list[i];
-    if (!NameOf(token, unquoted, name)) continue;
-    const TToken* next = tokens.At(i + 1);
-    if (next != nullptr && (next->IsValue("(") || next->IsValue("."))) continue;
-    if (tokens.Is(i - 1, "AS") || tokens.Is(i - 1, ".") || tokens.Is(i - 1, "COLLATE")) continue;
-    if (IsTypedLiteralPrefix(token, next)) continue;
-    TDebugVariable* variable = scope.FindVariable(name);
-    if (variable == nullptr) continue;
-    std::size_t begin = static_cast<std::size_t>(token.Position());
-    const TToken* colon = tokens.At(i - 1);
-    if (colon != nullptr && colon->IsValue(":") && TokenEnd(*colon) == begin) {
-      begin = static_cast<std::size_t>(colon->Position());
-    }
-    references.push_back({begin, TokenEnd(token), variable});
-  }
-  return references;
+  const TVariableLookup lookup = [&](std::string_view name) { return scope.FindVariable(name); };
+  return FindReferencesInTokens(std::span(tokens.list.begin(), tokens.list.end()), 0, lookup);
+}
+
+// A variable the frame declares for the server, so that the statement names it as written.
+static bool InFrame(const TMySQLVariableFrame* frame, const TDebugVariable& variable) {
+  return frame != nullptr && frame->Holds(variable);
 }
 
 static std::string WriteReplacements(IDebugEvaluationScope& scope, std::string_view text,
                                      const Tokens& tokens,
                                      std::span<const TVariableReference> references,
-                                     TMySQLVariableFrame* frame) {
+                                     TMySQLVariableFrame* frame, bool expression) {
   const mysql::TMySQLLiteralWriter& writer = WriterOf(scope);
   std::vector<Replacement> replacements;
-  for (const TVariableReference& reference : references) {
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    const TVariableReference& reference = references[i];
     Assert(reference.Variable != nullptr && reference.Begin < reference.End &&
            reference.End <= text.size());
     TDebugVariable& variable = *reference.Variable;
+    if (reference.Form == TReferenceForm::XPath) {
+      // Every $name of one string literal goes into one rebuilt literal.
+      const TToken& literal = TokenHolding(tokens, reference.Begin);
+      std::size_t last = i + 1;
+      while (last < references.size() && references[last].Form == TReferenceForm::XPath &&
+             references[last].Begin < TokenEnd(literal)) {
+        ++last;
+      }
+      const auto in_literal = references.subspan(i, last - i);
+      i = last - 1;
+      if (std::ranges::all_of(in_literal, [&](const TVariableReference& in) {
+            return InFrame(frame, *in.Variable);
+          })) {
+        // Declared in the frame, the variables are read by the XPath as written.
+        for (const TVariableReference& in : in_literal) {
+          in.Variable->AssignedNotRead = false;
+          frame->Add(*in.Variable);
+        }
+        continue;
+      }
+      replacements.push_back(XPathReplacement(scope, literal, in_literal));
+      continue;
+    }
     variable.AssignedNotRead = false;
-    if (frame != nullptr && frame->Holds(variable)) {
+    if (InFrame(frame, variable)) {
       // The server reads the declared variable itself, named as the routine names it: a
       // variable read as a select item names its column by the text as written.
       frame->Add(variable);
@@ -267,13 +297,14 @@ static std::string WriteReplacements(IDebugEvaluationScope& scope, std::string_v
       }
       continue;
     }
-    const bool limit = IsLimitOperand(tokens, IndexAt(tokens, reference.Begin));
     replacements.push_back(
         {reference.Begin, reference.End,
-         limit ? LimitLiteral(scope, variable)
-               : MySQLVariableExpression(writer, variable, EffectiveCollation(variable, scope))});
+         reference.Form == TReferenceForm::PlainNumber
+             ? LimitLiteral(scope, variable)
+             : MySQLVariableExpression(writer, variable, EffectiveCollation(variable, scope))});
   }
   AddSpecialCalls(scope, tokens, replacements);
+  if (expression) AddRowNumbersOutsideQueries(tokens, replacements);
   std::sort(replacements.begin(), replacements.end(),
             [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });
   std::string result;
@@ -297,13 +328,13 @@ std::vector<TVariableReference> FindVariableReferences(IDebugEvaluationScope& sc
 std::string WriteVariablesIntoText(IDebugEvaluationScope& scope, std::string_view text,
                                    std::span<const TVariableReference> references,
                                    TMySQLVariableFrame* frame) {
-  return WriteReplacements(scope, text, Tokenize(scope, text), references, frame);
+  return WriteReplacements(scope, text, Tokenize(scope, text), references, frame, false);
 }
 
 std::string PrepareTypedExpression(IDebugEvaluationScope& scope, std::string_view text,
                                    TMySQLVariableFrame* frame) {
   const Tokens tokens = Tokenize(scope, text);
-  return WriteReplacements(scope, text, tokens, FindReferences(scope, tokens), frame);
+  return WriteReplacements(scope, text, tokens, FindReferences(scope, tokens), frame, true);
 }
 
 }  // namespace quelmo

@@ -31,21 +31,22 @@ std::string UnquotedName(std::string_view name);
 // NEW.a b and NEW.a (a trigger's row variables). Empty when the text is not a dotted name.
 std::string DottedName(std::string_view text);
 
-// The references in text the user typed: a word or backquoted name that names a visible
-// variable (not a quoted string, not a function name before "(", not a name after AS or a
-// dot), or ":" and such a name.
+// The references in text the user typed (or an expression of the routine): the names the
+// reference finder takes for a visible variable, or ":" and such a name.
 std::vector<TVariableReference> FindVariableReferences(IDebugEvaluationScope& scope,
                                                        std::string_view text);
 
-// The text with each reference replaced by NAME_CONST('name', literal) (the plain integer after
-// LIMIT and OFFSET), and ROW_COUNT()/FOUND_ROWS() by the engine's value when it has one.
-// With a frame, a variable of the routine's frame is named plainly instead and added to the
-// frame, which the statement then runs in. Everything else is copied byte for byte.
+// The text with each reference replaced by NAME_CONST('name', literal) (the plain integer where
+// only a number stands, the value inside a CONCAT of the XPath string that names it), and
+// ROW_COUNT()/FOUND_ROWS() by the engine's value when it has one. With a frame, a variable of
+// the routine's frame is named plainly instead and added to the frame, which the statement then
+// runs in. Everything else is copied byte for byte.
 std::string WriteVariablesIntoText(IDebugEvaluationScope& scope, std::string_view text,
                                    std::span<const TVariableReference> references,
                                    TMySQLVariableFrame* frame = nullptr);
 
-// FindVariableReferences and WriteVariablesIntoText in one reading of the text.
+// FindVariableReferences and WriteVariablesIntoText in one reading of an expression the engine
+// evaluates in a query of its own: ROWNUM() outside any query there is 0, as in the routine.
 std::string PrepareTypedExpression(IDebugEvaluationScope& scope, std::string_view text,
                                    TMySQLVariableFrame* frame = nullptr);
 

@@ -27,6 +27,30 @@ std::string HexToBytes(const std::string& hex) {
   return bytes;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A number as the server reads one: [-]digits[.digits][e[+-]digits], or starting at the dot.
+bool IsNumberLiteral(std::string_view text) {
+  std::size_t at = text.starts_with('-') || text.starts_with('+') ? 1 : 0;
+  const auto digits = [&] {
+    const std::size_t from = at;
+    while (at < text.size() && IsDigit(text[at])) ++at;
+    return at - from;
+  };
+  std::size_t mantissa = digits();
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+    if (digits() == 0) return false;
+  }
+  return at == text.size();
+}
+
 template <class T>
 T ParseNumber(const std::string& option, const std::string& text) {
   T value{};
@@ -66,10 +90,8 @@ TDiffArgument TDiffArgument::Parse(const std::string& text) {
     throw EDiffUsageError("argument \"" + text + "\": write null, out, num:, str:, hex: or sql:");
   } else if (kind == "num") {
     argument.ArgumentKind = Kind::Number;
-    try {
-      TSqlValue::FromDecimal(argument.Value);
-    } catch (const std::exception&) {
-      throw EDiffUsageError("argument \"" + text + "\": num: takes a decimal number");
+    if (!IsNumberLiteral(argument.Value)) {
+      throw EDiffUsageError("argument \"" + text + "\": num: takes a number (1.50, -2, 1e3)");
     }
   } else if (kind == "str") {
     argument.ArgumentKind = Kind::Text;
@@ -94,7 +116,7 @@ std::string TDiffArgument::SqlText(const mysql::TMySQLLiteralWriter& writer) con
     case Kind::Null:
       return mysql::TMySQLLiteralWriter::Null();
     case Kind::Number:
-      return mysql::TMySQLLiteralWriter::Decimal(Value);
+      return Value;  // checked to be a number literal
     case Kind::Text:
       return writer.Text(Value);
     case Kind::Hex:

@@ -24,7 +24,7 @@ struct TDiffArgument {
   Kind ArgumentKind = Kind::Null;
   std::string Value;  // the number, text, hex digits or expression as given
 
-  // Raises EDiffUsageError for an unknown kind, a number that is not a plain decimal or hex
+  // Raises EDiffUsageError for an unknown kind, a number the server would not read as one, hex
   // digits that do not make whole bytes.
   static TDiffArgument Parse(const std::string& text);
   // The argument as an SQL expression of the connection: texts through its literal writer,

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "foundation/ascii_text.h"
 #include "schema/interface_list.h"
 #include "schema/mysql/mysql_routine.h"
 #include "schema/mysql/mysql_schema.h"
@@ -51,7 +52,8 @@ TDiffRoutine ReadDiffRoutine(TMySQLSchema& schema, const std::string& name, bool
   TXNR_InterfaceList* list = RoutineList(schema, function);
   TMySQLRoutine* object = nullptr;
   for (int i = 0; list != nullptr && i < list->Count() && object == nullptr; ++i) {
-    if (list->GetItem(i)->GetName() == name)
+    // The server compares routine names without regard to case.
+    if (SameTextAscii(list->GetItem(i)->GetName(), name))
       object = dynamic_cast<TMySQLRoutine*>(list->GetItem(i));
   }
   if (object == nullptr) {
@@ -60,7 +62,7 @@ TDiffRoutine ReadDiffRoutine(TMySQLSchema& schema, const std::string& name, bool
   }
   TDiffRoutine routine;
   routine.Schema = schema.GetName();
-  routine.Name = name;
+  routine.Name = object->GetName();
   routine.IsFunction = function;
   routine.Object = object;
   routine.Body = object->GetSourceText();

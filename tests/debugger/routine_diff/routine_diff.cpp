@@ -93,6 +93,11 @@ bool RunUnderTimeLimit(const std::function<void()>& work, double seconds,
   return true;
 }
 
+// The client library's own errors (2000..2999): the connection failed, not the routine.
+bool IsConnectionError(const mysql::EMyError& error) {
+  return error.ErrorNumber() >= 2000 && error.ErrorNumber() < 3000;
+}
+
 std::vector<TDiffCondition> ReadWarnings(mysql::TMySQLClient& client) {
   std::vector<TDiffCondition> warnings;
   const auto shown = client.Query("SHOW WARNINGS");
@@ -174,10 +179,10 @@ class TRoutineDiffRun {
     if (with_result) types.push_back(routine_.Parameters.back().TypeText);
     return types;
   }
-  // As the caller writes it: the side's current database is the routine's schema, and a
-  // function's errors name the call as written.
+  // Qualified, so that a function named like a built-in one (pi) is the schema's own.
   std::string CallText(const std::string& arguments) const {
-    return QuoteMySQLIdentifier(routine_.Name) + "(" + arguments + ")";
+    return QuoteMySQLIdentifier(routine_.Schema) + "." + QuoteMySQLIdentifier(routine_.Name) +
+           "(" + arguments + ")";
   }
 
   const TDiffOptions& options_;
@@ -293,7 +298,9 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
         try {
           outcome = client.Query(sql);
         } catch (const mysql::EMyError& error) {
-          if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+          // A routine may raise any number from 5000 up (SIGNAL ... MYSQL_ERRNO); only a lost
+          // connection is the driver's.
+          if (IsConnectionError(error)) throw;
           side.Outcome = TDiffOutcomeKind::Error;
           side.Error = TDiffError{static_cast<unsigned>(error.ErrorNumber()), error.SqlState(),
                                   error.ErrorText()};
@@ -482,7 +489,9 @@ TDiffReport TRoutineDiffRun::ParseOnly() {
   std::vector<std::pair<std::string, bool>> names;  // name, function
   for (const bool function : {false, true}) {
     for (const std::string& name : DiffRoutineNames(*schema_, function)) {
-      if (options_.Routine.empty() || options_.Routine == name) names.emplace_back(name, function);
+      if (options_.Routine.empty() || SameTextAscii(options_.Routine, name)) {
+        names.emplace_back(name, function);
+      }
     }
   }
   if (!options_.Routine.empty() && names.empty()) {

@@ -4,6 +4,8 @@
 #include "debugger/debug_procedure.h"
 #include "debugger/flow_statements.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
+#include "debugger/mysql/mysql_server_statement.h"
+#include "debugger/mysql/parser/data_forms.h"
 #include "debugger/mysql/parser/routine_parser.h"
 #include "debugger/mysql/parser/row_variable_names.h"
 #include "debugger/procedural_statements.h"
@@ -16,7 +18,9 @@ namespace {
 
 struct TAssignment {
   std::size_t Target = 0;  // token index
-  std::size_t First = 0;   // the target's first token (for the statement text)
+  std::size_t First = 0;   // the item's first token (for the statement text)
+  bool Setting = false;    // a system variable, set by the server
+  std::size_t Scope = 0;   // a setting's GLOBAL, SESSION, ... token; 0 for none
   TParsedText Value;
 };
 
@@ -24,28 +28,45 @@ struct TAssignment {
 
 void TMySQLRoutineParser::ParseSet(TDebugMultiStatement& parent) {
   const std::size_t start = Index++;
+  if (IsAt("NAMES") || IsAt("CHARACTER") || IsAt("CHARSET")) {
+    // The debugging connection keeps its character set: the values read back depend on it.
+    RefuseMariaDBForm(IsAt("NAMES") ? "SET NAMES" : "SET CHARACTER SET");
+    SkipToStatementEnd();
+    EndOfStatement();
+    return;
+  }
   // Session and server settings are statements for the server, not assignments.
-  const bool server_set = IsAt("GLOBAL") || IsAt("SESSION") || IsAt("LOCAL") || IsAt("PERSIST") ||
-                          IsAt("NAMES") || IsAt("CHARACTER") || IsAt("CHARSET") ||
-                          IsAt("TRANSACTION") || IsAt("STATEMENT") || IsAt("PASSWORD") ||
-                          IsAt("ROLE") || IsAt("DEFAULT");
+  if (IsAt("TRANSACTION") || IsAt("STATEMENT") || IsAt("PASSWORD") || IsAt("ROLE") ||
+      IsAt("DEFAULT")) {
+    Index = start;
+    return ParseDataStatement(parent);
+  }
   std::vector<TAssignment> assignments;
-  bool all_assignable = !server_set;
-  while (all_assignable && !AtEndOfTokens() && !aborted_) {
+  bool locals = false;
+  bool settings = false;
+  std::size_t scope = 0;  // the last GLOBAL, SESSION, ...: it holds for the settings after it
+  while (!AtEndOfTokens() && !aborted_) {
     TAssignment assignment;
-    assignment.First = assignment.Target = Index;
+    assignment.First = Index;
+    if (IsAt("GLOBAL") || IsAt("SESSION") || IsAt("LOCAL") || IsAt("PERSIST") ||
+        IsAt("PERSIST_ONLY")) {
+      scope = Index++;
+      assignment.Setting = true;
+    }
+    assignment.Target = Index;
+    assignment.Scope = scope;
     const TToken& target = TokenAt(Index);
     const std::string& name = target.GetValue();
-    if (name.starts_with("@@") ||
-        (target.Kind() != TokenKind::Word && target.Kind() != TokenKind::Ident)) {
-      all_assignable = false;
-      break;
+    if (target.Kind() != TokenKind::Word && target.Kind() != TokenKind::Ident) {
+      AddExpected("variable name", Index);
+      SkipToStatementEnd();
+      EndOfStatement();
+      return;
     }
-    const std::string plain = ParserVariableName(name);
-    if (!name.starts_with('@') && FindParserVariable(plain, parent) == nullptr) {
-      all_assignable = false;  // a system variable
-      break;
-    }
+    assignment.Setting = assignment.Setting || name.starts_with("@@") ||
+                         (!name.starts_with('@') &&
+                          FindParserVariable(ParserVariableName(name), parent) == nullptr);
+    (assignment.Setting ? settings : locals) = true;
     ++Index;
     if (!IsAt("=") && !IsAt(":=")) {
       AddExpected("= or :=", Index);
@@ -59,25 +80,26 @@ void TMySQLRoutineParser::ParseSet(TDebugMultiStatement& parent) {
     if (!IsAt(",")) break;
     ++Index;
   }
-  if (!all_assignable) {
+  // autocommit is the engine's own: with anything else in the list it is refused.
+  const bool autocommit = std::any_of(assignments.begin(), assignments.end(), [&](const auto& a) {
+    return a.Setting && SetsAutocommitAt(a.Target);
+  });
+  if (!locals || autocommit) {
+    // Settings alone: one statement for the server as written.
     Index = start;
-    if (IsAt("NAMES", 1) || IsAt("CHARACTER", 1) || IsAt("CHARSET", 1)) {
-      // The debugging connection keeps its character set: the values read back depend on it.
-      AddParserMessage(
-          TDebugMessageSeverity::Warning,
-          "SET NAMES and SET CHARACTER SET are not sent to the server while debugging.", start);
-      SkipToStatementEnd();
-      EndOfStatement();
-      return;
-    }
     if (ParseSetAutocommit(parent)) return;
     return ParseDataStatement(parent);
   }
-  // One statement per assignment, run left to right.
+  // One statement per item, run left to right: a setting goes to the server as a SET of its own.
   for (TAssignment& assignment : assignments) {
-    const std::string text = "SET " + SourceBetween(assignment.First, assignment.Value.EndToken);
     const TSourceInfo* source =
-        SourceInfoAt(assignment.Target == assignments.front().Target ? start : assignment.Target);
+        SourceInfoAt(assignment.First == assignments.front().First ? start : assignment.First);
+    if (assignment.Setting) {
+      AddSettingStatement(parent, source, assignment.First, assignment.Scope,
+                          assignment.Value);
+      continue;
+    }
+    const std::string text = "SET " + SourceBetween(assignment.First, assignment.Value.EndToken);
     const std::string& name = TokenAt(assignment.Target).GetValue();
     TDebugVariable* target = FindTarget(assignment.Target, parent);
     TDebugSingleStatement* statement = nullptr;
@@ -145,6 +167,28 @@ bool TMySQLRoutineParser::ParseSetAutocommit(TDebugMultiStatement& parent) {
   Index = end;
   EndOfStatement();
   return true;
+}
+
+void TMySQLRoutineParser::AddSettingStatement(TDebugMultiStatement& parent,
+                                              const TSourceInfo* source, std::size_t first,
+                                              std::size_t scope, TParsedText& value) {
+  std::string prefix = "SET ";
+  if (scope != 0 && scope != first) prefix += TokenAt(scope).GetValue() + " ";
+  TParsedText text;
+  text.FirstToken = first;
+  text.EndToken = value.EndToken;
+  text.Text = prefix + SourceBetween(first, value.EndToken);
+  const std::size_t shift =
+      prefix.size() + static_cast<std::size_t>(TokenAt(value.FirstToken).Position() -
+                                               TokenAt(first).Position());
+  for (TVariableReference reference : value.References) {
+    reference.Begin += shift;
+    reference.End += shift;
+    text.References.push_back(reference);
+  }
+  auto& statement =
+      AddDebugStatement<TMyDebugServerStatement>(parent, source, text.Text, text.Text);
+  SetStatementText(*this, statement, std::move(text));
 }
 
 bool TMySQLRoutineParser::IsOneCall(const TParsedText& value) const {

@@ -106,6 +106,25 @@ bool IsShowDiagnostics(TMySQLRoutineParser& parser, std::size_t start, std::size
   return kind + 1 == end && parser.TokenAt(kind).IsValueOneOf({"WARNINGS", "ERRORS"});
 }
 
+// Inside a routine the server runs INSERT DELAYED and REPLACE DELAYED as plain ones; sent on
+// their own, a table that takes no delayed rows would refuse them.
+void DropDelayed(TMySQLRoutineParser& parser, TParsedText& text) {
+  const std::size_t word = text.FirstToken + 1;
+  const TToken& delayed = parser.TokenAt(word);
+  if (word + 1 >= text.EndToken || delayed.Kind() != TokenKind::Word ||
+      !delayed.IsValue("DELAYED")) {
+    return;
+  }
+  const auto base = static_cast<std::size_t>(parser.TokenAt(text.FirstToken).Position());
+  const std::size_t begin = static_cast<std::size_t>(delayed.Position()) - base;
+  const std::size_t end = static_cast<std::size_t>(parser.TokenAt(word + 1).Position()) - base;
+  text.Text.erase(begin, end - begin);
+  for (TVariableReference& reference : text.References) {
+    reference.Begin -= end - begin;
+    reference.End -= end - begin;
+  }
+}
+
 bool IsNameToken(const TToken& token) {
   return token.Kind() == TokenKind::Word || token.Kind() == TokenKind::Ident;
 }
@@ -131,11 +150,13 @@ bool TMySQLDataStatementForms::ParseDataStatement(TMySQLRoutineParser& parser,
     AddServerStatement(parser, parent, end, start, false);
   } else if (first.Kind() != TokenKind::Word) {
     return false;
-  } else if (first.IsValue("SELECT")) {
+  } else if (first.IsValue("SELECT") ||
+             (first.IsValue("WITH") && FindAtDepthZero(parser, start, end, {"INTO"}) < end)) {
     ParseSelect(parser, parent, end);
   } else if (first.IsValueOneOf({"INSERT", "UPDATE", "DELETE", "REPLACE"})) {
     TParsedText text = parser.ReadText(parent, start, end, start);
     TDebugDMLCommandStatement* command = nullptr;
+    DropDelayed(parser, text);
     if (first.IsValue("INSERT")) {
       command = &AddSentStatement<TDebugInsertDMLStatement>(parser, parent, std::move(text));
     } else if (first.IsValue("UPDATE")) {

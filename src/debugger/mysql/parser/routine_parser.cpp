@@ -245,6 +245,7 @@ TRoutineParse TMySQLRoutineParser::Parse() {
     AddParserMessage(TDebugMessageSeverity::Error, "Unexpected end of file (routine code).", 0);
     return std::move(result_);
   }
+  RefuseParameterForms();
   if (IsAt("BEGIN")) {
     ParseBlock(root_);
   } else {
@@ -255,6 +256,20 @@ TRoutineParse TMySQLRoutineParser::Parse() {
   if (!AtEndOfTokens()) AddExpected("end-of-file", Index);
   if (!aborted_) AddVariableHints();
   return std::move(result_);
+}
+
+void TMySQLRoutineParser::RefuseParameterForms() {
+  for (const auto& variable : root_.Variables) {
+    if (variable->Kind == TDebugVariableKind::Local || variable->IsRowVariable) continue;
+    const std::string_view type = variable->TypeText;
+    const std::string_view word = type.substr(0, type.find_first_of(" (\t\n"));
+    if (SameTextAscii(word, "ROW") || SameTextAscii(word, "TYPE")) {
+      AddParserMessage(TDebugMessageSeverity::Error,
+                       "A " + std::string(SameTextAscii(word, "ROW") ? "ROW" : "TYPE OF") +
+                           " parameter is not supported by the debugger.",
+                       0);
+    }
+  }
 }
 
 void TMySQLRoutineParser::Assigned(TDebugVariable& variable) {

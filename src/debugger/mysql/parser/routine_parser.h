@@ -147,6 +147,10 @@ class TMySQLRoutineParser {
   bool ParseSetAutocommit(TDebugMultiStatement& parent);
   // The token at the index names autocommit and an "=" follows.
   bool SetsAutocommitAt(std::size_t index) const;
+  // A system variable's item in a SET list that also assigns the routine's variables: "SET
+  // [scope] item" of its own for the server, with the value's references.
+  void AddSettingStatement(TDebugMultiStatement& parent, const TSourceInfo* source,
+                           std::size_t first, std::size_t scope, TParsedText& value);
   // The value is one call, name(arguments), and nothing else.
   bool IsOneCall(const TParsedText& value) const;
   TDebugFunctionCallStatement& AddFunctionCall(TDebugMultiStatement& parent,
@@ -156,6 +160,8 @@ class TMySQLRoutineParser {
   void ParseSignal(TDebugMultiStatement& parent);
   void ParseDataStatement(TDebugMultiStatement& parent);
   void RefuseMariaDBForm(const std::string& construct);
+  // Parameters of a form the debugger cannot hold (ROW, TYPE OF) are refused before the body.
+  void RefuseParameterForms();
   void AddMessageAt(TDebugMessageSeverity severity, const std::string& text, TSourceInfo& info);
   // The hints on the routine's own variables (its parameters and outermost block).
   void AddVariableHints();
