@@ -6,6 +6,7 @@
 
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_value_conversion.h"
+#include "debugger/mysql/mysql_expression_writer.h"
 #include "debugger_test_scope.h"
 
 namespace quelmo::test {
@@ -192,11 +193,8 @@ TEST_F(ExpressionDifferentialTest, RewrittenUpdateChangesTheRowsTheRoutineChange
   SetByEngine(k, "2");
   SetByEngine(n, "2");
   const std::string text = "UPDATE items SET a = :v WHERE id >= :k ORDER BY id LIMIT :n";
-  const TVariableReference references[] = {
-      {text.find(":v"), text.find(":v") + 2, &v},
-      {text.find(":k"), text.find(":k") + 2, &k},
-      {text.find(":n"), text.find(":n") + 2, &n},
-  };
+  const std::vector<TVariableReference> references = FindVariableReferences(*scope_, text);
+  ASSERT_EQ(references.size(), 3U);
   const std::string rewritten =
       TDebugRoutines::GetRoutinesClass().RewriteStatement(*scope_, text, references);
   EXPECT_EQ(rewritten.find(':'), std::string::npos) << rewritten;
@@ -265,10 +263,8 @@ TEST_F(ExpressionDifferentialTest, LimitOperandsArePlainIntegers) {
   };
   for (const auto& c : cases) {
     const std::string text = c.text;
-    std::vector<TVariableReference> references;
-    for (std::size_t at = text.find(':'); at != std::string::npos; at = text.find(':', at + 1)) {
-      references.push_back({at, at + 2, text[at + 1] == 'm' ? &m : &n});
-    }
+    const std::vector<TVariableReference> references = FindVariableReferences(*scope_, text);
+    ASSERT_EQ(references.size(), 2U);
     const std::string rewritten =
         TDebugRoutines::GetRoutinesClass().RewriteStatement(*scope_, text, references);
     EXPECT_EQ(rewritten, c.expected);
