@@ -1,7 +1,6 @@
 // Which names in a text kept for the server the server reads as the routine's variables: the
 // one reference finder decides by the grammar; the parser counts each as a use and a read.
 #include <span>
-#include <string>
 
 #include "debugger/begin_end_block.h"
 #include "debugger/mysql/parser/routine_parser.h"
@@ -14,15 +13,8 @@ void TMySQLRoutineParser::MarkReferences(TDebugMultiStatement& scope, TParsedTex
   const std::size_t first = parsed.FirstToken;
   const auto base = static_cast<std::size_t>(tokens_[first].Position());
   const std::span<const TToken> tokens(tokens_.data() + first, parsed.EndToken - first);
-  // The parser keeps a declared `a``b` as written inside the quotes (a``b).
   const TVariableLookup lookup = [&](std::string_view name) {
-    TDebugVariable* found = FindParserVariable(name, scope);
-    if (found == nullptr && name.find('`') != std::string_view::npos) {
-      std::string doubled;
-      for (const char c : name) doubled += c == '`' ? std::string("``") : std::string(1, c);
-      found = FindParserVariable(doubled, scope);
-    }
-    return found;
+    return FindParserVariable(name, scope);
   };
   for (TVariableReference reference : FindReferencesInTokens(tokens, from - first, lookup)) {
     TDebugVariable& variable = *reference.Variable;
