@@ -1,5 +1,6 @@
 // The routine_diff driver against a server that stops answering (SIGSTOP) while a side runs: the
-// driver still ends soon after its time limit, without waiting for the server to come back.
+// driver still ends soon after its time limit, without waiting for the server to come back, and
+// reports the limit.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -109,13 +110,17 @@ TEST_F(FrozenServerTest, TheDriverEndsSoonAfterItsLimitWhenTheServerFreezes) {
     const bool ended = run.wait_for(120s) == std::future_status::ready;
     ::kill(pid_, SIGCONT);
     ASSERT_TRUE(ended) << "the driver waited for the frozen server";
-    try {
-      run.get();
-      ADD_FAILURE() << "the run reported no failure";
-    } catch (const std::runtime_error& error) {
-      EXPECT_NE(std::string(error.what()).find("did not answer the interrupt"), std::string::npos)
-          << error.what();
+    // The limit is what the report says, for both sides: the other one could not run.
+    const TDiffReport report = run.get();
+    EXPECT_EQ(report.ExitCode, kDiffLimitReached) << report.Json.Write();
+    EXPECT_FALSE(report.Json["equal"].AsBoolean());
+    for (const std::string name : {"native", "debugger"}) {
+      EXPECT_EQ(report.Json[name]["outcome"].AsString(), "time_limit") << name;
     }
+    EXPECT_NE(report.Json["native"]["message"].AsString().find("did not answer the interrupt"),
+              std::string::npos)
+        << report.Json.Write();
+    EXPECT_GE(report.Json["native"]["wall_ms"].AsInteger(), 1000);
     observer_.Close();
     observer_.Connect(server_);
     // The cut session's statement runs on until it answers: it goes with a kill.

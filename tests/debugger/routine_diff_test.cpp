@@ -197,26 +197,54 @@ TEST_F(RoutineDiffTest, FunctionsTakeEveryArgumentKindAndErrorsCompare) {
 
 // The routine is found, called and its error taken as the server does: names without regard to
 // case, the schema's function before a built-in of its name, numbers in any form the server
-// reads, and any error number a routine may raise.
+// reads, and any error number a routine may raise. Arguments are evaluated as the CALL evaluates
+// them on both sides: right after the driver's SET, in the CALL's clause, stored into the
+// parameter, and counted against the parameters.
 TEST_F(RoutineDiffTest, RoutinesAndArgumentsAsTheServerTakesThem) {
   RunScript(
       "CREATE PROCEDURE MixedCase() SELECT 1 AS one;\n"
       "CREATE PROCEDURE raises() SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 5555, "
       "MESSAGE_TEXT = 'raised with 5555';\n"
       "CREATE FUNCTION pi() RETURNS VARCHAR(10) RETURN 'mine';\n"
-      "CREATE FUNCTION same(x DOUBLE) RETURNS DOUBLE RETURN x;");
+      "CREATE FUNCTION same(x DOUBLE) RETURNS DOUBLE RETURN x;\n"
+      "CREATE FUNCTION f(a INT) RETURNS INT RETURN a;\n"
+      "CREATE PROCEDURE p(a INT) SELECT a;");
+  const auto error = [](int number, const std::string& state, const std::string& message) {
+    return R"({"number":)" + std::to_string(number) + R"(,"sqlstate":")" + state +
+           R"(","message":")" + message + R"("})";
+  };
+  const std::string counted = "Incorrect number of arguments for ";
   struct TCase {
     Strings Arguments;
     const char* Field;
-    const char* Expected;  // on both sides
+    std::string Expected;  // on both sides
   };
   const TCase cases[] = {
       {{"--procedure", "mixedcase"}, "result_sets", R"([{"columns":["one"],"rows":[["1"]]}])"},
-      {{"--procedure", "raises"},
-       "error",
-       R"({"number":5555,"sqlstate":"45000","message":"raised with 5555"})"},
+      {{"--procedure", "raises"}, "error", error(5555, "45000", "raised with 5555")},
       {{"--function", "pi"}, "return_value", R"("mine")"},
       {{"--function", "same", "--arg", "num:1e3"}, "return_value", R"("1000")"},
+      {{"--function", "f"}, "error", error(1318, "42000", counted + "FUNCTION " + database_ +
+                                                              ".f; expected 1, got 0")},
+      {{"--procedure", "p", "--arg", "num:1", "--arg", "num:2"},
+       "error",
+       error(1318, "42000", counted + "PROCEDURE " + database_ + ".p; expected 1, got 2")},
+      {{"--function", "f", "--arg", "sql:ROW_COUNT()"}, "return_value", R"("0")"},
+      {{"--procedure", "p", "--arg", "sql:ROW_COUNT()"},
+       "result_sets",
+       R"([{"columns":["a"],"rows":[["0"]]}])"},
+      {{"--procedure", "p", "--arg", "sql:nosuchcol"},
+       "error",
+       error(1054, "42S22", "Unknown column 'nosuchcol' in 'CALL'")},
+      {{"--function", "f", "--arg", "sql:nosuchcol"},
+       "error",
+       error(1054, "42S22", "Unknown column 'nosuchcol' in 'SELECT'")},
+      {{"--procedure", "p", "--arg", "sql:(1, 2)"},
+       "error",
+       error(4078, "HY000", "Cannot cast 'row' as 'int' in assignment of `a`")},
+      {{"--function", "f", "--arg", "sql:(SELECT 1, 2)"},
+       "error",
+       error(4078, "HY000", "Cannot cast 'row' as 'int' in assignment of `a`")},
   };
   for (const TCase& c : cases) {
     for (const std::string trace : {"none", "all"}) {
@@ -227,7 +255,8 @@ TEST_F(RoutineDiffTest, RoutinesAndArgumentsAsTheServerTakesThem) {
       // side does not raise it yet.
       EXPECT_NE(report.ExitCode, kDiffDriverError) << report.Json.Write();
       for (const std::string side : {"native", "debugger"}) {
-        EXPECT_EQ(report.Json[side][c.Field].Write(), c.Expected) << side << " " << trace;
+        EXPECT_EQ(report.Json[side][c.Field].Write(), c.Expected)
+            << side << " " << trace << " " << c.Arguments.back();
       }
     }
   }
@@ -287,7 +316,7 @@ TEST_F(RoutineDiffTest, SetupRunsInEachSidesTransactionAndTablesNarrowTheChecksu
   EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM t2"), "0");
   EXPECT_THROW(Diff({"--procedure", "uses_setup", "--tables", "t3"}), std::runtime_error);
   EXPECT_THROW(Diff({"--procedure", "missing"}), std::runtime_error);
-  EXPECT_THROW(Diff({"--procedure", "uses_setup", "--arg", "null"}), EDiffUsageError);
+  EXPECT_THROW(Diff({"--procedure", "uses_setup", "--arg", "out"}), EDiffUsageError);
 }
 
 TEST_F(RoutineDiffTest, EndlessLoopReachesTheStepLimit) {
@@ -359,7 +388,7 @@ TEST_F(RoutineDiffTest, ReservedWordsAsNamesRunAsTheNativeCall) {
   }
 }
 
-TEST_F(RoutineDiffTest, ParseOnlyListsRoutinesAndWhereErrorsStand) {
+TEST_F(RoutineDiffTest, ParseOnlyListsRoutinesTriggersAndWhereErrorsStand) {
   TDiffOptions sys;
   sys.Schema = "sys";
   sys.ParseOnly = true;
@@ -387,6 +416,32 @@ TEST_F(RoutineDiffTest, ParseOnlyListsRoutinesAndWhereErrorsStand) {
   EXPECT_EQ(message["column"].AsInteger(), 18);  // "Ü" is one character of two bytes
   EXPECT_EQ(message["offset"].AsInteger(), 6 + 18);
   EXPECT_EQ(Diff({"--parse-only", "--routine", "good"}).ExitCode, kDiffEqual);
+
+  // Triggers are listed too: a trigger body that does not parse is found before a debug.
+  RunScript(
+      "CREATE TABLE tt (a INT);\n"
+      "CREATE TRIGGER tt_bu BEFORE UPDATE ON tt FOR EACH ROW SET NEW.a = OLD.a + 1;\n"
+      "DELIMITER $$\nCREATE TRIGGER tt_bi BEFORE INSERT ON tt FOR EACH ROW\nBEGIN\n"
+      "  FOR i IN 1..2 DO SET NEW.a = i; END FOR;\nEND$$");
+  report = Diff({"--parse-only"});
+  EXPECT_EQ(report.ExitCode, kDiffDifferent);
+  EXPECT_EQ(report.Json["routine_count"].AsInteger(), 2);
+  ASSERT_EQ(report.Json["trigger_count"].AsInteger(), 2);
+  EXPECT_EQ(report.Json["errors"].AsInteger(), 2);
+  for (const TJsonValue& trigger : report.Json["triggers"].Items()) {
+    const std::string name = trigger["name"].AsString();
+    EXPECT_EQ(trigger["kind"].AsString(), "trigger");
+    const std::string severity =
+        trigger["messages"].Size() > 0 ? trigger["messages"][0]["severity"].AsString() : "none";
+    EXPECT_EQ(severity, name == "tt_bi" ? "error" : "none") << name;
+    if (name == "tt_bu") {
+      EXPECT_EQ(trigger["statements"].AsInteger(), 1);
+    }
+  }
+  report = Diff({"--parse-only", "--routine", "TT_BU"});
+  EXPECT_EQ(report.ExitCode, kDiffEqual);
+  EXPECT_EQ(report.Json["routine_count"].AsInteger(), 0);
+  EXPECT_EQ(report.Json["trigger_count"].AsInteger(), 1);
 }
 
 // The program itself, as CI and a developer run it.
@@ -418,7 +473,8 @@ TEST_F(RoutineDiffProgramTest, ExitCodesAndThePasswordNeverShown) {
       << output;
   EXPECT_TRUE(TJsonValue::Read(output)["equal"].AsBoolean());
   EXPECT_EQ(output.find(server_.password), std::string::npos);
-  EXPECT_EQ(RunProgram("", "--schema " + database_ + " --procedure p", output), kDiffDriverError);
+  EXPECT_EQ(RunProgram("", "--schema " + database_ + " --procedure p --arg out", output),
+            kDiffDriverError);
   EXPECT_NE(output.find("usage:"), std::string::npos);
   EXPECT_EQ(RunProgram("QUELMO_TEST_MYSQL_PASSWORD=not-the-password-4711",
                        "--schema " + database_ + " --procedure p --arg num:5", output),

@@ -31,9 +31,11 @@ class IDiffDebugger {
   // The option "TRACE_INTO_CALLS": the run traces into every call. False when this debugger
   // cannot; the side is then reported as not available.
   virtual bool SetTraceIntoCalls(bool on) = 0;
-  // The value of the index-th parameter (declared order) in the start frame: the SQL expression
-  // evaluated and stored as the server stores a caller's argument. An OUT parameter takes none.
-  virtual void SetStartParameter(std::size_t index, const std::string& sql) = 0;
+  // The start frame's parameters from the caller's arguments, one SQL expression each (empty for
+  // an OUT parameter), evaluated as the CALL evaluates them: together, right after the driver's
+  // SET, and stored as the server stores a caller's argument. A count that differs from the
+  // parameters', or an argument that fails, is the error the run ends with, as the server's.
+  virtual void SetStartArguments(const std::vector<std::string>& arguments) = 0;
   // Starts the execution in the debugging transaction (the open one, when there is one: the
   // driver's setup ran in it); `call_text` is the call as the native
   // side writes it (a function's errors name it). ROW_COUNT() at the routine's start is that of

@@ -220,7 +220,7 @@ const char* DiffUsageText() {
   return "usage: routine_diff --schema S (--procedure P | --function F) [--arg V]...\n"
          "                    [--setup FILE] [--tables all|T,...] [--trace-into none|all]\n"
          "                    [--max-steps N] [--timeout SECONDS]\n"
-         "       routine_diff --parse-only --schema S [--routine R]\n"
+         "       routine_diff --parse-only --schema S [--routine R]   (routines and triggers)\n"
          "Arguments, one per parameter in declared order: null, num:1.50, str:text, hex:00ff,\n"
          "sql:EXPR, or out for an OUT parameter. The setup file runs in each side's transaction.\n"
          "The server is QUELMO_TEST_MYSQL_HOST, _PORT,\n"

@@ -11,10 +11,14 @@
 #include "debugger/debug_procedure.h"
 #include "debugger/debug_routines.h"
 #include "debugger/mysql/parser/parser_registration.h"
+#include "schema/mysql/mysql_identifier.h"
 
 namespace quelmo::test {
 
 namespace {
+
+// "Operand should contain 1 column(s)".
+constexpr int kOperandColumnsError = 1241;
 
 bool IsOutput(const TDebugVariable& variable) {
   return variable.Kind == TDebugVariableKind::Out || variable.Kind == TDebugVariableKind::InOut;
@@ -66,6 +70,7 @@ void TMySQLDiffDebugger::Prepare(const TDiffRoutine& routine) {
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection_).Client();
   caller_sql_mode_ =
       client.Query("SELECT @@SESSION.sql_mode").results.at(0).rows.at(0).at(0).value_or("");
+  routine_ = (routine.IsFunction ? "FUNCTION " : "PROCEDURE ") + routine.Schema + "." + routine.Name;
   try {
     debugger_.PrepareRoutine(routine.Schema, routine.Name, routine.IsFunction);
   } catch (const std::exception& error) {
@@ -88,29 +93,75 @@ bool TMySQLDiffDebugger::SetTraceIntoCalls(bool on) {
   return true;
 }
 
-void TMySQLDiffDebugger::SetStartParameter(std::size_t index, const std::string& sql) {
-  TDebugVariable* variable = nullptr;
+void TMySQLDiffDebugger::SetStartArguments(const std::vector<std::string>& arguments) {
+  std::vector<TDebugVariable*> parameters;
   for (TDebugVariable* parameter : InDeclaredOrder(debugger_.StartCallStackItem->Variables)) {
-    if (parameter->Position == static_cast<std::int32_t>(index + 1)) variable = parameter;
+    if (parameter->Kind != TDebugVariableKind::FunctionResult) parameters.push_back(parameter);
   }
-  if (variable == nullptr) throw std::runtime_error("No parameter " + std::to_string(index + 1));
-  if (variable->Kind == TDebugVariableKind::Out || argument_error_) return;
-  // The argument is the caller's expression: evaluated in the caller's session, as the CALL
-  // evaluates it, then stored as the server stores an argument.
+  if (parameters.size() != arguments.size()) {
+    argument_error_ = TDiffError{1318, "42000",
+                                 "Incorrect number of arguments for " + routine_ + "; expected " +
+                                     std::to_string(parameters.size()) + ", got " +
+                                     std::to_string(arguments.size())};
+    return;
+  }
+  std::vector<std::pair<TDebugVariable*, std::string>> read;  // the parameters that take a value
+  std::string select;
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    if (parameters[i]->Kind == TDebugVariableKind::Out || arguments[i].empty()) continue;
+    select += (read.empty() ? "SELECT " : ", ") + arguments[i];
+    read.emplace_back(parameters[i], arguments[i]);
+  }
+  if (read.empty()) return;
+  // The arguments are the caller's expressions, evaluated in the caller's session as the CALL
+  // evaluates them, then stored as the server stores an argument.
+  mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection_).Client();
   try {
-    mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection_).Client();
-    const mysql::TMySQLOutcome read = client.Query("SELECT " + sql);
-    const mysql::TMySQLResultSet& row = read.results.at(0);
-    AssignDebugVariable(*debugger_.OuterProcedure, *variable,
-                        mysql::CellToValue(row.columns.at(0), row.rows.at(0).at(0)),
-                        caller_sql_mode_, TDebugStoreKind::Argument);
+    const mysql::TMySQLOutcome outcome = client.Query(select);
+    const mysql::TMySQLResultSet& row = outcome.results.at(0);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      AssignDebugVariable(*debugger_.OuterProcedure, *read[i].first,
+                          mysql::CellToValue(row.columns.at(i), row.rows.at(0).at(i)),
+                          caller_sql_mode_, TDebugStoreKind::Argument);
+    }
   } catch (const mysql::EMyError& error) {
     if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
-    argument_error_ =
-        TDiffError{static_cast<unsigned>(error.ErrorNumber()), error.SqlState(), error.ErrorText()};
+    argument_error_ = ArgumentError(error, read);
   } catch (const EDebuggerServerRuntimeError& error) {  // an argument that does not fit
     argument_error_ = TDiffError{error.ErrorNumber(), error.SqlState(), error.ErrorText()};
   }
+}
+
+TDiffError TMySQLDiffDebugger::ArgumentError(
+    const mysql::EMyError& error, const std::vector<std::pair<TDebugVariable*, std::string>>& read) {
+  TDiffError argument{static_cast<unsigned>(error.ErrorNumber()), error.SqlState(),
+                      error.ErrorText()};
+  if (error.ErrorNumber() == kOperandColumnsError) {
+    // A row where one value stands: the CALL fails storing it into its parameter. The server
+    // words that itself when a block of its own stores the argument into a variable declared
+    // as the parameter is.
+    mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection_).Client();
+    for (const auto& [parameter, expression] : read) {
+      const std::string name = QuoteMySQLIdentifier(parameter->Name);
+      try {
+        client.Query("BEGIN NOT ATOMIC DECLARE " + name + " " + parameter->TypeText + "; SET " +
+                     name + " = " + expression + "; END");
+      } catch (const mysql::EMyError& stored) {
+        if (mysql::IsClientErrorNumber(stored.ErrorNumber())) throw;
+        return TDiffError{static_cast<unsigned>(stored.ErrorNumber()), stored.SqlState(),
+                          stored.ErrorText()};
+      }
+    }
+    return argument;
+  }
+  // The server names the clause an argument stands in: a CALL's are read in 'CALL', where the
+  // driver's own SELECT reads them in 'SELECT' (as a function's call does).
+  constexpr std::string_view kSelectClause = " in 'SELECT'";
+  if (routine_.starts_with("PROCEDURE ") && argument.Message.ends_with(kSelectClause)) {
+    argument.Message.resize(argument.Message.size() - kSelectClause.size());
+    argument.Message += " in 'CALL'";
+  }
+  return argument;
 }
 
 void TMySQLDiffDebugger::Reset(const std::string& call_text) {

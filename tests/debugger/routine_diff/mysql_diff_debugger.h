@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "db/mysql/mysql_error.h"
 #include "db/transaction.h"
 #include "debugger/mysql/mysql_debugger.h"
 #include "diff_debugger.h"
@@ -20,7 +21,7 @@ class TMySQLDiffDebugger : public IDiffDebugger {
 
   void Prepare(const TDiffRoutine& routine) override;
   bool SetTraceIntoCalls(bool on) override;
-  void SetStartParameter(std::size_t index, const std::string& sql) override;
+  void SetStartArguments(const std::vector<std::string>& arguments) override;
   void Reset(const std::string& call_text) override;
   TDiffRunEnd RunToEnd(std::int64_t max_steps) override;
   void Interrupt() override { debugger_.Interrupt(); }
@@ -36,12 +37,17 @@ class TMySQLDiffDebugger : public IDiffDebugger {
  private:
   // The outermost running instance's parameters in declared order (a function's result last).
   std::vector<TDebugVariable*> Parameters() const;
+  // The error of an argument the server's CALL would give, from the one the evaluating SELECT
+  // gave.
+  TDiffError ArgumentError(const mysql::EMyError& error,
+                           const std::vector<std::pair<TDebugVariable*, std::string>>& read);
 
   TXNR_Connection& connection_;
   std::unique_ptr<TXNR_Transaction> transaction_;
   // Mutable: the debugger's state getters take its command guard.
   mutable TMySQLDebugger debugger_;
   std::string caller_sql_mode_;
+  std::string routine_;  // "FUNCTION schema.name" or "PROCEDURE schema.name"
   std::optional<TDiffError> argument_error_;
   std::vector<TDiffResultSet> result_sets_;
 };

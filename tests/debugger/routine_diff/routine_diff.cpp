@@ -16,12 +16,16 @@
 #include "db/mysql/mysql_literal_writer.h"
 #include "db/mysql/mysql_statement_cancel.h"
 #include "debugger/mysql/mysql_debug_routines.h"
+#include "debugger/mysql/mysql_debug_trigger.h"
 #include "debugger/mysql/parser/routine_parser.h"
 #include "diff_debugger.h"
 #include "foundation/ascii_text.h"
 #include "foundation/file_io.h"
 #include "routine_root.h"
 #include "schema/database_session.h"
+#include "schema/interface_list.h"
+#include "schema/schema_interface_support.h"
+#include "schema/schema_routine_interfaces.h"
 #include "schema/mysql/mysql_identifier.h"
 #include "schema/mysql/mysql_schema.h"
 #include "table_state.h"
@@ -40,15 +44,15 @@ constexpr std::chrono::seconds kKillGrace{2};
 // for this long.
 constexpr unsigned kControlTimeoutSeconds = 30;
 
-// The limit was reached and the server did not answer the interrupt: the run's connection was
-// cut, and nothing more is asked of the server.
-class EServerSilent : public std::runtime_error {
- public:
-  explicit EServerSilent(const std::string& why)
-      : std::runtime_error(
-            "The time limit was reached and the server did not answer the "
-            "interrupt (" +
-            why + "); the run's connection was cut.") {}
+// How a run under the time limit ended. When the server did not answer the interrupt, the run's
+// connection was cut and nothing more is asked of the server: `Silent` says why.
+struct TLimitedRun {
+  bool Limited = false;
+  std::string Silent;
+  std::string SilentMessage() const {
+    return "The time limit was reached and the server did not answer the interrupt (" + Silent +
+           "); the run's connection was cut.";
+  }
 };
 
 std::int64_t MillisecondsSince(Clock::time_point start) {
@@ -62,15 +66,14 @@ std::string FirstCell(mysql::TMySQLClient& client, const std::string& sql) {
 // Runs `work` on a worker thread. At the limit `interrupt` is called. When it fails, `cut` (which
 // cuts the run's connection without asking the server); when the worker has not returned
 // kKillGrace later, `cut` and `kill` (which ends the session on the server). Then the worker is
-// waited for. Answers whether the limit was reached; an exception of the worker is raised again
-// only when it was not. A failed interrupt raises EServerSilent.
-bool RunUnderTimeLimit(const std::function<void()>& work, double seconds,
+// waited for. An exception of the worker is raised again only when the limit was not reached.
+TLimitedRun RunUnderTimeLimit(const std::function<void()>& work, double seconds,
                        const std::function<void()>& interrupt, const std::function<void()>& cut,
                        const std::function<void()>& kill) {
   auto worker = std::async(std::launch::async, work);
   if (worker.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready) {
     worker.get();
-    return false;
+    return {};
   }
   std::string silent;
   try {
@@ -89,8 +92,7 @@ bool RunUnderTimeLimit(const std::function<void()>& work, double seconds,
   } catch (const std::exception&) {
     // What the interruption caused.
   }
-  if (!silent.empty()) throw EServerSilent(silent);
-  return true;
+  return {true, silent};
 }
 
 // The client library's own errors (2000..2999): the connection failed, not the routine.
@@ -120,6 +122,17 @@ const char* SeverityName(TDebugMessageSeverity severity) {
   }
   return "?";
 }
+
+// A call's arguments as both sides evaluate them: the statements before the call (OUT and INOUT
+// arguments into user variables, then the SET the routine starts after), the argument list as
+// written in the call, and each argument's expression for the debugger's start frame (an INOUT's
+// user variable, none for an OUT).
+struct TCallArguments {
+  std::vector<std::string> Prelude;
+  std::string Text;
+  std::vector<std::string> Expressions;
+  std::vector<std::string> OutVariables;  // of the OUT and INOUT parameters, in order
+};
 
 void RegisterDriverProducts() {
   XNR_RegisterMySQLConnectivity();
@@ -154,6 +167,16 @@ class TRoutineDiffRun {
   std::unique_ptr<TXNR_Connection> Connect() const;
   mysql::TMySQLConnectOptions SideOptions() const;
   void CheckArguments() const;
+  // The call's arguments as both sides take them.
+  TCallArguments CallArguments(const mysql::TMySQLLiteralWriter& writer) const;
+  // The parameters a call passes, in declared order.
+  std::vector<const TDiffParameter*> CallParameters() const {
+    std::vector<const TDiffParameter*> parameters;
+    for (const TDiffParameter& parameter : routine_.Parameters) {
+      if (parameter.Kind != TDebugVariableKind::FunctionResult) parameters.push_back(&parameter);
+    }
+    return parameters;
+  }
   void RunSetup(mysql::TMySQLClient& client) const;
   // The side ended: its tables compared with how it found them, the counters put back.
   void AfterSide(TSideOutcome& side, const std::map<std::string, std::string>& before);
@@ -196,6 +219,8 @@ class TRoutineDiffRun {
   std::unique_ptr<TTableState> tables_;
   std::map<std::string, std::uint64_t> counters_;
   std::vector<std::string> setup_;
+  // A side's server did not answer the interrupt at its time limit.
+  bool server_silent_ = false;
 };
 
 std::unique_ptr<TXNR_Connection> TRoutineDiffRun::Connect() const {
@@ -216,24 +241,50 @@ mysql::TMySQLConnectOptions TRoutineDiffRun::SideOptions() const {
 }
 
 void TRoutineDiffRun::CheckArguments() const {
-  std::size_t expected = 0;
-  for (const TDiffParameter& parameter : routine_.Parameters) {
-    if (parameter.Kind == TDebugVariableKind::FunctionResult) continue;
-    if (expected < options_.Arguments.size()) {
-      const bool out = options_.Arguments[expected].ArgumentKind == TDiffArgument::Kind::Out;
-      if (out && parameter.Kind == TDebugVariableKind::In) {
-        throw EDiffUsageError("the IN parameter " + parameter.Name + " takes a value, not out");
-      }
-      if (!out && parameter.Kind == TDebugVariableKind::Out) {
-        throw EDiffUsageError("the OUT parameter " + parameter.Name + " takes out");
-      }
+  const std::vector<const TDiffParameter*> parameters = CallParameters();
+  for (std::size_t i = 0; i < options_.Arguments.size(); ++i) {
+    const bool out = options_.Arguments[i].ArgumentKind == TDiffArgument::Kind::Out;
+    // A count that differs runs: the server's CALL refuses it, and so must the debugger's side.
+    if (i >= parameters.size()) {
+      if (out) throw EDiffUsageError("argument " + std::to_string(i + 1) + " has no parameter");
+      continue;
     }
-    ++expected;
+    const TDiffParameter& parameter = *parameters[i];
+    if (out && parameter.Kind == TDebugVariableKind::In) {
+      throw EDiffUsageError("the IN parameter " + parameter.Name + " takes a value, not out");
+    }
+    if (!out && parameter.Kind == TDebugVariableKind::Out) {
+      throw EDiffUsageError("the OUT parameter " + parameter.Name + " takes out");
+    }
   }
-  if (expected != options_.Arguments.size()) {
-    throw EDiffUsageError(routine_.Name + " has " + std::to_string(expected) + " parameters, " +
-                          std::to_string(options_.Arguments.size()) + " --arg given");
+}
+
+TCallArguments TRoutineDiffRun::CallArguments(const mysql::TMySQLLiteralWriter& writer) const {
+  const std::vector<const TDiffParameter*> parameters = CallParameters();
+  TCallArguments call;
+  std::string set;
+  for (std::size_t i = 0; i < options_.Arguments.size(); ++i) {
+    const TDiffArgument& argument = options_.Arguments[i];
+    const TDebugVariableKind kind =
+        i < parameters.size() ? parameters[i]->Kind : TDebugVariableKind::In;
+    if (!call.Text.empty()) call.Text += ", ";
+    if (kind == TDebugVariableKind::In) {
+      call.Text += argument.SqlText(writer);
+      call.Expressions.push_back(argument.SqlText(writer));
+      continue;
+    }
+    const std::string variable = "@quelmo_diff_" + std::to_string(i);
+    const bool given = argument.ArgumentKind != TDiffArgument::Kind::Out;
+    set += (set.empty() ? "SET " : ", ") + variable + " = " +
+           (given ? argument.SqlText(writer) : "NULL");
+    call.Text += variable;
+    call.Expressions.push_back(kind == TDebugVariableKind::InOut ? variable : "");
+    call.OutVariables.push_back(variable);
   }
+  if (!set.empty()) call.Prelude.push_back(set);
+  // The routine starts after a SET, on both sides: ROW_COUNT() 0, no conditions.
+  call.Prelude.emplace_back("SET @quelmo_diff_start = 0");
+  return call;
 }
 
 void TRoutineDiffRun::RunSetup(mysql::TMySQLClient& client) const {
@@ -267,33 +318,13 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
   client.Query("START TRANSACTION");
   RunSetup(client);
   const std::string thread_id = FirstCell(client, "SELECT CONNECTION_ID()");
-  const mysql::TMySQLLiteralWriter writer(client);
-  // The routine starts after a SET, on both sides: ROW_COUNT() 0, no conditions.
-  std::string prelude = "SET @quelmo_diff_start = 0";
-  std::string arguments;
-  std::vector<std::string> out_variables;  // of OutParameters(), in order
-  std::size_t index = 0;
-  for (const TDiffParameter& parameter : routine_.Parameters) {
-    if (parameter.Kind == TDebugVariableKind::FunctionResult) continue;
-    const TDiffArgument& argument = options_.Arguments.at(index);
-    if (!arguments.empty()) arguments += ", ";
-    if (parameter.Kind == TDebugVariableKind::In) {
-      arguments += argument.SqlText(writer);
-    } else {
-      const std::string variable = "@quelmo_diff_" + std::to_string(index);
-      const bool given = argument.ArgumentKind != TDiffArgument::Kind::Out;
-      prelude += ", " + variable + " = " + (given ? argument.SqlText(writer) : "NULL");
-      arguments += variable;
-      out_variables.push_back(variable);
-    }
-    ++index;
-  }
-  client.Query(prelude);
-  const std::string sql = (routine_.IsFunction ? "SELECT " : "CALL ") + CallText(arguments);
+  const TCallArguments call = CallArguments(mysql::TMySQLLiteralWriter(client));
+  for (const std::string& statement : call.Prelude) client.Query(statement);
+  const std::string sql = (routine_.IsFunction ? "SELECT " : "CALL ") + CallText(call.Text);
   const auto sent = client.StatementsSent();
   const auto start = Clock::now();
   mysql::TMySQLOutcome outcome;
-  const bool limited = RunUnderTimeLimit(
+  const TLimitedRun limited = RunUnderTimeLimit(
       [&] {
         try {
           outcome = client.Query(sql);
@@ -310,11 +341,16 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
       [&] { client.AbortConnection(); }, [&] { Kill(thread_id); });
   side.WallMs = MillisecondsSince(start);
   side.RoundTrips = client.StatementsSent() - sent;
-  if (limited) {
+  if (limited.Limited) {
     side = TSideOutcome{};
     side.Outcome = TDiffOutcomeKind::TimeLimit;
     side.WallMs = MillisecondsSince(start);
     side.RoundTrips = 1;
+    if (!limited.Silent.empty()) {
+      side.DriverMessage = limited.SilentMessage();
+      server_silent_ = true;
+      return side;
+    }
     side.DriverMessage = "The time limit was reached; the statement was killed.";
     client.Close();
     AfterSide(side, before);
@@ -327,7 +363,7 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
       side.ReturnValue = DiffResultSetOf(outcome.results.at(0)).Rows.at(0).at(0);
     } else {
       for (const auto& result : outcome.results) side.ResultSets.push_back(DiffResultSetOf(result));
-      const auto values = RenderInDeclaredTypes(client, OutTypes(false), out_variables);
+      const auto values = RenderInDeclaredTypes(client, OutTypes(false), call.OutVariables);
       const auto parameters = OutParameters();
       for (std::size_t i = 0; i < values.size(); ++i) {
         side.OutValues.emplace_back(parameters[i]->Name, values[i]);
@@ -365,30 +401,19 @@ TSideOutcome TRoutineDiffRun::RunDebugger() {
   if (!debugger->SetTraceIntoCalls(options_.TraceIntoAll)) {
     return refuse("Tracing into every call is not available in this debugger.");
   }
-  const mysql::TMySQLLiteralWriter writer(client);
-  std::size_t index = 0;
-  std::string arguments;
-  for (const TDiffParameter& parameter : routine_.Parameters) {
-    if (parameter.Kind == TDebugVariableKind::FunctionResult) continue;
-    const TDiffArgument& argument = options_.Arguments.at(index);
-    arguments += (index > 0 ? ", " : "") + argument.SqlText(writer);
-    if (argument.ArgumentKind != TDiffArgument::Kind::Out) {
-      debugger->SetStartParameter(index, argument.SqlText(writer));
-    }
-    ++index;
-  }
-  debugger->Reset(CallText(arguments));
+  const TCallArguments call = CallArguments(mysql::TMySQLLiteralWriter(client));
+  for (const std::string& statement : call.Prelude) client.Query(statement);
+  debugger->SetStartArguments(call.Expressions);
+  debugger->Reset(CallText(call.Text));
   client.Query("SET @quelmo_diff_start = 0");
   const auto sent = client.StatementsSent();
   const auto start = Clock::now();
   TDiffRunEnd end = TDiffRunEnd::Finished;
-  bool limited = false;
+  TLimitedRun limited;
   try {
     limited = RunUnderTimeLimit([&] { end = debugger->RunToEnd(options_.MaxSteps); },
                                 options_.TimeoutSeconds, [&] { debugger->Interrupt(); },
                                 [&] { connection->AbortConnection(); }, [&] { Kill(thread_id); });
-  } catch (const EServerSilent&) {
-    throw;
   } catch (const std::exception& error) {
     side.Outcome = TDiffOutcomeKind::DriverError;
     side.DriverMessage = error.what();
@@ -396,7 +421,13 @@ TSideOutcome TRoutineDiffRun::RunDebugger() {
   side.WallMs = MillisecondsSince(start);
   side.RoundTrips = client.StatementsSent() - sent;
   side.Steps = debugger->Steps();
-  if (limited) {
+  if (!limited.Silent.empty()) {
+    side.Outcome = TDiffOutcomeKind::TimeLimit;
+    side.DriverMessage = limited.SilentMessage();
+    server_silent_ = true;
+    return side;
+  }
+  if (limited.Limited) {
     side.Outcome = TDiffOutcomeKind::TimeLimit;
     side.DriverMessage = "The time limit was reached; the run was interrupted.";
   } else if (end == TDiffRunEnd::StepLimit) {
@@ -449,7 +480,14 @@ TDiffReport TRoutineDiffRun::Compare() {
   counters_ = tables_->AutoIncrements(control_);
 
   const TSideOutcome native = RunNatively();
-  const TSideOutcome debugger = RunDebugger();
+  TSideOutcome debugger;
+  if (server_silent_) {
+    // The server stopped answering: the other side cannot run, and the limit is what ended both.
+    debugger.Outcome = TDiffOutcomeKind::TimeLimit;
+    debugger.DriverMessage = "Not run: the server stopped answering during the native run.";
+  } else {
+    debugger = RunDebugger();
+  }
   const std::vector<std::string> differences = CompareSides(native, debugger);
 
   TDiffReport report;
@@ -494,27 +532,35 @@ TDiffReport TRoutineDiffRun::ParseOnly() {
       }
     }
   }
-  if (!options_.Routine.empty() && names.empty()) {
-    throw std::runtime_error("The schema " + options_.Schema + " has no routine " +
+  std::vector<IXNR_Trigger*> triggers;
+  TXNR_InterfaceList* trigger_list = schema_->GetTriggers();
+  for (int i = 0; trigger_list != nullptr && i < trigger_list->Count(); ++i) {
+    auto* trigger = Supports<IXNR_Trigger>(trigger_list->GetItem(i));
+    if (trigger == nullptr) continue;
+    if (options_.Routine.empty() || SameTextAscii(options_.Routine, trigger->GetName())) {
+      triggers.push_back(trigger);
+    }
+  }
+  if (!options_.Routine.empty() && names.empty() && triggers.empty()) {
+    throw std::runtime_error("The schema " + options_.Schema + " has no routine or trigger " +
                              options_.Routine + ".");
   }
   TDiffReport report;
   report.Json = TJsonValue::Object();
   report.Json.Set("schema", options_.Schema);
-  TJsonValue routines = TJsonValue::Array();
   std::int64_t errors = 0;
-  for (const auto& [name, function] : names) {
-    const TDiffRoutine routine = ReadDiffRoutine(*schema_, name, function);
-    auto root = NewRoutineRoot(*schema_connection_, routine);
+  // One parsed routine or trigger with where its parser's messages stand.
+  const auto list = [&errors](TJsonValue& items, const std::string& name, const char* kind,
+                              TDebugProcedureMySQL& root, const std::string& body) {
     const auto start = Clock::now();
-    const TRoutineParse parse = FbDebug_ParseExecutionTree(*root, routine.Body);
+    const TRoutineParse parse = FbDebug_ParseExecutionTree(root, body);
     const auto parse_us =
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-    TJsonValue& item = routines.Append(TJsonValue::Object());
+    TJsonValue& item = items.Append(TJsonValue::Object());
     item.Set("name", name);
-    item.Set("kind", function ? "function" : "procedure");
-    item.Set("bytes", static_cast<std::int64_t>(routine.Body.size()));
-    item.Set("statements", static_cast<std::int64_t>(root->GetStatements().size()));
+    item.Set("kind", kind);
+    item.Set("bytes", static_cast<std::int64_t>(body.size()));
+    item.Set("statements", static_cast<std::int64_t>(root.GetStatements().size()));
     item.Set("parse_us", static_cast<std::int64_t>(parse_us));
     TJsonValue messages = TJsonValue::Array();
     for (const TParserMessage& message : parse.Messages) {
@@ -527,9 +573,26 @@ TDiffReport TRoutineDiffRun::ParseOnly() {
     }
     item.Set("messages", std::move(messages));
     errors += parse.ErrorCount();
+  };
+  TJsonValue routines = TJsonValue::Array();
+  for (const auto& [name, function] : names) {
+    const TDiffRoutine routine = ReadDiffRoutine(*schema_, name, function);
+    auto root = NewRoutineRoot(*schema_connection_, routine);
+    list(routines, name, function ? "function" : "procedure", *root, routine.Body);
+  }
+  TJsonValue trigger_items = TJsonValue::Array();
+  for (IXNR_Trigger* trigger : triggers) {
+    // As a debug of the trigger builds it: its table's row as OLD and NEW, its stored settings.
+    TDebugTriggerMySQL root;
+    root.SetSourceObject(trigger);
+    root.Connection = schema_connection_.get();
+    root.LoadRowVariables(*trigger);
+    list(trigger_items, trigger->GetName(), "trigger", root, root.GetSource());
   }
   report.Json.Set("routine_count", static_cast<std::int64_t>(names.size()));
   report.Json.Set("routines", std::move(routines));
+  report.Json.Set("trigger_count", static_cast<std::int64_t>(triggers.size()));
+  report.Json.Set("triggers", std::move(trigger_items));
   report.Json.Set("errors", errors);
   report.ExitCode = errors > 0 ? kDiffDifferent : kDiffEqual;
   return report;
