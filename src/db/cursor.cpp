@@ -133,13 +133,15 @@ TSqlDateTime TXNR_Cursor::FieldAsDateTime(int index) const {
 }
 
 std::string TXNR_Cursor::FieldGetText(int index, bool) const {
-  if (FieldIsNull(index)) return XNR_NullText;
-  const TFieldType type = GetFieldDataType(index);
+  return FieldValueText(FieldAsVariant(index), GetFieldDataType(index));
+}
+
+std::string TXNR_Cursor::FieldValueText(const TSqlValue& value, TFieldType type) {
+  if (value.IsNull()) return XNR_NullText;
   if (type == ftBlob) return {};
-  std::string text = FieldAsString(index);
+  std::string text = value.ToText();
   if (XNR_IsBcdFieldType(type) || XNR_IsFloatFieldType(type)) {
     // A negative value whose text rounds to zero, or a negative zero, keeps its sign.
-    const TSqlValue value = FieldAsVariant(index);
     const bool negative = value.Kind() == TSqlValueKind::Double
                               ? std::signbit(value.AsDouble())
                               : value.IsNumeric() && value.AsDecimalText().front() == '-';

@@ -69,6 +69,8 @@ class TXNR_Cursor : public TXNR_Statement {
   // for a binary large object, the value's text otherwise (a negative zero keeps its sign).
   // `display` chooses the display form over the edit form; both are the same here.
   virtual std::string FieldGetText(int index, bool display) const;
+  // FieldGetText's text of a value of a field of that type.
+  static std::string FieldValueText(const TSqlValue& value, TFieldType type);
 };
 
 }  // namespace quelmo

@@ -1,6 +1,7 @@
 #include "db/dataset.h"
 
 #include "foundation/ascii_text.h"
+#include "db/db_errors.h"
 #include "db/transaction.h"
 
 namespace quelmo {
@@ -61,6 +62,20 @@ std::string TXNR_Dataset::DisplayFieldText(const TXNR_DisplayField& field, bool 
   if (!field.IsIndicator) return FieldGetText(field.SourceIndex, display);
   const TSqlValue value = CalcIndicatorFields(field);
   return value.IsNull() ? std::string(XNR_NullText) : value.ToText();
+}
+
+std::string TXNR_Dataset::RecordDisplayText(std::size_t row, const TXNR_DisplayField& field) const {
+  const TSqlValue value = RecordFieldValue(row, field.SourceIndex);
+  if (!field.IsIndicator) return FieldValueText(value, field.DataType);
+  return value.IsNull() ? std::string(XNR_NullText) : std::string("1");
+}
+
+TSqlValue TXNR_Dataset::RecordFieldValue(std::size_t, int) const {
+  throw EDatabaseError("Rows of this dataset cannot be read by number.");
+}
+
+void TXNR_Dataset::MoveToRecord(std::size_t) {
+  throw EDatabaseError("Rows of this dataset cannot be reached by number.");
 }
 
 TSqlValue TXNR_Dataset::CalcIndicatorFields(const TXNR_DisplayField& indicator) const {

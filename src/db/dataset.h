@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,20 @@ class TXNR_Dataset : public TXNR_Cursor {
 
   // Reads every row (moving to the last one), then notifies kind 9.
   void FetchAll();
+
+  // The rows the open result holds in memory, read by number without moving the current row
+  // and without copying them (a grid paints from here); 0 when closed or not buffered.
+  virtual std::size_t GetRecordCount() const { return 0; }
+  // Row `row`'s value of field `index`, rows numbered from 0 below GetRecordCount.
+  virtual TSqlValue RecordFieldValue(std::size_t row, int index) const;
+  // The 0-based number of the current row.
+  virtual std::size_t GetRecordNumber() const { return 0; }
+  // Makes row `row` current, with the scroll notifications of any move.
+  virtual void MoveToRecord(std::size_t row);
+  // The result sets the last run gave (a CALL can give several); the dataset holds the first.
+  virtual int GetResultSetCount() const { return GetActive() ? 1 : 0; }
+  // What DisplayFieldText shows for row `row`.
+  std::string RecordDisplayText(std::size_t row, const TXNR_DisplayField& field) const;
 
   // The fields a grid shows, in order: the result's fields, or with indicator fields the
   // rebuilt list (hidden binary fields included, flagged not visible).

@@ -12,6 +12,7 @@
 #include "app/base/application_images.h"
 #include "app/base/gui_call_queue.h"
 #include "app/base/hour_glass.h"
+#include "app/debug/debug_error_text.h"
 #include "app/debug/debug_evaluate_dialog.h"
 #include "app/debug/debug_panels.h"
 #include "app/debug/debug_single_procedure_frame.h"
@@ -54,47 +55,6 @@ constexpr int kGiveUpMs = 5000;
 // A statement that still runs this long after a Pause (a stepped-over CALL the server runs for
 // long) is cancelled, so the pause takes effect.
 constexpr int kPauseCancelMs = 300;
-
-// "Error 1644 (45000): text"; the bare text without a number.
-QString NumberedError(const QString& number, const std::string& sql_state,
-                      const std::string& text) {
-  if (number.isEmpty() || number == QLatin1String("0")) return ToQString(text);
-  return QStringLiteral("Error %1 (%2): %3").arg(number, ToQString(sql_state), ToQString(text));
-}
-
-// Server errors (also a lost server) with their number and SQLSTATE, else the message.
-QString ErrorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const EDebuggerServerRuntimeError& server) {
-    return NumberedError(QString::number(server.ErrorNumber()), server.SqlState(),
-                         server.ErrorNumber() != 0 ? server.ErrorText() : server.what());
-  } catch (const EDatabaseError& database) {
-    return NumberedError(QString::number(database.ErrorNumber()), database.SqlState(),
-                         database.what());
-  } catch (const std::exception& other) {
-    return ToQString(other.what());
-  } catch (...) {
-    return QStringLiteral("Unknown error");
-  }
-}
-
-// An error that says the server connection is gone (D7): the server rolled the transaction
-// back. The client layer's list of such numbers decides.
-bool IsLostConnection(const std::exception_ptr& error) {
-  auto lost = [](int number) {
-    return number > 0 && mysql::EMyError(static_cast<unsigned>(number), {}, {}).IsConnectionLost();
-  };
-  try {
-    std::rethrow_exception(error);
-  } catch (const EDatabaseError& database) {
-    return lost(database.ErrorNumber());
-  } catch (const EDebuggerServerRuntimeError& server) {
-    return lost(server.ErrorNumber());
-  } catch (...) {
-    return false;
-  }
-}
 
 const QString kStartFailed = QStringLiteral(
     "An error occurred during starting the debugger, debugging cannot continue. The error "

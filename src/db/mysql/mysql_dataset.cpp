@@ -59,11 +59,12 @@ void TXNR_MySQLDataset::LoadParamFromStream(std::string_view name, std::istream&
 void TXNR_MySQLDataset::TakeResult(quelmo::mysql::TMySQLOutcome outcome) {
   result_ = {};
   active_ = false;
+  result_set_count_ = 0;
   for (auto& set : outcome.results) {
     if (set.columns.empty()) continue;
+    if (result_set_count_++ > 0) continue;
     result_ = std::move(set);
     active_ = true;
-    break;
   }
   row_ = 0;
   eof_ = result_.rows.empty();
@@ -81,6 +82,7 @@ void TXNR_MySQLDataset::Open(bool flag) {
 void TXNR_MySQLDataset::Close() {
   TXNR_Dataset::Close();
   active_ = false;
+  result_set_count_ = 0;
   eof_ = true;
   row_ = 0;
   result_ = {};
@@ -247,6 +249,20 @@ void TXNR_MySQLDataset::Prior() {
 void TXNR_MySQLDataset::Last() {
   if (!active_ || result_.rows.empty()) return;
   MoveTo(result_.rows.size() - 1, true);
+}
+
+TSqlValue TXNR_MySQLDataset::RecordFieldValue(std::size_t row, int index) const {
+  const TMySQLColumn& column = Column(index);
+  if (row >= GetRecordCount()) {
+    throw EDatabaseError("No record " + std::to_string(row) + " for field \"" + column.name + "\".");
+  }
+  return quelmo::mysql::CellToValue(column, result_.rows[row][index]);
+}
+
+void TXNR_MySQLDataset::MoveToRecord(std::size_t row) {
+  if (row >= GetRecordCount()) return;
+  if (row != row_ + 1) RequireBidirectional();
+  MoveTo(row, false);
 }
 
 void TXNR_MySQLDataset::Insert() {

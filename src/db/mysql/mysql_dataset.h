@@ -67,6 +67,11 @@ class TXNR_MySQLDataset : public quelmo::mysql::TMySQLCommandStatement<TXNR_Data
   void Cancel() override;
   void Delete() override;
   void Last() override;
+  std::size_t GetRecordCount() const override { return active_ ? result_.rows.size() : 0; }
+  TSqlValue RecordFieldValue(std::size_t row, int index) const override;
+  std::size_t GetRecordNumber() const override { return row_; }
+  void MoveToRecord(std::size_t row) override;
+  int GetResultSetCount() const override { return result_set_count_; }
 
  private:
   const std::vector<quelmo::mysql::TMySQLColumn>& Columns() const;
@@ -82,6 +87,7 @@ class TXNR_MySQLDataset : public quelmo::mysql::TMySQLCommandStatement<TXNR_Data
   bool active_ = false;
   bool eof_ = true;
   size_t row_ = 0;
+  int result_set_count_ = 0;
   quelmo::mysql::TMySQLResultSet result_;
   std::vector<quelmo::mysql::TMySQLColumn> prepared_columns_;
 };

@@ -1,0 +1,21 @@
+// How the debugger's windows tell an error: "Error N (SQLSTATE): text" for server errors, and
+// whether an error means the server connection is gone.
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <string>
+
+namespace quelmo {
+
+// "Error 1644 (45000): text"; the bare text without a number.
+QString NumberedError(const QString& number, const std::string& sql_state, const std::string& text);
+
+// Server errors (also a lost server) with their number and SQLSTATE, else the message.
+QString ErrorText(const std::exception_ptr& error);
+
+// An error that says the server connection is gone (D7): the server rolled the transaction
+// back. The client layer's list of such numbers decides.
+bool IsLostConnection(const std::exception_ptr& error);
+
+}  // namespace quelmo

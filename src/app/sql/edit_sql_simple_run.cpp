@@ -1,0 +1,474 @@
+// TfrmEditSQLSimple: running and preparing statements on the worker and showing what came back;
+// the row moves, the transaction and the history.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QThread>
+#include <QTreeWidget>
+
+#include "app/base/grid_helpers.h"
+#include "app/base/gui_call_queue.h"
+#include "app/debug/debug_error_text.h"
+#include "app/editor/syntax_memo.h"
+#include "app/sql/edit_sql_simple.h"
+#include "app/sql/sql_editor_parameters.h"
+#include "app/sql/sql_editor_worker.h"
+#include "app/sql/sql_result_model.h"
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "db/transaction.h"
+
+namespace quelmo {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::chrono::milliseconds Since(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+}
+
+}  // namespace
+
+// What the reply of a statement that started at `start` brought.
+void TfrmEditSQLSimple::TakeReply(const TXNR_Dataset& dataset,
+                                  std::chrono::steady_clock::time_point start,
+                                  TRunOutcome& outcome) {
+  outcome.RunTime = Since(start);
+  outcome.HasRows = dataset.GetActive() && dataset.GetFieldCount() > 0;
+  outcome.ResultSets = dataset.GetResultSetCount();
+  outcome.RowsAffected = dataset.GetRowsAffected();
+}
+
+// The old statement goes, the new text is prepared, read-only.
+void TfrmEditSQLSimple::PrepareSQL(TXNR_Dataset& dataset, const std::string& sql,
+                                   TRunOutcome& outcome) {
+  if (dataset.GetActive()) dataset.Close();
+  dataset.Unprepare();
+  dataset.SetSQLText(sql);
+  dataset.SetEditable(false);
+  const Clock::time_point start = Clock::now();
+  dataset.Prepare();
+  outcome.PrepareTime = Since(start);
+}
+
+namespace {
+
+QString Utf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+std::string TfrmEditSQLSimple::GrabSQL(bool at_cursor) const {
+  return GrabSQLText(editor_->TextBytes(), editor_->selectedText().toStdString(),
+                     editor_->CaretLine(), at_cursor);
+}
+
+void TfrmEditSQLSimple::SetSQLText(const std::string& text) {
+  editor_->SetTextBytes(text);
+  SetModified(false);
+}
+
+bool TfrmEditSQLSimple::FitsPacket(std::size_t length, const QString& what) {
+  if (max_packet_ == 0 || length <= max_packet_) return true;
+  ShowMessages(QStringLiteral("The %1 is %2 bytes long, more than the server takes "
+                              "(max_allowed_packet %3): it was not sent.")
+                   .arg(what)
+                   .arg(length)
+                   .arg(max_packet_),
+               true);
+  return false;
+}
+
+bool TfrmEditSQLSimple::SetSQL(const std::string& sql) {
+  model_->SetDataset(nullptr);
+  rows_pane_->clear();
+  ShowMessages({}, false);
+  bottom_tabs_->setCurrentIndex(0);
+  if (TrimSQL(sql) != TrimSQL(dataset_->GetSQLText()) && !sql.empty()) AddToHistory(TrimSQL(sql));
+  return !sql.empty() && FitsPacket(sql.size(), QStringLiteral("statement"));
+}
+
+void TfrmEditSQLSimple::RunQuery() {
+  if (running_ || !connected_) return;
+  const std::string sql = GrabSQL(false);
+  if (prepared_state_ && TrimSQL(sql) != TrimSQL(dataset_->GetSQLText())) {
+    // A changed text is prepared anew; the job below unprepares the old one first.
+    prepared_state_ = false;
+    Action("aPrepare")->setChecked(false);
+    parameters_->Clear();
+  }
+  TXNR_Dataset* dataset = dataset_.get();
+  TXNR_Transaction* transaction = transaction_.get();
+  // Runs the prepared or new statement once: the reply decides how it is shown.
+  auto run = [dataset, transaction](TRunOutcome& outcome) {
+    const Clock::time_point start = Clock::now();
+    if (dataset->GetStatementKind() == skSelect) {
+      dataset->Open();
+    } else {
+      if (transaction && !transaction->InTransaction()) transaction->Start();
+      dataset->Execute();
+    }
+    TakeReply(*dataset, start, outcome);
+  };
+  if (prepared_state_) {
+    prepared_run_ = true;
+    model_->SetDataset(nullptr);
+    try {
+      parameters_->ApplyParamValues();
+      parameters_->StoreValues();
+    } catch (const std::exception& error) {
+      ShowMessages(Utf8(error.what()), true);
+      return;
+    }
+    for (int i = 0; i < dataset->GetParamCount(); ++i) {
+      const TSqlValue value = dataset->GetParamValue(i);
+      if (!value.IsNull() &&
+          !FitsPacket(value.ToText().size(), QStringLiteral("parameter value"))) {
+        return;
+      }
+    }
+    StartStatementJob(
+        [run, dataset](TRunOutcome& outcome) {
+          if (dataset->GetActive()) dataset->Close();
+          run(outcome);
+        },
+        false);
+    return;
+  }
+  prepared_run_ = false;
+  if (!SetSQL(sql)) return;
+  StartStatementJob(
+      [run, dataset, sql](TRunOutcome& outcome) {
+        PrepareSQL(*dataset, sql, outcome);
+        if (dataset->GetParamCount() > 0) {
+          outcome.Prepared = true;
+          return;
+        }
+        run(outcome);
+      },
+      false);
+}
+
+void TfrmEditSQLSimple::TogglePrepare(bool at_cursor) {
+  if (running_ || !connected_) return;
+  QAction* prepare = Action("aPrepare");
+  if (prepared_state_) {
+    prepared_state_ = false;
+    prepare->setChecked(false);
+    model_->SetDataset(nullptr);
+    parameters_->Clear();
+    TXNR_Dataset* dataset = dataset_.get();
+    StartStatementJob([dataset](TRunOutcome&) { dataset->Unprepare(); }, true);
+    status_pane_->setText(QStringLiteral("Statement unprepared!"));
+    bottom_tabs_->setCurrentIndex(0);
+    return;
+  }
+  prepare->setChecked(false);
+  const std::string sql = GrabSQL(at_cursor);
+  if (!SetSQL(sql)) return;
+  TXNR_Dataset* dataset = dataset_.get();
+  StartStatementJob(
+      [dataset, sql](TRunOutcome& outcome) {
+        PrepareSQL(*dataset, sql, outcome);
+        outcome.Prepared = true;
+      },
+      true);
+}
+
+void TfrmEditSQLSimple::StartStatementJob(std::function<void(TRunOutcome&)> work,
+                                          bool prepare_only) {
+  SetRunning(true);
+  auto outcome = std::make_shared<TRunOutcome>();
+  TXNR_Dataset* dataset = dataset_.get();
+  TXNR_Transaction* transaction = transaction_.get();
+  worker_->Post(
+      [work = std::move(work), outcome, dataset, transaction] {
+        try {
+          work(*outcome);
+        } catch (...) {
+          // A failed statement is unprepared, so the next run prepares it anew.
+          try {
+            dataset->Unprepare();
+          } catch (...) {
+            // The statement's own error is the one to tell.
+          }
+          outcome->CanCommit = transaction && transaction->GetStarted();
+          throw;
+        }
+        outcome->CanCommit = transaction && (transaction->GetStarted() || transaction->IsActive());
+      },
+      [this, outcome, prepare_only](std::exception_ptr error) {
+        StatementDone(error, *outcome, prepare_only);
+      });
+}
+
+void TfrmEditSQLSimple::StatementDone(std::exception_ptr error, const TRunOutcome& outcome,
+                                      bool prepare_only) {
+  SetRunning(false);
+  SetCanCommit(outcome.CanCommit);
+  if (error) {
+    prepared_state_ = false;
+    Action("aPrepare")->setChecked(false);
+    QString text = ErrorText(error);
+    if (IsLostConnection(error)) {
+      text += QStringLiteral(
+          "\nThe connection to the server was lost: the server rolled the transaction back.");
+      connected_ = false;
+      SetCanCommit(false);
+    }
+    ShowError(text);
+  } else if (outcome.Prepared) {
+    ShowPrepared(outcome);
+  } else if (!prepare_only) {
+    if (outcome.HasRows) {
+      ShowFetchResult(outcome);
+    } else {
+      ShowExecuteResult(outcome);
+    }
+  }
+  UpdateActions();
+  emit RunSettled();
+}
+
+void TfrmEditSQLSimple::ShowPrepared(const TRunOutcome& outcome) {
+  prepared_state_ = true;
+  prepare_time_text_ = ElapsedText(outcome.PrepareTime);
+  Action("aPrepare")->setChecked(true);
+  parameters_->CheckHistory(*dataset_);
+  parameters_->BindStatement(*dataset_);
+  if (dataset_->GetParamCount() > 0 && dataset_->GetInputParamCount() > 0) {
+    if (bottom_tabs_->currentWidget() == parameters_->Widget()) {
+      parameters_->FillHistoryView();
+    } else {
+      bottom_tabs_->setCurrentWidget(parameters_->Widget());
+    }
+    status_pane_->setText(QStringLiteral("Prepared in %1").arg(prepare_time_text_));
+  } else {
+    status_pane_->setText(QStringLiteral("Statement prepared!"));
+  }
+}
+
+void TfrmEditSQLSimple::ShowExecuteResult(const TRunOutcome& outcome) {
+  if (!prepared_run_) prepare_time_text_ = ElapsedText(outcome.PrepareTime);
+  const QString rows = outcome.RowsAffected < 0
+                           ? QString()
+                           : QStringLiteral("%1 rows affected - ").arg(outcome.RowsAffected);
+  status_pane_->setText(QStringLiteral("%1prepared in %2, processed in %3")
+                            .arg(rows, prepare_time_text_, ElapsedText(outcome.RunTime)));
+  rows_pane_->clear();
+  ShowMessages({}, false);
+  editor_->setFocus();
+}
+
+void TfrmEditSQLSimple::ShowFetchResult(const TRunOutcome& outcome) {
+  if (!prepared_run_) prepare_time_text_ = ElapsedText(outcome.PrepareTime);
+  all_rows_ = true;  // every row is buffered when the result arrives
+  status_pane_->setText(QStringLiteral("%1 - rows fetched: %2")
+                            .arg(QStringLiteral("Prepared in %1, processed in %2")
+                                     .arg(prepare_time_text_, ElapsedText(outcome.RunTime)))
+                            .arg(outcome.RowsAffected));
+  ShowMessages(outcome.ResultSets > 1
+                   ? QStringLiteral("The statement returned %1 result sets; the first is shown.")
+                         .arg(outcome.ResultSets)
+                   : QString(),
+               false);
+  bottom_tabs_->setCurrentIndex(0);
+  model_->SetDataset(dataset_.get());
+  BestFitGridColumns(grid_);
+  SyncGridSelection();
+  ShowRowsPane();
+  editor_->setFocus();
+}
+
+void TfrmEditSQLSimple::ShowError(const QString& text) {
+  model_->SetDataset(nullptr);
+  bottom_tabs_->setCurrentIndex(0);
+  ShowMessages(text, true);
+}
+
+void TfrmEditSQLSimple::ShowMessages(const QString& text, bool red) {
+  messages_red_ = red && !text.isEmpty();
+  messages_->setStyleSheet(messages_red_ ? QStringLiteral("color: red;") : QString());
+  messages_->setPlainText(text);
+}
+
+QString TfrmEditSQLSimple::Messages() const {
+  return messages_->toPlainText();
+}
+
+QString TfrmEditSQLSimple::StatusMessage() const {
+  return status_pane_->text();
+}
+
+QString TfrmEditSQLSimple::RowsText() const {
+  return rows_pane_->text();
+}
+
+void TfrmEditSQLSimple::ShowRowsPane() {
+  if (model_->Dataset() == nullptr) return;
+  const auto count = static_cast<qulonglong>(dataset_->GetRecordCount());
+  rows_pane_->setText(all_rows_ ? QStringLiteral("All rows: %1").arg(count)
+                                : QStringLiteral("Fetched: %1").arg(count));
+}
+
+void TfrmEditSQLSimple::SetRunning(bool running) {
+  running_ = running;
+  page_area_->setEnabled(!running);
+  if (running) {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+  UpdateActions();
+}
+
+void TfrmEditSQLSimple::UpdateActions() {
+  const bool idle = connected_ && !running_;
+  Action("aRun")->setEnabled(idle);
+  Action("aRunE")->setEnabled(idle);
+  Action("aPrepare")->setEnabled(idle);
+  Action("aPrepareAtCursor")->setEnabled(idle);
+  Action("aInterrupt")->setEnabled(running_);
+  Action("aCommit")->setEnabled(idle && can_commit_);
+  Action("aRollback")->setEnabled(idle && can_commit_);
+  const bool rows = idle && model_->Dataset() != nullptr;
+  for (const char* name : {"aFirst", "aPrior", "aNext", "aLast", "aRefresh"}) {
+    Action(QString::fromLatin1(name))->setEnabled(rows);
+  }
+  Action("aDeletePage")->setEnabled(pages_.size() > 1);
+}
+
+void TfrmEditSQLSimple::SetCanCommit(bool value) {
+  can_commit_ = value;
+  UpdateActions();
+}
+
+void TfrmEditSQLSimple::Interrupt() {
+  if (!running_) return;
+  TXNR_Connection* connection = connection_.get();
+  // The kill opens a connection of its own: never on the GUI thread.
+  cancellers_.emplace_back([this, connection] {
+    try {
+      connection->CancelRunningStatement();
+    } catch (const std::exception& error) {
+      const QString text = Utf8(error.what());
+      gui_calls_->Post([this, text] { ShowMessages(text, true); });
+    }
+  });
+}
+
+void TfrmEditSQLSimple::CommitTransaction() {
+  EndTransaction(true);
+}
+
+void TfrmEditSQLSimple::RollbackTransaction() {
+  EndTransaction(false);
+}
+
+void TfrmEditSQLSimple::EndTransaction(bool commit) {
+  if (running_ || !connected_) return;
+  prepared_state_ = false;
+  Action("aPrepare")->setChecked(false);
+  model_->SetDataset(nullptr);
+  TXNR_Dataset* dataset = dataset_.get();
+  TXNR_Transaction* transaction = transaction_.get();
+  StartStatementJob(
+      [dataset, transaction, commit](TRunOutcome&) {
+        dataset->Unprepare();
+        if (commit) {
+          transaction->Commit();
+        } else {
+          transaction->Rollback();
+        }
+      },
+      true);
+}
+
+void TfrmEditSQLSimple::MoveTo(std::size_t row) {
+  if (model_->Dataset() == nullptr || row >= dataset_->GetRecordCount()) return;
+  if (dataset_->GetRecordNumber() != row) dataset_->MoveToRecord(row);
+  SyncGridSelection();
+}
+
+void TfrmEditSQLSimple::SyncGridSelection() {
+  if (model_->Dataset() == nullptr || dataset_->GetRecordCount() == 0) return;
+  const int row = static_cast<int>(dataset_->GetRecordNumber());
+  const QModelIndex index = model_->index(row, 0);
+  if (grid_->currentIndex().row() != row) {
+    grid_->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+  grid_->scrollTo(index);
+}
+
+void TfrmEditSQLSimple::FirstRecord() {
+  MoveTo(0);
+}
+
+void TfrmEditSQLSimple::PriorRecord() {
+  if (model_->Dataset() != nullptr && dataset_->GetRecordNumber() > 0) {
+    MoveTo(dataset_->GetRecordNumber() - 1);
+  }
+}
+
+void TfrmEditSQLSimple::NextRecord() {
+  if (model_->Dataset() != nullptr) MoveTo(dataset_->GetRecordNumber() + 1);
+}
+
+void TfrmEditSQLSimple::LastRecord() {
+  if (model_->Dataset() == nullptr || dataset_->GetRecordCount() == 0) return;
+  MoveTo(dataset_->GetRecordCount() - 1);
+  all_rows_ = true;
+  ShowRowsPane();
+}
+
+void TfrmEditSQLSimple::RefreshQuery() {
+  if (running_ || !connected_ || model_->Dataset() == nullptr) return;
+  model_->SetDataset(nullptr);
+  TXNR_Dataset* dataset = dataset_.get();
+  StartStatementJob(
+      [dataset](TRunOutcome& outcome) {
+        const Clock::time_point start = Clock::now();
+        dataset->Close();
+        dataset->Open();
+        TakeReply(*dataset, start, outcome);
+      },
+      false);
+}
+
+void TfrmEditSQLSimple::StatementNotify(const TXNR_StatementEvent& event) {
+  // Events of the worker's jobs are told by their completion; here only the GUI's moves.
+  if (QThread::currentThread() != thread()) return;
+  if (event.GetKind() == sekAfterScroll) ShowRowsPane();
+}
+
+void TfrmEditSQLSimple::AddToHistory(const std::string& sql) {
+  sql_history_.push_back(sql);
+  AppendShownHistory(sql);
+}
+
+void TfrmEditSQLSimple::AppendShownHistory(const std::string& sql) {
+  if (no_duplicates_->isChecked() &&
+      std::find(shown_history_.begin(), shown_history_.end(), sql) != shown_history_.end()) {
+    return;
+  }
+  shown_history_.push_back(sql);
+  auto* item = new QTreeWidgetItem(history_list_);
+  item->setText(0, QString::number(shown_history_.size()));
+  item->setText(1, Utf8(ReplaceLineBreaks(sql)));
+}
+
+void TfrmEditSQLSimple::RebuildShownHistory() {
+  shown_history_.clear();
+  history_list_->clear();
+  for (const std::string& sql : sql_history_) AppendShownHistory(sql);
+}
+
+}  // namespace quelmo

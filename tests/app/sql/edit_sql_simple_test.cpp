@@ -1,0 +1,220 @@
+// The SQL editor on a copy of the connection: statements run on its worker once, their rows in
+// the grid or their counts in the status bar, errors in red, parameters, interrupting a lock
+// wait, the copy's own session, row picking.
+#include <QAction>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <string>
+
+#include "app/sql/sql_editor_parameters.h"
+#include "app/sql/sql_result_model.h"
+#include "app/sql/sql_text_parameters.h"
+#include "db/dataset.h"
+#include "sql_editor_fixture.h"
+
+namespace quelmo::app_test {
+namespace {
+
+using SqlEditorRunTest = SqlEditorTest;
+
+TEST_F(SqlEditorRunTest, SelectShowsItsRowsAndCountsThem) {
+  TfrmEditSQLSimple& editor = NewEditor();
+  Run(editor, "SELECT 1 AS one, 'é€' AS text, 5 AS n UNION ALL SELECT 2, '', NULL");
+  EXPECT_FALSE(editor.MessagesInRed()) << editor.Messages().toStdString();
+  EXPECT_TRUE(editor.StatusMessage().startsWith("Prepared in "))
+      << editor.StatusMessage().toStdString();
+  EXPECT_TRUE(editor.StatusMessage().endsWith(" - rows fetched: 2"));
+  EXPECT_EQ(editor.RowsText(), "All rows: 2");
+  ASSERT_EQ(editor.Grid()->model()->rowCount(), 2);
+  EXPECT_EQ(editor.Grid()->model()->headerData(1, Qt::Horizontal).toString(), "text");
+  EXPECT_EQ(Cell(editor, 0, 1), QString::fromUtf8("é€"));
+  EXPECT_EQ(Cell(editor, 1, 0), "2");
+  EXPECT_EQ(Cell(editor, 1, 2), "<null>");
+  EXPECT_TRUE(editor.Action("aCommit")->isEnabled() == false);
+  // Selecting a row moves the dataset there.
+  editor.Grid()->selectRow(1);
+  EXPECT_EQ(editor.ResultModel()->Dataset()->FieldGetText(0, true), "2");
+  EXPECT_EQ(editor.SQLHistory().size(), 1u);
+}
+
+// The server's reply decides the display; each statement reaches the server once.
+TEST_F(SqlEditorRunTest, EachStatementRunsOnceAndShowsWhatCameBack) {
+  Exec(*connection_, "CREATE TABLE runs (n INT) ENGINE=MyISAM");
+  Exec(*connection_,
+       "CREATE FUNCTION logged() RETURNS INT MODIFIES SQL DATA "
+       "BEGIN INSERT INTO runs VALUES (1); RETURN (SELECT missing FROM nowhere); END");
+  Exec(*connection_, "CREATE PROCEDURE two_sets() BEGIN SELECT 1 AS a; SELECT 2 AS b, 3 AS c; END");
+  struct Case {
+    const char* sql;
+    bool grid;
+    const char* status_or_message;  // the start of the message, or the end of the status
+  };
+  const Case cases[] = {
+      {"SHOW TABLES", true, " - rows fetched: 1"},
+      {"CALL two_sets()", true, "The statement returned 2 result sets; the first is shown."},
+      {"DO 1", false, "prepared in "},
+      {"INSERT INTO runs VALUES (5), (6)", false, "2 rows affected - prepared in "},
+      {"SELECT logged()", false, "Error 1146 (42S02): "},
+  };
+  TfrmEditSQLSimple& editor = NewEditor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    Run(editor, c.sql);
+    EXPECT_EQ(editor.ResultModel()->Dataset() != nullptr, c.grid);
+    const QString expected = QString::fromUtf8(c.status_or_message);
+    EXPECT_TRUE(editor.StatusMessage().contains(expected) || editor.Messages().startsWith(expected))
+        << editor.StatusMessage().toStdString() << " | " << editor.Messages().toStdString();
+  }
+  EXPECT_TRUE(editor.MessagesInRed());
+  // The failing function wrote its MyISAM row once: the failed open was not executed again.
+  EXPECT_EQ(Admin("SELECT COUNT(*) FROM runs WHERE n = 1"), "1");
+  // The window goes on after an error.
+  Run(editor, "SELECT 7");
+  EXPECT_FALSE(editor.MessagesInRed());
+  EXPECT_EQ(Cell(editor, 0, 0), "7");
+}
+
+TEST_F(SqlEditorRunTest, AParameterIsPreparedThenRunWithItsValue) {
+  TfrmEditSQLSimple& editor = NewEditor();
+  Run(editor, "SELECT ? AS v");
+  EXPECT_TRUE(editor.Action("aPrepare")->isChecked());
+  EXPECT_EQ(editor.BottomTabs()->currentWidget(), editor.Parameters()->Widget());
+  auto* grid = static_cast<TSqlTextParameters*>(editor.Parameters())->Grid();
+  ASSERT_EQ(grid->rowCount(), 1);
+  grid->item(0, 1)->setText(QString::fromUtf8("it's €"));
+  RunShown(editor);
+  EXPECT_EQ(Cell(editor, 0, 0), QString::fromUtf8("it's €"));
+  grid->item(0, 2)->setCheckState(Qt::Checked);
+  RunShown(editor);
+  EXPECT_EQ(Cell(editor, 0, 0), "<null>");
+  // A changed text is prepared anew.
+  Run(editor, "SELECT ? + ? AS s");
+  EXPECT_EQ(grid->rowCount(), 2);
+}
+
+TEST_F(SqlEditorRunTest, AStatementLongerThanTheServerTakesIsRefusedUnsent) {
+  TfrmEditSQLSimple& editor = NewEditor();
+  const std::size_t limit = std::stoull(Admin("SELECT @@max_allowed_packet"));
+  editor.SetSQLText("SELECT '" + std::string(limit, 'x') + "'");
+  editor.RunQuery();
+  EXPECT_FALSE(editor.IsRunning());
+  EXPECT_TRUE(editor.MessagesInRed());
+  EXPECT_TRUE(editor.Messages().contains("max_allowed_packet")) << editor.Messages().toStdString();
+  Run(editor, "SELECT 'alive'");
+  EXPECT_EQ(Cell(editor, 0, 0), "alive");
+}
+
+// The copy has a session of its own: the registration's database, autocommit on, nothing of
+// the other connection's open transaction.
+TEST_F(SqlEditorRunTest, TheCopyHasASessionOfItsOwn) {
+  Exec(*connection_, "CREATE TABLE t (id INT PRIMARY KEY) ENGINE=InnoDB");
+  auto transaction = connection_->CreateTransaction();
+  transaction->Start();
+  Exec(*connection_, "INSERT INTO t VALUES (1)", transaction.get());
+  TfrmEditSQLSimple& editor = NewEditor();
+  Run(editor, "SELECT DATABASE(), @@autocommit, (SELECT COUNT(*) FROM t)");
+  EXPECT_EQ(Cell(editor, 0, 0), QString::fromStdString(database_));
+  EXPECT_EQ(Cell(editor, 0, 1), "1");
+  EXPECT_EQ(Cell(editor, 0, 2), "0");
+  transaction->Rollback();
+  // Its own work is its own transaction's: committed by its Commit, seen by others then.
+  Run(editor, "INSERT INTO t VALUES (2)");
+  EXPECT_TRUE(editor.Action("aCommit")->isEnabled());
+  EXPECT_EQ(Admin("SELECT COUNT(*) FROM t"), "0");
+  QSignalSpy settled(&editor, &TfrmEditSQLSimple::RunSettled);
+  editor.CommitTransaction();
+  ASSERT_TRUE(settled.wait(30000));
+  EXPECT_EQ(Admin("SELECT COUNT(*) FROM t"), "1");
+  EXPECT_FALSE(editor.Action("aCommit")->isEnabled());
+}
+
+TEST_F(SqlEditorRunTest, InterruptEndsALockWaitAndTheWindowStaysLive) {
+  Exec(*connection_, "CREATE TABLE t (id INT PRIMARY KEY, v INT) ENGINE=InnoDB");
+  Exec(*connection_, "INSERT INTO t VALUES (1, 0)");
+  auto holder = connection_->CreateTransaction();
+  holder->Start();
+  Exec(*connection_, "UPDATE t SET v = 1 WHERE id = 1", holder.get());
+  TfrmEditSQLSimple& editor = NewEditor();
+  editor.SetSQLText("UPDATE t SET v = 2 WHERE id = 1");
+  QSignalSpy settled(&editor, &TfrmEditSQLSimple::RunSettled);
+  editor.RunQuery();
+  ASSERT_TRUE(editor.IsRunning());
+  EXPECT_FALSE(editor.PageArea()->isEnabled());
+  EXPECT_TRUE(editor.Action("aInterrupt")->isEnabled());
+  // Run does nothing and closing is refused while it waits.
+  editor.RunQuery();
+  EXPECT_FALSE(editor.TryClose());
+  EXPECT_EQ(notices_, QStringList{"A statement is running. Cannot close this SQL Editor."});
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(10);
+  // The GUI thread turns while the server holds the statement.
+  while (ticks < 3) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(editor.IsRunning());
+  editor.Interrupt();
+  ASSERT_TRUE(settled.wait(30000));
+  EXPECT_TRUE(editor.Messages().startsWith("Error 1317 (70100)"))
+      << editor.Messages().toStdString();
+  EXPECT_TRUE(editor.PageArea()->isEnabled());
+  holder->Rollback();
+  Run(editor, "SELECT v FROM t");
+  EXPECT_EQ(Cell(editor, 0, 0), "0");
+}
+
+TEST_F(SqlEditorRunTest, ALostConnectionIsToldAndRunStops) {
+  TfrmEditSQLSimple& editor = NewEditor();
+  Run(editor, "SELECT CONNECTION_ID()");
+  const std::string id = Cell(editor, 0, 0).toStdString();
+  Exec(*connection_, "KILL " + id);
+  Run(editor, "SELECT 1");
+  EXPECT_TRUE(editor.MessagesInRed());
+  EXPECT_TRUE(editor.Messages().contains("rolled the transaction back"))
+      << editor.Messages().toStdString();
+  EXPECT_FALSE(editor.Action("aRun")->isEnabled());
+  EXPECT_FALSE(editor.Action("aCommit")->isEnabled());
+}
+
+using SqlEditorRowTest = SqlEditorTest;
+
+TEST_F(SqlEditorRowTest, RowPickingAsksAndHandsTheSelectedRowBack) {
+  Exec(*connection_, "CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(10)) ENGINE=InnoDB");
+  Exec(*connection_, "INSERT INTO t VALUES (2, 'b'), (1, 'a'), (3, 'c')");
+  auto made = std::make_unique<TfrmEditSQLSimple>(nullptr, TSqlEditorMode::RowPicking, *connection_,
+                                                  nullptr);
+  made->SetSQLText("select * \r\nfrom t\r\norder by id");
+  TfrmEditSQLSimple& editor = Hooked(std::move(made));
+  std::string picked;
+  editor.Callback = [&](TXNR_Dataset& dataset) { picked = dataset.FieldGetText(1, true); };
+  Run(editor, editor.GrabSQL(false));
+  editor.LastRecord();
+  EXPECT_EQ(editor.RowsText(), "All rows: 3");
+  answers_ = {mrYes};
+  EXPECT_TRUE(editor.TryClose());
+  // Asked even after Last Record, and the callback got the current row.
+  EXPECT_EQ(questions_, QStringList{"Use currently selected row as data?"});
+  EXPECT_TRUE(editor.RowAccepted());
+  EXPECT_EQ(picked, "c");
+}
+
+TEST_F(SqlEditorRowTest, AnEmptyResultClosesWithoutAQuestion) {
+  Exec(*connection_, "CREATE TABLE t (id INT PRIMARY KEY) ENGINE=InnoDB");
+  TfrmEditSQLSimple& editor = NewEditor();
+  Run(editor, "SELECT * FROM t");
+  EXPECT_TRUE(editor.TryClose());
+  EXPECT_TRUE(questions_.isEmpty());
+  EXPECT_FALSE(editor.RowAccepted());
+}
+
+TEST_F(SqlEditorRowTest, ClosingRollsTheCopysWorkBack) {
+  Exec(*connection_, "CREATE TABLE t (id INT PRIMARY KEY) ENGINE=InnoDB");
+  TfrmEditSQLSimple& editor = NewEditor();
+  Run(editor, "INSERT INTO t VALUES (1)");
+  editors_.clear();
+  EXPECT_EQ(Admin("SELECT COUNT(*) FROM t"), "0");
+}
+
+}  // namespace
+}  // namespace quelmo::app_test
