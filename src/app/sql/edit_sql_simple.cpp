@@ -24,11 +24,12 @@
 #include "app/base/gui_call_queue.h"
 #include "app/base/kx_help.h"
 #include "app/debug/debug_error_text.h"
+#include "app/editor/param_values_cache.h"
 #include "app/editor/syntax_editor.h"
 #include "app/editor/syntax_memo.h"
+#include "app/sql/query_params_frame.h"
 #include "app/sql/sql_editor_worker.h"
 #include "app/sql/sql_result_model.h"
-#include "app/sql/sql_text_parameters.h"
 #include "db/connection.h"
 #include "db/connectivity_factory.h"
 #include "db/cursor.h"
@@ -91,7 +92,7 @@ TfrmEditSQLSimple::TfrmEditSQLSimple(QWidget* owner, TSqlEditorMode mode,
       database_(Utf8(connection.GetDatabase())),
       gui_calls_(std::make_unique<TGuiCallQueue>()),
       model_(std::make_unique<TSqlResultModel>()),
-      parameters_(std::make_unique<TSqlTextParameters>()) {
+      param_history_(std::make_unique<TParamValuesCache>()) {
   setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
   setProperty(kHelpContextProperty, kHelpContext);
   Ask = [](const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
@@ -342,7 +343,8 @@ void TfrmEditSQLSimple::BuildLayout() {
   });
   result_layout->addWidget(grid_);
   bottom_tabs_->addTab(result_page, QStringLiteral("Result"));
-  bottom_tabs_->addTab(parameters_->Widget(), QStringLiteral("Parameters"));
+  parameters_ = new TfrmEditQueryParamsFrame(bottom_tabs_, param_history_.get());
+  bottom_tabs_->addTab(parameters_, QStringLiteral("Parameters"));
 
   auto* history_page = new QWidget;
   auto* history_layout = new QVBoxLayout(history_page);
@@ -370,7 +372,7 @@ void TfrmEditSQLSimple::BuildLayout() {
   history_layout->addWidget(history_split);
   bottom_tabs_->addTab(history_page, QStringLiteral("History"));
   connect(bottom_tabs_, &QTabWidget::currentChanged, this, [this](int index) {
-    if (bottom_tabs_->widget(index) == parameters_->Widget()) parameters_->FillHistoryView();
+    if (bottom_tabs_->widget(index) == parameters_) parameters_->FillHistoryView();
   });
 
   messages_ = new QPlainTextEdit(splitter);
@@ -425,6 +427,7 @@ void TfrmEditSQLSimple::Connect() {
       },
       [this, packet](std::exception_ptr error) {
         max_packet_ = *packet;
+        if (max_packet_ > 0) parameters_->SetMaxAllowedPacket(max_packet_);
         ConnectDone(error);
       });
 }

@@ -40,7 +40,8 @@ namespace quelmo {
 
 class IXNR_Schema;
 class IXNR_SchemaObject;
-class ISqlEditorParameters;
+class TfrmEditQueryParamsFrame;
+class TParamValuesCache;
 class TGuiCallQueue;
 class TSqlEditorWorker;
 class TSqlResultModel;
@@ -123,7 +124,7 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   QTabBar* PageTabs() const { return page_tabs_; }
   QTreeWidget* HistoryList() const { return history_list_; }
   QCheckBox* NoDuplicateHistory() const { return no_duplicates_; }
-  ISqlEditorParameters* Parameters() const { return parameters_.get(); }
+  TfrmEditQueryParamsFrame* Parameters() const { return parameters_; }
   QString Messages() const;
   bool MessagesInRed() const { return messages_red_; }
   QString StatusMessage() const;
@@ -219,7 +220,9 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   std::unique_ptr<TSqlEditorWorker> worker_;
   std::vector<std::thread> cancellers_;
   std::unique_ptr<TSqlResultModel> model_;
-  std::unique_ptr<ISqlEditorParameters> parameters_;
+  // The values of the query parameters used so far; the frame shows them.
+  std::unique_ptr<TParamValuesCache> param_history_;
+  TfrmEditQueryParamsFrame* parameters_ = nullptr;  // a child of the window
   std::uint64_t max_packet_ = 0;  // the server's max_allowed_packet; 0 until known
   bool connected_ = false;
   bool connecting_ = false;

@@ -16,7 +16,7 @@
 #include "app/debug/debug_error_text.h"
 #include "app/editor/syntax_memo.h"
 #include "app/sql/edit_sql_simple.h"
-#include "app/sql/sql_editor_parameters.h"
+#include "app/sql/query_params_frame.h"
 #include "app/sql/sql_editor_worker.h"
 #include "app/sql/sql_result_model.h"
 #include "db/connection.h"
@@ -102,7 +102,6 @@ void TfrmEditSQLSimple::RunQuery() {
     // A changed text is prepared anew; the job below unprepares the old one first.
     prepared_state_ = false;
     Action("aPrepare")->setChecked(false);
-    parameters_->Clear();
   }
   TXNR_Dataset* dataset = dataset_.get();
   TXNR_Transaction* transaction = transaction_.get();
@@ -163,7 +162,6 @@ void TfrmEditSQLSimple::TogglePrepare(bool at_cursor) {
     prepared_state_ = false;
     prepare->setChecked(false);
     model_->SetDataset(nullptr);
-    parameters_->Clear();
     TXNR_Dataset* dataset = dataset_.get();
     StartStatementJob([dataset](TRunOutcome&) { dataset->Unprepare(); }, true);
     status_pane_->setText(QStringLiteral("Statement unprepared!"));
@@ -242,12 +240,12 @@ void TfrmEditSQLSimple::ShowPrepared(const TRunOutcome& outcome) {
   prepare_time_text_ = ElapsedText(outcome.PrepareTime);
   Action("aPrepare")->setChecked(true);
   parameters_->CheckHistory(*dataset_);
-  parameters_->BindStatement(*dataset_);
+  parameters_->BindStatement(dataset_.get());
   if (dataset_->GetParamCount() > 0 && dataset_->GetInputParamCount() > 0) {
-    if (bottom_tabs_->currentWidget() == parameters_->Widget()) {
+    if (bottom_tabs_->currentWidget() == parameters_) {
       parameters_->FillHistoryView();
     } else {
-      bottom_tabs_->setCurrentWidget(parameters_->Widget());
+      bottom_tabs_->setCurrentWidget(parameters_);
     }
     status_pane_->setText(QStringLiteral("Prepared in %1").arg(prepare_time_text_));
   } else {

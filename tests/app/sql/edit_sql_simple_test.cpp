@@ -4,13 +4,12 @@
 #include <QAction>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTimer>
 #include <string>
 
-#include "app/sql/sql_editor_parameters.h"
+#include "app/sql/query_params_frame.h"
+#include "app/sql/query_params_model.h"
 #include "app/sql/sql_result_model.h"
-#include "app/sql/sql_text_parameters.h"
 #include "db/dataset.h"
 #include "sql_editor_fixture.h"
 
@@ -80,18 +79,19 @@ TEST_F(SqlEditorRunTest, AParameterIsPreparedThenRunWithItsValue) {
   TfrmEditSQLSimple& editor = NewEditor();
   Run(editor, "SELECT ? AS v");
   EXPECT_TRUE(editor.Action("aPrepare")->isChecked());
-  EXPECT_EQ(editor.BottomTabs()->currentWidget(), editor.Parameters()->Widget());
-  auto* grid = static_cast<TSqlTextParameters*>(editor.Parameters())->Grid();
-  ASSERT_EQ(grid->rowCount(), 1);
-  grid->item(0, 1)->setText(QString::fromUtf8("it's €"));
+  EXPECT_EQ(editor.BottomTabs()->currentWidget(), editor.Parameters());
+  TQueryParamsModel* values = editor.Parameters()->Model();
+  ASSERT_EQ(values->rowCount(), 1);
+  values->ChangeType(0, pdtCharacter);
+  values->SetValue(0, "it's \xE2\x82\xAC", false);
   RunShown(editor);
   EXPECT_EQ(Cell(editor, 0, 0), QString::fromUtf8("it's €"));
-  grid->item(0, 2)->setCheckState(Qt::Checked);
+  values->SetValue(0, "", true);
   RunShown(editor);
   EXPECT_EQ(Cell(editor, 0, 0), "<null>");
   // A changed text is prepared anew.
   Run(editor, "SELECT ? + ? AS s");
-  EXPECT_EQ(grid->rowCount(), 2);
+  EXPECT_EQ(values->rowCount(), 2);
 }
 
 TEST_F(SqlEditorRunTest, AStatementLongerThanTheServerTakesIsRefusedUnsent) {
