@@ -28,6 +28,11 @@ class DebugSingleProcedureFrameTest : public app_test::SyntaxEditorTest {
   void SetUp() override {
     SyntaxEditorTest::SetUp();
     RegisterMySQLDebugRoutines();
+    NewRoutine();
+  }
+  // A routine is parsed once: each load gets a new one, as each debugging run does.
+  void NewRoutine() {
+    frame_.reset();
     root_ = std::make_unique<TDebugProcedureMySQL>();
     frame_ = std::make_unique<TfrmDebugSingleProcedureFrame>(nullptr, root_.get());
     frame_->resize(600, 400);
@@ -42,6 +47,7 @@ class DebugSingleProcedureFrameTest : public app_test::SyntaxEditorTest {
   }
 
   void Load(const std::string& body, const std::string& sql_mode = {}) {
+    if (!root_->GetStatements().empty()) NewRoutine();
     parse_ = FbDebug_ParseExecutionTree(*root_, body);
     frame_->LoadSourceAndMessages(body, parse_.Messages, sql_mode);
     frame_->MarkStatementLines();
