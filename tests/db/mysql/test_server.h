@@ -1,5 +1,5 @@
 // Where the private test server is. scripts/test starts it and exports QUELMO_TEST_MYSQL_*.
-// Without those variables a test fails under CI (CI is set) and is skipped when run by hand.
+// Without those variables a test that needs the server fails: a missing server is never a pass.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,11 +32,8 @@ inline constexpr const char* kNoServerMessage =
 
 }  // namespace quelmo::test
 
-// Declares `server` (a TestServer) or ends the test: a failure under CI, a skip by hand.
-#define QUELMO_REQUIRE_TEST_SERVER(server)                              \
-  auto server##_found = ::quelmo::test::FindTestServer();               \
-  if (!server##_found) {                                                \
-    if (std::getenv("CI")) FAIL() << ::quelmo::test::kNoServerMessage;  \
-    GTEST_SKIP() << ::quelmo::test::kNoServerMessage;                   \
-  }                                                                     \
+// Declares `server` (a TestServer) or fails the test.
+#define QUELMO_REQUIRE_TEST_SERVER(server)                                              \
+  auto server##_found = ::quelmo::test::FindTestServer();                               \
+  if (!server##_found) FAIL() << ::quelmo::test::kNoServerMessage;                      \
   const ::quelmo::test::TestServer& server = *server##_found
