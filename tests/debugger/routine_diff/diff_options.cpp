@@ -167,10 +167,11 @@ TDiffOptions ParseDiffCommandLine(const std::vector<std::string>& arguments) {
     };
     const auto set_routine = [&](bool function) {
       if (!routine_option.empty()) {
-        throw EDiffUsageError("name one routine: --procedure, --function or --routine");
+        throw EDiffUsageError("name one routine: --procedure, --function, --trigger or --routine");
       }
       routine_option = option;
       options.IsFunction = function;
+      options.IsTrigger = option == "--trigger";
       options.Routine = take_value();
     };
     if (option == "--help" || option == "-h") {
@@ -181,8 +182,11 @@ TDiffOptions ParseDiffCommandLine(const std::vector<std::string>& arguments) {
       set_routine(false);
     } else if (option == "--function") {
       set_routine(true);
-    } else if (option == "--routine") {
+    } else if (option == "--routine" || option == "--trigger") {
       set_routine(false);
+    } else if (option == "--statement") {
+      options.Statement = take_value();
+      if (TrimBlanks(options.Statement).empty()) throw EDiffUsageError("--statement is empty");
     } else if (option == "--arg") {
       options.Arguments.push_back(TDiffArgument::Parse(take_value()));
     } else if (option == "--setup") {
@@ -211,7 +215,13 @@ TDiffOptions ParseDiffCommandLine(const std::vector<std::string>& arguments) {
   if (options.ParseOnly) {
     if (!options.Arguments.empty()) throw EDiffUsageError("--parse-only takes no --arg");
   } else if (routine_option.empty() || routine_option == "--routine") {
-    throw EDiffUsageError("name the routine with --procedure or --function");
+    throw EDiffUsageError("name the routine with --procedure, --function or --trigger");
+  }
+  if (options.IsTrigger != !options.Statement.empty()) {
+    throw EDiffUsageError("--trigger and --statement go together");
+  }
+  if (options.IsTrigger && !options.Arguments.empty()) {
+    throw EDiffUsageError("a trigger takes no --arg: its rows come from the statement");
   }
   return options;
 }
@@ -220,13 +230,16 @@ const char* DiffUsageText() {
   return "usage: routine_diff --schema S (--procedure P | --function F) [--arg V]...\n"
          "                    [--setup FILE] [--tables all|T,...] [--trace-into none|all]\n"
          "                    [--max-steps N] [--timeout SECONDS]\n"
+         "       routine_diff --schema S --trigger T --statement SQL [--setup FILE] ...\n"
+         "                    (the statement natively; the trigger stepped for each row it\n"
+         "                    touches, then the row change)\n"
          "       routine_diff --parse-only --schema S [--routine R]   (routines and triggers)\n"
          "Arguments, one per parameter in declared order: null, num:1.50, str:text, hex:00ff,\n"
          "sql:EXPR, or out for an OUT parameter. The setup file runs in each side's transaction.\n"
          "The server is QUELMO_TEST_MYSQL_HOST, _PORT,\n"
          "_USER and _PASSWORD.\n"
          "Exit: 0 equal, 1 different (with --parse-only: a parse error), 2 a limit reached,\n"
-         "3 usage, connection or driver error.\n";
+         "3 usage, connection or driver error, 4 a statement the trigger run cannot follow.\n";
 }
 
 }  // namespace quelmo::test

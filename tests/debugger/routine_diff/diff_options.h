@@ -36,8 +36,10 @@ struct TDiffArgument {
 
 struct TDiffOptions {
   std::string Schema;
-  std::string Routine;  // --procedure, --function, or --routine with --parse-only
+  std::string Routine;  // --procedure, --function, --trigger, or --routine with --parse-only
   bool IsFunction = false;
+  bool IsTrigger = false;
+  std::string Statement;  // with --trigger: the statement that fires it
   std::vector<TDiffArgument> Arguments;
   std::string SetupFile;
   std::vector<std::string> Tables;  // empty: all tables of the schema

@@ -95,6 +95,8 @@ const char* OutcomeName(TDiffOutcomeKind kind) {
       return "time_limit";
     case TDiffOutcomeKind::DriverError:
       return "driver_error";
+    case TDiffOutcomeKind::CannotFollow:
+      return "cannot_follow";
   }
   return "?";
 }
@@ -178,6 +180,10 @@ TJsonValue SideJson(const TSideOutcome& side) {
 
 std::vector<std::string> CompareSides(const TSideOutcome& native, const TSideOutcome& debugger) {
   std::vector<std::string> differences;
+  if (native.Outcome == TDiffOutcomeKind::CannotFollow ||
+      debugger.Outcome == TDiffOutcomeKind::CannotFollow) {
+    return differences;
+  }
   if (native.Outcome != debugger.Outcome) {
     differences.push_back(std::string("outcome: native ") + OutcomeName(native.Outcome) +
                           ", debugger " + OutcomeName(debugger.Outcome));

@@ -40,7 +40,16 @@ struct TDiffError {
   std::string Message;
 };
 
-enum class TDiffOutcomeKind : std::uint8_t { Finished, Error, StepLimit, TimeLimit, DriverError };
+// CannotFollow: a trigger run cannot know the statement's rows before it runs; neither equal nor
+// a difference.
+enum class TDiffOutcomeKind : std::uint8_t {
+  Finished,
+  Error,
+  StepLimit,
+  TimeLimit,
+  DriverError,
+  CannotFollow
+};
 
 struct TSideOutcome {
   TDiffOutcomeKind Outcome = TDiffOutcomeKind::Finished;
@@ -69,7 +78,8 @@ TDiffResultSet DiffResultSetOf(const mysql::TMySQLResultSet& result);
 std::string HexText(std::string_view bytes);
 
 TJsonValue SideJson(const TSideOutcome& side);
-// What differs between the sides, one line each; empty when they agree.
+// What differs between the sides, one line each; empty when they agree or a side could not
+// follow the statement.
 std::vector<std::string> CompareSides(const TSideOutcome& native, const TSideOutcome& debugger);
 
 }  // namespace quelmo::test

@@ -76,20 +76,11 @@ void TMySQLDiffDebugger::Prepare(const TDiffRoutine& routine) {
   } catch (const std::exception& error) {
     throw std::runtime_error(error.what());
   }
-  auto* parsed = dynamic_cast<TInterpretedDebugProcedure*>(debugger_.OuterProcedure);
-  if (parsed != nullptr && parsed->HasHintOfSeverity({TDebugMessageSeverity::Error})) {
-    std::string text = "The routine does not parse:";
-    for (const auto& [message, at] : parsed->Hints) {
-      if (at == nullptr || at->MaxSeverity != TDebugMessageSeverity::Error) continue;
-      text += " line " + std::to_string(at->Line + 1) + ": " + message;
-    }
-    throw std::runtime_error(text);
-  }
+  RaiseParseErrors(debugger_.OuterProcedure, "routine");
 }
 
 bool TMySQLDiffDebugger::SetTraceIntoCalls(bool on) {
-  std::erase(debugger_.Options, std::string("TRACE_INTO_CALLS"));
-  if (on) debugger_.Options.emplace_back("TRACE_INTO_CALLS");
+  SetTraceIntoCallsOption(debugger_, on);
   return true;
 }
 
@@ -217,14 +208,45 @@ TSqlValue TMySQLDiffDebugger::ReturnValue() const {
 }
 
 std::vector<TDiffCondition> TMySQLDiffDebugger::Warnings() const {
-  std::vector<TDiffCondition> warnings;
   TDebugProcedure* outermost = debugger_.OutermostInstance();
-  if (outermost == nullptr) return warnings;
-  for (const TDebugRaisedCondition& raised : outermost->Diagnostics) {
+  if (outermost == nullptr) return {};
+  return DiffWarningsOf(outermost->Diagnostics);
+}
+
+void RaiseParseErrors(TDebugProcedure* root, const std::string& what) {
+  auto* parsed = dynamic_cast<TInterpretedDebugProcedure*>(root);
+  if (parsed == nullptr || !parsed->HasHintOfSeverity({TDebugMessageSeverity::Error})) return;
+  std::string text = "The " + what + " does not parse:";
+  for (const auto& [message, at] : parsed->Hints) {
+    if (at == nullptr || at->MaxSeverity != TDebugMessageSeverity::Error) continue;
+    text += " line " + std::to_string(at->Line + 1) + ": " + message;
+  }
+  throw std::runtime_error(text);
+}
+
+void SetTraceIntoCallsOption(TMySQLDebugger& debugger, bool on) {
+  std::erase(debugger.Options, std::string("TRACE_INTO_CALLS"));
+  if (on) debugger.Options.emplace_back("TRACE_INTO_CALLS");
+}
+
+std::vector<TDiffCondition> DiffWarningsOf(const std::vector<TDebugRaisedCondition>& area) {
+  std::vector<TDiffCondition> warnings;
+  for (const TDebugRaisedCondition& raised : area) {
     const TDebugCondition& condition = raised.Condition;
     if (condition.Level == TDebugConditionLevel::Error) continue;
     warnings.push_back(
         {condition.Level == TDebugConditionLevel::Note ? "Note" : "Warning", condition.Number});
+  }
+  return warnings;
+}
+
+std::vector<TDiffCondition> ReadServerWarnings(mysql::TMySQLClient& client) {
+  std::vector<TDiffCondition> warnings;
+  const auto shown = client.Query("SHOW WARNINGS");
+  for (const auto& row : shown.results.at(0).rows) {
+    const std::string level = row.at(0).value_or("");
+    if (level == "Error") continue;
+    warnings.push_back({level, static_cast<unsigned>(std::stoul(row.at(1).value_or("0")))});
   }
   return warnings;
 }

@@ -9,10 +9,19 @@
 
 #include "db/mysql/mysql_error.h"
 #include "db/transaction.h"
+#include "debugger/begin_end_block.h"
 #include "debugger/mysql/mysql_debugger.h"
 #include "diff_debugger.h"
 
 namespace quelmo::test {
+
+// What both debugger sides share: the opened root's parse errors raised as std::runtime_error
+// (`what` names the object), the trace option set, the warnings and notes of an area.
+void RaiseParseErrors(TDebugProcedure* root, const std::string& what);
+void SetTraceIntoCallsOption(TMySQLDebugger& debugger, bool on);
+std::vector<TDiffCondition> DiffWarningsOf(const std::vector<TDebugRaisedCondition>& area);
+// The warnings and notes of the session's last statement (SHOW WARNINGS).
+std::vector<TDiffCondition> ReadServerWarnings(mysql::TMySQLClient& client);
 
 class TMySQLDiffDebugger : public IDiffDebugger {
  public:

@@ -21,6 +21,7 @@
 #include "diff_debugger.h"
 #include "foundation/ascii_text.h"
 #include "foundation/file_io.h"
+#include "mysql_diff_debugger.h"
 #include "routine_root.h"
 #include "schema/database_session.h"
 #include "schema/interface_list.h"
@@ -29,6 +30,8 @@
 #include "schema/mysql/mysql_identifier.h"
 #include "schema/mysql/mysql_schema.h"
 #include "table_state.h"
+#include "trigger_diff_debugger.h"
+#include "triggering_statement.h"
 #include "value_render.h"
 
 namespace quelmo::test {
@@ -100,17 +103,6 @@ bool IsConnectionError(const mysql::EMyError& error) {
   return error.ErrorNumber() >= 2000 && error.ErrorNumber() < 3000;
 }
 
-std::vector<TDiffCondition> ReadWarnings(mysql::TMySQLClient& client) {
-  std::vector<TDiffCondition> warnings;
-  const auto shown = client.Query("SHOW WARNINGS");
-  for (const auto& row : shown.results.at(0).rows) {
-    const std::string level = row.at(0).value_or("");
-    if (level == "Error") continue;
-    warnings.push_back({level, static_cast<unsigned>(std::stoul(row.at(1).value_or("0")))});
-  }
-  return warnings;
-}
-
 const char* SeverityName(TDebugMessageSeverity severity) {
   switch (severity) {
     case TDebugMessageSeverity::Hint:
@@ -178,6 +170,10 @@ class TRoutineDiffRun {
     return parameters;
   }
   void RunSetup(mysql::TMySQLClient& client) const;
+  // The schema's triggers of that name (without regard to case), or all when it is empty.
+  std::vector<IXNR_Trigger*> Triggers(const std::string& name) const;
+  // The trigger, its statement and its table; what the run cannot follow in cannot_follow_.
+  void PrepareTrigger();
   // The side ended: its tables compared with how it found them, the counters put back.
   void AfterSide(TSideOutcome& side, const std::map<std::string, std::string>& before);
   TSideOutcome RunNatively();
@@ -221,6 +217,11 @@ class TRoutineDiffRun {
   std::vector<std::string> setup_;
   // A side's server did not answer the interrupt at its time limit.
   bool server_silent_ = false;
+  // With --trigger.
+  IXNR_Trigger* trigger_ = nullptr;
+  TTriggeringStatement statement_;
+  TTriggerTable trigger_table_;
+  std::string cannot_follow_;
 };
 
 std::unique_ptr<TXNR_Connection> TRoutineDiffRun::Connect() const {
@@ -291,6 +292,56 @@ void TRoutineDiffRun::RunSetup(mysql::TMySQLClient& client) const {
   for (const std::string& statement : setup_) client.Query(statement);
 }
 
+std::vector<IXNR_Trigger*> TRoutineDiffRun::Triggers(const std::string& name) const {
+  std::vector<IXNR_Trigger*> triggers;
+  TXNR_InterfaceList* list = schema_->GetTriggers();
+  for (int i = 0; list != nullptr && i < list->Count(); ++i) {
+    auto* trigger = Supports<IXNR_Trigger>(list->GetItem(i));
+    if (trigger != nullptr && (name.empty() || SameTextAscii(name, trigger->GetName()))) {
+      triggers.push_back(trigger);
+    }
+  }
+  return triggers;
+}
+
+void TRoutineDiffRun::PrepareTrigger() {
+  const std::vector<IXNR_Trigger*> found = Triggers(options_.Routine);
+  if (found.empty()) {
+    throw std::runtime_error("The schema " + options_.Schema + " has no trigger " +
+                             options_.Routine + ".");
+  }
+  trigger_ = found.front();
+  routine_.Schema = options_.Schema;
+  routine_.Name = trigger_->GetName();
+  const auto event_name = [](TXNR_TriggerEvent event) {
+    return event == kTriggerInsert ? "INSERT" : event == kTriggerUpdate ? "UPDATE" : "DELETE";
+  };
+  try {
+    statement_ = ReadTriggeringStatement(options_.Statement);
+    const std::string table = trigger_->GetRelationName();
+    if (statement_.Table != table ||
+        (!statement_.Schema.empty() && statement_.Schema != options_.Schema)) {
+      throw EDiffUsageError("the statement changes " + statement_.Table + "; the trigger " +
+                            routine_.Name + " is on " + table);
+    }
+    if (statement_.Event != trigger_->GetEvent()) {
+      throw EDiffUsageError(std::string("the statement is an ") + event_name(statement_.Event) +
+                            "; the trigger " + routine_.Name + " fires on " +
+                            event_name(trigger_->GetEvent()));
+    }
+    trigger_table_ =
+        ReadTriggerTable(control_, options_.Schema, table, routine_.Name, statement_.Event);
+    // Only a BEFORE INSERT's row is written without finding it again.
+    const bool finds_rows =
+        statement_.Event != kTriggerInsert || trigger_->GetTiming() != kTriggerBefore;
+    if (finds_rows && trigger_table_.Key.empty()) {
+      throw ECannotFollow("the table has no primary or NOT NULL unique key to find a row by");
+    }
+  } catch (const ECannotFollow& error) {
+    cannot_follow_ = error.what();
+  }
+}
+
 void TRoutineDiffRun::AfterSide(TSideOutcome& side,
                                 const std::map<std::string, std::string>& before) {
   for (const auto& [table, sum] : tables_->Checksums(control_)) {
@@ -320,7 +371,9 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
   const std::string thread_id = FirstCell(client, "SELECT CONNECTION_ID()");
   const TCallArguments call = CallArguments(mysql::TMySQLLiteralWriter(client));
   for (const std::string& statement : call.Prelude) client.Query(statement);
-  const std::string sql = (routine_.IsFunction ? "SELECT " : "CALL ") + CallText(call.Text);
+  const std::string sql = options_.IsTrigger
+                              ? options_.Statement
+                              : (routine_.IsFunction ? "SELECT " : "CALL ") + CallText(call.Text);
   const auto sent = client.StatementsSent();
   const auto start = Clock::now();
   mysql::TMySQLOutcome outcome;
@@ -357,7 +410,7 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
     return side;
   }
   if (side.Outcome == TDiffOutcomeKind::Finished) {
-    if (outcome.warning_count > 0) side.Warnings = ReadWarnings(client);
+    if (outcome.warning_count > 0) side.Warnings = ReadServerWarnings(client);
     if (routine_.IsFunction) {
       side.HasReturnValue = true;
       side.ReturnValue = DiffResultSetOf(outcome.results.at(0)).Rows.at(0).at(0);
@@ -385,9 +438,13 @@ TSideOutcome TRoutineDiffRun::RunDebugger() {
   client.Query("START TRANSACTION");
   RunSetup(client);
   const std::string thread_id = FirstCell(client, "SELECT CONNECTION_ID()");
-  auto debugger = CreateDiffDebugger(*connection);
-  const auto refuse = [&](const std::string& message) {
-    side.Outcome = TDiffOutcomeKind::DriverError;
+  std::unique_ptr<IDiffDebugger> debugger =
+      options_.IsTrigger ? std::make_unique<TTriggerDiffDebugger>(*connection, *trigger_,
+                                                                  trigger_table_, statement_)
+                         : CreateDiffDebugger(*connection);
+  const auto refuse = [&](const std::string& message,
+                          TDiffOutcomeKind kind = TDiffOutcomeKind::DriverError) {
+    side.Outcome = kind;
     side.DriverMessage = message;
     client.Query("ROLLBACK");
     AfterSide(side, before);
@@ -404,7 +461,12 @@ TSideOutcome TRoutineDiffRun::RunDebugger() {
   const TCallArguments call = CallArguments(mysql::TMySQLLiteralWriter(client));
   for (const std::string& statement : call.Prelude) client.Query(statement);
   debugger->SetStartArguments(call.Expressions);
-  debugger->Reset(CallText(call.Text));
+  try {
+    debugger->Reset(CallText(call.Text));
+  } catch (const ECannotFollow& error) {
+    return refuse(std::string("The trigger run cannot follow the statement: ") + error.what(),
+                  TDiffOutcomeKind::CannotFollow);
+  }
   client.Query("SET @quelmo_diff_start = 0");
   const auto sent = client.StatementsSent();
   const auto start = Clock::now();
@@ -464,8 +526,12 @@ TSideOutcome TRoutineDiffRun::RunDebugger() {
 }
 
 TDiffReport TRoutineDiffRun::Compare() {
-  routine_ = ReadDiffRoutine(*schema_, options_.Routine, options_.IsFunction);
-  CheckArguments();
+  if (options_.IsTrigger) {
+    PrepareTrigger();
+  } else {
+    routine_ = ReadDiffRoutine(*schema_, options_.Routine, options_.IsFunction);
+    CheckArguments();
+  }
   if (!options_.SetupFile.empty()) {
     std::string text;
     try {
@@ -479,14 +545,21 @@ TDiffReport TRoutineDiffRun::Compare() {
   tables_ = std::make_unique<TTableState>(control_, options_.Schema, options_.Tables);
   counters_ = tables_->AutoIncrements(control_);
 
-  const TSideOutcome native = RunNatively();
+  TSideOutcome native;
   TSideOutcome debugger;
-  if (server_silent_) {
-    // The server stopped answering: the other side cannot run, and the limit is what ended both.
-    debugger.Outcome = TDiffOutcomeKind::TimeLimit;
-    debugger.DriverMessage = "Not run: the server stopped answering during the native run.";
+  if (!cannot_follow_.empty()) {
+    native.Outcome = debugger.Outcome = TDiffOutcomeKind::CannotFollow;
+    native.DriverMessage = "Not run: the trigger run cannot follow the statement.";
+    debugger.DriverMessage = "The trigger run cannot follow the statement: " + cannot_follow_;
   } else {
-    debugger = RunDebugger();
+    native = RunNatively();
+    if (server_silent_) {
+      // The server stopped answering: the other side cannot run, and the limit ended both.
+      debugger.Outcome = TDiffOutcomeKind::TimeLimit;
+      debugger.DriverMessage = "Not run: the server stopped answering during the native run.";
+    } else {
+      debugger = RunDebugger();
+    }
   }
   const std::vector<std::string> differences = CompareSides(native, debugger);
 
@@ -494,10 +567,13 @@ TDiffReport TRoutineDiffRun::Compare() {
   report.Json = TJsonValue::Object();
   report.Json.Set("schema", options_.Schema);
   report.Json.Set("routine", routine_.Name);
-  report.Json.Set("kind", routine_.IsFunction ? "function" : "procedure");
+  report.Json.Set("kind", options_.IsTrigger    ? "trigger"
+                          : routine_.IsFunction ? "function"
+                                                : "procedure");
   TJsonValue arguments = TJsonValue::Array();
   for (const TDiffArgument& argument : options_.Arguments) arguments.Append(argument.Describe());
   report.Json.Set("arguments", std::move(arguments));
+  if (options_.IsTrigger) report.Json.Set("statement", options_.Statement);
   report.Json.Set("trace_into", options_.TraceIntoAll ? "all" : "none");
   report.Json.Set("native", SideJson(native));
   report.Json.Set("debugger", SideJson(debugger));
@@ -508,11 +584,16 @@ TDiffReport TRoutineDiffRun::Compare() {
     return side.Outcome == TDiffOutcomeKind::StepLimit ||
            side.Outcome == TDiffOutcomeKind::TimeLimit;
   };
+  const auto either = [&](TDiffOutcomeKind kind) {
+    return native.Outcome == kind || debugger.Outcome == kind;
+  };
   const bool equal = differences.empty() && !limit(native) && !limit(debugger) &&
-                     native.Outcome != TDiffOutcomeKind::DriverError &&
-                     debugger.Outcome != TDiffOutcomeKind::DriverError;
+                     !either(TDiffOutcomeKind::DriverError) &&
+                     !either(TDiffOutcomeKind::CannotFollow);
   report.Json.Set("equal", equal);
-  if (native.Outcome == TDiffOutcomeKind::DriverError ||
+  if (either(TDiffOutcomeKind::CannotFollow)) {
+    report.ExitCode = kDiffCannotFollow;
+  } else if (native.Outcome == TDiffOutcomeKind::DriverError ||
       debugger.Outcome == TDiffOutcomeKind::DriverError) {
     report.ExitCode = kDiffDriverError;
   } else if (limit(native) || limit(debugger)) {
@@ -532,15 +613,7 @@ TDiffReport TRoutineDiffRun::ParseOnly() {
       }
     }
   }
-  std::vector<IXNR_Trigger*> triggers;
-  TXNR_InterfaceList* trigger_list = schema_->GetTriggers();
-  for (int i = 0; trigger_list != nullptr && i < trigger_list->Count(); ++i) {
-    auto* trigger = Supports<IXNR_Trigger>(trigger_list->GetItem(i));
-    if (trigger == nullptr) continue;
-    if (options_.Routine.empty() || SameTextAscii(options_.Routine, trigger->GetName())) {
-      triggers.push_back(trigger);
-    }
-  }
+  const std::vector<IXNR_Trigger*> triggers = Triggers(options_.Routine);
   if (!options_.Routine.empty() && names.empty() && triggers.empty()) {
     throw std::runtime_error("The schema " + options_.Schema + " has no routine or trigger " +
                              options_.Routine + ".");

@@ -1,6 +1,8 @@
 // routine_diff: one routine run natively with CALL (or SELECT for a function) and stepped by the
 // debugger, each on its own connection in a transaction that is rolled back, and what both
-// ended with as one JSON object. Also, with --parse-only, what the parser makes of routines.
+// ended with as one JSON object. A trigger is measured with a statement that fires it: run
+// natively, and followed row by row with the trigger stepped by the debugger. Also, with
+// --parse-only, what the parser makes of routines and triggers.
 #pragma once
 
 #include <iosfwd>
@@ -18,6 +20,7 @@ enum TDiffExitCode : int {
   kDiffDifferent = 1,  // with --parse-only: a parse error
   kDiffLimitReached = 2,
   kDiffDriverError = 3,  // usage, connection or driver error
+  kDiffCannotFollow = 4,  // a trigger run cannot follow the statement
 };
 
 struct TDiffReport {

@@ -1,0 +1,290 @@
+#include "trigger_diff_debugger.h"
+
+#include <stdexcept>
+
+#include "db/connection.h"
+#include "db/mysql/mysql_connection.h"
+#include "db/mysql/mysql_error.h"
+#include "db/mysql/mysql_value_conversion.h"
+#include "debugger/debug_exceptions.h"
+#include "debugger/debug_procedure.h"
+#include "debugger/debug_routines.h"
+#include "debugger/mysql/mysql_debug_trigger.h"
+#include "debugger/mysql/mysql_variable_literal.h"
+#include "debugger/mysql/parser/parser_registration.h"
+#include "foundation/ascii_text.h"
+#include "mysql_diff_debugger.h"
+#include "schema/mysql/mysql_identifier.h"
+#include "schema/schema_routine_interfaces.h"
+
+namespace quelmo::test {
+
+namespace {
+
+// Where a failing statement goes back to: every row it changed, and what their triggers did.
+constexpr const char* kStatementSavepoint = "quelmo_diff_statement";
+constexpr const char* kCopiedRows = "`quelmo_diff_copied_rows`";
+
+TDiffError ErrorOf(const mysql::EMyError& error) {
+  return {static_cast<unsigned>(error.ErrorNumber()), error.SqlState(), error.ErrorText()};
+}
+
+}  // namespace
+
+TTriggerDiffDebugger::TTriggerDiffDebugger(TXNR_Connection& connection, IXNR_Trigger& trigger,
+                                           TTriggerTable table, TTriggeringStatement statement)
+    : connection_(connection),
+      trigger_(trigger),
+      transaction_(connection.CreateTransaction()),
+      table_(std::move(table)),
+      statement_(std::move(statement)) {
+  debugger_.Transaction = transaction_.get();
+}
+
+TTriggerDiffDebugger::~TTriggerDiffDebugger() {
+  try {
+    if (debugger_.Executing) debugger_.AbortExecute();
+    debugger_.StopDebugger();
+  } catch (const std::exception&) {
+    // A killed connection: the server rolled back.
+  }
+}
+
+void TTriggerDiffDebugger::Prepare(const TDiffRoutine&) {
+  // As start-up does: the roots parse their text with the routine parser.
+  RegisterMySQLRoutineParser();
+  debugger_.SetDebuggedTrigger(&trigger_);
+  try {
+    debugger_.PrepareInternals();
+  } catch (const std::exception& error) {
+    throw std::runtime_error(error.what());
+  }
+  RaiseParseErrors(debugger_.OuterProcedure, "trigger");
+}
+
+bool TTriggerDiffDebugger::SetTraceIntoCalls(bool on) {
+  SetTraceIntoCallsOption(debugger_, on);
+  return true;
+}
+
+TDebugTriggerMySQL& TTriggerDiffDebugger::Root() const {
+  return dynamic_cast<TDebugTriggerMySQL&>(*debugger_.OuterProcedure);
+}
+
+TDebugVariable& TTriggerDiffDebugger::StartVariable(const TDebugVariable& root_variable) const {
+  TDebugVariable* found =
+      debugger_.StartCallStackItem->FindVariable(root_variable.Name, kAllVariableKinds);
+  if (found == nullptr) throw std::runtime_error("No start value for " + root_variable.Name);
+  return *found;
+}
+
+void TTriggerDiffDebugger::Reset(const std::string&) {
+  mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection_).Client();
+  sql_mode_ =
+      client.Query("SELECT @@SESSION.sql_mode").results.at(0).rows.at(0).at(0).value_or("");
+  rows_ = ReadTriggerRows(client, table_, statement_);
+  ShadowTable();
+}
+
+void TTriggerDiffDebugger::ShadowTable() {
+  mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection_).Client();
+  const std::string name = table_.QualifiedName();
+  std::string columns;
+  for (const TTriggerTable::TColumn& column : table_.Columns) {
+    if (column.Generated) continue;
+    columns += (columns.empty() ? "" : ", ") + QuoteMySQLIdentifier(column.Name);
+  }
+  try {
+    std::string create =
+        client.Query("SHOW CREATE TABLE " + name).results.at(0).rows.at(0).at(1).value_or("");
+    const std::string plain = "CREATE TABLE ";
+    if (!create.starts_with(plain)) throw ECannotFollow("the table's definition is not a table's");
+    create = "CREATE TEMPORARY TABLE " + QuoteMySQLIdentifier(table_.Schema) + "." +
+             create.substr(plain.size());
+    // Temporary tables commit nothing: the copy lives in the side's transaction.
+    client.Query("CREATE TEMPORARY TABLE " + std::string(kCopiedRows) + " AS SELECT " + columns +
+                 " FROM " + name);
+    client.Query(create);
+    client.Query("INSERT INTO " + name + " (" + columns + ") SELECT " + columns + " FROM " +
+                 kCopiedRows);
+    client.Query("DROP TEMPORARY TABLE " + std::string(kCopiedRows));
+  } catch (const mysql::EMyError& error) {
+    if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+    throw ECannotFollow("the table cannot be copied for the row changes: " + error.ErrorText());
+  }
+}
+
+bool TTriggerDiffDebugger::FillRow(const TTriggerRow& row, std::size_t number) {
+  TDebugTriggerMySQL& root = Root();
+  for (const TDebugRowColumn& column : root.Columns) {
+    StartVariable(*column.Old).Value = TSqlValue::Null();
+    StartVariable(*column.New).Value = TSqlValue::Null();
+  }
+  // The stores' warnings are the statement's; the root's own area stays as it was.
+  const TDebugProcedure::TDiagnosticsState kept = root.SaveDiagnostics();
+  // Stored into the root's own row variable, which the server's messages name as the column,
+  // then taken as the start value.
+  const auto store = [&](TDebugVariable* variable, const TSqlValue& value) {
+    AssignDebugVariable(root, *variable, value, sql_mode_, TDebugStoreKind::RowValue);
+    StartVariable(*variable).Value = variable->Value;
+  };
+  try {
+    for (const auto& [name, value] : row.Old) {
+      const TDebugRowColumn* column = root.FindColumn(name);
+      store(column->Old, value);
+      if (root.HasNewRow()) store(column->New, value);
+    }
+    if (root.HasNewRow()) {
+      for (const auto& [name, value] : row.Given) store(root.FindColumn(name)->New, value);
+    }
+  } catch (const EDebuggerServerRuntimeError& error) {
+    root.RestoreDiagnostics(kept);
+    // The server counts the statement's rows in its messages; the store counts one.
+    std::string message = error.ErrorText();
+    const std::string first = " at row 1";
+    if (number > 1 && message.ends_with(first)) {
+      message.resize(message.size() - first.size());
+      message += " at row " + std::to_string(number);
+    }
+    Fail({error.ErrorNumber(), error.SqlState(), message});
+    return false;
+  }
+  for (const TDiffCondition& warning : DiffWarningsOf(root.Diagnostics)) {
+    warnings_.push_back(warning);
+  }
+  root.RestoreDiagnostics(kept);
+  return true;
+}
+
+void TTriggerDiffDebugger::SendRowStatement(const std::string& sql) {
+  mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection_).Client();
+  const mysql::TMySQLOutcome outcome = client.Query(sql);
+  if (outcome.warning_count == 0) return;
+  for (const TDiffCondition& warning : ReadServerWarnings(client)) warnings_.push_back(warning);
+}
+
+std::string TTriggerDiffDebugger::ChangeRow(bool from_running_instance) {
+  TDebugTriggerMySQL& root = Root();
+  auto* instance =
+      from_running_instance ? dynamic_cast<TDebugTriggerMySQL*>(debugger_.OutermostInstance())
+                            : nullptr;
+  const mysql::TMySQLLiteralWriter& writer = XNR_AsMySQLConnection(&connection_).LiteralWriter();
+  const auto literal = [&](const TDebugVariable& variable) {
+    return MySQLValueLiteral(writer, variable.Value, variable, EffectiveCollation(variable, root));
+  };
+  const auto is_key = [&](const std::string& name) {
+    for (const std::string& key : table_.Key) {
+      if (SameTextAscii(key, name)) return true;
+    }
+    return false;
+  };
+  std::string columns, values, changes, old_key, new_key;
+  for (std::size_t i = 0; i < root.Columns.size(); ++i) {
+    const TDebugRowColumn& column = root.Columns[i];
+    const std::string name = QuoteMySQLIdentifier(column.Name);
+    const TDebugVariable* old_value = root.HasOldRow() ? &StartVariable(*column.Old) : nullptr;
+    if (old_value != nullptr && is_key(column.Name)) {
+      old_key += (old_key.empty() ? "" : " AND ") + name + " = " + literal(*old_value);
+    }
+    if (!root.HasNewRow() || !column.GenerationExpression.empty()) continue;
+    const TDebugVariable& new_value =
+        instance != nullptr ? *instance->Columns.at(i).New : StartVariable(*column.New);
+    std::string written = literal(new_value);
+    std::string found = written;
+    // A row the statement leaves to the counter (0 until the server numbers it) is numbered.
+    if (column.AutoIncrement && old_value == nullptr &&
+        (new_value.Value.IsNull() || written == "0")) {
+      written = "NULL";
+      found = "LAST_INSERT_ID()";
+    }
+    if (is_key(column.Name)) new_key += (new_key.empty() ? "" : " AND ") + name + " = " + found;
+    columns += (columns.empty() ? "" : ", ") + name;
+    values += (values.empty() ? "" : ", ") + written;
+    if (old_value != nullptr && literal(*old_value) != written) {
+      changes += (changes.empty() ? "" : ", ") + name + " = " + written;
+    }
+  }
+  const std::string table = table_.QualifiedName();
+  if (!root.HasOldRow()) {
+    SendRowStatement("INSERT INTO " + table + " (" + columns + ") VALUES (" + values + ")");
+  } else if (!root.HasNewRow()) {
+    SendRowStatement("DELETE FROM " + table + " WHERE " + old_key);
+  } else if (!changes.empty()) {
+    SendRowStatement("UPDATE " + table + " SET " + changes + " WHERE " + old_key);
+  }
+  return new_key;
+}
+
+void TTriggerDiffDebugger::ReadBackNew(const std::string& where) {
+  TDebugTriggerMySQL& root = Root();
+  mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection_).Client();
+  const mysql::TMySQLOutcome outcome =
+      client.Query("SELECT * FROM " + table_.QualifiedName() + " WHERE " + where);
+  const mysql::TMySQLResultSet& result = outcome.results.at(0);
+  for (std::size_t i = 0; i < result.columns.size(); ++i) {
+    const TDebugRowColumn* column = root.FindColumn(result.columns[i].name);
+    AssignDebugVariable(root, StartVariable(*column->New),
+                        mysql::CellToValue(result.columns[i], result.rows.at(0).at(i)), sql_mode_,
+                        TDebugStoreKind::RowValue);
+  }
+}
+
+void TTriggerDiffDebugger::Fail(const TDiffError& error) {
+  error_ = error;
+  XNR_AsMySQLConnection(&connection_).Client().Query(std::string("ROLLBACK TO SAVEPOINT ") +
+                                                     kStatementSavepoint);
+}
+
+TDiffRunEnd TTriggerDiffDebugger::RunToEnd(std::int64_t max_steps) {
+  mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection_).Client();
+  client.Query(std::string("SAVEPOINT ") + kStatementSavepoint);
+  const bool before = Root().IsBefore();
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (interrupted_) return TDiffRunEnd::Interrupted;
+    if (!FillRow(rows_[i], i + 1)) return TDiffRunEnd::Finished;
+    try {
+      if (!before) {
+        const std::string written = ChangeRow(false);
+        if (Root().HasNewRow()) ReadBackNew(written);
+      }
+      debugger_.ResetExecute();
+      debugger_.StepLimit = static_cast<std::uint64_t>(std::max<std::int64_t>(max_steps - steps_, 1));
+      debugger_.Run(kRunToEnd);
+      steps_ += static_cast<std::int64_t>(debugger_.StepsTaken());
+      if (!debugger_.IsFinished()) {
+        return steps_ >= max_steps ? TDiffRunEnd::StepLimit : TDiffRunEnd::Interrupted;
+      }
+      if (debugger_.ExceptionPending()) {
+        const TExceptionInfo info = debugger_.GetExceptionInfo();
+        Fail({static_cast<unsigned>(std::stoul(info.ErrorCode.empty() ? "0" : info.ErrorCode)),
+              info.SQLState, info.Message});
+        return TDiffRunEnd::Finished;
+      }
+      if (before) ChangeRow(true);
+    } catch (const mysql::EMyError& error) {
+      if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+      Fail(ErrorOf(error));  // the row change failed: a duplicate key, a NULL in NOT NULL
+      return TDiffRunEnd::Finished;
+    }
+  }
+  return TDiffRunEnd::Finished;
+}
+
+void TTriggerDiffDebugger::Interrupt() {
+  interrupted_ = true;
+  debugger_.Interrupt();
+}
+
+void TTriggerDiffDebugger::Abort() {
+  if (debugger_.Executing) {
+    debugger_.AbortExecute();
+  } else {
+    XNR_AsMySQLConnection(&connection_).Client().Query("ROLLBACK");
+  }
+}
+
+std::vector<TDiffCondition> TTriggerDiffDebugger::Warnings() const {
+  return error_ ? std::vector<TDiffCondition>{} : warnings_;
+}
+
+}  // namespace quelmo::test

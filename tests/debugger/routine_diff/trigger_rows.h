@@ -1,0 +1,55 @@
+// What a trigger run needs of the trigger's table, and the rows a statement hands the trigger,
+// read before the statement runs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/mysql/mysql_client.h"
+#include "db/sql_value.h"
+#include "triggering_statement.h"
+
+namespace quelmo::test {
+
+struct TTriggerTable {
+  struct TColumn {
+    std::string Name;
+    bool Generated = false;
+    // The default as information_schema writes it (an expression); none: no default.
+    std::optional<std::string> Default;
+  };
+  std::string Schema;
+  std::string Name;
+  std::vector<TColumn> Columns;  // in table order
+  // The primary key, or else a unique key of NOT NULL columns: how one row is found again.
+  std::vector<std::string> Key;
+
+  std::string QualifiedName() const;
+  const TColumn* FindColumn(const std::string& name) const;
+};
+
+// The table's columns and key. Raises ECannotFollow when the server would do more for the
+// statement than the trigger and the row change: another trigger on the table fires for the
+// same event, or a foreign key ties the table to another.
+TTriggerTable ReadTriggerTable(mysql::TMySQLClient& client, const std::string& schema,
+                               const std::string& table, const std::string& trigger,
+                               TXNR_TriggerEvent event);
+
+using TColumnValues = std::vector<std::pair<std::string, TSqlValue>>;
+
+// One row the statement touches: OLD as it stands (UPDATE, DELETE), and what NEW is given in
+// order (INSERT: the columns' defaults, then the row's values; UPDATE: the assignments).
+struct TTriggerRow {
+  TColumnValues Old;
+  TColumnValues Given;
+};
+
+// The rows, evaluated by the server in the session the statement would run in. Raises
+// ECannotFollow when a value cannot be known before the statement runs (it reads a column, or
+// an UPDATE assignment reads a column assigned before it).
+std::vector<TTriggerRow> ReadTriggerRows(mysql::TMySQLClient& client, const TTriggerTable& table,
+                                         const TTriggeringStatement& statement);
+
+}  // namespace quelmo::test
