@@ -101,6 +101,12 @@ class RoutineDiffTriggerTest : public RoutineDiffServerTest {
         "CREATE TABLE k (id INT AUTO_INCREMENT PRIMARY KEY, a INT) ENGINE=InnoDB;\n"
         "CREATE TRIGGER k_ai AFTER INSERT ON k FOR EACH ROW\n"
         "  INSERT INTO lg (s) VALUES (CONCAT_WS(',', 'ai', NEW.id, NEW.a));\n"
+        "CREATE TABLE g (id INT PRIMARY KEY, a INT, s VARCHAR(20) AS (CONCAT('s', a)) STORED)"
+        " ENGINE=InnoDB;\n"
+        "INSERT INTO g (id, a) VALUES (1, 3), (2, 7), (3, 9);\n"
+        "CREATE TRIGGER g_au AFTER UPDATE ON g FOR EACH ROW\n"
+        "  INSERT INTO lg (s) VALUES (CONCAT_WS(',', 'au', OLD.id, OLD.s, NEW.id, NEW.s,\n"
+        "    (SELECT GROUP_CONCAT(a ORDER BY id) FROM g)));\n"
         "CREATE TABLE nokey (a INT) ENGINE=InnoDB;\n"
         "INSERT INTO nokey VALUES (1), (1);\n"
         "CREATE TRIGGER nokey_bu BEFORE UPDATE ON nokey FOR EACH ROW SET NEW.a = OLD.a + 1;");
@@ -113,8 +119,9 @@ class RoutineDiffTriggerTest : public RoutineDiffServerTest {
 };
 
 // Each row runs the trigger with its own OLD and NEW and is written before the next: the
-// trigger's reads of its table count the rows written so far, and what a BEFORE trigger makes
-// of NEW is what the table gets.
+// trigger's reads of its table count the rows written so far, what a BEFORE trigger makes of
+// NEW is what the table gets, and an AFTER trigger's NEW is the row as written (its number, its
+// stored generated column, its new key).
 TEST_F(RoutineDiffTriggerTest, EachRowRunsTheTriggerThenItsChange) {
   const std::pair<const char*, const char*> cases[] = {
       {"t_bi", "INSERT INTO t (name, a) VALUES ('x', 5), ('y', DEFAULT), ('zz', 7 * 2)"},
@@ -125,6 +132,7 @@ TEST_F(RoutineDiffTriggerTest, EachRowRunsTheTriggerThenItsChange) {
       {"t_bu", "UPDATE t SET a = id * 2 ORDER BY id DESC LIMIT 2"},
       {"t_ad", "DELETE FROM t WHERE a <> 2"},
       {"k_ai", "INSERT INTO k (a) VALUES (4), (5)"},
+      {"g_au", "UPDATE g SET id = id + 10, a = 0 WHERE a > 5"},
   };
   for (const auto& [trigger, statement] : cases) {
     for (const std::string trace : {"none", "all"}) {
