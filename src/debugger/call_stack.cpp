@@ -86,7 +86,7 @@ std::string TCallStackItem::GetDisplayName() const {
 std::string TCallStackItem::GetCaption() const {
   std::string arguments;
   for (const auto& variable : Variables) {
-    if (!(kInputKinds & KindBit(variable->Kind))) continue;
+    if (!(kInputKinds & KindBit(variable->Kind)) || variable->IsRowVariable) continue;
     if (!arguments.empty()) arguments += ", ";
     arguments += DebugVariableToDisplayText(*variable);
   }

@@ -32,6 +32,13 @@ void StoreIntoTargets(TDebugProcedure& root, const std::vector<std::string>& tar
   }
 }
 
+std::string WrittenStatementText(const TDebugStatement& statement) {
+  if (const auto* select = dynamic_cast<const TDebugSelectIntoDMLStatement*>(&statement);
+      select != nullptr && !select->WrittenText.empty())
+    return select->WrittenText;
+  return std::string(TrimBlanks(statement.Text));
+}
+
 std::string TDebugDMLStatement::PrepareSql() {
   TDebugProcedure& root = Root();
   root.BeginTableStatement(Text);

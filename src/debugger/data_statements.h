@@ -36,6 +36,10 @@ class IDebugExecutedStatement {
   virtual const std::string& GetExecutedSQL() const = 0;
 };
 
+// The statement as the routine's text has it, for the user: no variable written in as a value,
+// a SELECT's INTO clause included.
+std::string WrittenStatementText(const TDebugStatement& statement);
+
 // INSERT, UPDATE, DELETE, a SELECT without INTO, and any other statement passed through. Its
 // result sets go to the caller in order; ROW_COUNT() is its changed rows, -1 after rows.
 class TDebugDMLStatement : public TDebugRowCountStatement,
@@ -72,6 +76,8 @@ class TDebugSelectIntoDMLStatement : public TDebugDMLStatement, public IOutputPa
   std::vector<std::string> Targets;
   // Where the INTO clause stood in Text, when known: the server may then run it as written.
   std::optional<std::size_t> IntoAt;
+  // The whole statement as written, INTO clause included; empty when not known.
+  std::string WrittenText;
 
  protected:
   // The one row arrived: its values go to the targets.

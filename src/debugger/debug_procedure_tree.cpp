@@ -47,8 +47,6 @@ std::unique_ptr<TDebugProcedure> TDebugProcedure::Clone() const {
     if (variable->Kind == TDebugVariableKind::Local) continue;  // the tree declares its own
     auto parameter = CloneDebugVariable(*variable);
     parameter->Value = parameter->InitialValue;  // the debugger passes the values in
-    parameter->IsRowVariable = variable->IsRowVariable;
-    parameter->Position = variable->Position;
     clone->Variables.push_back(std::move(parameter));
   }
   CloneHook(*clone);

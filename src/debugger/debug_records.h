@@ -40,6 +40,8 @@ struct TBreakPointInfo {
   TDebugStatement* Statement = nullptr;  // not owned
   bool Disabled = false;
   std::string Condition;  // empty: no condition
+  // Every arrival at the statement, for the user to read; HitCount restarts at each stop.
+  std::int64_t Arrivals = 0;
 };
 
 struct TDebugWatch {

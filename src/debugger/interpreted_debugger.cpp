@@ -185,7 +185,10 @@ TBreakPointInfo* TInterpretedDebugger::CurrentBreakpoint() const {
 }
 
 void TInterpretedDebugger::CountBreakpointHit() {
-  if (TBreakPointInfo* breakpoint = CurrentBreakpoint()) ++breakpoint->HitCount;
+  if (TBreakPointInfo* breakpoint = CurrentBreakpoint()) {
+    ++breakpoint->HitCount;
+    ++breakpoint->Arrivals;
+  }
 }
 
 void TInterpretedDebugger::ResetReachedHitCount() {

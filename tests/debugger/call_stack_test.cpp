@@ -73,6 +73,13 @@ TEST(CallStackTest, CaptionShowsTheInputValues) {
   TCallStack stack;
   EXPECT_EQ(stack.Push(&calc).GetCaption(), "calc_total(5, 'abc', <null>)");
   EXPECT_EQ(stack.Push(&bare).GetCaption(), "no_inputs");
+  // A trigger's OLD and NEW values are its row, not arguments: the frame's copy says so.
+  TestRoutine trigger("t2_bu");
+  trigger.Add("OLD.a", TDebugVariableKind::In, TSqlValue::FromInt64(1)).IsRowVariable = true;
+  trigger.Add("NEW.a", TDebugVariableKind::In, TSqlValue::FromInt64(2)).IsRowVariable = true;
+  TCallStackItem& frame = stack.Push(&trigger);
+  EXPECT_TRUE(frame.Variables[0]->IsRowVariable);
+  EXPECT_EQ(frame.GetCaption(), "t2_bu");
 }
 
 TEST(CallStackTest, RuntimeVariablesComeFromTheRunningInstance) {

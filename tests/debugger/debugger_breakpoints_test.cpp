@@ -56,6 +56,7 @@ TEST_F(DebuggerBreakpointsTest, PassCountsAndConditionsDecideTheStops) {
     EXPECT_EQ(test.stops, StopsAt(debugger));
     EXPECT_EQ(7, Value("n").AsInt64());
     EXPECT_EQ(test.hit_count_after, breakpoint->HitCount);
+    EXPECT_EQ(7, breakpoint->Arrivals) << "every arrival counts for the user, stop or not";
     debugger.AbortExecute();
     debugger.StopDebugger();
   }

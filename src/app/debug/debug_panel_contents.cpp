@@ -1,7 +1,10 @@
 #include "app/debug/debug_panel_contents.h"
 
 #include <QBrush>
+#include <QFont>
 #include <QPalette>
+#include <algorithm>
+#include <iterator>
 
 #include "db/db_types.h"
 #include "debugger/debug_routines.h"
@@ -16,17 +19,38 @@ TDebugTextTableModel::TDebugTextTableModel(QStringList headers, QObject* parent)
 
 void TDebugTextTableModel::SetRows(std::vector<QStringList> rows, std::vector<bool> checks) {
   beginResetModel();
-  rows_ = std::move(rows);
+  rows_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   checks_ = std::move(checks);
   greyed_.clear();
+  bold_.clear();
   endResetModel();
 }
 
-void TDebugTextTableModel::AppendRow(QStringList row) {
+void TDebugTextTableModel::AppendRow(QStringList row, bool bold) {
   const int at = int(rows_.size());
   beginInsertRows({}, at, at);
   rows_.push_back(std::move(row));
+  if (bold || !bold_.empty()) {
+    bold_.resize(rows_.size() - 1);
+    bold_.push_back(bold);
+  }
   endInsertRows();
+}
+
+void TDebugTextTableModel::RemoveRow(int row) {
+  beginRemoveRows({}, row, row);
+  rows_.erase(rows_.begin() + row);
+  if (row < int(checks_.size())) checks_.erase(checks_.begin() + row);
+  if (row < int(greyed_.size())) greyed_.erase(greyed_.begin() + row);
+  if (row < int(bold_.size())) bold_.erase(bold_.begin() + row);
+  endRemoveRows();
+}
+
+void TDebugTextTableModel::SetCell(int row, int column, const QString& text) {
+  QStringList& cells = rows_.at(row);
+  while (cells.size() <= column) cells.push_back({});
+  cells[column] = text;
+  emit dataChanged(index(row, column), index(row, column));
 }
 
 QString TDebugTextTableModel::Cell(int row, int column) const {
@@ -58,6 +82,17 @@ QVariant TDebugTextTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole:
       if (index.row() < int(greyed_.size()) && greyed_[index.row()])
         return QPalette().brush(QPalette::Disabled, QPalette::Text);
+      return {};
+    case Qt::FontRole:
+      if (index.row() < int(bold_.size()) && bold_[index.row()]) {
+        QFont font;
+        font.setBold(true);
+        return font;
+      }
+      return {};
+    case Qt::BackgroundRole:
+      if (index.row() < int(bold_.size()) && bold_[index.row()])
+        return QPalette().brush(QPalette::Button);
       return {};
     default:
       return {};
@@ -117,6 +152,7 @@ std::vector<TBreakpointRow> BreakpointRows(
     row.Condition = ToQString(TrimBlanks(breakpoint->Condition));
     row.HitCount = breakpoint->HitCount;
     row.PassCount = breakpoint->PassCount;
+    row.Arrivals = breakpoint->Arrivals;
     row.Disabled = breakpoint->Disabled;
     row.Breakpoint = breakpoint.get();
     rows.push_back(row);
@@ -124,9 +160,9 @@ std::vector<TBreakpointRow> BreakpointRows(
   return rows;
 }
 
-QString PassesText(int hit_count, int pass_count) {
-  if (pass_count > 0) return QStringLiteral("%1 of %2").arg(hit_count).arg(pass_count);
-  return QString::number(hit_count);
+QString PassesText(const TBreakpointRow& row) {
+  if (row.PassCount > 0) return QStringLiteral("%1 of %2").arg(row.HitCount).arg(row.PassCount);
+  return QString::number(row.Arrivals);
 }
 
 TDebugMessageRow DebugMessageRow(const TDebugStatement* statement, std::string_view kind,
@@ -134,17 +170,16 @@ TDebugMessageRow DebugMessageRow(const TDebugStatement* statement, std::string_v
   return {statement == nullptr ? -1 : statement->GetLine(), ToQString(kind), ToQString(text)};
 }
 
-std::vector<TResultRow> ResultRows(const TDebugResultSet& result) {
-  std::vector<TResultRow> rows;
+TResultSetRows ResultSetRows(const TDebugResultSet& result) {
+  TResultSetRows set;
+  for (const std::string& name : result.ColumnNames) set.ColumnNames.push_back(ToQString(name));
   for (const auto& values : result.Rows) {
-    TResultRow& row = rows.emplace_back();
-    for (std::size_t i = 0; i < values.size() && i < result.ColumnNames.size(); ++i) {
-      row.emplace_back(ToQString(result.ColumnNames[i]), values[i].IsNull()
-                                                             ? QString::fromLatin1(XNR_NullText)
-                                                             : ToQString(values[i].ToText()));
-    }
+    QStringList& row = set.Rows.emplace_back();
+    for (const TSqlValue& value : values)
+      row.push_back(value.IsNull() ? QString::fromLatin1(XNR_NullText)
+                                   : ToQString(value.ToText()));
   }
-  return rows;
+  return set;
 }
 
 TResultRow OutputParameterRow(const TDebugVariableList& variables) {
@@ -170,18 +205,59 @@ TResultRow RoutineOutputRow(const TDebugProcedure& routine) {
   return row;
 }
 
-void TProcedureResults::AddRow(TResultRow row) {
-  for (const auto& [name, value] : row)
-    if (!ColumnNames.contains(name)) ColumnNames.push_back(name);
-  Rows.push_back(std::move(row));
+void AppendResultSet(TResultsGrid& grid, const TResultSetRows& set, int number) {
+  grid.Columns = std::max(grid.Columns, int(set.ColumnNames.size()) + 1);
+  grid.Rows.push_back(QStringList{QStringLiteral("Result %1").arg(number)} + set.ColumnNames);
+  grid.Captions.push_back(true);
+  for (const QStringList& row : set.Rows) {
+    grid.Rows.push_back(QStringList{QString()} + row);
+    grid.Captions.push_back(false);
+  }
+}
+
+TResultsGrid ResultsGrid(const TProcedureResults& results) {
+  TResultsGrid grid;
+  for (std::size_t i = 0; i < results.Sets.size(); ++i)
+    AppendResultSet(grid, results.Sets[i], int(i) + 1);
+  if (!results.Outputs.empty()) {
+    QStringList row{results.Finished ? QStringLiteral("OUT values")
+                                     : QStringLiteral("OUT values (paused)")};
+    for (const auto& [name, value] : results.Outputs) row.push_back(name + " = " + value);
+    grid.Columns = std::max(grid.Columns, int(row.size()));
+    grid.Rows.push_back(std::move(row));
+    grid.Captions.push_back(true);
+  }
+  return grid;
+}
+
+QString AlignedColumns(const QString& tab_separated) {
+  std::vector<QStringList> lines;
+  std::vector<qsizetype> widths;
+  for (const QString& line : tab_separated.split(QLatin1Char('\n'))) {
+    QStringList cells = line.split(QLatin1Char('\t'));
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+      if (std::size_t(i) >= widths.size()) widths.push_back(0);
+      widths[i] = std::max(widths[i], cells[i].size());
+    }
+    lines.push_back(std::move(cells));
+  }
+  QStringList aligned;
+  for (const QStringList& cells : lines) {
+    QString line;
+    for (qsizetype i = 0; i < cells.size(); ++i)
+      line += i + 1 < cells.size() ? cells[i].leftJustified(widths[i] + 2) : cells[i];
+    aligned.push_back(line);
+  }
+  return aligned.join(QLatin1Char('\n'));
 }
 
 QString LastStatementText(const std::string& sql, const std::string& plan) {
-  auto section = [](const QString& header, const std::string& body) {
-    return header + "\n" + QString(header.size(), QLatin1Char('-')) + "\n" + ToQString(body);
+  auto section = [](const QString& header, const QString& body) {
+    return header + "\n" + QString(header.size(), QLatin1Char('-')) + "\n" + body;
   };
-  QString text = section(QStringLiteral("Statement:"), sql) + "\n\n";
-  if (!plan.empty()) text += section(QStringLiteral("Statement Plan:"), plan);
+  QString text = section(QStringLiteral("Statement:"), ToQString(sql)) + "\n\n";
+  if (!plan.empty())
+    text += section(QStringLiteral("Statement Plan:"), AlignedColumns(ToQString(plan)));
   return text;
 }
 

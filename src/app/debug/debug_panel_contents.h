@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,12 +29,16 @@ class TDebugTextTableModel : public QAbstractTableModel {
   explicit TDebugTextTableModel(QStringList headers, QObject* parent = nullptr);
 
   void SetRows(std::vector<QStringList> rows, std::vector<bool> checks = {});
-  void AppendRow(QStringList row);
+  void AppendRow(QStringList row, bool bold = false);
+  void RemoveRow(int row);
+  void SetCell(int row, int column, const QString& text);
   void Clear() { SetRows({}); }
   // Cells of a column aligned right (line numbers).
   void SetRightAligned(int column) { right_aligned_.push_back(column); }
   // Rows whose text is painted greyed (disabled breakpoints).
   void SetGreyedRows(std::vector<bool> greyed) { greyed_ = std::move(greyed); }
+  // Rows in bold on the header's colour (captions among the rows).
+  void SetBoldRows(std::vector<bool> bold) { bold_ = std::move(bold); }
   QString Cell(int row, int column) const;
   bool IsChecked(int row) const { return row < int(checks_.size()) && checks_[row]; }
 
@@ -49,9 +54,11 @@ class TDebugTextTableModel : public QAbstractTableModel {
 
  private:
   QStringList headers_;
-  std::vector<QStringList> rows_;
+  // A deque: the Messages panel drops its oldest rows one at a time.
+  std::deque<QStringList> rows_;
   std::vector<bool> checks_;  // empty: no check boxes
   std::vector<bool> greyed_;
+  std::vector<bool> bold_;
   std::vector<int> right_aligned_;
 };
 
@@ -95,14 +102,15 @@ struct TBreakpointRow {
   QString Condition;
   int HitCount = 0;
   int PassCount = 0;
+  qint64 Arrivals = 0;
   bool Disabled = false;
   const TBreakPointInfo* Breakpoint = nullptr;
 };
 // The rows of one routine's breakpoints.
 std::vector<TBreakpointRow> BreakpointRows(
     const std::string& routine_name, const std::vector<std::unique_ptr<TBreakPointInfo>>& list);
-// "hit of pass" when a pass count is set, else the hit count.
-QString PassesText(int hit_count, int pass_count);
+// "hit of pass" when a pass count is set, else how often the run arrived at it.
+QString PassesText(const TBreakpointRow& row);
 
 // One row of the Messages panel.
 struct TDebugMessageRow {
@@ -115,10 +123,15 @@ struct TDebugMessageRow {
 TDebugMessageRow DebugMessageRow(const TDebugStatement* statement, std::string_view kind,
                                  std::string_view text);
 
-// A result row: NAME=value pairs, in the order of the result's columns.
+// OUT values and the like: NAME=value pairs, in order.
 using TResultRow = std::vector<std::pair<QString, QString>>;
-// The rows of a result set a routine returned; NULL as "<null>".
-std::vector<TResultRow> ResultRows(const TDebugResultSet& result);
+
+// One result set a routine returned, with its own columns; NULL as "<null>".
+struct TResultSetRows {
+  QStringList ColumnNames;
+  std::vector<QStringList> Rows;
+};
+TResultSetRows ResultSetRows(const TDebugResultSet& result);
 // The OUT and INOUT values and a function's return value of a finished or suspended routine, as
 // display texts; empty when it has none.
 TResultRow OutputParameterRow(const TDebugVariableList& variables);
@@ -126,18 +139,31 @@ TResultRow OutputParameterRow(const TDebugVariableList& variables);
 // a new row the NEW values the row gets.
 TResultRow RoutineOutputRow(const TDebugProcedure& routine);
 
-// The results one routine produced: the columns in first-seen order and the rows.
+// The results one routine produced: each result set with its columns, then its OUT values as
+// they stood at its last finish or pause.
 struct TProcedureResults {
   const void* Routine = nullptr;  // identity only
   QString RoutineName;
-  QStringList ColumnNames;
-  std::vector<TResultRow> Rows;
-  int FinishedRow = -1;
-
-  void AddRow(TResultRow row);
+  std::vector<TResultSetRows> Sets;
+  TResultRow Outputs;  // empty: none
+  bool Finished = false;  // the outputs are those of a finish, not of a pause
 };
 
-// The Last Statement panel's text: the SQL sent and, when there is one, its plan.
+// The Results grid of one routine: a caption row per result set ("Result n" and its column
+// names), its rows, and the labelled row of OUT values last. The first column holds the labels.
+struct TResultsGrid {
+  int Columns = 0;  // the label column included
+  std::vector<QStringList> Rows;
+  std::vector<bool> Captions;  // per row
+};
+TResultsGrid ResultsGrid(const TProcedureResults& results);
+// The grid rows of one set, numbered `number` from 1.
+void AppendResultSet(TResultsGrid& grid, const TResultSetRows& set, int number);
+
+// Tab-separated lines as columns padded to their widest cell, for a fixed-width font.
+QString AlignedColumns(const QString& tab_separated);
+// The Last Statement panel's text: the statement and, when there is one, its plan (given
+// tab-separated) in aligned columns.
 QString LastStatementText(const std::string& sql, const std::string& plan);
 
 }  // namespace quelmo

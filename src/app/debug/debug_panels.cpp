@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quelmo {
 namespace {
@@ -47,20 +48,11 @@ QString LineText(int line) {
   return line < 0 ? QString() : QString::number(line + 1);
 }
 
-// The row's value per column of the results; a column the row lacks reads "[undefined]".
-QStringList ResultCells(const TProcedureResults& results, const TResultRow& row) {
-  QStringList cells;
-  for (const QString& name : results.ColumnNames) {
-    QString cell = QStringLiteral("[undefined]");
-    for (const auto& [column, value] : row) {
-      if (column == name) {
-        cell = value;
-        break;
-      }
-    }
-    cells.push_back(cell);
-  }
-  return cells;
+TDebugTextTableModel* GridModel(const TResultsGrid& grid, QObject* parent) {
+  auto* model = new TDebugTextTableModel(QStringList(grid.Columns, QString()), parent);
+  model->SetRows(grid.Rows);
+  model->SetBoldRows(grid.Captions);
+  return model;
 }
 
 }  // namespace
@@ -95,8 +87,6 @@ TfrmDebugVariablesFrame::TfrmDebugVariablesFrame(QWidget* parent)
   proxy_->setSourceModel(&model_);
   proxy_->setSortCaseSensitivity(Qt::CaseInsensitive);
   tvParameters_ = AddTableView("tvParameters", proxy_);
-  tvParameters_->setColumnWidth(0, 120);
-  tvParameters_->setColumnWidth(1, 80);
   // The value takes the rest of the panel, so it shows without scrolling sideways.
   // Unsorted until a header is clicked: the frame's declaration order.
   tvParameters_->horizontalHeader()->setSortIndicatorShown(true);
@@ -111,6 +101,13 @@ void TfrmDebugVariablesFrame::SetVariables(const std::vector<TVariableRow>& rows
   cells.reserve(rows.size());
   for (const TVariableRow& row : rows) cells.push_back({row.Name, row.Type, row.Value});
   model_.SetRows(std::move(cells));
+  // Name and type show whole ("decimal(10,2) unsigned"); the value takes the rest.
+  const int widths[] = {120, 80};
+  for (int column = 0; column < 2; ++column) {
+    tvParameters_->resizeColumnToContents(column);
+    tvParameters_->setColumnWidth(column,
+                                  std::max(widths[column], tvParameters_->columnWidth(column)));
+  }
 }
 
 QString TfrmDebugVariablesFrame::ShownText(int row, int column) const {
@@ -128,6 +125,9 @@ TfrmDebugWatchesFrame::TfrmDebugWatchesFrame(QWidget* parent)
   tvWatches_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(tvWatches_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     MenuForRow(tvWatches_->indexAt(at).row())->popup(tvWatches_->viewport()->mapToGlobal(at));
+  });
+  connect(tvWatches_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (index.row() < int(rows_.size())) emit WatchEditAsked(rows_[index.row()].Id);
   });
 }
 
@@ -155,6 +155,8 @@ QMenu* TfrmDebugWatchesFrame::MenuForRow(int row) {
     });
     enabled->setCheckable(true);
     enabled->setChecked(watch.Enabled);
+    menu_->addAction(QStringLiteral("Edit..."), this,
+                     [this, id = watch.Id] { emit WatchEditAsked(id); });
   }
   menu_->addSeparator();
   if (add_watch_ != nullptr) menu_->addAction(add_watch_);
@@ -201,6 +203,8 @@ TfrmDebugResultsFrame::TfrmDebugResultsFrame(QWidget* parent)
   gridResultGrid_->setObjectName(QStringLiteral("gridResultGrid"));
   gridResultGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   gridResultGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // Each set names its columns in its caption row.
+  gridResultGrid_->horizontalHeader()->hide();
   CompactRows(*gridResultGrid_);
   tabProcedures_->setObjectName(QStringLiteral("tabProcedures"));
   tabProcedures_->setShape(QTabBar::RoundedSouth);
@@ -224,15 +228,19 @@ TProcedureResults& TfrmDebugResultsFrame::Find(const void* routine, const QStrin
   return added;
 }
 
-void TfrmDebugResultsFrame::AddResultRow(const void* routine, const QString& routine_name,
-                                         TResultRow row) {
+void TfrmDebugResultsFrame::AddResultSet(const void* routine, const QString& routine_name,
+                                         TResultSetRows set) {
   TProcedureResults& results = Find(routine, routine_name);
-  const qsizetype columns = results.ColumnNames.size();
-  results.AddRow(std::move(row));
+  results.Sets.push_back(std::move(set));
   const int index = int(&results - results_.data());
-  // The shown table grows by the row; new columns rebuild it.
-  if (index == shown_ && columns == results.ColumnNames.size()) {
-    model_->AppendRow(ResultCells(results, results.Rows.back()));
+  // The shown table grows by the set's rows; wider sets and a routine with an OUT row at the
+  // end rebuild it.
+  if (index == shown_ && model_ != nullptr && results.Outputs.empty() &&
+      int(results.Sets.back().ColumnNames.size()) < model_->columnCount()) {
+    TResultsGrid added;
+    AppendResultSet(added, results.Sets.back(), int(results.Sets.size()));
+    for (std::size_t i = 0; i < added.Rows.size(); ++i)
+      model_->AppendRow(std::move(added.Rows[i]), added.Captions[i]);
     StartOnce(*scroll_);
     return;
   }
@@ -241,21 +249,21 @@ void TfrmDebugResultsFrame::AddResultRow(const void* routine, const QString& rou
 
 void TfrmDebugResultsFrame::RoutineFinished(const void* routine, const QString& routine_name,
                                             TResultRow outputs) {
-  AddOutputRow(routine, routine_name, std::move(outputs), true);
+  SetOutputs(routine, routine_name, std::move(outputs), true);
 }
 
 void TfrmDebugResultsFrame::RoutineSuspended(const void* routine, const QString& routine_name,
                                              TResultRow outputs) {
-  AddOutputRow(routine, routine_name, std::move(outputs), false);
+  SetOutputs(routine, routine_name, std::move(outputs), false);
 }
 
-void TfrmDebugResultsFrame::AddOutputRow(const void* routine, const QString& routine_name,
-                                         TResultRow outputs, bool finished) {
+void TfrmDebugResultsFrame::SetOutputs(const void* routine, const QString& routine_name,
+                                       TResultRow outputs, bool finished) {
   if (outputs.empty()) return;
-  AddResultRow(routine, routine_name, std::move(outputs));
   TProcedureResults& results = Find(routine, routine_name);
-  if (finished) results.FinishedRow = int(results.Rows.size()) - 1;
-  gridResultGrid_->resizeColumnsToContents();
+  results.Outputs = std::move(outputs);
+  results.Finished = finished;
+  Show(int(&results - results_.data()));
 }
 
 void TfrmDebugResultsFrame::Show(int index) {
@@ -265,17 +273,12 @@ void TfrmDebugResultsFrame::Show(int index) {
     const QSignalBlocker quiet(tabProcedures_);
     tabProcedures_->setCurrentIndex(index);
   }
-  if (results.Rows.empty()) {
+  const TResultsGrid grid = ResultsGrid(results);
+  if (grid.Rows.empty()) {
     pages_->setCurrentWidget(empty_);
     return;
   }
-  std::vector<QStringList> rows;
-  rows.reserve(results.Rows.size());
-  for (const TResultRow& row : results.Rows) {
-    rows.push_back(ResultCells(results, row));
-  }
-  auto* model = new TDebugTextTableModel(results.ColumnNames, this);
-  model->SetRows(std::move(rows));
+  TDebugTextTableModel* model = GridModel(grid, this);
   gridResultGrid_->setModel(model);
   delete model_;
   model_ = model;
@@ -305,12 +308,18 @@ TfrmDebugCallStackFrame::TfrmDebugCallStackFrame(QWidget* parent)
     if (row >= 0 && row < int(rows_.size()))
       emit FrameActivated(rows_[row].Routine, rows_[row].Line);
   });
+  connect(lbCallStack_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= 0 && row < int(rows_.size())) emit FrameSelected(row);
+  });
 }
 
 void TfrmDebugCallStackFrame::ShowCallStack(std::vector<TCallStackRow> rows) {
   rows_ = std::move(rows);
+  // The top frame, whose variables the window shows after a refresh.
+  const QSignalBlocker quiet(lbCallStack_);
   lbCallStack_->clear();
   for (const TCallStackRow& row : rows_) lbCallStack_->addItem(row.Caption);
+  if (!rows_.empty()) lbCallStack_->setCurrentRow(0);
 }
 
 TfrmDebugBreakpointsFrame::TfrmDebugBreakpointsFrame(QWidget* parent)
@@ -328,6 +337,33 @@ TfrmDebugBreakpointsFrame::TfrmDebugBreakpointsFrame(QWidget* parent)
     const TBreakpointRow& row = rows_.at(index.row());
     emit BreakpointActivated(row.Breakpoint, row.Line);
   });
+  menu_ = new QMenu(this);
+  tvBreakpoints_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tvBreakpoints_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    MenuForRow(tvBreakpoints_->indexAt(at).row())
+        ->popup(tvBreakpoints_->viewport()->mapToGlobal(at));
+  });
+}
+
+QMenu* TfrmDebugBreakpointsFrame::MenuForRow(int row) {
+  menu_->clear();
+  if (row >= 0 && row < int(rows_.size())) {
+    const TBreakpointRow shown = rows_[row];
+    menu_->addAction(QStringLiteral("Delete"), this,
+                     [this, shown] { emit DeleteAsked(shown.Breakpoint); });
+    QAction* enabled = menu_->addAction(QStringLiteral("Enabled"), this, [this, shown] {
+      emit EnabledToggled(shown.Breakpoint, shown.Disabled);
+    });
+    enabled->setCheckable(true);
+    enabled->setChecked(!shown.Disabled);
+    menu_->addAction(QStringLiteral("Properties"), this,
+                     [this, shown] { emit PropertiesAsked(shown.Breakpoint); });
+  }
+  menu_->addSeparator();
+  menu_->addAction(QStringLiteral("Delete All"), this, [this] { emit AllDeleted(); });
+  menu_->addAction(QStringLiteral("Disable All"), this, [this] { emit AllEnabled(false); });
+  menu_->addAction(QStringLiteral("Enable All"), this, [this] { emit AllEnabled(true); });
+  return menu_;
 }
 
 void TfrmDebugBreakpointsFrame::RefreshBreakpoints(std::vector<TBreakpointRow> rows) {
@@ -337,7 +373,7 @@ void TfrmDebugBreakpointsFrame::RefreshBreakpoints(std::vector<TBreakpointRow> r
   std::vector<bool> greyed;
   for (const TBreakpointRow& row : rows_) {
     cells.push_back({LineText(row.Line), row.Routine, row.Statement, row.Condition,
-                     PassesText(row.HitCount, row.PassCount)});
+                     PassesText(row)});
     checks.push_back(!row.Disabled);
     greyed.push_back(row.Disabled);
   }
@@ -373,12 +409,30 @@ TfrmDebugMessagesFrame::TfrmDebugMessagesFrame(QWidget* parent)
 void TfrmDebugMessagesFrame::AddMessage(const TDebugMessageRow& message) {
   model_.AppendRow({LineText(message.Line), message.Kind, message.Text});
   routines_.push_back(message.Routine);
+  if (int(routines_.size()) > kKeptMessages + (dropped_ > 0 ? 1 : 0)) {
+    // The oldest message goes; the first time, its row becomes the notice.
+    if (dropped_ > 0) {
+      model_.RemoveRow(1);
+      routines_.erase(routines_.begin() + 1);
+    } else {
+      model_.SetCell(0, 0, {});
+      model_.SetCell(0, 1, QStringLiteral("Messages"));
+      routines_.front() = nullptr;
+    }
+    ++dropped_;
+    model_.SetCell(0, 2,
+                   QStringLiteral("%1 older %2 dropped; the newest %3 are kept.")
+                       .arg(dropped_)
+                       .arg(dropped_ == 1 ? QStringLiteral("message") : QStringLiteral("messages"))
+                       .arg(kKeptMessages));
+  }
   StartOnce(*scroll_);
 }
 
 void TfrmDebugMessagesFrame::Clear() {
   model_.Clear();
   routines_.clear();
+  dropped_ = 0;
 }
 
 }  // namespace quelmo

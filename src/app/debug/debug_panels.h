@@ -3,6 +3,7 @@
 // None has a close button: a closed panel could not be brought back.
 #pragma once
 
+#include <deque>
 #include <vector>
 
 #include "app/debug/debug_panel_contents.h"
@@ -82,6 +83,8 @@ class TfrmDebugWatchesFrame : public TDebugPanelFrame {
  signals:
   void WatchEnabledToggled(int id, bool enabled);
   void WatchDeleted(int id);
+  // Double-click and "Edit...": the watch's properties.
+  void WatchEditAsked(int id);
   void AllWatchesDeleted();
   void AllWatchesEnabled(bool enabled);
 
@@ -110,14 +113,15 @@ class TfrmDebugLastStatementFrame : public TDebugPanelFrame {
   QTimer* show_;
 };
 
-// The rows each routine returned, a tab per routine; a finished or suspended routine adds the
-// row of its OUT and INOUT values at the end.
+// The result sets each routine returned, a tab per routine: each set under a caption row of its
+// own columns, then one labelled row of the OUT and INOUT values as they stood at the routine's
+// last finish or pause.
 class TfrmDebugResultsFrame : public TDebugPanelFrame {
   Q_OBJECT
 
  public:
   explicit TfrmDebugResultsFrame(QWidget* parent = nullptr);
-  void AddResultRow(const void* routine, const QString& routine_name, TResultRow row);
+  void AddResultSet(const void* routine, const QString& routine_name, TResultSetRows set);
   void RoutineFinished(const void* routine, const QString& routine_name, TResultRow outputs);
   void RoutineSuspended(const void* routine, const QString& routine_name, TResultRow outputs);
   void Clear();
@@ -129,8 +133,8 @@ class TfrmDebugResultsFrame : public TDebugPanelFrame {
 
  private:
   TProcedureResults& Find(const void* routine, const QString& routine_name);
-  void AddOutputRow(const void* routine, const QString& routine_name, TResultRow outputs,
-                    bool finished);
+  void SetOutputs(const void* routine, const QString& routine_name, TResultRow outputs,
+                  bool finished);
   void Show(int index);
 
   std::vector<TProcedureResults> results_;
@@ -155,6 +159,8 @@ class TfrmDebugCallStackFrame : public TDebugPanelFrame {
  signals:
   // Double-click: the window shows the frame's routine at the line.
   void FrameActivated(const IDebugStackRoutine* routine, int line);
+  // The user selected the frame at that row (0: the top): the window shows its variables.
+  void FrameSelected(int row);
 
  private:
   std::vector<TCallStackRow> rows_;
@@ -176,20 +182,35 @@ class TfrmDebugBreakpointsFrame : public TDebugPanelFrame {
   // The check box of a row: the window flips the breakpoint through the debugger.
   void EnabledToggled(const TBreakPointInfo* breakpoint, bool enabled);
   void BreakpointActivated(const TBreakPointInfo* breakpoint, int line);
+  // The pop-up's items.
+  void PropertiesAsked(const TBreakPointInfo* breakpoint);
+  void DeleteAsked(const TBreakPointInfo* breakpoint);
+  void AllDeleted();
+  void AllEnabled(bool enabled);
+
+ public:
+  // The pop-up as it stands over the row (-1: no row under the mouse).
+  QMenu* MenuForRow(int row);
 
  private:
   std::vector<TBreakpointRow> rows_;
   TDebugTextTableModel model_;
   QTableView* tvBreakpoints_;
+  QMenu* menu_;
 };
 
+// The newest messages; the first row then says how many older ones were dropped, so a long
+// loop's messages take bounded memory.
 class TfrmDebugMessagesFrame : public TDebugPanelFrame {
   Q_OBJECT
 
  public:
+  static constexpr int kKeptMessages = 10000;
+
   explicit TfrmDebugMessagesFrame(QWidget* parent = nullptr);
   // Appends the row; the view scrolls to the last row when the event loop has its turn.
   void AddMessage(const TDebugMessageRow& message);
+  int DroppedMessages() const { return dropped_; }
   void Clear();
   const TDebugTextTableModel& Model() const { return model_; }
   QTableView* View() const { return tvMessages_; }
@@ -200,7 +221,8 @@ class TfrmDebugMessagesFrame : public TDebugPanelFrame {
 
  private:
   TDebugTextTableModel model_;
-  std::vector<const void*> routines_;  // per row
+  std::deque<const void*> routines_;  // per row
+  int dropped_ = 0;
   QTableView* tvMessages_;
   QTimer* scroll_;
 };

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QStackedLayout>
 #include <QTabWidget>
@@ -166,12 +167,13 @@ void TDebugSession::HookDebuggerEvents() {
     Post([this, row = std::move(row)] { panels_.Messages->AddMessage(row); });
   };
   debugger_->OnExecuteDML = [this](TDebugProcedure&, TDebugStatement* statement) {
-    std::string sql;
+    // The user reads the statement as written; the plan is of what was sent.
+    std::string sql = statement != nullptr ? WrittenStatementText(*statement) : std::string();
     std::string plan;
-    if (auto* executed = dynamic_cast<IDebugExecutedStatement*>(statement))
-      sql = executed->GetExecutedSQL();
-    if (auto* planned = dynamic_cast<IDebugPlanStatement*>(statement))
-      plan = ExecutedPlan(*planned, sql);
+    if (auto* planned = dynamic_cast<IDebugPlanStatement*>(statement)) {
+      auto* executed = dynamic_cast<IDebugExecutedStatement*>(statement);
+      plan = ExecutedPlan(*planned, executed != nullptr ? executed->GetExecutedSQL() : "");
+    }
     Post([this, sql = std::move(sql), plan = std::move(plan)] {
       panels_.LastStatement->ShowStatement(sql, plan);
     });
@@ -180,8 +182,8 @@ void TDebugSession::HookDebuggerEvents() {
                                       const TDebugResultSet& result) {
     if (open == nullptr) return;
     Post([this, key = static_cast<const void*>(open), name = RoutineCaption(*open),
-          rows = ResultRows(result)]() mutable {
-      for (TResultRow& row : rows) panels_.Results->AddResultRow(key, name, std::move(row));
+          set = ResultSetRows(result)]() mutable {
+      panels_.Results->AddResultSet(key, name, std::move(set));
     });
   };
   auto outputs = [this](bool finished) {
@@ -479,6 +481,12 @@ void TDebugSession::LoadFrame(TfrmDebugSingleProcedureFrame& frame, TDebugProced
     if (!running_) debugger_->SetBreakpointEnabled(breakpoint, enabled);
   };
   frame.OnAddWatch = [this](const QString& text) { AddWatch(text); };
+  frame.OnAddVariable = [this, target = &frame](const QString& text) { AddVariable(*target, text); };
+  frame.OnBreakpointProperties = [this](TBreakPointInfo* breakpoint) {
+    EditBreakpointProperties(breakpoint);
+  };
+  kept_breakpoints_.Restore(*debugger_, routine);
+  frame.ShowBreakpointMarks();
 }
 
 bool TDebugSession::RestartIfIdle(TCommand command) {
@@ -705,8 +713,8 @@ void TDebugSession::RefreshViews() {
     else
       current_frame_->ShowExecutionPoint(ExecutionPoint());
   }
-  RefreshVariables();
   RefreshCallStack();
+  RefreshVariables();
   RefreshBreakpoints();
   ShowWatches();
   RefreshHints();
@@ -721,10 +729,11 @@ const TDebugStatement* TDebugSession::ExecutionPoint() const {
 
 void TDebugSession::RefreshVariables() {
   TCallStackItem* item = debugger_->Executing ? debugger_->GetCurrentCallStackItem() : nullptr;
-  if (item != nullptr)
-    panels_.Variables->SetVariables(VariableRows(item->GetRuntimeVariables()));
-  else
-    panels_.Variables->Clear();
+  // The frame the user selected in the Call Stack, until the next step shows the top one.
+  const int selected = panels_.CallStack->List()->currentRow();
+  if (item != nullptr && selected > 0 && selected < debugger_->CallStack.Count())
+    item = &debugger_->CallStack[selected];
+  ShowFrameVariables(item);
 }
 
 void TDebugSession::RefreshCallStack() {
@@ -898,6 +907,13 @@ void TDebugSession::CloseDebugViewAtExit() {
 void TDebugSession::CloseDebugView() {
   if (!HasDebugView() || !EndRunningCommand()) return;
   ResetExecution();
+  for (const auto& routine : debugger_->OpenObjects) {
+    try {
+      kept_breakpoints_.Keep(*routine);
+    } catch (const std::exception&) {
+      // A routine whose text cannot be read keeps nothing.
+    }
+  }
   try {
     debugger_->DeleteAllBreakpoints();
     debugger_->StopDebugger();

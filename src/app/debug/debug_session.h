@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/base/dsa_dialogs.h"
+#include "app/debug/kept_breakpoints.h"
 #include "app/dialogs/select_objects.h"
 #include "db/sql_value.h"
 #include "debugger/debug_command_runner.h"
@@ -39,6 +40,8 @@ namespace quelmo {
 class IXNR_Schema;
 class IXNR_SchemaObject;
 class IXNR_Trigger;
+class TCallStackItem;
+struct TBreakPointInfo;
 class TDebugStatement;
 struct TDebugVariable;
 class TDebugProcedure;
@@ -122,6 +125,12 @@ class TDebugSession : public QObject {
   // A watch of the active tab; without an expression the tab's selected text, else the
   // evaluate dialog is offered to type one.
   void AddWatch(const QString& expression = {});
+  // Add Variable: the expression evaluated in the innermost running frame of the tab's routine
+  // joins the Variables panel; one that fails is reported and adds nothing.
+  void AddVariable(TfrmDebugSingleProcedureFrame& frame, const QString& expression);
+  // The properties dialogs (through ShowInputDialog); refused while a command runs.
+  void EditBreakpointProperties(const TBreakPointInfo* breakpoint);
+  void EditWatch(int id);
   void RefreshWatches();
   // Whether a paused run can answer an evaluation now.
   bool CanEvaluate() const;
@@ -204,9 +213,17 @@ class TDebugSession : public QObject {
   // unless the session moved on meanwhile. False when it cannot run now.
   bool StartOnWorker(TCommand command, std::function<void()> work, std::function<void()> done);
   bool RunProbe(std::function<void()> work, std::function<void()> done);
-  // The active tab's enabled watches copied for the worker: the work evaluating them there
-  // and what shows the values afterwards; none without such watches.
+  // The active tab's enabled watches and every tab's added variables copied for the worker:
+  // the work evaluating them there and what shows the values afterwards; none without any.
   std::pair<std::function<void()>, std::function<void()>> WatchJob();
+  std::pair<std::function<void()>, std::function<void()>> AddedVariablesJob();
+  std::pair<std::function<void()>, std::function<void()>> ActiveTabWatchJob();
+  // The open routine holding the breakpoint a panel row shows; null when it is gone.
+  TDebugProcedure* RoutineOfBreakpoint(const TBreakPointInfo* shown) const;
+  // Every routine tab's frame.
+  std::vector<TfrmDebugSingleProcedureFrame*> Frames() const;
+  // The frame's variables and the added ones of its routine's tab in the Variables panel.
+  void ShowFrameVariables(TCallStackItem* item);
   void ShowWatches();
   void ConnectPanels();
   // The open routine the pointer names; null when none does (any more).
@@ -257,6 +274,8 @@ class TDebugSession : public QObject {
   TDebugPanelSet panels_;
   std::unique_ptr<TMySQLDebugger> debugger_;
   std::unique_ptr<TParamValuesCache> param_history_;
+  // The breakpoints of the routines of closed views, for the next view of the same routine.
+  TKeptBreakpoints kept_breakpoints_;
   std::unique_ptr<TXNR_Transaction> transaction_;
   IXNR_Schema* schema_ = nullptr;
   // Button captions the next question shows (Ask's default form).

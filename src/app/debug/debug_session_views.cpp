@@ -6,6 +6,7 @@
 
 #include "app/debug/debug_evaluate_dialog.h"
 #include "app/debug/debug_panels.h"
+#include "app/debug/debug_properties_dialogs.h"
 #include "app/debug/debug_session.h"
 #include "app/debug/debug_single_procedure_frame.h"
 #include "app/debug/debugger_actions.h"
@@ -49,7 +50,136 @@ void TDebugSession::RefreshWatches() {
   if (work) RunProbe(std::move(work), std::move(show));
 }
 
+void TDebugSession::AddVariable(TfrmDebugSingleProcedureFrame& frame, const QString& expression) {
+  const std::string text = expression.trimmed().toStdString();
+  if (text.empty() || running_) return;
+  if (!CanEvaluate()) {
+    ShowError(QString::fromLatin1(kNoRunningInstance));
+    return;
+  }
+  auto result = std::make_shared<TEvaluateResult>();
+  TMySQLDebugger* debugger = debugger_.get();
+  const TDebugProcedure* routine = frame.GetRoutine();
+  RunProbe(
+      [debugger, routine, result, text] {
+        debugger->Probe(
+            [&] { *result = EvaluateInFrame(InnermostFrameOf(*debugger, routine), text); });
+      },
+      [this, target = QPointer<TfrmDebugSingleProcedureFrame>(&frame), result, text] {
+        if (!target) return;
+        if (result->Failed) {
+          ShowError(FromStd(result->Text));
+          return;
+        }
+        if (!target->AddVariable(text, result->Text))
+          ShowError(QStringLiteral("\"%1\" is shown already.").arg(FromStd(text)));
+        RefreshVariables();
+      });
+}
+
+TDebugProcedure* TDebugSession::RoutineOfBreakpoint(const TBreakPointInfo* shown) const {
+  for (const auto& routine : debugger_->OpenObjects)
+    for (const auto& breakpoint : routine->Breakpoints)
+      if (breakpoint.get() == shown) return routine.get();
+  return nullptr;
+}
+
+void TDebugSession::EditBreakpointProperties(const TBreakPointInfo* shown) {
+  TDebugProcedure* routine = running_ ? nullptr : RoutineOfBreakpoint(shown);
+  if (routine == nullptr) return;
+  TBreakPointInfo* breakpoint = routine->FindBreakpoint(shown->Line);
+  TfrmBreakpointProperties dialog(
+      ToQString(routine->RoutineName), *breakpoint,
+      debugger_->SupportsFeature(TDebuggerFeature::BreakpointCondition),
+      debugger_->SupportsFeature(TDebuggerFeature::PassCount), &window_);
+  if (!ShowInputDialog(dialog) || running_) return;
+  dialog.StoreInto(*breakpoint);
+  // Reported as a change: the panel and the marks show it.
+  debugger_->SetBreakpointEnabled(breakpoint, !breakpoint->Disabled);
+}
+
+void TDebugSession::EditWatch(int id) {
+  TfrmDebugSingleProcedureFrame* frame = current_frame_;
+  TFrameWatch* watch = frame != nullptr && !running_ ? frame->FindWatch(id) : nullptr;
+  if (watch == nullptr) return;
+  TfrmWatchProperties dialog(watch->Watch, &window_);
+  if (!ShowInputDialog(dialog) || running_) return;
+  // The frame may have lost the watch while the dialog was open.
+  if ((watch = frame->FindWatch(id)) == nullptr) return;
+  dialog.StoreInto(watch->Watch);
+  ShowWatches();
+  RefreshWatches();
+}
+
+std::vector<TfrmDebugSingleProcedureFrame*> TDebugSession::Frames() const {
+  std::vector<TfrmDebugSingleProcedureFrame*> frames;
+  if (first_frame_ != nullptr) frames.push_back(first_frame_);
+  for (int i = 0; i < pages_.count(); ++i)
+    if (auto* frame = qobject_cast<TfrmDebugSingleProcedureFrame*>(pages_.widget(i)))
+      frames.push_back(frame);
+  return frames;
+}
+
+void TDebugSession::ShowFrameVariables(TCallStackItem* item) {
+  if (item == nullptr) {
+    panels_.Variables->Clear();
+    return;
+  }
+  std::vector<TVariableRow> rows = VariableRows(item->GetRuntimeVariables());
+  if (TfrmDebugSingleProcedureFrame* frame = FindRoutineFrame(OpenRoutine(item->Procedure)))
+    for (const TFrameWatch& added : frame->AddedVariables())
+      rows.push_back({FromStd(added.Watch.Expression), QStringLiteral("expression"),
+                      FromStd(added.Watch.ValueText), TDebugVariableKind::Local});
+  panels_.Variables->SetVariables(rows);
+}
+
+std::pair<std::function<void()>, std::function<void()>> TDebugSession::AddedVariablesJob() {
+  struct TCopy {
+    QPointer<TfrmDebugSingleProcedureFrame> Frame;  // read on the GUI thread only
+    const TDebugProcedure* Routine;
+    int Id;
+    std::string Expression;
+  };
+  auto copies = std::make_shared<std::vector<TCopy>>();
+  for (TfrmDebugSingleProcedureFrame* frame : Frames())
+    if (frame->GetRoutine() != nullptr)
+      for (const TFrameWatch& added : frame->AddedVariables())
+        copies->push_back({frame, frame->GetRoutine(), added.Id, added.Watch.Expression});
+  if (copies->empty()) return {};
+  auto values = std::make_shared<std::vector<std::string>>();
+  TMySQLDebugger* debugger = debugger_.get();
+  auto work = [debugger, copies, values] {
+    debugger->Probe([&] {
+      for (const TCopy& copy : *copies)
+        values->push_back(
+            EvaluateInFrame(InnermostFrameOf(*debugger, copy.Routine), copy.Expression).Text);
+    });
+  };
+  auto show = [this, copies, values] {
+    for (std::size_t i = 0; i < copies->size() && i < values->size(); ++i)
+      if (const TCopy& copy = (*copies)[i]; copy.Frame)
+        copy.Frame->SetAddedVariableValue(copy.Id, (*values)[i]);
+    RefreshVariables();
+  };
+  return {std::move(work), std::move(show)};
+}
+
 std::pair<std::function<void()>, std::function<void()>> TDebugSession::WatchJob() {
+  auto [added_work, show_added] = AddedVariablesJob();
+  auto [watch_work, show_watches] = ActiveTabWatchJob();
+  if (!added_work) return {std::move(watch_work), std::move(show_watches)};
+  if (!watch_work) return {std::move(added_work), std::move(show_added)};
+  return {[first = std::move(watch_work), second = std::move(added_work)] {
+            first();
+            second();
+          },
+          [first = std::move(show_watches), second = std::move(show_added)] {
+            first();
+            second();
+          }};
+}
+
+std::pair<std::function<void()>, std::function<void()>> TDebugSession::ActiveTabWatchJob() {
   TfrmDebugSingleProcedureFrame* frame = current_frame_;
   struct TCopy {
     int Id;
@@ -150,10 +280,7 @@ void TDebugSession::RefreshHints() {
         hints.push_back({variable->Name, DebugVariableToDisplayText(*variable)});
     frame.SetVariableHints(item != nullptr, std::move(hints));
   };
-  if (first_frame_ != nullptr) hints_of(*first_frame_);
-  for (int i = 0; i < pages_.count(); ++i)
-    if (auto* frame = qobject_cast<TfrmDebugSingleProcedureFrame*>(pages_.widget(i)))
-      hints_of(*frame);
+  for (TfrmDebugSingleProcedureFrame* frame : Frames()) hints_of(*frame);
 }
 
 TDebugProcedure* TDebugSession::OpenRoutine(const void* routine) const {
@@ -186,9 +313,27 @@ void TDebugSession::ConnectPanels() {
             });
     connect(panels_.Breakpoints, &TfrmDebugBreakpointsFrame::BreakpointActivated, this,
             [this](const TBreakPointInfo* shown, int line) {
-              for (const auto& routine : debugger_->OpenObjects)
-                for (const auto& breakpoint : routine->Breakpoints)
-                  if (breakpoint.get() == shown) return GoToLine(routine.get(), line, true);
+              GoToLine(RoutineOfBreakpoint(shown), line, true);
+            });
+    connect(panels_.Breakpoints, &TfrmDebugBreakpointsFrame::PropertiesAsked, this,
+            &TDebugSession::EditBreakpointProperties);
+    connect(panels_.Breakpoints, &TfrmDebugBreakpointsFrame::DeleteAsked, this,
+            [this](const TBreakPointInfo* shown) {
+              TDebugProcedure* routine = running_ ? nullptr : RoutineOfBreakpoint(shown);
+              if (routine != nullptr)
+                debugger_->DeleteBreakpoint(routine->FindBreakpoint(shown->Line));
+              RefreshBreakpoints();
+            });
+    connect(panels_.Breakpoints, &TfrmDebugBreakpointsFrame::AllDeleted, this, [this] {
+      if (!running_) debugger_->DeleteAllBreakpoints();
+      RefreshBreakpoints();
+    });
+    connect(panels_.Breakpoints, &TfrmDebugBreakpointsFrame::AllEnabled, this,
+            [this](bool enabled) {
+              if (!running_)
+                for (TBreakPointInfo* breakpoint : debugger_->GetBreakpoints())
+                  debugger_->SetBreakpointEnabled(breakpoint, enabled);
+              RefreshBreakpoints();
             });
   }
   if (panels_.Variables != nullptr)
@@ -196,11 +341,21 @@ void TDebugSession::ConnectPanels() {
             [this](const QString& name) {
               if (CanEvaluate()) ShowEvaluateDialog(name);
             });
-  if (panels_.CallStack != nullptr)
+  if (panels_.CallStack != nullptr) {
     connect(panels_.CallStack, &TfrmDebugCallStackFrame::FrameActivated, this,
             [this](const IDebugStackRoutine* routine, int line) {
               if (!running_) GoToLine(OpenRoutine(routine), line, false);
             });
+    // The rows are of the stack as it stands: nothing changes it while no command runs.
+    connect(panels_.CallStack, &TfrmDebugCallStackFrame::FrameSelected, this, [this](int row) {
+      if (running_ || !debugger_->Executing || row >= debugger_->CallStack.Count()) return;
+      try {
+        ShowFrameVariables(&debugger_->CallStack[row]);
+      } catch (const std::exception&) {
+        panels_.Variables->Clear();  // a frame without variables of its own
+      }
+    });
+  }
   if (panels_.Messages != nullptr)
     connect(panels_.Messages, &TfrmDebugMessagesFrame::MessageActivated, this,
             [this](const void* routine, int line) {
@@ -220,6 +375,7 @@ void TDebugSession::ConnectPanels() {
               if (TFrameWatch* watch = frame.FindWatch(id)) watch->Watch.Enabled = enabled;
             });
           });
+  connect(panels_.Watches, &TfrmDebugWatchesFrame::WatchEditAsked, this, &TDebugSession::EditWatch);
   connect(panels_.Watches, &TfrmDebugWatchesFrame::WatchDeleted, this, [change](int id) {
     change([id](TfrmDebugSingleProcedureFrame& frame) { frame.RemoveWatch(id); });
   });

@@ -194,6 +194,23 @@ void TfrmDebugSingleProcedureFrame::SetWatchValue(int id, const std::string& tex
   if (TFrameWatch* watch = FindWatch(id)) watch->Watch.ValueText = text;
 }
 
+bool TfrmDebugSingleProcedureFrame::AddVariable(const std::string& expression,
+                                                const std::string& value_text) {
+  for (const TFrameWatch& added : added_variables_)
+    if (added.Watch.Expression == expression) return false;
+  TFrameWatch added;
+  added.Id = next_watch_id_++;
+  added.Watch.Expression = expression;
+  added.Watch.ValueText = value_text;
+  added_variables_.push_back(std::move(added));
+  return true;
+}
+
+void TfrmDebugSingleProcedureFrame::SetAddedVariableValue(int id, const std::string& text) {
+  for (TFrameWatch& added : added_variables_)
+    if (added.Id == id) added.Watch.ValueText = text;
+}
+
 void TfrmDebugSingleProcedureFrame::SetVariableHints(bool running,
                                                      std::vector<TVariableHint> hints) {
   hints_running_ = running;
@@ -240,6 +257,13 @@ QMenu* TfrmDebugSingleProcedureFrame::GutterMenuForLine(int line) {
         emit BreakpointsChanged();
       });
   enable->setEnabled(breakpoint != nullptr);
+  if (OnBreakpointProperties) {
+    QAction* properties =
+        pmGutter_->addAction(QStringLiteral("Breakpoint Properties"), this, [this] {
+          if (TBreakPointInfo* at = FindBreakpointAtLine(gutter_line_)) OnBreakpointProperties(at);
+        });
+    properties->setEnabled(breakpoint != nullptr);
+  }
   return pmGutter_;
 }
 

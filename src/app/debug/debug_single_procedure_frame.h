@@ -71,6 +71,8 @@ class TfrmDebugSingleProcedureFrame : public TfrmQuelmoFrame {
   // The gutter menu's enable item: the window flips the breakpoint through the debugger; without
   // it the flag is flipped here and BreakpointsChanged is emitted.
   std::function<void(TBreakPointInfo* breakpoint, bool enabled)> OnSetBreakpointEnabled;
+  // The gutter menu's "Breakpoint Properties"; offered only when set.
+  std::function<void(TBreakPointInfo* breakpoint)> OnBreakpointProperties;
 
   // The execution point at the statement the run stopped at; null: the routine has finished,
   // and the point stands on its end line.
@@ -99,6 +101,12 @@ class TfrmDebugSingleProcedureFrame : public TfrmQuelmoFrame {
   void RemoveAllWatches() { watches_.clear(); }
   // The value text of the watch, when it is still there.
   void SetWatchValue(int id, const std::string& text);
+  // Expressions the user added to the Variables panel, evaluated after each step as watches
+  // are; they are no variables of the routine and never stand for one of its names.
+  const std::vector<TFrameWatch>& AddedVariables() const { return added_variables_; }
+  // False when the expression is shown already.
+  bool AddVariable(const std::string& expression, const std::string& value_text);
+  void SetAddedVariableValue(int id, const std::string& text);
 
   // The editor's pop-up: Add Watch and Add Variable with the selected text.
   std::function<void(const QString& text)> OnAddWatch;
@@ -141,6 +149,7 @@ class TfrmDebugSingleProcedureFrame : public TfrmQuelmoFrame {
   QMenu* pmGutter_;
   QMenu* pmEditor_;
   std::vector<TFrameWatch> watches_;
+  std::vector<TFrameWatch> added_variables_;
   int next_watch_id_ = 1;
   bool hints_running_ = false;
   std::vector<TVariableHint> hints_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -56,11 +57,20 @@ TEST(DebugPanelsTest, VariablesShowDisplayTextsAndSortByTheClickedHeaderIgnoring
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, name_header);
     EXPECT_EQ(Column(panel, 0), order);
   }
+
+  // The type shows whole, however long.
+  TDebugVariableList wide;
+  wide.push_back(Variable("amount", "DECIMAL(10,2) UNSIGNED ZEROFILL", TSqlValue::Null()));
+  panel.SetVariables(VariableRows(wide));
+  const QString type = panel.ShownText(0, 1);
+  EXPECT_GT(type.size(), 20);
+  EXPECT_GE(panel.View()->columnWidth(1), panel.View()->fontMetrics().horizontalAdvance(type));
 }
 
 TEST(DebugPanelsTest, BreakpointsShowLinesFromOneAndPassesAndAskToFlipTheirState) {
   TBreakPointInfo counted{9, 2, 5, nullptr, false, "  x > 1 "};
-  TBreakPointInfo disabled{3, 3, 0, nullptr, true, ""};
+  // Without a pass count the column counts every arrival, which a stop does not reset.
+  TBreakPointInfo disabled{3, 0, 0, nullptr, true, "", 4};
   std::vector<std::unique_ptr<TBreakPointInfo>> list;
   list.push_back(std::make_unique<TBreakPointInfo>(counted));
   list.push_back(std::make_unique<TBreakPointInfo>(disabled));
@@ -72,7 +82,7 @@ TEST(DebugPanelsTest, BreakpointsShowLinesFromOneAndPassesAndAskToFlipTheirState
   EXPECT_EQ(model.Cell(0, 1), "p_calc");
   EXPECT_EQ(model.Cell(0, 3), "x > 1");
   EXPECT_EQ(model.Cell(0, 4), "2 of 5");
-  EXPECT_EQ(model.Cell(1, 4), "3");
+  EXPECT_EQ(model.Cell(1, 4), "4");
   EXPECT_TRUE(model.IsChecked(0));
   EXPECT_FALSE(model.IsChecked(1));
 
@@ -102,39 +112,88 @@ TEST(DebugPanelsTest, MessagesAppendAndClear) {
   EXPECT_EQ(model.rowCount(), 0);
 }
 
-TEST(DebugPanelsTest, ResultsKeepATabPerRoutineAndMarkMissingCells) {
+TEST(DebugPanelsTest, MessagesKeepTheNewestAndSayHowManyWereDropped) {
+  TfrmDebugMessagesFrame panel;
+  const int kept = TfrmDebugMessagesFrame::kKeptMessages;
+  int routine = 0;
+  auto add = [&](int i) { panel.AddMessage({i, "Message", QString::number(i), &routine}); };
+  for (int i = 0; i < kept; ++i) add(i);
+  const TDebugTextTableModel& model = panel.Model();
+  EXPECT_EQ(model.rowCount(), kept);
+  EXPECT_EQ(model.Cell(0, 2), "0");
+  add(kept);
+  ASSERT_EQ(model.rowCount(), kept + 1);
+  EXPECT_EQ(model.Cell(0, 2), QStringLiteral("1 older message dropped; the newest %1 are kept.")
+                                  .arg(kept));
+  EXPECT_EQ(model.Cell(0, 0), "") << "the notice is of no line";
+  for (int i = kept + 1; i < kept + 3; ++i) add(i);
+  ASSERT_EQ(model.rowCount(), kept + 1);
+  EXPECT_EQ(model.Cell(0, 2), QStringLiteral("3 older messages dropped; the newest %1 are kept.")
+                                  .arg(kept));
+  EXPECT_EQ(model.Cell(1, 2), "3");
+  EXPECT_EQ(model.Cell(kept, 2), QString::number(kept + 2));
+
+  // Each row keeps its own routine and line after the shift.
+  QSignalSpy activated(&panel, &TfrmDebugMessagesFrame::MessageActivated);
+  panel.View()->doubleClicked(model.index(1, 2));
+  panel.View()->doubleClicked(model.index(0, 2));
+  ASSERT_EQ(activated.count(), 1);
+  EXPECT_EQ(activated[0][1].toInt(), 3);
+
+  panel.Clear();
+  add(1);
+  EXPECT_EQ(panel.DroppedMessages(), 0);
+  EXPECT_EQ(model.Cell(0, 2), "1");
+}
+
+TEST(DebugPanelsTest, ResultsShowEachSetWithItsColumnsAndOneOutRowLast) {
   TfrmDebugResultsFrame panel;
   int caller = 0, callee = 0;
-  TDebugResultSet set{{"id", "name"},
-                      {{TSqlValue::FromInt64(1), TSqlValue::FromText("a")},
-                       {TSqlValue::FromInt64(2), TSqlValue::Null()}}};
-  for (TResultRow& row : ResultRows(set)) panel.AddResultRow(&caller, "p_calc", std::move(row));
-  panel.AddResultRow(&caller, "p_calc", {{"total", "7"}});
+  panel.AddResultSet(&caller, "p_calc",
+                     ResultSetRows({{"id", "name"},
+                                    {{TSqlValue::FromInt64(1), TSqlValue::FromText("a")},
+                                     {TSqlValue::FromInt64(2), TSqlValue::Null()}}}));
   TDebugVariableList variables;
   variables.push_back(Variable("a", "INT", TSqlValue::FromInt64(1), TDebugVariableKind::In));
   variables.push_back(
       Variable("b", "VARCHAR(10)", TSqlValue::FromText("x"), TDebugVariableKind::Out));
   variables.push_back(Variable("c", "INT", TSqlValue::Null(), TDebugVariableKind::InOut));
+  // Each pause replaces the OUT row; a set that comes after it goes before it.
+  panel.RoutineSuspended(&caller, "p_calc", OutputParameterRow(variables));
+  panel.RoutineSuspended(&caller, "p_calc", OutputParameterRow(variables));
+  panel.AddResultSet(&caller, "p_calc",
+                     ResultSetRows({{"total", "count", "max"},
+                                    {{TSqlValue::FromInt64(7), TSqlValue::FromInt64(2),
+                                      TSqlValue::FromInt64(5)}}}));
   panel.RoutineFinished(&caller, "p_calc", OutputParameterRow(variables));
 
-  QAbstractItemModel* grid = panel.Grid()->model();
-  ASSERT_EQ(grid->rowCount(), 4);
-  ASSERT_EQ(grid->columnCount(), 5);
-  EXPECT_EQ(grid->headerData(2, Qt::Horizontal).toString(), "total");
-  EXPECT_EQ(grid->index(1, 1).data().toString(), "<null>");
-  EXPECT_EQ(grid->index(0, 2).data().toString(), "[undefined]");
-  EXPECT_EQ(grid->index(3, 3).data().toString(), "'x'");
-  EXPECT_EQ(grid->index(3, 4).data().toString(), "<null>");
-  EXPECT_EQ(panel.Results()[0].FinishedRow, 3);
+  auto rows = [&] {
+    QStringList lines;
+    QAbstractItemModel* grid = panel.Grid()->model();
+    for (int row = 0; row < grid->rowCount(); ++row) {
+      QStringList cells;
+      for (int column = 0; column < grid->columnCount(); ++column)
+        cells << grid->index(row, column).data().toString();
+      lines << cells.join('|');
+    }
+    return lines;
+  };
+  EXPECT_EQ(rows(), (QStringList{"Result 1|id|name|", "|1|a|", "|2|<null>|",
+                                 "Result 2|total|count|max", "|7|2|5",
+                                 "OUT values|b = 'x'|c = <null>|"}));
+  EXPECT_TRUE(panel.Grid()->model()->index(0, 1).data(Qt::FontRole).value<QFont>().bold());
+  EXPECT_FALSE(panel.Grid()->model()->index(1, 1).data(Qt::FontRole).value<QFont>().bold());
 
-  // A routine without OUT values adds no row; another routine gets its own tab.
+  // A set that fits the shown columns is appended; a routine without OUT values adds no row,
+  // another routine gets its own tab.
   panel.RoutineFinished(&callee, "f_twice", {});
   EXPECT_EQ(panel.Tabs()->count(), 1);
-  panel.AddResultRow(&callee, "f_twice", {{"x", "2"}});
+  panel.AddResultSet(&callee, "f_twice", ResultSetRows({{"x", "y"}, {}}));
+  panel.AddResultSet(&callee, "f_twice", ResultSetRows({{"x"}, {{TSqlValue::FromInt64(2)}}}));
   EXPECT_EQ(panel.Tabs()->count(), 2);
-  EXPECT_EQ(panel.Grid()->model()->rowCount(), 1);
+  EXPECT_EQ(rows(), (QStringList{"Result 1|x|y", "Result 2|x|", "|2|"}));
   panel.Tabs()->setCurrentIndex(0);
-  EXPECT_EQ(panel.Grid()->model()->rowCount(), 4);
+  EXPECT_EQ(panel.Grid()->model()->rowCount(), 6);
 
   panel.Clear();
   EXPECT_EQ(panel.Tabs()->count(), 0);
@@ -148,6 +207,12 @@ TEST(DebugPanelsTest, LastStatementShowsThePlanOnlyWhenThereIsOne) {
   panel.ShowStatement("SELECT 1", "ALL t");
   EXPECT_EQ(panel.Text(),
             "Statement:\n----------\nSELECT 1\n\nStatement Plan:\n---------------\nALL t");
+  // The plan's columns line up, however long a name or value.
+  panel.ShowStatement("SELECT 1", "id\tselect_type\ttable\n1\tSIMPLE\tcustomers\n");
+  EXPECT_TRUE(panel.Text().endsWith("---------------\n"
+                                    "id  select_type  table\n"
+                                    "1   SIMPLE       customers\n"))
+      << panel.Text().toStdString();
   panel.Clear();
   EXPECT_EQ(panel.Text(), "");
 }

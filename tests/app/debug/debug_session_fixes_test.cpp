@@ -157,8 +157,7 @@ TEST_F(DebugSessionFixesTest, AFunctionsReturnValueIsReportedAsTheServerComputes
   const TResultRow expected{{"credit_rating", shown}};
   bool in_results = false;
   for (const TProcedureResults& results : Results().Results())
-    if (results.RoutineName == "credit_rating" && !results.Rows.empty())
-      in_results = results.Rows.back() == expected;
+    if (results.RoutineName == "credit_rating") in_results = results.Outputs == expected;
   EXPECT_TRUE(in_results) << "the Results row of the finished function";
 }
 

@@ -129,11 +129,11 @@ class DebugSessionTest : public MainWindowDemoTest {
     QStringList lines;
     for (const TProcedureResults& results : Results().Results()) {
       if (results.RoutineName != "report_customers") continue;
-      for (const TResultRow& row : results.Rows) {
-        QStringList values;
-        for (const auto& [name, value] : row) values << value;
-        lines << values.join('\t');
-      }
+      for (const TResultSetRows& set : results.Sets)
+        for (const QStringList& row : set.Rows) lines << row.join('\t');
+      QStringList outputs;
+      for (const auto& [name, value] : results.Outputs) outputs << value;
+      if (!outputs.isEmpty()) lines << outputs.join('\t');
     }
     return lines;
   }

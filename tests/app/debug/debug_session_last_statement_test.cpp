@@ -50,7 +50,12 @@ TEST_F(DebugSessionLastStatementTest, DataStatementsShowTheirPlanAndACallShowsNo
   StartDebugging("place_order", {"1", "10"});
   StepUntilShown("SELECT credit_limit");
   // The plan's column names and the row of the table the statement reads.
-  EXPECT_TRUE(Shown().contains("\n\nStatement Plan:\n---------------\nid\tselect_type\ttable"))
+  EXPECT_TRUE(Shown().contains("\n\nStatement Plan:\n---------------\nid  select_type  table"))
+      << Shown().toStdString();
+  // The statement as written, its INTO clause and variables' names kept.
+  EXPECT_TRUE(Shown().startsWith(
+      "Statement:\n----------\nSELECT credit_limit INTO v_limit FROM customers WHERE id = "
+      "p_customer\n\n"))
       << Shown().toStdString();
   EXPECT_TRUE(Shown().contains("customers")) << Shown().toStdString();
 
@@ -61,7 +66,12 @@ TEST_F(DebugSessionLastStatementTest, DataStatementsShowTheirPlanAndACallShowsNo
 
   StepUntilShown("INSERT INTO orders");
   EXPECT_TRUE(Shown().contains("Statement Plan:\n---------------\n")) << Shown().toStdString();
-  EXPECT_TRUE(Shown().contains("\torders\t")) << Shown().toStdString();
+  EXPECT_TRUE(Shown().contains(" orders ")) << Shown().toStdString();
+
+  // A SET shows as written too.
+  Key(Qt::Key_F8);
+  EXPECT_TRUE(Shown().startsWith("Statement:\n----------\nSET p_order_id = LAST_INSERT_ID()\n"))
+      << Shown().toStdString();
 
   // The EXPLAIN after the INSERT leaves the routine its LAST_INSERT_ID().
   Key(Qt::Key_F9);
@@ -84,8 +94,9 @@ TEST_F(DebugSessionLastStatementTest, AStatementCallingAStoredFunctionIsNotExpla
   Key(Qt::Key_F9);
   ASSERT_TRUE(Finished());
   ASSERT_FALSE(Results().Results().empty());
-  ASSERT_FALSE(Results().Results()[0].Rows.empty());
-  EXPECT_EQ(Results().Results()[0].Rows[0].at(0).second.toStdString(), native);
+  ASSERT_FALSE(Results().Results()[0].Sets.empty());
+  ASSERT_FALSE(Results().Results()[0].Sets[0].Rows.empty());
+  EXPECT_EQ(Results().Results()[0].Sets[0].Rows[0].at(0).toStdString(), native);
 }
 
 }  // namespace

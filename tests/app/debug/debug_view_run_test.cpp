@@ -132,8 +132,7 @@ TEST_F(DebugViewRunTest, PanelsKeepWhatTheRunShowedAfterTheEngineIsGone) {
       "SELECT i AS step, i * i AS square FROM (SELECT 1 AS i UNION ALL "
       "SELECT 2 UNION ALL SELECT 3) AS steps";
   const TDebugStatementResult result = root->RunDataStatement(sql);
-  for (TResultRow& row : ResultRows(result.ResultSets.at(0)))
-    view.results->AddResultRow(root.get(), "p_sum", std::move(row));
+  view.results->AddResultSet(root.get(), "p_sum", ResultSetRows(result.ResultSets.at(0)));
   view.results->RoutineSuspended(root.get(), "p_sum", OutputParameterRow(root->Variables));
   view.last_statement->ShowStatement(sql, "");
   view.messages->AddMessage(DebugMessageRow(at, "Info", "Breakpoint reached (pass 3)"));
@@ -165,9 +164,11 @@ TEST_F(DebugViewRunTest, PanelsKeepWhatTheRunShowedAfterTheEngineIsGone) {
   EXPECT_EQ(view.breakpoints->Model().Cell(0, 0), "7");
   EXPECT_EQ(view.messages->Model().Cell(0, 0), "7");
   QAbstractItemModel* grid = view.results->Grid()->model();
-  ASSERT_EQ(grid->rowCount(), 4);
-  EXPECT_EQ(grid->index(2, 1).data().toString(), "9");
-  EXPECT_EQ(grid->index(3, 2).data().toString(), "3") << "the OUT row at the end";
+  ASSERT_EQ(grid->rowCount(), 5);
+  EXPECT_EQ(grid->index(0, 2).data().toString(), "square") << "the set's caption row";
+  EXPECT_EQ(grid->index(3, 2).data().toString(), "9");
+  EXPECT_EQ(grid->index(4, 0).data().toString(), "OUT values (paused)");
+  EXPECT_EQ(grid->index(4, 1).data().toString(), "total = 3") << "the OUT row at the end";
 }
 
 }  // namespace

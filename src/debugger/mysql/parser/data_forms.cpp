@@ -304,6 +304,7 @@ void TMySQLDataStatementForms::ParseSelect(TMySQLRoutineParser& parser,
       AddDebugStatement<TDebugSelectIntoDMLStatement>(parent, source, text, std::move(targets));
   statement.Expression = text;
   statement.IntoAt = into_at;
+  statement.WrittenText = parser.SourceBetween(start, end);
   SetStatementText(parser, statement, std::move(before));
 }
 
