@@ -36,9 +36,17 @@ bool IsKnownDifference(const std::string& fixture, const std::string& run,
 }
 
 class RoutineDiffSuiteTest : public RoutineDiffServerTest,
-                             public ::testing::WithParamInterface<std::tuple<std::string, bool>> {};
+                             public ::testing::WithParamInterface<std::tuple<std::string, bool>> {
+ protected:
+  // Each run of the fixture ends alike natively and through the debugger.
+  void ExpectEqualThroughTheDriver(const std::vector<std::string>& probes = {});
+};
 
 TEST_P(RoutineDiffSuiteTest, EqualThroughTheDriver) {
+  ExpectEqualThroughTheDriver();
+}
+
+void RoutineDiffSuiteTest::ExpectEqualThroughTheDriver(const std::vector<std::string>& probes) {
   const auto& [name, trace_into_all] = GetParam();
   const TRoutineFixture fixture = LoadRoutineFixture(name);
   ASSERT_FALSE(fixture.Runs.empty());
@@ -54,6 +62,7 @@ TEST_P(RoutineDiffSuiteTest, EqualThroughTheDriver) {
   for (const std::string& run : fixture.Runs) {
     TDiffOptions options = RunOptions(fixture.RoutineName, fixture.IsFunction, trace_into_all);
     options.SetupFile = setup_file;
+    options.Probes = probes;
     const auto arguments = SplitArguments(run);
     for (std::size_t i = 0; i < parameters.size(); ++i) {
       if (parameters[i].Kind == TDebugVariableKind::FunctionResult) continue;
@@ -77,6 +86,28 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RoutineDiffSuiteTest,
                            return std::get<0>(info.param) +
                                   (std::get<1>(info.param) ? "_TraceIntoAll" : "_StepOver");
                          });
+
+// Watches and Evaluate between every two statements change nothing the routine sees: a probe
+// that warns, one that fails, and ones that read what the routine reads.
+class RoutineDiffProbesTest : public RoutineDiffSuiteTest {};
+
+TEST_P(RoutineDiffProbesTest, EqualWithWatchesAndEvaluateBetweenSteps) {
+  ExpectEqualThroughTheDriver(
+      {"1/0", "no_such_column", "ROW_COUNT()", "FOUND_ROWS()", "CAST('1x' AS SIGNED)"});
+}
+
+const char* const kProbedFixtures[] = {"get_diagnostics",        "found_rows",
+                                       "diagnostics_area",       "diagnostics_statements",
+                                       "warnings_activate_handlers", "row_count_kinds"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, RoutineDiffProbesTest,
+    ::testing::Combine(::testing::ValuesIn(std::vector<std::string>(std::begin(kProbedFixtures),
+                                                                    std::end(kProbedFixtures))),
+                       ::testing::Bool()),
+    [](const auto& info) {
+      return std::get<0>(info.param) + (std::get<1>(info.param) ? "_TraceIntoAll" : "_StepOver");
+    });
 
 }  // namespace
 }  // namespace quelmo::test

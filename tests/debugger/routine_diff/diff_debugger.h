@@ -41,6 +41,9 @@ class IDiffDebugger {
   // side writes it (a function's errors name it). ROW_COUNT() at the routine's start is that of
   // the SET the driver sends last on both sides (0), and the diagnostics area is empty.
   virtual void Reset(const std::string& call_text) = 0;
+  // Expressions RunToEnd evaluates between every two steps in the current frame, as a watch
+  // and as the evaluate dialog do.
+  virtual void SetProbes(std::vector<std::string> expressions) = 0;
   // Runs until the routine ends, `max_steps` steps were taken, or Interrupt was called. Client
   // errors (a killed connection) leave as exceptions.
   virtual TDiffRunEnd RunToEnd(std::int64_t max_steps) = 0;

@@ -200,6 +200,8 @@ TDiffOptions ParseDiffCommandLine(const std::vector<std::string>& arguments) {
       const std::string mode = take_value();
       if (mode != "none" && mode != "all") throw EDiffUsageError("--trace-into takes none or all");
       options.TraceIntoAll = mode == "all";
+    } else if (option == "--probe") {
+      options.Probes.push_back(take_value());
     } else if (option == "--max-steps") {
       options.MaxSteps = ParseNumber<std::int64_t>(option, take_value());
     } else if (option == "--timeout") {
@@ -229,13 +231,14 @@ TDiffOptions ParseDiffCommandLine(const std::vector<std::string>& arguments) {
 const char* DiffUsageText() {
   return "usage: routine_diff --schema S (--procedure P | --function F) [--arg V]...\n"
          "                    [--setup FILE] [--tables all|T,...] [--trace-into none|all]\n"
-         "                    [--max-steps N] [--timeout SECONDS]\n"
+         "                    [--probe EXPR]... [--max-steps N] [--timeout SECONDS]\n"
          "       routine_diff --schema S --trigger T --statement SQL [--setup FILE] ...\n"
          "                    (the statement natively; the trigger stepped for each row it\n"
          "                    touches, then the row change)\n"
          "       routine_diff --parse-only --schema S [--routine R]   (routines and triggers)\n"
          "Arguments, one per parameter in declared order: null, num:1.50, str:text, hex:00ff,\n"
          "sql:EXPR, or out for an OUT parameter. The setup file runs in each side's transaction.\n"
+         "Each --probe is evaluated between every two steps, as a watch and by Evaluate.\n"
          "The server is QUELMO_TEST_MYSQL_HOST, _PORT,\n"
          "_USER and _PASSWORD.\n"
          "Exit: 0 equal, 1 different (with --parse-only: a parse error), 2 a limit reached,\n"

@@ -44,6 +44,9 @@ struct TDiffOptions {
   std::string SetupFile;
   std::vector<std::string> Tables;  // empty: all tables of the schema
   bool TraceIntoAll = false;
+  // --probe EXPR: evaluated between every two steps as a watch and as Evaluate are, which must
+  // change nothing the routine sees.
+  std::vector<std::string> Probes;
   std::int64_t MaxSteps = 1000000;
   double TimeoutSeconds = 60;
   bool ParseOnly = false;

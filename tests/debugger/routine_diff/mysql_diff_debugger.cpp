@@ -7,9 +7,11 @@
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_value_conversion.h"
+#include "debugger/call_stack.h"
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_procedure.h"
 #include "debugger/debug_routines.h"
+#include "debugger/debug_watch_values.h"
 #include "debugger/mysql/parser/parser_registration.h"
 #include "schema/mysql/mysql_identifier.h"
 
@@ -164,6 +166,7 @@ void TMySQLDiffDebugger::Reset(const std::string& call_text) {
 
 TDiffRunEnd TMySQLDiffDebugger::RunToEnd(std::int64_t max_steps) {
   if (argument_error_) return TDiffRunEnd::Finished;
+  if (!probes_.empty()) return RunProbing(max_steps);
   debugger_.StepLimit = max_steps > 0 ? static_cast<std::uint64_t>(max_steps) : 0;
   debugger_.Run(kRunToEnd);
   if (debugger_.IsFinished()) return TDiffRunEnd::Finished;
@@ -171,6 +174,27 @@ TDiffRunEnd TMySQLDiffDebugger::RunToEnd(std::int64_t max_steps) {
     return TDiffRunEnd::StepLimit;
   }
   return TDiffRunEnd::Interrupted;
+}
+
+TDiffRunEnd TMySQLDiffDebugger::RunProbing(std::int64_t max_steps) {
+  // One step per run, as the run would take it (tracing as set), the probes after each.
+  for (;;) {
+    debugger_.Probe([&] {
+      TCallStackItem* frame = debugger_.GetCurrentCallStackItem();
+      for (const std::string& probe : probes_) {
+        WatchValueText(RunningInstanceOf(frame), probe);
+        EvaluateInFrame(frame, probe);
+      }
+    });
+    const std::uint64_t taken = debugger_.StepsTaken();
+    if (max_steps > 0 && taken >= static_cast<std::uint64_t>(max_steps)) {
+      return TDiffRunEnd::StepLimit;
+    }
+    debugger_.StepLimit = taken + 1;
+    debugger_.Run(kRunToEnd);
+    if (debugger_.IsFinished()) return TDiffRunEnd::Finished;
+    if (debugger_.StepsTaken() < debugger_.StepLimit) return TDiffRunEnd::Interrupted;
+  }
 }
 
 void TMySQLDiffDebugger::Abort() {

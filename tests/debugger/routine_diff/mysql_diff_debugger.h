@@ -32,6 +32,9 @@ class TMySQLDiffDebugger : public IDiffDebugger {
   bool SetTraceIntoCalls(bool on) override;
   void SetStartArguments(const std::vector<std::string>& arguments) override;
   void Reset(const std::string& call_text) override;
+  void SetProbes(std::vector<std::string> expressions) override {
+    probes_ = std::move(expressions);
+  }
   TDiffRunEnd RunToEnd(std::int64_t max_steps) override;
   void Interrupt() override { debugger_.Interrupt(); }
   void Abort() override;
@@ -44,6 +47,8 @@ class TMySQLDiffDebugger : public IDiffDebugger {
   std::vector<TDiffCondition> Warnings() const override;
 
  private:
+  // RunToEnd with the probes evaluated between every two steps.
+  TDiffRunEnd RunProbing(std::int64_t max_steps);
   // The outermost running instance's parameters in declared order (a function's result last).
   std::vector<TDebugVariable*> Parameters() const;
   // The error of an argument the server's CALL would give, from the one the evaluating SELECT
@@ -59,6 +64,7 @@ class TMySQLDiffDebugger : public IDiffDebugger {
   std::string routine_;  // "FUNCTION schema.name" or "PROCEDURE schema.name"
   std::optional<TDiffError> argument_error_;
   std::vector<TDiffResultSet> result_sets_;
+  std::vector<std::string> probes_;
 };
 
 }  // namespace quelmo::test

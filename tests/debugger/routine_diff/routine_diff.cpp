@@ -458,6 +458,7 @@ TSideOutcome TRoutineDiffRun::RunDebugger() {
   if (!debugger->SetTraceIntoCalls(options_.TraceIntoAll)) {
     return refuse("Tracing into every call is not available in this debugger.");
   }
+  debugger->SetProbes(options_.Probes);
   const TCallArguments call = CallArguments(mysql::TMySQLLiteralWriter(client));
   for (const std::string& statement : call.Prelude) client.Query(statement);
   debugger->SetStartArguments(call.Expressions);
