@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTableView>
 
 #include "app/debug/debug_properties_dialogs.h"
 #include "app/debug/debug_single_procedure_frame.h"
