@@ -219,15 +219,20 @@ TResultsGrid ResultsGrid(const TProcedureResults& results) {
   TResultsGrid grid;
   for (std::size_t i = 0; i < results.Sets.size(); ++i)
     AppendResultSet(grid, results.Sets[i], int(i) + 1);
-  if (!results.Outputs.empty()) {
-    QStringList row{results.Finished ? QStringLiteral("OUT values")
-                                     : QStringLiteral("OUT values (paused)")};
-    for (const auto& [name, value] : results.Outputs) row.push_back(name + " = " + value);
+  if (QStringList row = OutputsGridRow(results); !row.isEmpty()) {
     grid.Columns = std::max(grid.Columns, int(row.size()));
     grid.Rows.push_back(std::move(row));
     grid.Captions.push_back(true);
   }
   return grid;
+}
+
+QStringList OutputsGridRow(const TProcedureResults& results) {
+  if (results.Outputs.empty()) return {};
+  QStringList row{results.Finished ? QStringLiteral("OUT values")
+                                   : QStringLiteral("OUT values (paused)")};
+  for (const auto& [name, value] : results.Outputs) row.push_back(name + " = " + value);
+  return row;
 }
 
 QString AlignedColumns(const QString& tab_separated) {

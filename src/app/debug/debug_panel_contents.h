@@ -157,6 +157,8 @@ struct TResultsGrid {
   std::vector<bool> Captions;  // per row
 };
 TResultsGrid ResultsGrid(const TProcedureResults& results);
+// The grid's labelled row of the OUT values; empty without any.
+QStringList OutputsGridRow(const TProcedureResults& results);
 // The grid rows of one set, numbered `number` from 1.
 void AppendResultSet(TResultsGrid& grid, const TResultSetRows& set, int number);
 

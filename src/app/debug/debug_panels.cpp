@@ -233,14 +233,17 @@ void TfrmDebugResultsFrame::AddResultSet(const void* routine, const QString& rou
   TProcedureResults& results = Find(routine, routine_name);
   results.Sets.push_back(std::move(set));
   const int index = int(&results - results_.data());
-  // The shown table grows by the set's rows; wider sets and a routine with an OUT row at the
-  // end rebuild it.
-  if (index == shown_ && model_ != nullptr && results.Outputs.empty() &&
+  // The shown table grows by the set's rows, before the OUT row; a wider set rebuilds it. (A
+  // loop's thousands of sets each cost their own rows only.)
+  if (index == shown_ && model_ != nullptr &&
       int(results.Sets.back().ColumnNames.size()) < model_->columnCount()) {
+    const QStringList outputs = OutputsGridRow(results);
+    if (!outputs.isEmpty()) model_->RemoveRow(model_->rowCount() - 1);
     TResultsGrid added;
     AppendResultSet(added, results.Sets.back(), int(results.Sets.size()));
     for (std::size_t i = 0; i < added.Rows.size(); ++i)
       model_->AppendRow(std::move(added.Rows[i]), added.Captions[i]);
+    if (!outputs.isEmpty()) model_->AppendRow(outputs, true);
     StartOnce(*scroll_);
     return;
   }

@@ -134,11 +134,13 @@ TEST(DebugPanelsTest, MessagesKeepTheNewestAndSayHowManyWereDropped) {
   EXPECT_EQ(model.Cell(kept, 2), QString::number(kept + 2));
 
   // Each row keeps its own routine and line after the shift.
-  QSignalSpy activated(&panel, &TfrmDebugMessagesFrame::MessageActivated);
-  panel.View()->doubleClicked(model.index(1, 2));
-  panel.View()->doubleClicked(model.index(0, 2));
-  ASSERT_EQ(activated.count(), 1);
-  EXPECT_EQ(activated[0][1].toInt(), 3);
+  std::vector<std::pair<const void*, int>> activated;
+  QObject::connect(&panel, &TfrmDebugMessagesFrame::MessageActivated,
+                   [&](const void* from, int line) { activated.emplace_back(from, line); });
+  emit panel.View()->doubleClicked(model.index(1, 2));
+  emit panel.View()->doubleClicked(model.index(0, 2));
+  ASSERT_EQ(activated.size(), 1u);
+  EXPECT_EQ(activated[0], std::make_pair(static_cast<const void*>(&routine), 3));
 
   panel.Clear();
   add(1);
@@ -183,6 +185,12 @@ TEST(DebugPanelsTest, ResultsShowEachSetWithItsColumnsAndOneOutRowLast) {
                                  "OUT values|b = 'x'|c = <null>|"}));
   EXPECT_TRUE(panel.Grid()->model()->index(0, 1).data(Qt::FontRole).value<QFont>().bold());
   EXPECT_FALSE(panel.Grid()->model()->index(1, 1).data(Qt::FontRole).value<QFont>().bold());
+  // A later set that fits goes in before the OUT row, which stays last.
+  QAbstractItemModel* before = panel.Grid()->model();
+  panel.AddResultSet(&caller, "p_calc", ResultSetRows({{"x"}, {{TSqlValue::FromInt64(2)}}}));
+  EXPECT_EQ(panel.Grid()->model(), before) << "appended, not rebuilt";
+  EXPECT_EQ(rows().mid(5), (QStringList{"Result 3|x||", "|2||", "OUT values|b = 'x'|c = <null>|"}));
+  EXPECT_TRUE(panel.Grid()->model()->index(7, 0).data(Qt::FontRole).value<QFont>().bold());
 
   // A set that fits the shown columns is appended; a routine without OUT values adds no row,
   // another routine gets its own tab.
@@ -193,7 +201,7 @@ TEST(DebugPanelsTest, ResultsShowEachSetWithItsColumnsAndOneOutRowLast) {
   EXPECT_EQ(panel.Tabs()->count(), 2);
   EXPECT_EQ(rows(), (QStringList{"Result 1|x|y", "Result 2|x|", "|2|"}));
   panel.Tabs()->setCurrentIndex(0);
-  EXPECT_EQ(panel.Grid()->model()->rowCount(), 6);
+  EXPECT_EQ(panel.Grid()->model()->rowCount(), 8);
 
   panel.Clear();
   EXPECT_EQ(panel.Tabs()->count(), 0);
