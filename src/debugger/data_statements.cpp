@@ -33,10 +33,13 @@ void StoreIntoTargets(TDebugProcedure& root, const std::vector<std::string>& tar
 }
 
 std::string WrittenStatementText(const TDebugStatement& statement) {
-  if (const auto* select = dynamic_cast<const TDebugSelectIntoDMLStatement*>(&statement);
-      select != nullptr && !select->WrittenText.empty())
-    return select->WrittenText;
-  return std::string(TrimBlanks(statement.Text));
+  const std::string* written = nullptr;
+  if (const auto* select = dynamic_cast<const TDebugSelectIntoDMLStatement*>(&statement))
+    written = &select->WrittenText;
+  else if (const auto* call = dynamic_cast<const TDebugFunctionCallStatement*>(&statement))
+    written = &call->WrittenText;
+  return std::string(
+      TrimBlanks(written != nullptr && !written->empty() ? *written : statement.Text));
 }
 
 std::string TDebugDMLStatement::PrepareSql() {

@@ -41,6 +41,8 @@ class TDebugFunctionCallStatement : public TDebugProceduralStatement {
   void Execute() override;
 
   bool Traceable = false;
+  // The whole SET as written (Text is the value it evaluates); empty when not known.
+  std::string WrittenText;
 };
 
 }  // namespace quelmo

@@ -68,13 +68,12 @@ TEST_F(DebugSessionLastStatementTest, DataStatementsShowTheirPlanAndACallShowsNo
   EXPECT_TRUE(Shown().contains("Statement Plan:\n---------------\n")) << Shown().toStdString();
   EXPECT_TRUE(Shown().contains(" orders ")) << Shown().toStdString();
 
-  // A SET shows as written too.
+  // A SET shows as written too; it is the routine's last statement.
   Key(Qt::Key_F8);
   EXPECT_TRUE(Shown().startsWith("Statement:\n----------\nSET p_order_id = LAST_INSERT_ID()\n"))
       << Shown().toStdString();
 
   // The EXPLAIN after the INSERT leaves the routine its LAST_INSERT_ID().
-  Key(Qt::Key_F9);
   ASSERT_TRUE(Finished());
   const std::string last_id = AsAdministrator(
       "SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED; SELECT MAX(id) FROM orders;");

@@ -104,7 +104,9 @@ void TMySQLRoutineParser::ParseSet(TDebugMultiStatement& parent) {
     TDebugVariable* target = FindTarget(assignment.Target, parent);
     TDebugSingleStatement* statement = nullptr;
     if (target != nullptr && IsOneCall(assignment.Value)) {
-      statement = &AddFunctionCall(parent, source, *target, assignment.Value);
+      TDebugFunctionCallStatement& call = AddFunctionCall(parent, source, *target, assignment.Value);
+      call.WrittenText = text;
+      statement = &call;
     } else {
       auto& set =
           AddDebugStatement<TDebugAssignmentStatement>(parent, source, assignment.Value.Text, text);
