@@ -481,7 +481,9 @@ void TDebugSession::LoadFrame(TfrmDebugSingleProcedureFrame& frame, TDebugProced
     if (!running_) debugger_->SetBreakpointEnabled(breakpoint, enabled);
   };
   frame.OnAddWatch = [this](const QString& text) { AddWatch(text); };
-  frame.OnAddVariable = [this, target = &frame](const QString& text) { AddVariable(*target, text); };
+  frame.OnAddVariable = [this, target = &frame](const QString& text) {
+    AddVariable(*target, text);
+  };
   frame.OnBreakpointProperties = [this](TBreakPointInfo* breakpoint) {
     EditBreakpointProperties(breakpoint);
   };

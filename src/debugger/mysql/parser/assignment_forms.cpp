@@ -104,7 +104,8 @@ void TMySQLRoutineParser::ParseSet(TDebugMultiStatement& parent) {
     TDebugVariable* target = FindTarget(assignment.Target, parent);
     TDebugSingleStatement* statement = nullptr;
     if (target != nullptr && IsOneCall(assignment.Value)) {
-      TDebugFunctionCallStatement& call = AddFunctionCall(parent, source, *target, assignment.Value);
+      TDebugFunctionCallStatement& call =
+          AddFunctionCall(parent, source, *target, assignment.Value);
       call.WrittenText = text;
       statement = &call;
     } else {
