@@ -53,7 +53,7 @@ TEST(DebugVariableTest, CloneKeepsTheDeclaredTypeAndKindButNotTheAnalysis) {
   EXPECT_EQ(clone->Length, 3);
   EXPECT_EQ(clone->CharacterSet, "latin1");
   EXPECT_EQ(clone->UseCount, 0);
-  EXPECT_FALSE(clone->IsRowVariable);
+  EXPECT_TRUE(clone->IsRowVariable) << "a trigger's OLD and NEW stay its row in a frame's copy";
 }
 
 TEST(DebugVariableTest, DeclaredTypesKeepWhatStoresNeed) {
