@@ -225,6 +225,9 @@ TDiffOptions ParseDiffCommandLine(const std::vector<std::string>& arguments) {
   if (options.IsTrigger && !options.Arguments.empty()) {
     throw EDiffUsageError("a trigger takes no --arg: its rows come from the statement");
   }
+  if (options.IsTrigger && !options.Probes.empty()) {
+    throw EDiffUsageError("--probe is taken with a procedure or function only");
+  }
   return options;
 }
 

@@ -37,6 +37,8 @@ class TTriggerDiffDebugger : public IDiffDebugger {
   bool SetTraceIntoCalls(bool on) override;
   // A trigger takes no arguments.
   void SetStartArguments(const std::vector<std::string>&) override {}
+  // The command line refuses probes with a trigger.
+  void SetProbes(std::vector<std::string>) override {}
   // In the open transaction: reads the statement's rows and shadows the table. Raises
   // ECannotFollow.
   void Reset(const std::string& call_text) override;
