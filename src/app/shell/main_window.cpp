@@ -33,7 +33,7 @@
 #include "app/debug/debugger_actions.h"
 #include "app/dialogs/find_text_bar.h"
 #include "app/dialogs/login_dialog.h"
-#include "app/dialogs/register_database_form.h"
+#include "app/dialogs/register_database.h"
 #include "app/dialogs/wait_dialog.h"
 #include "app/editor/syntax_memo_find.h"
 #include "app/shell/about_box.h"

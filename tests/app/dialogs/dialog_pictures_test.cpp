@@ -6,10 +6,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSpinBox>
 #include <QTest>
 
 #include "app/dialogs/login_dialog.h"
 #include "app/dialogs/message_window.h"
+#include "app/dialogs/register_database.h"
 #include "app/dialogs/select_objects.h"
 #include "app/dialogs/text_find_dialog.h"
 #include "app/dialogs/wait_dialog.h"
@@ -67,6 +69,17 @@ TEST_F(DialogPictures, EachDialogShowsFilled) {
   ASSERT_NE(TfrmWaitAMoment::Current(), nullptr);
   Picture(*TfrmWaitAMoment::Current(), "wait");
   HideWaitDialog();
+
+  TfrmRegisterDatabase wizard(nullptr);
+  Picture(wizard, "register-welcome");
+  wizard.next();
+  wizard.AliasEdit()->setText("Shop on the test server");
+  wizard.HostEdit()->setText("db.example.test");
+  wizard.PortEdit()->setValue(3307);
+  wizard.DatabaseCombo()->setEditText("shop");
+  wizard.UserEdit()->setText("debugger");
+  wizard.PasswordEdit()->setText("secret");
+  Picture(wizard, "register-database");
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ TEST_F(MainWindowTest, EveryHelpContextTheProgramOpensHasAPage) {
     int context;
     const char* heading;
   };
-  for (const Page& page : {Page{0, "Quelmo help"}, Page{20, "Quelmo"}}) {
+  for (const Page& page :
+       {Page{0, "Quelmo help"}, Page{20, "Quelmo"}, Page{200, "Register Database"}}) {
     SCOPED_TRACE(page.context);
     ASSERT_TRUE(ShowHelp(page.context));
     EXPECT_TRUE(TkxHelp::Instance()->HelpWindow()->toPlainText().startsWith(page.heading));

@@ -7,17 +7,20 @@
 #include <QCheckBox>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolTip>
+#include <memory>
 #include <stdexcept>
 
 #include "app/debug/debugger_actions.h"
-#include "app/dialogs/register_database_form.h"
+#include "app/dialogs/register_database.h"
 #include "app/shell/welcome_frame.h"
 #include "db/mysql/test_server.h"
 #include "foundation/file_io.h"
@@ -31,26 +34,47 @@ namespace {
 using app_test::MainWindowTest;
 using app_test::ModalAnswerer;
 
-// Fills in the next register form with the private server's account and confirms it.
+// Fills in the next register wizard with the private server's account, tests the connection,
+// answers its note and finishes; then the question that follows is answered with Yes.
 class RegisterFormFiller : public QObject {
  public:
   RegisterFormFiller(QString alias, const test::TestServer& server) {
     connect(&timer_, &QTimer::timeout, this, [this, alias, &server] {
-      auto* form = qobject_cast<TfrmRegisterDatabase*>(QApplication::activeModalWidget());
-      if (!form || !form->isVisible()) return;
-      timer_.stop();
-      form->AliasEdit()->setText(alias);
-      form->HostEdit()->setText("127.0.0.1");
-      form->PortEdit()->setValue(int(server.port));
-      form->UserEdit()->setText(QString::fromStdString(server.user));
-      form->PasswordEdit()->setText(QString::fromStdString(server.password));
-      form->accept();
+      QWidget* modal = QApplication::activeModalWidget();
+      auto* form = qobject_cast<TfrmRegisterDatabase*>(modal);
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      if (step_ == 0 && form && form->isVisible()) {
+        form->next();
+        form->AliasEdit()->setText(alias);
+        form->HostEdit()->setText("127.0.0.1");
+        form->PortEdit()->setValue(int(server.port));
+        form->UserEdit()->setText(QString::fromStdString(server.user));
+        form->PasswordEdit()->setText(QString::fromStdString(server.password));
+        form->TestConnection();
+        step_ = 1;
+      } else if (step_ == 1 && box && box->isVisible()) {
+        test_note_ = box->text();
+        box->button(QMessageBox::Ok)->click();
+        step_ = 2;
+      } else if (step_ == 2 && form && !form->Busy()) {
+        timer_.stop();
+        after_ =
+            std::make_unique<ModalAnswerer>(ModalAnswerer::Action::kClick, QMessageBox::Yes, false);
+        form->button(QWizard::FinishButton)->click();
+      }
     });
     timer_.start(5);
   }
 
+  const QString& test_note() const { return test_note_; }
+  // The question after Finish.
+  QString after_text() const { return after_ ? after_->seen().text : QString(); }
+
  private:
   QTimer timer_;
+  int step_ = 0;
+  QString test_note_;
+  std::unique_ptr<ModalAnswerer> after_;
 };
 
 QString Text(const QModelIndex& index) {
@@ -83,9 +107,9 @@ TEST_F(MainWindowTreeTest, ARegisteredDatabaseConnectsWithItsRoutinesAndDisconne
   QSignalSpy settled(&Window(), &TfrmMain::ConnectSettled);
   {
     RegisterFormFiller fill("Private server", server);
-    ModalAnswerer connect_now(ModalAnswerer::Action::kClick, QMessageBox::Yes, false);
     Window().Actions().Get("aDBRegister")->trigger();
-    EXPECT_EQ(connect_now.seen().text, "Do you want to connect to the newly registered database?");
+    EXPECT_EQ(fill.test_note(), "Connection test succeeded!");
+    EXPECT_EQ(fill.after_text(), "Do you want to connect to the newly registered database?");
   }
   ASSERT_TRUE(settled.count() > 0 || settled.wait(20000));
   TDBRegistrationManager& manager = TDBRegistrationManager::Instance();
