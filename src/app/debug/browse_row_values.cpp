@@ -7,8 +7,13 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
+#include "app/base/gui_call_queue.h"
 #include "app/debug/value_rows_model.h"
+#include "app/dialogs/database_probe.h"
 #include "db/connection.h"
 #include "db/connectivity_factory.h"
 #include "db/cursor.h"
@@ -25,6 +30,17 @@ QString ShownCell(const TSqlValue& value) {
 }
 
 }  // namespace
+
+struct TfrmDebugBrowseForRowValues::TWork {
+  std::unique_ptr<TXNR_Connection> copy;
+  std::mutex mutex;
+  std::condition_variable wake;
+  int pages_wanted = 1;
+  bool stopping = false;
+  bool connected = false;          // the copy's Connect returned
+  TGuiCallQueue* calls = nullptr;  // the window's; null once the window stopped the work
+  std::atomic<unsigned long> copy_id{0};
+};
 
 void TBrowsedRowsModel::SetNames(std::vector<std::string> names) {
   beginResetModel();
@@ -81,13 +97,15 @@ TfrmDebugBrowseForRowValues::TfrmDebugBrowseForRowValues(QWidget* owner,
       rows_(new TBrowsedRowsModel(this)),
       grid_(new QTableView(this)),
       notice_(new QLabel(QStringLiteral("Reading the rows..."), this)),
-      copy_(XNR_CloneConnection(connection, false)) {
+      work_(std::make_shared<TWork>()) {
+  work_->copy = XNR_CloneConnection(connection, false);
+  work_->calls = new TGuiCallQueue(this);
   setObjectName(QStringLiteral("frmDebugBrowseForRowValues"));
   setWindowTitle(QStringLiteral("Browse For Row Values"));
   setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
   // The copy reports to no one: its events would reach the registration from the worker.
-  copy_->SetOwner(nullptr);
+  work_->copy->SetOwner(nullptr);
   grid_->setObjectName(QStringLiteral("grdRows"));
   grid_->setModel(rows_);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -108,14 +126,14 @@ TfrmDebugBrowseForRowValues::TfrmDebugBrowseForRowValues(QWidget* owner,
   layout->addWidget(grid_, 1);
   layout->addWidget(buttons);
   resize(693, 445);
-  rows_->RequestPage = [this] {
+  rows_->RequestPage = [work = work_] {
     {
-      const std::lock_guard lock(mutex_);
-      ++pages_wanted_;
+      const std::lock_guard lock(work->mutex);
+      ++work->pages_wanted;
     }
-    wake_.notify_all();
+    work->wake.notify_all();
   };
-  worker_ = std::thread(&TfrmDebugBrowseForRowValues::Work, this, std::move(sql));
+  worker_ = std::thread(&TfrmDebugBrowseForRowValues::Work, work_, std::move(sql), this);
 }
 
 TfrmDebugBrowseForRowValues::~TfrmDebugBrowseForRowValues() {
@@ -123,49 +141,67 @@ TfrmDebugBrowseForRowValues::~TfrmDebugBrowseForRowValues() {
 }
 
 void TfrmDebugBrowseForRowValues::Stop() {
+  bool connected = false;
   {
-    const std::lock_guard lock(mutex_);
-    if (stopping_ && !worker_.joinable()) return;
-    stopping_ = true;
+    const std::lock_guard lock(work_->mutex);
+    if (work_->stopping && !worker_.joinable()) return;
+    work_->stopping = true;
+    work_->calls = nullptr;  // nothing more reaches the window
+    connected = work_->connected;
   }
-  wake_.notify_all();
+  work_->wake.notify_all();
+  if (!connected) {
+    // Still connecting: nothing can cut a connect short. The worker ends when it returns and
+    // frees the copy; the window does not wait for it.
+    if (worker_.joinable()) KeepWorkerUntilShutdown(std::move(worker_));
+    return;
+  }
   // A statement still waiting (for a lock another session holds) is killed, so the server
   // session ends now rather than when the lock is let go; the cut link ends the rest.
   try {
-    if (auto* mysql_copy = dynamic_cast<TXNR_MySQLConnection*>(copy_.get()))
+    if (auto* mysql_copy = dynamic_cast<TXNR_MySQLConnection*>(work_->copy.get()))
       mysql::CancelRunningStatement(mysql_copy->Client());
   } catch (const std::exception&) {
     // The link is cut below anyway.
   }
   try {
-    copy_->AbortConnection();
+    work_->copy->AbortConnection();
   } catch (const std::exception&) {
     // A product that cannot cut its link: the worker ends with its statement.
   }
   if (worker_.joinable()) worker_.join();
 }
 
-void TfrmDebugBrowseForRowValues::Work(std::string sql) {
-  // Posted to the window on the GUI thread; dropped once the window is gone.
-  auto post = [this](auto call) {
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+void TfrmDebugBrowseForRowValues::Work(std::shared_ptr<TWork> work, std::string sql,
+                                       TfrmDebugBrowseForRowValues* window) {
+  // Runs on the window's thread while the window is there (its queue goes with it); dropped
+  // once the window has stopped the work.
+  auto post = [&work](std::function<void()> call) {
+    const std::lock_guard lock(work->mutex);
+    if (work->calls) work->calls->Post(std::move(call));
   };
+  TXNR_Connection& copy = *work->copy;
   try {
-    copy_->Connect();
-    std::unique_ptr<TXNR_Statement> begin = XNR_CreateStatement(*copy_);
+    copy.Connect();
+    {
+      const std::lock_guard lock(work->mutex);
+      work->connected = true;
+      if (work->stopping) return;
+    }
+    std::unique_ptr<TXNR_Statement> begin = XNR_CreateStatement(copy);
     // One snapshot for every page, and nothing this browse could write.
     begin->SetSQLText("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY");
     begin->Execute();
-    std::unique_ptr<TXNR_Cursor> cursor = XNR_CreateCursor(*copy_);
+    std::unique_ptr<TXNR_Cursor> cursor = XNR_CreateCursor(copy);
     cursor->SetSQLText("SELECT CONNECTION_ID()");
     cursor->Open();
-    copy_id_ = static_cast<unsigned long>(cursor->FieldAsInt64(0));
+    work->copy_id = static_cast<unsigned long>(cursor->FieldAsInt64(0));
     cursor->Close();
     for (int page = 0;; ++page) {
       {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return stopping_ || pages_wanted_ > page; });
-        if (stopping_) return;
+        std::unique_lock lock(work->mutex);
+        work->wake.wait(lock, [&] { return work->stopping || work->pages_wanted > page; });
+        if (work->stopping) return;
       }
       cursor->SetSQLText(sql + " LIMIT " + std::to_string(kPageRows + 1) + " OFFSET " +
                          std::to_string(static_cast<long long>(page) * kPageRows));
@@ -180,24 +216,19 @@ void TfrmDebugBrowseForRowValues::Work(std::string sql) {
       }
       const bool last = cursor->GetEof();
       cursor->Close();
-      post([this, page, names = std::move(names), rows = std::move(rows), last]() mutable {
+      auto page_rows = std::make_shared<std::vector<std::vector<TSqlValue>>>(std::move(rows));
+      post([window, page, names = std::move(names), page_rows, last]() mutable {
         if (page == 0) {
-          rows_->SetNames(std::move(names));
-          notice_->hide();
+          window->rows_->SetNames(std::move(names));
+          window->notice_->hide();
         }
-        rows_->AddPage(std::move(rows), last);
-        if (page == 0) grid_->resizeColumnsToContents();
+        window->rows_->AddPage(std::move(*page_rows), last);
+        if (page == 0) window->grid_->resizeColumnsToContents();
       });
       if (last) return;
     }
   } catch (const std::exception& error) {
-    bool stopping = false;
-    {
-      const std::lock_guard lock(mutex_);
-      stopping = stopping_;
-    }
-    if (stopping) return;
-    post([this, text = QString::fromStdString(error.what())] { Failed(text); });
+    post([window, text = QString::fromStdString(error.what())] { window->Failed(text); });
   }
 }
 
@@ -207,7 +238,7 @@ void TfrmDebugBrowseForRowValues::Failed(const QString& text) {
 }
 
 unsigned long TfrmDebugBrowseForRowValues::CopyConnectionId() const {
-  return copy_id_.load();
+  return work_->copy_id.load();
 }
 
 QString TfrmDebugBrowseForRowValues::Notice() const {

@@ -3,12 +3,12 @@
 // by a worker: the window opens at once with a busy notice, and Cancel cuts the copy off (a
 // table locked by another session cannot hold the window). Rows are read a page at a time as
 // the grid scrolls, inside one read-only transaction of the copy, so memory stays bounded.
+// Closed while the copy still connects (a server that does not answer holds a connect for its
+// timeout), the window goes at once and the worker ends on its own, joined at shutdown.
 #pragma once
 
 #include <QAbstractTableModel>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,19 +83,16 @@ class TfrmDebugBrowseForRowValues : public TfrmQuelmoForm {
   static constexpr int kPageRows = 500;
 
  private:
-  void Work(std::string sql);
+  struct TWork;
+  static void Work(std::shared_ptr<TWork> work, std::string sql,
+                   TfrmDebugBrowseForRowValues* window);
   void Stop();
   void Failed(const QString& text);
 
   TBrowsedRowsModel* rows_;
   QTableView* grid_;
   QLabel* notice_;
-  std::unique_ptr<TXNR_Connection> copy_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  int pages_wanted_ = 1;
-  bool stopping_ = false;
-  std::atomic<unsigned long> copy_id_{0};
+  std::shared_ptr<TWork> work_;  // shared with the worker
   std::thread worker_;
 };
 

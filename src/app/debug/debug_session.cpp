@@ -407,25 +407,44 @@ void TDebugSession::TakeParameterValues(IXNR_SchemaObject* object) {
 void TDebugSession::TakeTriggerValues(IXNR_Trigger* trigger) {
   TfrmDebugStartTrigger dialog(&window_);
   dialog.LoadTrigger(trigger);
-  // Cancel: the rows stay NULL and the start goes on.
-  if (!ShowInputDialog(dialog)) return;
-  const int operation = dialog.Operation();
-  std::vector<TStartValue> values;
-  // The engine names a row's variables by the trigger's row references and the plain column.
-  auto take = [&](const std::vector<TValueRow>& rows, const std::string& reference) {
-    for (const TValueRow& row : rows) {
-      const std::string name = reference + "." + row.Name;
-      TDebugVariable* variable = debugger_->StartCallStackItem->FindVariable(
-          name, KindBit(TDebugVariableKind::Local) | KindBit(TDebugVariableKind::In) |
-                    KindBit(TDebugVariableKind::Out) | KindBit(TDebugVariableKind::InOut));
-      if (variable == nullptr)
-        throw EAssertionFailed("Assertion failure: the trigger has no variable \"" + name + "\".");
-      values.push_back({variable, row.Value, row.IsNull, row.Taken});
+  // Cancel at first: the rows stay NULL and the start goes on. A value the server refuses keeps
+  // the dialog with every value as given; Cancel then gives up the start with the server's error.
+  std::exception_ptr refusal;
+  while (ShowInputDialog(dialog)) {
+    const int operation = dialog.Operation();
+    std::vector<TStartValue> values;
+    std::vector<std::pair<TValueRowsModel*, int>> rows;
+    // The engine names a row's variables by the trigger's row references and the plain column.
+    auto take = [&](TValueRowsModel* grid, const std::vector<TValueRow>& grid_rows,
+                    const std::string& reference) {
+      for (std::size_t i = 0; i < grid_rows.size(); ++i) {
+        const TValueRow& row = grid_rows[i];
+        const std::string name = reference + "." + row.Name;
+        TDebugVariable* variable = debugger_->StartCallStackItem->FindVariable(
+            name, KindBit(TDebugVariableKind::Local) | KindBit(TDebugVariableKind::In) |
+                      KindBit(TDebugVariableKind::Out) | KindBit(TDebugVariableKind::InOut));
+        if (variable == nullptr)
+          throw EAssertionFailed("Assertion failure: the trigger has no variable \"" + name +
+                                 "\".");
+        values.push_back({variable, row.Value, row.IsNull, row.Taken});
+        rows.emplace_back(grid, static_cast<int>(i));
+      }
+    };
+    if (operation != kTriggerOperationDelete)
+      take(dialog.NewGrid, dialog.NewValues(), trigger->GetNewRef());
+    if (operation != kTriggerOperationInsert)
+      take(dialog.OldGrid, dialog.OldValues(), trigger->GetOldRef());
+    int refused = -1;
+    try {
+      StoreStartValues(values, &refused);
+      return;
+    } catch (const std::exception&) {
+      refusal = std::current_exception();
+      if (refused < 0 || IsLostConnection(refusal)) throw;
+      dialog.ShowRefusal(rows[refused].first, rows[refused].second, ErrorText(refusal));
     }
-  };
-  if (operation != kTriggerOperationDelete) take(dialog.NewValues(), trigger->GetNewRef());
-  if (operation != kTriggerOperationInsert) take(dialog.OldValues(), trigger->GetOldRef());
-  StoreStartValues(values);
+  }
+  if (refusal) std::rethrow_exception(refusal);
 }
 
 void TDebugSession::StoreStartValues(const std::vector<TStartValue>& values, int* refused) {

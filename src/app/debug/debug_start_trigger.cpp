@@ -5,15 +5,16 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/base/application_images.h"
 #include "app/debug/value_rows_view.h"
+#include "schema/interface_list.h"
 #include "schema/order_by_clause.h"
 #include "schema/schema_container_interfaces.h"
-#include "schema/interface_list.h"
 #include "schema/schema_relation_interfaces.h"
 #include "schema/schema_routine_interfaces.h"
 
@@ -99,12 +100,34 @@ TfrmDebugStartTrigger::TfrmDebugStartTrigger(QWidget* owner)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(choices);
   layout->addWidget(splitter, 1);
+  refusal_ = new QLabel(this);
+  refusal_->setObjectName(QStringLiteral("lblRefusal"));
+  refusal_->setWordWrap(true);
+  refusal_->setStyleSheet(QStringLiteral("color: #b00000"));
+  refusal_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  refusal_->hide();
+  layout->addWidget(refusal_);
   layout->addWidget(buttons);
   resize(554, 430);
   connect(cbFireOperation, &QComboBox::currentIndexChanged, this,
           &TfrmDebugStartTrigger::OperationChanged);
   connect(btnCopyToOld, &QToolButton::clicked, this, [this] { CopyValues(*NewGrid, *OldGrid); });
   connect(btnCopyToNew, &QToolButton::clicked, this, [this] { CopyValues(*OldGrid, *NewGrid); });
+}
+
+void TfrmDebugStartTrigger::ShowRefusal(TValueRowsModel* grid, int row, const QString& error) {
+  for (TValueRowsModel* each : {OldGrid, NewGrid})
+    each->MarkRefused(each == grid ? row : -1, error);
+  refusal_->setText(error);
+  refusal_->setVisible(row >= 0);
+  if (row < 0) return;
+  TValueRowsView* view = grid == OldGrid ? OldView : NewView;
+  view->setCurrentIndex(grid->index(row, TValueRowsModel::kValueColumn));
+  view->setFocus();
+}
+
+QString TfrmDebugStartTrigger::RefusalText() const {
+  return refusal_->isHidden() ? QString() : refusal_->text();
 }
 
 bool TfrmDebugStartTrigger::Execute(IXNR_Trigger* trigger, int& operation) {

@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QToolButton;
 
 namespace quelmo {
@@ -37,6 +38,11 @@ class TfrmDebugStartTrigger : public TfrmQuelmoForm {
   // (no NEW row for a computed column), every row NULL.
   void LoadTrigger(IXNR_Trigger* trigger);
   int Operation() const;
+  // A value the server refused: its row in `grid` marked and current, the error shown above
+  // the buttons; a row below 0 hides the error.
+  void ShowRefusal(TValueRowsModel* grid, int row, const QString& error);
+  // The error shown, empty when none is.
+  QString RefusalText() const;
 
   std::vector<TValueRow> OldValues() const { return RowsOf(*OldGrid); }
   std::vector<TValueRow> NewValues() const { return RowsOf(*NewGrid); }
@@ -81,6 +87,7 @@ class TfrmDebugStartTrigger : public TfrmQuelmoForm {
   IXNR_Trigger* trigger_ = nullptr;
   QGroupBox* old_box_;
   QGroupBox* new_box_;
+  QLabel* refusal_;
 };
 
 }  // namespace quelmo

@@ -155,6 +155,10 @@ void TDatabaseProbe::Start(std::function<void()> work, TDone done) {
   TkxSingleton::GetInstance<TDatabaseProbeThreads>()->Add(std::move(worker));
 }
 
+void KeepWorkerUntilShutdown(std::thread worker) {
+  TkxSingleton::GetInstance<TDatabaseProbeThreads>()->Add(std::move(worker));
+}
+
 void JoinDatabaseProbes() {
   if (auto* threads = TkxSingleton::FindInstance<TDatabaseProbeThreads>()) threads->JoinAll();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QObject;
@@ -54,6 +55,10 @@ class TDatabaseProbe {
   std::shared_ptr<TMailbox> mailbox_;
   bool busy_ = false;
 };
+
+// Keeps a worker that no window waits for (one still connecting when its window closed) until
+// JoinDatabaseProbes.
+void KeepWorkerUntilShutdown(std::thread worker);
 
 // Waits for every probe worker still running (a dropped one may wait for a silent server's
 // connect timeout). The program's shutdown step runs it; so do tests that drop a probe.

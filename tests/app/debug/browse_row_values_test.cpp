@@ -2,17 +2,25 @@
 // on a copy of the connection (nothing reaches the debugging connection, no copy stays), a
 // taken row reaches the trigger as a native UPDATE of that row brings it, and a table another
 // session has locked neither holds the window nor outlives Cancel.
+#include "app/debug/browse_row_values.h"
+
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
-#include "app/debug/browse_row_values.h"
 #include "app/debug/debug_start_trigger.h"
 #include "app/debug/value_rows_model.h"
+#include "app/dialogs/database_probe.h"
+#include "db/connection.h"
+#include "db/connectivity_factory.h"
+#include "db/mysql/test_server.h"
 #include "debug_session_fixture.h"
+#include "freezable_proxy.h"
 #include "lock_holder.h"
+#include "support/load_bounds.h"
 
 namespace quelmo {
 namespace {
@@ -169,6 +177,39 @@ TEST_F(BrowseRowValuesTest, ALockedTableNeitherHoldsTheWindowNorOutlivesCancel) 
   ASSERT_NE(copy, 0u);
   EXPECT_TRUE(QTest::qWaitFor([&] { return Sessions(copy) == 0; }, kLongWaitMs))
       << "the copy is gone from the process list while the lock is still held";
+}
+
+// A server that takes the copy's connection and never answers holds its connect for the
+// client's timeout (15 s): Cancel closes the window at once all the same.
+TEST_F(BrowseRowValuesTest, CancelWhileTheCopyStillConnectsClosesAtOnce) {
+  QUELMO_REQUIRE_TEST_SERVER(server);
+  auto proxy = std::make_unique<app_test::TFreezableProxy>(server.port);
+  proxy->Freeze();
+  std::unique_ptr<TXNR_Connection> source = XNR_CreateConnection(ctMySQL);
+  source->SetServer("127.0.0.1");
+  source->SetUserName(server.user);
+  source->SetPassword(server.password);
+  source->Params().SetValue("PORT", std::to_string(proxy->Port()));
+  auto browser =
+      std::make_unique<TfrmDebugBrowseForRowValues>(nullptr, *source, "SELECT * FROM row_kinds");
+  browser->show();
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(10);
+  QTest::qWait(200);
+  EXPECT_GT(ticks, 0) << "the GUI thread goes on meanwhile";
+  EXPECT_EQ(browser->CopyConnectionId(), 0u);
+  EXPECT_FALSE(browser->Notice().isEmpty());
+  QElapsedTimer closing;
+  closing.start();
+  browser->reject();
+  browser.reset();
+  EXPECT_LT(closing.elapsed(), test::LoadedBound(std::chrono::seconds(1)).count())
+      << "waited for the connect";
+  // The server goes: the connect fails and the worker ends on its own.
+  proxy.reset();
+  JoinDatabaseProbes();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "app/debug/debug_single_procedure_frame.h"
 #include "app/debug/debug_start_trigger.h"
+#include "app/debug/value_rows_model.h"
 #include "db/cursor.h"
 #include "debug_session_fixture.h"
 
@@ -174,6 +175,52 @@ TEST_F(DebugTriggerSessionTest, AnUpdateTriggerGetsTheOldAndTheNewRow) {
             Natively("INSERT INTO big_values VALUES (1, 7, 'old'); "
                      "UPDATE big_values SET amount = 18446744073709551615, note = 'new'; ",
                      updates));
+}
+
+TEST_F(DebugTriggerSessionTest, ARefusedValueBringsTheDialogBackWithEveryValueKept) {
+  for (const bool give_up : {false, true}) {
+    SCOPED_TRACE(give_up ? "Cancel after the refusal" : "OK after a correction");
+    int shown = 0;
+    QString refusal;
+    int refused_row = -1;
+    int amount_row = -1;
+    std::string kept_amount;
+    std::string kept_note;
+    Session().ShowInputDialog = [&](QWidget& dialog) {
+      auto& trigger = dynamic_cast<TfrmDebugStartTrigger&>(dialog);
+      TValueRowsModel& grid = *trigger.NewGrid;
+      amount_row = grid.FindRow("amount");
+      if (++shown == 1) {
+        grid.SetRow(grid.FindRow("id"), "1", false);
+        grid.SetRow(amount_row, "abc", false);
+        grid.SetRow(grid.FindRow("note"), "kept", false);
+        return true;
+      }
+      refusal = trigger.RefusalText();
+      refused_row = grid.RefusedRow();
+      kept_amount = grid.Row(amount_row).Value;
+      kept_note = grid.Row(grid.FindRow("note")).Value;
+      if (give_up) return false;
+      grid.SetRow(amount_row, "12", false);
+      return true;
+    };
+    notices_.clear();
+    StartDebugging("big_values.big_values_before_insert", {});
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(refusal.startsWith("Error 1366 (22007)")) << refusal.toStdString();
+    EXPECT_EQ(refused_row, amount_row);
+    EXPECT_EQ(kept_amount, "abc");
+    EXPECT_EQ(kept_note, "kept");
+    if (give_up) {
+      EXPECT_FALSE(Session().HasDebugView());
+      EXPECT_TRUE(notices_.join('\n').contains("Error 1366")) << notices_.join('\n').toStdString();
+      continue;
+    }
+    ASSERT_TRUE(Session().HasDebugView()) << notices_.join('\n').toStdString();
+    RunToEnd();
+    EXPECT_EQ(OnDebuggingConnection(kBigValuesLog), "insert|NULL|12|NULL|kept");
+    Session().CloseDebugView();
+  }
 }
 
 TEST_F(DebugTriggerSessionTest, CancelOnTheDialogStartsWithNullRows) {
