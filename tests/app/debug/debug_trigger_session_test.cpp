@@ -65,6 +65,8 @@ DELIMITER ;
     Session().ShowInputDialog = [this, routine = Session().ShowInputDialog](QWidget& dialog) {
       auto* trigger = qobject_cast<TfrmDebugStartTrigger*>(&dialog);
       if (trigger == nullptr) return routine(dialog);
+      // A value the server refused brings the dialog back: the user gives up.
+      if (!trigger->RefusalText().isEmpty()) return false;
       ++dialogs_;
       operation_ = trigger->Operation();
       Fill(*trigger->NewGrid, new_values_);
