@@ -91,7 +91,8 @@ TEST_F(FrozenServerTest, TheDriverEndsSoonAfterItsLimitWhenTheServerFreezes) {
     options.Schema = "frozen";
     options.Routine = "spin_outer";
     options.Arguments.push_back(TDiffArgument::Parse("out"));
-    options.TimeoutSeconds = 1;
+    // Long enough that the freeze lands before the limit even on a loaded machine.
+    options.TimeoutSeconds = 5;
     auto run = std::async(std::launch::async, [&] { return RunRoutineDiff(options, server_); });
     for (int i = 0; i < 600 && !Running(side); ++i) {
       if (run.wait_for(100ms) == std::future_status::ready) {
@@ -120,7 +121,7 @@ TEST_F(FrozenServerTest, TheDriverEndsSoonAfterItsLimitWhenTheServerFreezes) {
     EXPECT_NE(report.Json["native"]["message"].AsString().find("did not answer the interrupt"),
               std::string::npos)
         << report.Json.Write();
-    EXPECT_GE(report.Json["native"]["wall_ms"].AsInteger(), 1000);
+    EXPECT_GE(report.Json["native"]["wall_ms"].AsInteger(), 5000);
     observer_.Close();
     observer_.Connect(server_);
     // The cut session's statement runs on until it answers: it goes with a kill.
