@@ -52,7 +52,7 @@ std::string TDebugDMLStatement::PrepareSql() {
 void TDebugDMLStatement::Execute() {
   TDebugProcedure& root = Root();
   executed_sql_ = PrepareSql();
-  TDebugStatementResult result = root.RunDataStatement(executed_sql_);
+  TDebugStatementResult result = root.RunResultStatement(executed_sql_);
   if (References && result.ResultSets.size() == 1 &&
       GetStatementType() == TDebugStatementType::Select) {
     NameColumnsAsWritten(Text, *References, result.ResultSets[0]);

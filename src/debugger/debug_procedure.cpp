@@ -51,6 +51,22 @@ bool UsesTables(std::string_view sql) {
 
 }  // namespace
 
+bool HasTableSubquery(std::string_view expression) {
+  const auto tokenizer =
+      TDebugRoutines::GetRoutinesClass().CreateTokenizer(std::string(expression));
+  const TTokenString tokens(*tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
+  bool in_select = false;
+  for (int i = 0; i < tokens.Count(); ++i) {
+    if (tokens[i].Kind() != TokenKind::Word) continue;
+    if (tokens.IsTokenValue(i, "SELECT")) in_select = true;
+    // TRIM(... FROM ...) and EXTRACT(... FROM ...) outside a subquery name no table.
+    if (in_select && tokens.IsTokenValue(i, "FROM") && !tokens.IsTokenValue(i + 1, "DUAL")) {
+      return true;
+    }
+  }
+  return false;
+}
+
 TDebugProcedure::TDebugProcedure() : TDebugBeginEndBlock(nullptr, "", "") {}
 
 TDebugProcedure::~TDebugProcedure() = default;

@@ -68,6 +68,10 @@ struct TRoutineSession {
   std::int64_t MaxRecursionDepth = 0;
 };
 
+// Whether an expression reads a table in a subquery: the server's FOUND_ROWS() is then the
+// subquery's count after the statement.
+bool HasTableSubquery(std::string_view expression);
+
 class TDebugProcedure : public TDebugBeginEndBlock,
                         public IDebugEvaluationScope,
                         public IDebugStackRoutine {
@@ -132,6 +136,10 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // evaluated for a store into a variable of that type, which a strict sql_mode makes fail on
   // the evaluation's first warning. Server errors raise EDebuggerServerRuntimeError.
   virtual TSqlValue Evaluate(std::string_view text, const TDebugDatatype* type) = 0;
+  // A traced call's argument, evaluated for its store into the parameter.
+  virtual TSqlValue EvaluateArgument(std::string_view text, const TDebugVariable& parameter) {
+    return Evaluate(text, &parameter);
+  }
   // A condition's value and truth, in one evaluation.
   virtual TDebugTruth EvaluateCondition(std::string_view text) = 0;
   // A simple CASE: the value once, then each WHEN compared with = in order. The index of the
@@ -171,6 +179,11 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // A statement of the routine, its variables already written in, run as it stands: one round
   // trip. Warnings join the diagnostics; a server error raises EDebuggerServerRuntimeError.
   virtual TDebugStatementResult RunDataStatement(std::string_view sql) = 0;
+  // The same for a statement whose result sets go to the caller: when it fails after its
+  // columns were sent, the (empty) result set that arrived goes out before the error.
+  virtual TDebugStatementResult RunResultStatement(std::string_view sql) {
+    return RunDataStatement(sql);
+  }
   // A CALL whose "?" stand for the parameters, bound in order; `out_values` receives what the
   // server hands back for them (OUT and INOUT parameters only, in order).
   virtual TDebugStatementResult RunCall(std::string_view sql, const std::vector<TSqlValue>& params,
@@ -227,12 +240,21 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // A RETURN has run, failed or not: a function whose handler took a RETURN's error and that
   // then reaches its end returns NULL instead of failing for want of a RETURN.
   bool ReturnReached = false;
+  // A traced function's conditions of storing its arguments: they reach the caller with those
+  // of its RETURN.
+  std::vector<TDebugRaisedCondition> ArgumentConditions;
   // A traced procedure's area generation when its call started: whether it changed the area.
   std::uint64_t CallAreaGeneration = 0;
   // Counts each time the area is emptied or replaced: a handler whose body left the area alone
   // takes the conditions it handled away when it ends.
   std::uint64_t DiagnosticsGeneration() const { return diagnostics_generation_; }
   void ClearDiagnostics();
+  // The start values are about to be stored, as a CALL stores its arguments: their conditions
+  // make the area a routine's run starts with.
+  void BeginStartValues() {
+    BeginStatement(nullptr);
+    ClearDiagnostics();
+  }
   // The running statement's conditions join the area instead of replacing it, the condition
   // given among them (put back when a statement since emptied the area).
   void JoinDiagnostics(const TDebugRaisedCondition& kept);

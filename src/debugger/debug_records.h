@@ -91,12 +91,14 @@ struct TCursorInfo {
 
 enum class TDebugConditionLevel : std::uint8_t { Note, Warning, Error };
 
-// A condition as the server reports it: what SHOW WARNINGS lists, with the SQLSTATE.
+// A condition as the server reports it: what SHOW WARNINGS lists, with the SQLSTATE and the
+// row it stands for (GET DIAGNOSTICS ... ROW_NUMBER; 0 for none).
 struct TDebugCondition {
   TDebugConditionLevel Level = TDebugConditionLevel::Warning;
   unsigned Number = 0;
   std::string SqlState;
   std::string Message;
+  std::int64_t RowNumber = 0;
 
   bool operator==(const TDebugCondition&) const = default;
 };

@@ -86,6 +86,8 @@ void TInterpretedDebugger::ResetExecute() {
   frame.RunningInstance = instance.get();
   StartCallStackItem->CopyValuesTo(instance->Variables);
   StartCallStackItem->CopyValuesTo(frame.Variables);
+  // A routine starts with the conditions of storing its arguments, as the server's CALL does.
+  if (!OuterProcedure->IsTrigger()) instance->Diagnostics = OuterProcedure->Diagnostics;
   RunningInstance = instance.get();
   CurrentStatement = instance.get();
   running_instances_.push_back(std::move(instance));
@@ -360,21 +362,23 @@ std::unique_ptr<TDebugProcedure> TInterpretedDebugger::StartCall(TDebugProcedure
               " is not a variable or NEW pseudo-variable in BEFORE trigger");
     }
     if (parameter.Kind == TDebugVariableKind::Out) continue;  // starts NULL
-    values[i] = local != nullptr ? local->Value : caller.Evaluate(argument, &parameter);
+    values[i] = local != nullptr ? local->Value : caller.EvaluateArgument(argument, parameter);
+  }
+  // A procedure reads the caller's diagnostics area and hands back what its statements left in
+  // it; a function starts an area of its own. Storing the arguments raises its conditions there,
+  // where the callee sees them; a function's reach its caller with those of its RETURN.
+  if (!function) {
+    callee->Diagnostics = caller.Diagnostics;
+    callee->CallAreaGeneration = callee->DiagnosticsGeneration();
   }
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     if (parameters[i]->Kind == TDebugVariableKind::Out) continue;
     AssignDebugVariable(*callee, *parameters[i], values[i], caller.GetSqlMode(),
                         TDebugStoreKind::Argument);
   }
+  if (function) callee->ArgumentConditions = callee->Diagnostics;
   callee->TakeSessionFrom(caller);
   callee->TakeCountersFrom(caller);
-  // A procedure reads the caller's diagnostics area and hands back what its statements left in
-  // it; a function starts an area of its own.
-  if (!function) {
-    callee->Diagnostics = caller.Diagnostics;
-    callee->CallAreaGeneration = callee->DiagnosticsGeneration();
-  }
   // One transaction and session: a COMMIT in the one ends what a ROLLBACK in the other can
   // undo.
   callee->Session = caller.Session;
@@ -387,13 +391,8 @@ std::unique_ptr<TDebugProcedure> TInterpretedDebugger::StartCall(TDebugProcedure
 
 void TInterpretedDebugger::PassValuesBack(TDebugProcedure& callee, TDebugProcedure& caller,
                                           TDebugProceduralStatement& call) {
-  if (dynamic_cast<TDebugFunctionCallStatement*>(&call) != nullptr) {
-    TDebugVariable* result = callee.FindVariableByKind(TDebugVariableKind::FunctionResult);
-    Assert(result != nullptr && !call.OutputParams.empty() && call.OutputParams[0] != nullptr,
-           "A traced function call without its result or target");
-    AssignDebugVariable(caller, *call.OutputParams[0], result->Value, caller.GetSqlMode());
-    return;
-  }
+  // OUT and INOUT parameters come back first (a function's too, as MariaDB's do), then a
+  // function's result is stored.
   const std::vector<TDebugVariable*> parameters = DeclaredParameters(callee);
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     const TDebugVariable& parameter = *parameters[i];
@@ -405,6 +404,13 @@ void TInterpretedDebugger::PassValuesBack(TDebugProcedure& callee, TDebugProcedu
     } else if (TDebugVariable* target = caller.FindVariable(argument)) {
       AssignDebugVariable(caller, *target, parameter.Value, caller.GetSqlMode());
     }
+  }
+  if (dynamic_cast<TDebugFunctionCallStatement*>(&call) != nullptr) {
+    TDebugVariable* result = callee.FindVariableByKind(TDebugVariableKind::FunctionResult);
+    Assert(result != nullptr && !call.OutputParams.empty() && call.OutputParams[0] != nullptr,
+           "A traced function call without its result or target");
+    AssignDebugVariable(caller, *call.OutputParams[0], result->Value, caller.GetSqlMode());
+    return;
   }
   if (auto* procedure_call = dynamic_cast<TDebugExecuteProcedureStatement*>(&call)) {
     // ROW_COUNT() after a CALL is the count of the callee's last statement, -1 (a SELECT's)
@@ -428,7 +434,11 @@ void TInterpretedDebugger::ReturnToCaller() {
     caller.RaiseCallConditions(callee->Diagnostics,
                                callee->DiagnosticsGeneration() != callee->CallAreaGeneration);
   } else if (!callee->HasException()) {
-    caller.RaiseCallConditions(callee->ReturnConditions(), false);
+    std::vector<TDebugRaisedCondition> conditions = callee->ArgumentConditions;
+    for (TDebugRaisedCondition& returned : callee->ReturnConditions()) {
+      conditions.push_back(std::move(returned));
+    }
+    caller.RaiseCallConditions(conditions, false);
   }
   caller.Session = callee->Session;
   TInterpretedDebugStatement* next = nullptr;

@@ -238,7 +238,7 @@ TRunOutcome RunNatively(mysql::TMySQLClient& client, const TRoutineFixture& fixt
       if (!outs.empty()) outcome.OutValues = Rows(client, "SELECT " + outs).at(0);
     }
   } catch (const mysql::EMyError& error) {
-    if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+    if (!error.FromServer()) throw;
     outcome.TakeError(error);
   }
   RunChecks(client, fixture, outcome);

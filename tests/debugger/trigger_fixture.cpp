@@ -121,7 +121,7 @@ TRunOutcome RunTriggerNatively(mysql::TMySQLClient& client, const TRoutineFixtur
     const TRows written = Rows(client, fixture.RowQuery);
     if (!written.empty()) outcome.OutValues = written.at(0);
   } catch (const mysql::EMyError& error) {
-    if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+    if (!error.FromServer()) throw;
     outcome.TakeError(error);
   }
   RunChecks(client, fixture, outcome);

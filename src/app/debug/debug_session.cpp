@@ -456,6 +456,7 @@ void TDebugSession::StoreStartValues(const std::vector<TStartValue>& values, int
   cursor->Open();
   const std::string sql_mode = cursor->FieldAsString(0);
   cursor->Close();
+  debugger_->OuterProcedure->BeginStartValues();
   for (std::size_t i = 0; i < values.size(); ++i) {
     const TStartValue& value = values[i];
     try {

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
+#include "db/mysql/mysql_diagnostics.h"
 #include "db/mysql/mysql_error.h"
 
 namespace quelmo::mysql {
@@ -15,6 +17,9 @@ namespace quelmo::mysql {
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+// The number of a MariaDB progress report, sent in the place of an error packet.
+constexpr unsigned kProgressErrorNumber = 65535;
 
 void InitLibraryOnce() {
   // mysql_init would initialise the library too, but not thread-safely.
@@ -177,7 +182,17 @@ void TMySQLClient::QueryInto(std::string_view sql, TMySQLOutcome& outcome) {
     MYSQL_RES* result = mysql_store_result(handle);
     // No result is also what a connection lost while the rows arrive looks like (the field
     // count then reads 0, and mysql_next_result would clear the error): the error decides.
-    if (!result && (mysql_errno(handle) != 0 || mysql_field_count(handle) != 0)) RaiseError();
+    if (!result && (mysql_errno(handle) != 0 || mysql_field_count(handle) != 0)) {
+      // A statement that fails after its columns were sent (a subquery found to give more than
+      // one row while the rows are made) has given an empty result set before its error.
+      if (mysql_errno(handle) != 0 && handle->fields != nullptr) {
+        TMySQLResultSet& partial = outcome.results.emplace_back();
+        for (unsigned i = 0; i < mysql_field_count(handle); ++i) {
+          partial.columns.push_back(ColumnFromField(handle->fields[i]));
+        }
+      }
+      RaiseError();
+    }
     if (result) {
       try {
         outcome.results.push_back(ReadTextResult(result));
@@ -267,9 +282,59 @@ void TMySQLClient::RaiseStatementError(MYSQL_STMT* statement) {
 }
 
 void TMySQLClient::Raise(unsigned number, const char* sql_state, const char* text) {
-  EMyError error(number, sql_state ? sql_state : "HY000", text ? text : "");
+  // Copies: asking the server below overwrites the handle's error.
+  std::string state = sql_state ? sql_state : "HY000";
+  std::string message = text ? text : "";
+  TMyErrorOrigin origin = TMyErrorOrigin::Server;
+  // Connector/C numbers its own errors 2000-2999 and 5000-5999, but a routine may give the
+  // server's error any number (SIGNAL ... MYSQL_ERRNO): such an error came from the server when
+  // the server's area holds it. A client error that lost the connection leaves no server to ask.
+  if (IsClientErrorNumber(number)) {
+    const std::optional<EMyError> server = LastServerError();
+    if (server && number == CR_MALFORMED_PACKET &&
+        IsReadAsMalformed(static_cast<unsigned>(server->ErrorNumber()))) {
+      throw *server;
+    }
+    // (The client keeps at most 511 bytes of the server's text.)
+    if (!server || static_cast<unsigned>(server->ErrorNumber()) != number ||
+        !server->ErrorText().starts_with(message)) {
+      origin = TMyErrorOrigin::Client;
+    }
+  }
+  EMyError error(number, std::move(state), std::move(message), origin);
   if (error.IsConnectionLost()) lost_ = true;
   throw error;
+}
+
+bool TMySQLClient::IsReadAsMalformed(unsigned number) {
+  // An error packet with one of Connector/C's own numbers, or MariaDB's progress report number
+  // (a MySQL server lets SIGNAL give it), reaches the caller as 2027 "Received malformed
+  // packet"; the packet was read whole and the connection goes on.
+  return IS_MYSQL_ERROR(number) || IS_MARIADB_ERROR(number) || number == kProgressErrorNumber;
+}
+
+std::optional<EMyError> TMySQLClient::LastServerError() {
+  if (handle_ == nullptr || lost_) return std::nullopt;
+  const auto conditions = ReadServerDiagnostics(handle_, is_mariadb_);
+  if (!conditions) return std::nullopt;
+  // The failed statement's error; notes may follow it ("At line 1 in ...").
+  for (auto condition = conditions->rbegin(); condition != conditions->rend(); ++condition) {
+    if (condition->level != "Error") continue;
+    return EMyError(condition->number,
+                    condition->sql_state.empty() ? "HY000" : condition->sql_state,
+                    condition->message, TMyErrorOrigin::Server);
+  }
+  return std::nullopt;
+}
+
+std::vector<TMySQLCondition> TMySQLClient::ReadDiagnostics() {
+  Lock lock(mutex_);
+  MYSQL* handle = Handle();
+  ++statements_sent_;
+  TStatementScope running(*this);
+  auto conditions = ReadServerDiagnostics(handle, is_mariadb_);
+  if (!conditions) RaiseError();
+  return std::move(*conditions);
 }
 
 }  // namespace quelmo::mysql

@@ -7,9 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
+#include <vector>
 
+#include "db/mysql/mysql_diagnostics.h"
+#include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_result.h"
 
 namespace quelmo::mysql {
@@ -104,6 +109,10 @@ class TMySQLClient {
   // characters, or only quote doubling when the session runs with NO_BACKSLASH_ESCAPES.
   std::string EscapeString(std::string_view text);
 
+  // The conditions the last statement left in the server's area, read without changing it
+  // (see ReadServerDiagnostics); a server that cannot be asked raises.
+  std::vector<TMySQLCondition> ReadDiagnostics();
+
   std::string ServerVersion();
   static std::string ClientVersion();
 
@@ -114,6 +123,11 @@ class TMySQLClient {
  private:
   unsigned ServerStatus();
   [[noreturn]] void Raise(unsigned number, const char* sql_state, const char* text);
+  // The error the server's diagnostics area holds last, read with the handle as it stands;
+  // empty when the server cannot be asked.
+  std::optional<EMyError> LastServerError();
+  // Whether Connector/C reads a server error of that number as a malformed packet (2027).
+  static bool IsReadAsMalformed(unsigned number);
 
   std::recursive_mutex mutex_;
   MYSQL* handle_ = nullptr;

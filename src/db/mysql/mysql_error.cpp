@@ -6,8 +6,9 @@ namespace quelmo::mysql {
 
 namespace {
 
-std::string BuildMessage(unsigned number, const std::string& sql_state, const std::string& text) {
-  if (IsClientErrorNumber(number) || sql_state.size() != 5) return text;
+std::string BuildMessage(TMyErrorOrigin origin, const std::string& sql_state,
+                         const std::string& text) {
+  if (origin == TMyErrorOrigin::Client || sql_state.size() != 5) return text;
   return "#" + sql_state + text;
 }
 
@@ -22,20 +23,33 @@ EMyError NotConnectedError() {
 }
 
 EMyError::EMyError(unsigned number, std::string sql_state, std::string text)
-    : EDatabaseError(BuildMessage(number, sql_state, text), static_cast<int>(number), sql_state),
-      text_(std::move(text)) {}
+    : EMyError(number, std::move(sql_state), std::move(text),
+               IsClientErrorNumber(number) ? TMyErrorOrigin::Client : TMyErrorOrigin::Server) {}
+
+EMyError::EMyError(unsigned number, std::string sql_state, std::string text,
+                   TMyErrorOrigin origin)
+    : EDatabaseError(BuildMessage(origin, sql_state, text), static_cast<int>(number), sql_state),
+      text_(std::move(text)),
+      origin_(origin) {}
 
 bool EMyError::IsConnectionLost() const {
+  if (!FromServer()) {
+    switch (ErrorNumber()) {
+      case CR_SERVER_GONE_ERROR:
+      case CR_SERVER_LOST:
+      case CR_SERVER_LOST_EXTENDED:
+      case CR_CONNECTION_ERROR:
+      case CR_CONN_HOST_ERROR:
+      // Connector/C's own socket errors: a write to a killed session fails with a broken pipe
+      // before the server's reply could say 2013.
+      case CR_ERR_NET_READ:
+      case CR_ERR_NET_WRITE:
+        return true;
+      default:
+        return false;
+    }
+  }
   switch (ErrorNumber()) {
-    case CR_SERVER_GONE_ERROR:
-    case CR_SERVER_LOST:
-    case CR_SERVER_LOST_EXTENDED:
-    case CR_CONNECTION_ERROR:
-    case CR_CONN_HOST_ERROR:
-    // Connector/C's own socket errors: a write to a killed session fails with a broken pipe
-    // before the server's reply could say 2013.
-    case CR_ERR_NET_READ:
-    case CR_ERR_NET_WRITE:
     case 1053:  // ER_SERVER_SHUTDOWN
     case 1153:  // ER_NET_PACKET_TOO_LARGE: the server closes the session after it
     case 1927:  // ER_CONNECTION_KILLED (MariaDB)
@@ -46,8 +60,7 @@ bool EMyError::IsConnectionLost() const {
       return false;
     default:
       // Otherwise the server says "connection exception" only as it lets the session go.
-      return !IsClientErrorNumber(static_cast<unsigned>(ErrorNumber())) &&
-             SqlState().starts_with("08");
+      return SqlState().starts_with("08");
   }
 }
 

@@ -65,17 +65,17 @@ bool IsErrorBeforeEvaluation(unsigned number) {
 
 std::vector<TDebugCondition> ReadMySQLWarnings(mysql::TMySQLClient& client) {
   std::vector<TDebugCondition> conditions;
-  const mysql::TMySQLOutcome shown = client.Query("SHOW WARNINGS");
-  for (const mysql::TMySQLRow& row : shown.results.at(0).rows) {
-    const unsigned number = static_cast<unsigned>(std::stoul(row.at(1).value_or("0")));
-    conditions.push_back({LevelOf(row.at(0).value_or("")), number, MySQLConditionSqlState(number),
-                          row.at(2).value_or("")});
+  for (const mysql::TMySQLCondition& read : client.ReadDiagnostics()) {
+    conditions.push_back({LevelOf(read.level), read.number,
+                          read.sql_state.empty() ? MySQLConditionSqlState(read.number)
+                                                 : read.sql_state,
+                          read.message, read.row});
   }
   return conditions;
 }
 
 void RaiseAsRoutineCondition(const mysql::EMyError& error) {
-  if (mysql::IsClientErrorNumber(error.ErrorNumber()) || error.ErrorNumber() == kQueryInterrupted) {
+  if (!error.FromServer() || error.ErrorNumber() == kQueryInterrupted) {
     throw error;
   }
   throw EDebuggerServerRuntimeError(error.ErrorNumber(), error.SqlState(), error.ErrorText());

@@ -13,15 +13,16 @@ class EMyError;
 class TMySQLClient;
 }  // namespace mysql
 
-// The SQLSTATE the server gives a condition number (SHOW WARNINGS lists none).
+// The SQLSTATE the server gives a condition number, where the server cannot be asked for it.
 std::string MySQLConditionSqlState(unsigned number);
 
 // Whether the server raises the error while it prepares a statement (names it cannot resolve,
 // access it refuses), before anything is evaluated.
 bool IsErrorBeforeEvaluation(unsigned number);
 
-// The warnings and notes of the last statement (SHOW WARNINGS); the caller holds the client's
-// mutex since that statement, so nothing ran in between.
+// The warnings and notes of the last statement as the server keeps them: level, number and
+// text, and on MariaDB each one's own SQLSTATE and row; the caller holds the client's mutex
+// since that statement, so nothing ran in between.
 std::vector<TDebugCondition> ReadMySQLWarnings(mysql::TMySQLClient& client);
 
 // The server's error for a statement cancelled by KILL QUERY.

@@ -1,5 +1,6 @@
 #include "debugger/mysql/mysql_debug_procedure.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "db/mysql/mysql_client.h"
@@ -19,6 +20,8 @@
 #include "debugger/mysql/mysql_variable_literal.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
+#include "foundation/token_string.h"
+#include "foundation/tokenizer.h"
 #include "schema/mysql/mysql_identifier.h"
 
 namespace quelmo {
@@ -26,6 +29,7 @@ namespace quelmo {
 namespace {
 
 constexpr unsigned kResignalOutsideHandler = 1645;
+constexpr unsigned kOperandColumns = 1241;
 
 bool AllDigits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -76,6 +80,7 @@ std::unique_ptr<TDebugProcedure> TDebugProcedureMySQL::CreateInstance() const {
 
 void TDebugProcedureMySQL::Reset() {
   TDebugProcedure::Reset();
+  *out_functions_ = {};
   settings_applied_ = false;
   run_started_ = false;
   call_savepoint_set_ = false;
@@ -130,7 +135,7 @@ bool TDebugProcedureMySQL::IsTemporaryTable(const std::string& table) {
     const std::optional<std::string>& create = shown.results.at(0).rows.at(0).at(1);
     return create && create->starts_with("CREATE TEMPORARY");
   } catch (const mysql::EMyError& error) {
-    if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+    if (!error.FromServer()) throw;
     // No such table (or a view): the statement's own error is the server's to raise.
     return true;
   }
@@ -151,7 +156,7 @@ void TDebugProcedureMySQL::SetSessionSettings(TXNR_MySQLConnection& connection) 
     // The routine's schema is the current database while it runs, as for the server's CALL.
     if (!SchemaName.empty()) connection.Client().Query("USE " + QuoteMySQLIdentifier(SchemaName));
   } catch (const mysql::EMyError& error) {
-    if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+    if (!error.FromServer()) throw;
     throw EDebuggerInternalError("The routine's settings cannot be applied: " +
                                  std::string(error.what()));
   }
@@ -208,7 +213,7 @@ mysql::TMySQLOutcome TDebugProcedureMySQL::RunWith(
     try {
       send(client, outcome);
     } catch (const mysql::EMyError& error) {
-      if (failed && !mysql::IsClientErrorNumber(error.ErrorNumber())) failed(outcome);
+      if (failed && error.FromServer()) failed(outcome);
       RaiseAsRoutineCondition(error);
     }
     if (outcome.warning_count > 0) warnings = ReadMySQLWarnings(client);
@@ -217,10 +222,13 @@ mysql::TMySQLOutcome TDebugProcedureMySQL::RunWith(
   return outcome;
 }
 
-mysql::TMySQLOutcome TDebugProcedureMySQL::RunStatement(std::string_view sql) {
-  return RunWith([sql](mysql::TMySQLClient& client, mysql::TMySQLOutcome& outcome) {
-    client.QueryInto(sql, outcome);
-  });
+mysql::TMySQLOutcome TDebugProcedureMySQL::RunStatement(
+    std::string_view sql, const std::function<void(const mysql::TMySQLOutcome&)>& failed) {
+  return RunWith(
+      [sql](mysql::TMySQLClient& client, mysql::TMySQLOutcome& outcome) {
+        client.QueryInto(sql, outcome);
+      },
+      failed);
 }
 
 mysql::TMySQLOutcome TDebugProcedureMySQL::RunPrepared(std::string_view sql,
@@ -262,6 +270,17 @@ TDebugStatementResult StatementResult(const mysql::TMySQLOutcome& outcome) {
 
 TDebugStatementResult TDebugProcedureMySQL::RunDataStatement(std::string_view sql) {
   return StatementResult(RunStatement(sql));
+}
+
+TDebugStatementResult TDebugProcedureMySQL::RunResultStatement(std::string_view sql) {
+  mysql::TMySQLOutcome arrived;
+  try {
+    return StatementResult(
+        RunStatement(sql, [&arrived](const mysql::TMySQLOutcome& outcome) { arrived = outcome; }));
+  } catch (const EDebuggerServerRuntimeError&) {
+    for (const TDebugResultSet& set : StatementResult(arrived).ResultSets) DoOutputResults(set);
+    throw;
+  }
 }
 
 TDebugStatementResult TDebugProcedureMySQL::RunCall(std::string_view sql,
@@ -366,8 +385,84 @@ void TDebugProcedureMySQL::AssignExpression(TDebugVariable& variable, std::strin
     return;
   }
   frame.Add(variable);
-  TDebugVariable* const targets[] = {&variable};
-  StoreByServer(frame, "SET " + QuoteMySQLIdentifier(variable.Name) + " = " + value, targets, "");
+  std::vector<TDebugVariable*> targets = {&variable};
+  // A stored function with OUT or INOUT parameters (MariaDB) hands values back to the variables
+  // passed there: every variable the value reads is read back.
+  if (CallsFunctionWithOutParameters(expression)) {
+    for (const TDebugVariable* read : frame.Variables()) {
+      TDebugVariable* found = FindVariable(read->Name);
+      if (found == read && found != &variable) targets.push_back(found);
+    }
+  }
+  // A subquery on a table leaves its count for FOUND_ROWS(); any other SET leaves it alone.
+  const bool counts_rows = HasTableSubquery(expression);
+  const mysql::TMySQLRow row =
+      StoreByServer(frame, "SET " + QuoteMySQLIdentifier(variable.Name) + " = " + value, targets,
+                    counts_rows ? ", FOUND_ROWS()" : "");
+  if (counts_rows) AfterRowsSelected(std::stoll(row.at(targets.size()).value_or("0")));
+}
+
+bool TDebugProcedureMySQL::CallsFunctionWithOutParameters(std::string_view expression) {
+  const auto tokenizer = TDebugRoutines::GetRoutinesClass().CreateTokenizer(std::string(expression));
+  const TTokenString tokens(*tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
+  for (int i = 0; i + 1 < tokens.Count(); ++i) {
+    const TToken& token = tokens[i];
+    const bool named = token.Kind() == TokenKind::Word || token.Kind() == TokenKind::Ident ||
+                       (token.Kind() == TokenKind::Quoted && token.GetValue().starts_with('`'));
+    if (!named || !tokens.IsTokenValue(i + 1, "(")) continue;
+    if (!out_functions_->Loaded) {
+      out_functions_->Names = ReadFunctionsWithOutParameters();
+      out_functions_->Loaded = true;
+    }
+    // db.f( names f; the schema is not compared.
+    std::string_view written = token.GetValue();
+    if (const std::size_t dot = written.rfind('.'); dot != std::string_view::npos) {
+      written.remove_prefix(dot + 1);
+    }
+    const std::string name = DequoteIfEnclosed(written, '`');
+    if (std::any_of(out_functions_->Names.begin(), out_functions_->Names.end(),
+                    [&](const std::string& known) { return SameTextAscii(known, name); })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> TDebugProcedureMySQL::ReadFunctionsWithOutParameters() {
+  TXNR_MySQLConnection& connection = XNR_AsMySQLConnection(&GetConnection());
+  if (!connection.Client().IsMariaDB()) return {};
+  const std::string schema =
+      SchemaName.empty() ? "DATABASE()" : connection.LiteralWriter().Text(SchemaName);
+  const mysql::TMySQLOutcome read = connection.Client().Query(
+      "SELECT DISTINCT SPECIFIC_NAME FROM information_schema.PARAMETERS WHERE SPECIFIC_SCHEMA = "
+      "BINARY " +
+      schema + " AND ROUTINE_TYPE = 'FUNCTION' AND PARAMETER_MODE IN ('OUT', 'INOUT')");
+  std::vector<std::string> names;
+  for (const mysql::TMySQLRow& row : read.results.at(0).rows) names.push_back(row.at(0).value_or(""));
+  return names;
+}
+
+TSqlValue TDebugProcedureMySQL::EvaluateArgument(std::string_view text,
+                                                 const TDebugVariable& parameter) {
+  try {
+    return Evaluate(text, &parameter);
+  } catch (const EDebuggerServerRuntimeError& error) {
+    if (error.ErrorNumber() != kOperandColumns ||
+        !XNR_AsMySQLConnection(&GetConnection()).Client().IsMariaDB()) {
+      throw;
+    }
+    // A row where one value stands: the call fails storing it into the parameter, as the
+    // server words it when it stores the argument into a variable declared as the parameter.
+    TMySQLVariableFrame frame(*this);
+    const std::string store = "BEGIN DECLARE " + QuoteMySQLIdentifier(parameter.Name) + " " +
+                              parameter.TypeText + "; SET " +
+                              QuoteMySQLIdentifier(parameter.Name) + " = " +
+                              frame.Expression(ExpressionText(text)) + "; END";
+    std::string sql = frame.Wrap(store);
+    if (sql == store) sql = "BEGIN NOT ATOMIC " + store + "; END";
+    RunStatement(sql);
+    throw;
+  }
 }
 
 std::optional<TDebugProcedure::TSelectIntoCounts> TDebugProcedureMySQL::SelectIntoByServer(

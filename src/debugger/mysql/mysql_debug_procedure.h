@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +58,8 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   // On MariaDB a SET of a variable of the routine's frame is the server's own SET, inside the
   // frame: the server converts, rounds, warns and fails as it does natively.
   void AssignExpression(TDebugVariable& variable, std::string_view expression) override;
+  // On MariaDB a row argument fails with the server's own error for storing it.
+  TSqlValue EvaluateArgument(std::string_view text, const TDebugVariable& parameter) override;
   std::optional<TSelectIntoCounts> SelectIntoByServer(std::string_view text, std::size_t into_at,
                                                       std::span<const TVariableReference> references,
                                                       std::span<TDebugVariable* const> targets,
@@ -66,12 +69,15 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   void SessionVariablesSet() override;
   bool IsStrictMode() const override;
   TDebugStatementResult RunDataStatement(std::string_view sql) override;
+  TDebugStatementResult RunResultStatement(std::string_view sql) override;
   TDebugStatementResult RunCall(std::string_view sql, const std::vector<TSqlValue>& params,
                                 std::vector<TSqlValue>& out_values) override;
 
   // Runs a statement of the routine under its settings: its warnings join the diagnostics, a
-  // server error raises EDebuggerServerRuntimeError, a client error (a lost server) EMyError.
-  mysql::TMySQLOutcome RunStatement(std::string_view sql);
+  // server error raises EDebuggerServerRuntimeError (`failed` first sees what arrived before
+  // it), a client error (a lost server) EMyError.
+  mysql::TMySQLOutcome RunStatement(
+      std::string_view sql, const std::function<void(const mysql::TMySQLOutcome&)>& failed = {});
   // The same for a statement prepared and run with parameters (two round trips).
   mysql::TMySQLOutcome RunPrepared(std::string_view sql, const std::vector<TSqlValue>& params);
 
@@ -113,6 +119,16 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   // The savepoint a failing function run goes back to: one per call depth, so a traced function
   // called by a traced function keeps the caller's.
   std::string CallSavepoint() const;
+  // Whether the expression calls a stored function of the routine's schema that has OUT or
+  // INOUT parameters; the schema's list is read once for the routine and its traced calls.
+  bool CallsFunctionWithOutParameters(std::string_view expression);
+  std::vector<std::string> ReadFunctionsWithOutParameters();
+
+  struct TOutFunctions {
+    bool Loaded = false;
+    std::vector<std::string> Names;
+  };
+  std::shared_ptr<TOutFunctions> out_functions_ = std::make_shared<TOutFunctions>();
 
   bool settings_applied_ = false;
   bool run_started_ = false;

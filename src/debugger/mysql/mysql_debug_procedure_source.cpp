@@ -42,7 +42,10 @@ std::string TDebugProcedureMySQL::GetSource() {
 
 void TDebugProcedureMySQL::CloneHook(TDebugProcedure& clone) const {
   TInterpretedDebugProcedure::CloneHook(clone);
-  if (auto* mysql = dynamic_cast<TDebugProcedureMySQL*>(&clone)) mysql->SourceText = SourceText;
+  if (auto* mysql = dynamic_cast<TDebugProcedureMySQL*>(&clone)) {
+    mysql->SourceText = SourceText;
+    mysql->out_functions_ = out_functions_;
+  }
 }
 
 void TDebugProcedureMySQL::TakeSourceSettings(IXNR_BaseInterface& object) {

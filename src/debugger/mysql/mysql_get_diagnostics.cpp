@@ -29,6 +29,7 @@ TSqlValue ConditionItem(const TDebugRaisedCondition& raised, const std::string& 
   if (item == "MYSQL_ERRNO") return TSqlValue::FromInt64(condition.Number);
   if (item == "RETURNED_SQLSTATE") return TSqlValue::FromText(condition.SqlState);
   if (item == "MESSAGE_TEXT") return TSqlValue::FromText(condition.Message);
+  if (item == "ROW_NUMBER") return TSqlValue::FromInt64(condition.RowNumber);
   return TSqlValue::FromText("");
 }
 

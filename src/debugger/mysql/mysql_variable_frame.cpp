@@ -44,6 +44,14 @@ void TMySQLVariableFrame::Add(const TDebugVariable& variable) {
   slots_[slot] = &variable;
 }
 
+std::vector<const TDebugVariable*> TMySQLVariableFrame::Variables() const {
+  std::vector<const TDebugVariable*> variables;
+  for (const TDebugVariable* variable : slots_) {
+    if (variable != nullptr) variables.push_back(variable);
+  }
+  return variables;
+}
+
 std::string TMySQLVariableFrame::Wrap(std::string_view statement) const {
   if (slots_.empty()) return std::string(statement);
   const mysql::TMySQLLiteralWriter& writer =

@@ -38,6 +38,9 @@ class TMySQLVariableFrame {
   // variable where the routine declares it): one block cannot declare both.
   bool NameTakenBesides(const TDebugVariable& variable) const;
 
+  // The variables read or added, by slot.
+  std::vector<const TDebugVariable*> Variables() const;
+
   // The statement alone when no variable is read, else inside its block.
   std::string Wrap(std::string_view statement) const;
 

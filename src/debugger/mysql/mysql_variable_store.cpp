@@ -298,7 +298,7 @@ void StoreMySQLVariable(IDebugEvaluationScope& scope, TDebugVariable& variable,
     try {
       outcome = client.Query(sql);
     } catch (const mysql::EMyError& error) {
-      if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+      if (!error.FromServer()) throw;
       // Our own statement does not parse: a server without anonymous blocks (MySQL), or a
       // declared type the engine took wrongly. Neither is a condition of the routine.
       if (error.ErrorNumber() == kParseError) {

@@ -109,6 +109,37 @@ TEST(MySQLError, ServerErrorsOfClassZeroEightMeanTheConnectionIsGone) {
   }
 }
 
+// A routine may raise its error with a number the client library also uses for its own: the
+// error is still the server's, the connection goes on. Connector/C reads those of its own
+// numbers (2001-2061, 5001-5026) as a malformed packet (2027); the server's error is read back.
+TEST_F(MySQLConnectivityTest, AServerErrorWithAClientLibraryNumberIsTheServers) {
+  auto& client = dynamic_cast<TXNR_MySQLConnection&>(*connection_).Client();
+  Exec(*connection_,
+       "CREATE PROCEDURE raise_numbered(n INT) BEGIN SELECT 1 AS a; SIGNAL SQLSTATE '45000' SET "
+       "MYSQL_ERRNO = n, MESSAGE_TEXT = 'raised by a routine'; END");
+  const std::string raise_in_block =
+      "BEGIN NOT ATOMIC SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = @n, MESSAGE_TEXT = 'raised by "
+      "a routine'; END";
+  for (const unsigned number : {2000u, 2006u, 2013u, 2027u, 2061u, 2999u, 5013u, 5555u}) {
+    for (const std::string& sql : {raise_in_block, std::string("CALL raise_numbered(@n)")}) {
+      SCOPED_TRACE(std::to_string(number) + " " + sql);
+      client.Query("SET @n = " + std::to_string(number));
+      try {
+        client.Query(sql);
+        ADD_FAILURE() << "the SIGNAL raised nothing";
+      } catch (const EMyError& error) {
+        EXPECT_EQ(static_cast<unsigned>(error.ErrorNumber()), number);
+        EXPECT_EQ(error.SqlState(), "45000");
+        EXPECT_EQ(error.ErrorText(), "raised by a routine");
+        EXPECT_TRUE(error.FromServer());
+        EXPECT_FALSE(error.IsConnectionLost());
+      }
+      EXPECT_FALSE(client.IsLost());
+      EXPECT_EQ(client.Query("SELECT 1").results.at(0).rows.at(0).at(0), "1");
+    }
+  }
+}
+
 // The OUT-parameter result of a CALL labels BIT values BIT but sends them as decimal text.
 TEST_F(MySQLConnectivityTest, BitOutParametersReadAsTheServerHoldsThem) {
   Exec(*connection_,

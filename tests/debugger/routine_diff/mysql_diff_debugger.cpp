@@ -109,6 +109,7 @@ void TMySQLDiffDebugger::SetStartArguments(const std::vector<std::string>& argum
   // The arguments are the caller's expressions, evaluated in the caller's session as the CALL
   // evaluates them, then stored as the server stores an argument.
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection_).Client();
+  debugger_.OuterProcedure->BeginStartValues();
   try {
     const mysql::TMySQLOutcome outcome = client.Query(select);
     const mysql::TMySQLResultSet& row = outcome.results.at(0);
@@ -118,7 +119,7 @@ void TMySQLDiffDebugger::SetStartArguments(const std::vector<std::string>& argum
                           caller_sql_mode_, TDebugStoreKind::Argument);
     }
   } catch (const mysql::EMyError& error) {
-    if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+    if (!error.FromServer()) throw;
     argument_error_ = ArgumentError(error, read);
   } catch (const EDebuggerServerRuntimeError& error) {  // an argument that does not fit
     argument_error_ = TDiffError{error.ErrorNumber(), error.SqlState(), error.ErrorText()};
@@ -140,7 +141,7 @@ TDiffError TMySQLDiffDebugger::ArgumentError(
         client.Query("BEGIN NOT ATOMIC DECLARE " + name + " " + parameter->TypeText + "; SET " +
                      name + " = " + expression + "; END");
       } catch (const mysql::EMyError& stored) {
-        if (mysql::IsClientErrorNumber(stored.ErrorNumber())) throw;
+        if (!stored.FromServer()) throw;
         return TDiffError{static_cast<unsigned>(stored.ErrorNumber()), stored.SqlState(),
                           stored.ErrorText()};
       }

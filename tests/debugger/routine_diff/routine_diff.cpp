@@ -98,9 +98,9 @@ TLimitedRun RunUnderTimeLimit(const std::function<void()>& work, double seconds,
   return {true, silent};
 }
 
-// The client library's own errors (2000..2999): the connection failed, not the routine.
+// The client library's own errors: the connection failed, not the routine.
 bool IsConnectionError(const mysql::EMyError& error) {
-  return error.ErrorNumber() >= 2000 && error.ErrorNumber() < 3000;
+  return !error.FromServer();
 }
 
 const char* SeverityName(TDebugMessageSeverity severity) {
@@ -356,7 +356,7 @@ void TRoutineDiffRun::Kill(const std::string& thread_id) {
     control_.Query("KILL " + thread_id);
   } catch (const mysql::EMyError& error) {
     // A session that ended meanwhile is no failure; a server that does not answer is.
-    if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+    if (!error.FromServer()) throw;
   }
 }
 
