@@ -88,6 +88,7 @@ void TInterpretedDebugger::ResetExecute() {
   StartCallStackItem->CopyValuesTo(frame.Variables);
   // A routine starts with the conditions of storing its arguments, as the server's CALL does.
   if (!OuterProcedure->IsTrigger()) instance->Diagnostics = OuterProcedure->Diagnostics;
+  instance->CallAreaGeneration = instance->DiagnosticsGeneration();
   RunningInstance = instance.get();
   CurrentStatement = instance.get();
   running_instances_.push_back(std::move(instance));

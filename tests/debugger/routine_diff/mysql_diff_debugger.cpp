@@ -235,7 +235,16 @@ TSqlValue TMySQLDiffDebugger::ReturnValue() const {
 std::vector<TDiffCondition> TMySQLDiffDebugger::Warnings() const {
   TDebugProcedure* outermost = debugger_.OutermostInstance();
   if (outermost == nullptr) return {};
-  return DiffWarningsOf(outermost->Diagnostics);
+  if (outermost->RoutineObjectType() != TXNR_ObjectType::Procedure) {
+    return DiffWarningsOf(outermost->Diagnostics);
+  }
+  // The CALL's own conditions (storing its arguments), then the procedure's area when its
+  // statements changed it.
+  std::vector<TDebugRaisedCondition> left = debugger_.OuterProcedure->Diagnostics;
+  if (outermost->DiagnosticsGeneration() != outermost->CallAreaGeneration) {
+    left.insert(left.end(), outermost->Diagnostics.begin(), outermost->Diagnostics.end());
+  }
+  return DiffWarningsOf(left);
 }
 
 void RaiseParseErrors(TDebugProcedure* root, const std::string& what) {
