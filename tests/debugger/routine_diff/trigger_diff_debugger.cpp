@@ -109,7 +109,7 @@ void TTriggerDiffDebugger::ShadowTable() {
                  kCopiedRows);
     client.Query("DROP TEMPORARY TABLE " + std::string(kCopiedRows));
   } catch (const mysql::EMyError& error) {
-    if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+    if (!error.FromServer()) throw;
     throw ECannotFollow("the table cannot be copied for the row changes: " + error.ErrorText());
   }
 }
@@ -262,7 +262,7 @@ TDiffRunEnd TTriggerDiffDebugger::RunToEnd(std::int64_t max_steps) {
       }
       if (before) ChangeRow(true);
     } catch (const mysql::EMyError& error) {
-      if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+      if (!error.FromServer()) throw;
       Fail(ErrorOf(error));  // the row change failed: a duplicate key, a NULL in NOT NULL
       return TDiffRunEnd::Finished;
     }

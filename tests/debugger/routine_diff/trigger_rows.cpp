@@ -22,7 +22,7 @@ mysql::TMySQLOutcome Evaluate(mysql::TMySQLClient& client, const std::string& sq
   try {
     return client.Query(sql);
   } catch (const mysql::EMyError& error) {
-    if (mysql::IsClientErrorNumber(error.ErrorNumber())) throw;
+    if (!error.FromServer()) throw;
     throw ECannotFollow("its values cannot be read before it runs: " + error.ErrorText());
   }
 }
