@@ -1,6 +1,7 @@
 #include "debugger/conditional_statements.h"
 
 #include <tuple>
+#include <typeinfo>
 
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_procedure.h"
@@ -37,6 +38,10 @@ TInterpretedDebugStatement* TDebugConditionalStatement::TakeBranch(
   TDebugProcedure& root = Root();
   if (branch != nullptr) {
     root.DoMessage(this, "Message", message);
+    // A branch's statement list is no step of its own.
+    if (typeid(*branch) == typeid(TDebugStatementBlock)) {
+      return static_cast<TDebugStatementBlock*>(branch)->Enter();
+    }
     return branch;
   }
   TInterpretedDebugStatement* next = ParentStep();

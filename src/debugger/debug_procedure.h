@@ -66,6 +66,9 @@ struct TRoutineSession {
   std::size_t MaxErrorCount = 64;
   // The session's max_sp_recursion_depth, as the routine last set it.
   std::int64_t MaxRecursionDepth = 0;
+  // The session's time_zone, as the routine last set it: TIMESTAMP variables show their point in
+  // time in it.
+  std::string TimeZone;
 };
 
 // Whether an expression reads a table in a subquery: the server's FOUND_ROWS() is then the
@@ -167,12 +170,18 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   }
   // Whether the routine's sql_mode is strict: an over-long store fails instead of warning.
   virtual bool IsStrictMode() const { return false; }
+  // What the routine's own statements may do that a function or trigger may not call (the bits
+  // of TRoutineTrait), as the server decides it from the text.
+  virtual unsigned RoutineTraits() { return 0; }
   // Whether the server raises the error before it evaluates (a missing table or column).
   virtual bool FailsBeforeEvaluation(const EDebuggerServerRuntimeError&) const { return false; }
   // Whether the table, named as the routine writes it, is a temporary table of the session.
   virtual bool IsTemporaryTable(const std::string&) { return false; }
   // The routine sent a SET of session variables: what the engine keeps of them is read again.
   virtual void SessionVariablesSet() {}
+  // What the run keeps of the session (Session) is read, as before the routine's first
+  // statement: a call's checks need it even when nothing reached the server yet.
+  virtual void PrepareSession() {}
   // SET @name = expression, on the server where user variables live.
   virtual void AssignUserVariable(std::string_view name, std::string_view expression) = 0;
 

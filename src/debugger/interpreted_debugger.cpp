@@ -5,6 +5,7 @@
 #include "db/connection.h"
 #include "db/db_errors.h"
 #include "db/transaction.h"
+#include "debugger/call_checks.h"
 #include "debugger/data_statements.h"
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_procedure.h"
@@ -95,6 +96,9 @@ void TInterpretedDebugger::ResetExecute() {
   CurrentProcedure = OuterProcedure;
   Executing = true;
   steps_ = 0;
+  reach_.Clear();
+  unopenable_.clear();
+  told_unseen_.clear();
   broken_ = false;
   PauseRequested = false;
   if (continuing) {
@@ -213,7 +217,58 @@ void TInterpretedDebugger::AfterTraceInto() {
 
 void TInterpretedDebugger::DoStepOver() {
   if (IsFinished()) return;
+  StepOverCurrent();
+}
+
+void TInterpretedDebugger::StepOverCurrent() {
+  if (TDebugProcedure* callee = CalleeToRunUnseen()) {
+    RunUnseen(*callee);
+    return;
+  }
   StepCurrent();
+}
+
+TDebugProcedure* TInterpretedDebugger::CalleeToRunUnseen() {
+  auto* call = dynamic_cast<TDebugExecuteProcedureStatement*>(CurrentStatement);
+  if (call == nullptr || RunningInstance == nullptr) return nullptr;
+  TDebugProcedure& caller = *RunningInstance;
+  std::string reason;
+  TDebugProcedure* callee = OpenCallee(caller, *call, reason);
+  if (callee == nullptr) return nullptr;
+  const TCalleeReach::TReach& reach = reach_.Of(*callee);
+  std::string why;
+  const char* kind = "Message";
+  const bool recursive = std::any_of(
+      reach.Routines.begin(), reach.Routines.end(),
+      [&caller](const TDebugProcedure* routine) { return InstancesOnStack(caller, *routine) > 0; });
+  if (recursive) {
+    why = "it calls a routine that is running, whose recursion the server counts";
+  } else if (SubStatementContext(caller) != nullptr && (reach.Traits & kTraitsRefusedInFunction)) {
+    why = "a function or trigger calls it, which the server checks statement by statement";
+  } else if (reach.Traits & kTraitsEndingTransaction) {
+    why = "it can end the transaction; its COMMIT, ROLLBACK and DDL act on the debugging "
+          "transaction as the routine's own do";
+    kind = "Transaction";
+  } else {
+    return nullptr;
+  }
+  if (std::find(told_unseen_.begin(), told_unseen_.end(), callee) == told_unseen_.end()) {
+    told_unseen_.push_back(callee);
+    FireMessage(caller, call, kind,
+                callee->SchemaName + "." + callee->RoutineName +
+                    " is run by the debugger without stopping: " + why + ".");
+  }
+  return callee;
+}
+
+void TInterpretedDebugger::RunUnseen(TDebugProcedure& open_callee) {
+  const std::size_t depth = running_instances_.size();
+  EnterCall(open_callee);
+  // A pause or the step limit stops it inside, where the user then sees it.
+  while (running_instances_.size() > depth && !PauseRequested &&
+         (StepLimit == 0 || steps_ < StepLimit)) {
+    StepOverCurrent();
+  }
 }
 
 void TInterpretedDebugger::StepCurrent() {
@@ -248,16 +303,21 @@ void TInterpretedDebugger::DoTraceInto() {
     return;
   }
   auto& call = dynamic_cast<TDebugProceduralStatement&>(*CurrentStatement);
-  TDebugProcedure& caller = *RunningInstance;
-  TDebugProcedure* open_callee = FindCallee(caller, call);
+  TDebugProcedure* open_callee = FindCallee(*RunningInstance, call);
   if (open_callee == nullptr) {
     DoStepOver();
     return;
   }
+  EnterCall(*open_callee);
+}
+
+void TInterpretedDebugger::EnterCall(TDebugProcedure& open_callee) {
+  auto& call = dynamic_cast<TDebugProceduralStatement&>(*CurrentStatement);
+  TDebugProcedure& caller = *RunningInstance;
   ++steps_;
   std::unique_ptr<TDebugProcedure> callee;
   try {
-    callee = StartCall(*open_callee, caller, call);
+    callee = StartCall(open_callee, caller, call);
   } catch (const EDebuggerServerRuntimeError& error) {
     // The CALL's own error, as the server raises it: the caller's handlers see it.
     CurrentStatement = caller.HandleException(error, &call);
@@ -266,14 +326,14 @@ void TInterpretedDebugger::DoTraceInto() {
     return;
   }
   if (CallStack.Count() > 0) CallStack.GetCurrentItem().ReturnLine = call.GetLine();
-  TCallStackItem& frame = CallStack.Push(open_callee);
+  TCallStackItem& frame = CallStack.Push(&open_callee);
   frame.RunningInstance = callee.get();
   frame.CallLine = call.GetLine();
   frame.UpdateFrom(callee->Variables);
   TDebugProcedure* instance = callee.get();
   running_instances_.push_back(std::move(callee));
   RunningInstance = instance;
-  CurrentProcedure = open_callee;
+  CurrentProcedure = &open_callee;
   CurrentStatement = instance;
   CurrentStatement = instance->Step();
   if (CurrentStatement == nullptr) InstanceEnded();
@@ -282,6 +342,18 @@ void TInterpretedDebugger::DoTraceInto() {
 
 TDebugProcedure* TInterpretedDebugger::FindCallee(TDebugProcedure& caller,
                                                   TDebugProceduralStatement& call) {
+  std::string reason;
+  TDebugProcedure* routine = OpenCallee(caller, call, reason);
+  if (routine == nullptr) {
+    FireMessage(caller, &call, "Warning",
+                "Cannot trace into " + reason + ": the call is stepped over.");
+  }
+  return routine;
+}
+
+TDebugProcedure* TInterpretedDebugger::OpenCallee(TDebugProcedure& caller,
+                                                  TDebugProceduralStatement& call,
+                                                  std::string& reason) {
   // `schema`.`name`, schema.name or name; an unqualified name is the caller's schema's.
   std::string schema = caller.SchemaName;
   std::string name(TrimBlanks(call.Expression));
@@ -309,7 +381,11 @@ TDebugProcedure* TInterpretedDebugger::FindCallee(TDebugProcedure& caller,
   schema = unquote(schema);
   name = unquote(name);
   const bool function = dynamic_cast<TDebugFunctionCallStatement*>(&call) != nullptr;
-  std::string reason;
+  const std::string key = std::string(function ? "F " : "P ") + schema + "." + name;
+  if (const auto known = unopenable_.find(key); known != unopenable_.end()) {
+    reason = known->second;
+    return nullptr;
+  }
   TDebugProcedure* routine = nullptr;
   try {
     routine = FindAndOpenRoutine(name, schema, function ? 10 : 9);
@@ -327,9 +403,8 @@ TDebugProcedure* TInterpretedDebugger::FindCallee(TDebugProcedure& caller,
     }
   }
   if (routine == nullptr) {
-    FireMessage(caller, &call, "Warning",
-                "Cannot trace into " + schema + "." + name + " (" + reason +
-                    "): the call is stepped over.");
+    reason = schema + "." + name + " (" + reason + ")";
+    unopenable_.emplace(key, reason);
   }
   return routine;
 }
@@ -338,6 +413,9 @@ std::unique_ptr<TDebugProcedure> TInterpretedDebugger::StartCall(TDebugProcedure
                                                                  TDebugProcedure& caller,
                                                                  TDebugProceduralStatement& call) {
   caller.BeginStatement(&call);
+  // The server's checks before anything of the call runs, its arguments included.
+  caller.PrepareSession();
+  CheckCallAllowed(caller, open_callee);
   std::unique_ptr<TDebugProcedure> callee = open_callee.Clone();
   const bool function = dynamic_cast<TDebugFunctionCallStatement*>(&call) != nullptr;
   const std::vector<TDebugVariable*> parameters = DeclaredParameters(*callee);

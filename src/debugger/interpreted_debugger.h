@@ -2,10 +2,12 @@
 // (a fresh clone) per execution and per traced call.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "debugger/callee_reach.h"
 #include "debugger/debugger.h"
 
 namespace quelmo {
@@ -84,6 +86,20 @@ class TInterpretedDebugger : public TDebugger {
                                              TDebugProceduralStatement& call);
   // The open routine a call names, or null (with a message) when it cannot be traced.
   TDebugProcedure* FindCallee(TDebugProcedure& caller, TDebugProceduralStatement& call);
+  // The same without a message: `reason` says why there is none. An unqualified name is one of
+  // the caller's schema.
+  TDebugProcedure* OpenCallee(TDebugProcedure& caller, TDebugProceduralStatement& call,
+                              std::string& reason);
+  // Enters the open callee of the current call statement; a failing CALL goes to the caller's
+  // handlers instead.
+  void EnterCall(TDebugProcedure& open_callee);
+  // One step over the current statement. A CALL whose callee the server would run differently
+  // from how it runs inside the routine (it can end the transaction, it re-enters a running
+  // routine, or a function or trigger calls it) is run by the engine without stopping.
+  void StepOverCurrent();
+  // The open callee of the current CALL when it must run so; null otherwise.
+  TDebugProcedure* CalleeToRunUnseen();
+  void RunUnseen(TDebugProcedure& open_callee);
   // The running instance ended (its step answered null).
   void InstanceEnded();
   // Ends the execution as by an unhandled exception: every frame but the outermost goes.
@@ -92,6 +108,14 @@ class TInterpretedDebugger : public TDebugger {
   void CheckNotBroken() const;
 
   std::vector<std::unique_ptr<TDebugProcedure>> running_instances_;  // outermost first
+  // For one run: what each callee leads to, the routines that cannot be opened (by schema and
+  // name), and the callees the user was told run unseen.
+  TCalleeReach reach_{[this](TDebugProcedure& from, TDebugProceduralStatement& call) {
+    std::string reason;
+    return OpenCallee(from, call, reason);
+  }};
+  std::map<std::string, std::string> unopenable_;  // with why
+  std::vector<const TDebugProcedure*> told_unseen_;
   bool broken_ = false;
   std::uint64_t steps_ = 0;
   // Run To Cursor: the line of the target routine the run last stood on (-1: none yet).

@@ -86,6 +86,12 @@ TInterpretedDebugStatement* TDebugStatementBlock::Step() {
   return entering ? next->Step() : next;
 }
 
+TInterpretedDebugStatement* TDebugStatementBlock::Enter() {
+  Current = nullptr;
+  TInterpretedDebugStatement* first = Advance();
+  return first != nullptr ? first : ParentStep();
+}
+
 std::vector<TInterpretedDebugStatement*> FlattenStatements(TInterpretedDebugStatement* statement) {
   std::vector<TInterpretedDebugStatement*> flat;
   auto* multi = dynamic_cast<TDebugMultiStatement*>(statement);

@@ -77,6 +77,9 @@ class TDebugStatementBlock : public TDebugCompoundStatement {
  public:
   using TDebugCompoundStatement::TDebugCompoundStatement;
   TInterpretedDebugStatement* Step() override;
+  // Enters the block as a branch taken: its first statement is current, not yet run (a CALL
+  // there can be traced). Past an empty block, what follows it.
+  TInterpretedDebugStatement* Enter();
 
  protected:
   // The next child after Current that is not a handler declaration; null past the last.

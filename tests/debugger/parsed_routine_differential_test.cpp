@@ -32,6 +32,8 @@ class ParsedRoutineDifferentialTest : public DebuggerServerTest,
 TEST_P(ParsedRoutineDifferentialTest, EndsAsTheServerDoes) {
   const TRoutineFixture fixture = LoadRoutineFixture(GetParam());
   ASSERT_FALSE(fixture.Runs.empty());
+  // Such a fixture is the debugger's to run (the driver's suite does).
+  if (fixture.CallsByDebugger) return;
   CreateFixtureRoutine(Client(), fixture);
   const std::string body = StoredBody(fixture.RoutineName);
   std::list<TRoutineParse> parses;  // outlive each run's tree

@@ -113,6 +113,8 @@ TRoutineFixture LoadRoutineFixture(const std::string& name) {
       fixture.RowQuery = value;
     } else if (TakeDirective(line, "run", value)) {
       fixture.Runs.push_back(value);
+    } else if (TakeDirective(line, "calls", value)) {
+      fixture.CallsByDebugger = value == "by the debugger";
     } else {
       fixture.CreateText += line + "\n";
     }

@@ -10,6 +10,9 @@
 //   -- check: SELECT ...           run after each run, before the rollback (table contents)
 //   -- run: ARG, ARG, ...          one run: one argument per parameter in declared order
 //                                  (an OUT parameter's is ignored; INOUT ones are set first)
+//   -- calls: by the debugger      the routine's calls end as natively only when the debugger
+//                                  runs them (traced, or unseen where the server would run them
+//                                  otherwise); a root stepped alone leaves them to the server
 // Every other line belongs to the CREATE PROCEDURE or CREATE FUNCTION statement, which is sent
 // as it stands (no DELIMITER). Trigger fixtures (fixtures/triggers) hold a CREATE TRIGGER
 // statement instead; each run line is then the triggering statement (see trigger_fixture.h)
@@ -47,6 +50,7 @@ struct TRoutineFixture {
   bool IsTrigger = false;
   std::string RoutineName;
   std::string RowQuery;  // triggers: reads the row the triggering statement wrote
+  bool CallsByDebugger = false;
 };
 
 using TFixtureParameter = TDiffParameter;

@@ -24,14 +24,18 @@ TEST_F(RoutineTransactionTest, TheDebuggingTransactionOutlivesTheRoutinesTransac
           // switching autocommit on after an insert, then more inserts
           "CREATE PROCEDURE rt_on() BEGIN SET autocommit = 0; INSERT INTO rt VALUES (5); "
           "SET autocommit = 1; INSERT INTO rt VALUES (6); COMMIT; END",
-          "CREATE PROCEDURE rt_caller() BEGIN CALL rt_on(); CALL rt_off_commit(); END"});
-  // A callee stepped over runs on the server, so only traced calls keep its transaction
-  // statements on the savepoint.
+          "CREATE PROCEDURE rt_caller() BEGIN CALL rt_on(); CALL rt_off_commit(); END",
+          // a callee's COMMIT, then the caller's ROLLBACK
+          "CREATE PROCEDURE rt_commit() COMMIT",
+          "CREATE PROCEDURE rt_commit_caller() BEGIN INSERT INTO rt VALUES (7); CALL rt_commit(); "
+          "ROLLBACK; END"});
+  // A callee stepped over that can end a transaction is run by the engine unseen, so its
+  // transaction statements stay on the savepoint as a traced callee's do.
   const std::unique_ptr<mysql::TMySQLClient> other = Connect();
   other->Query("USE " + Single("SELECT DATABASE()").AsText());
-  for (const char* procedure : {"rt_off_rollback", "rt_off_commit", "rt_on", "rt_caller"}) {
+  for (const char* procedure :
+       {"rt_off_rollback", "rt_off_commit", "rt_on", "rt_caller", "rt_commit_caller"}) {
     for (const bool trace_into : {false, true}) {
-      if (std::string(procedure) == "rt_caller" && !trace_into) continue;
       SCOPED_TRACE(std::string(procedure) + (trace_into ? " traced" : " stepped over"));
       TMySQLDebugger& debugger = Prepare(procedure);
       if (trace_into) debugger.Options.push_back("TRACE_INTO_CALLS");

@@ -57,7 +57,8 @@ TEST_F(StatementSteppingTest, StopsBeforeEachStatementAndAtTheChosenBranch) {
   b_.If("x = 1", [&] { b_.Set("x", "2"); });
   b_.Block([&] { b_.Handler("CONTINUE", {"SQLEXCEPTION"}, [&] { b_.Set("x", "3"); }); });
   b_.Set("x", "x * 10");
-  EXPECT_EQ(StepToEnd(), (std::vector<std::string>{"SET x = 1", "IF x = 1", "BLOCK", "BEGIN",
+  // The branch taken is no stop of its own: its first statement is.
+  EXPECT_EQ(StepToEnd(), (std::vector<std::string>{"SET x = 1", "IF x = 1", "SET x = 2", "BEGIN",
                                                    "SET x = x * 10"}));
   EXPECT_EQ(x.Value.AsInt64(), 20);
   EXPECT_TRUE(HasMessage("Message: Value expression \"x = 1\" evaluated to value 1."));

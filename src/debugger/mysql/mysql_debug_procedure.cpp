@@ -16,6 +16,8 @@
 #include "debugger/debug_text.h"
 #include "debugger/mysql/mysql_conditions.h"
 #include "debugger/mysql/mysql_expression_writer.h"
+#include "debugger/mysql/mysql_statement_recursion.h"
+#include "debugger/mysql/mysql_routine_traits.h"
 #include "debugger/mysql/mysql_variable_frame.h"
 #include "debugger/mysql/mysql_variable_literal.h"
 #include "foundation/ascii_text.h"
@@ -106,25 +108,70 @@ void TDebugProcedureMySQL::ApplySessionSettings() {
   if (!run_started_) StartRun(connection);
 }
 
+void TDebugProcedureMySQL::PrepareSession() {
+  ApplySessionSettings();
+}
+
 void TDebugProcedureMySQL::ReadUserSession(TXNR_MySQLConnection& connection) {
   const mysql::TMySQLOutcome read = connection.Client().Query(
       "SELECT @@SESSION.autocommit, @@SESSION.max_error_count, "
-      "@@SESSION.max_sp_recursion_depth");
+      "@@SESSION.max_sp_recursion_depth, @@SESSION.time_zone");
   const mysql::TMySQLRow& row = read.results.at(0).rows.at(0);
   Session.Autocommit = row.at(0).value_or("1") != "0";
   Session.MaxErrorCount = std::stoull(row.at(1).value_or("64"));
   Session.MaxRecursionDepth = std::stoll(row.at(2).value_or("0"));
+  Session.TimeZone = row.at(3).value_or("");
 }
 
 void TDebugProcedureMySQL::SessionVariablesSet() {
   const mysql::TMySQLOutcome read = XNR_AsMySQLConnection(&GetConnection())
                                         .Client()
                                         .Query("SELECT @@SESSION.sql_mode, "
-                                               "@@SESSION.max_sp_recursion_depth");
+                                               "@@SESSION.max_sp_recursion_depth, "
+                                               "@@SESSION.time_zone");
   const mysql::TMySQLRow& row = read.results.at(0).rows.at(0);
   // Later statements and stores follow the mode the routine set, until it returns.
   SqlMode = row.at(0).value_or("");
   Session.MaxRecursionDepth = std::stoll(row.at(1).value_or("0"));
+  const std::string time_zone = row.at(2).value_or("");
+  if (time_zone != Session.TimeZone) {
+    ShowTimestampsIn(Session.TimeZone, time_zone);
+    Session.TimeZone = time_zone;
+  }
+}
+
+void TDebugProcedureMySQL::ShowTimestampsIn(const std::string& from, const std::string& to) {
+  // A TIMESTAMP variable holds a point in time: every one on the stack reads in the new zone.
+  std::vector<TDebugVariable*> timestamps;
+  for (TDebugProcedure* frame = this; frame != nullptr; frame = frame->CallerProcedure) {
+    std::vector<TDebugBeginEndBlock*> blocks{frame};
+    for (TInterpretedDebugStatement* statement : frame->GetStatements()) {
+      if (auto* block = dynamic_cast<TDebugBeginEndBlock*>(statement)) blocks.push_back(block);
+    }
+    for (TDebugBeginEndBlock* block : blocks) {
+      for (const auto& variable : block->Variables) {
+        if (variable->DataType == TXNR_Datatype::Timestamp && !variable->Value.IsNull()) {
+          timestamps.push_back(variable.get());
+        }
+      }
+    }
+  }
+  if (timestamps.empty()) return;
+  TXNR_MySQLConnection& connection = XNR_AsMySQLConnection(&GetConnection());
+  const mysql::TMySQLLiteralWriter& writer = connection.LiteralWriter();
+  std::string sql = "SELECT ";
+  for (const TDebugVariable* variable : timestamps) {
+    if (sql.size() > 7) sql += ", ";
+    sql += "CONVERT_TZ(" + connection.ValueLiteral(variable->Value) + ", " + writer.Text(from) +
+           ", " + writer.Text(to) + ")";
+  }
+  const mysql::TMySQLOutcome read = connection.Client().Query(sql);
+  const mysql::TMySQLResultSet& converted = read.results.at(0);
+  for (std::size_t i = 0; i < timestamps.size(); ++i) {
+    // NULL: a zone the server cannot convert between; the value stays.
+    if (!converted.rows.at(0).at(i)) continue;
+    timestamps[i]->Value = mysql::CellToValue(converted.columns[i], converted.rows[0][i]);
+  }
 }
 
 bool TDebugProcedureMySQL::IsTemporaryTable(const std::string& table) {
@@ -165,6 +212,9 @@ void TDebugProcedureMySQL::SetSessionSettings(TXNR_MySQLConnection& connection) 
 
 void TDebugProcedureMySQL::StartRun(TXNR_MySQLConnection& connection) {
   run_started_ = true;
+  // The routines its statements may call are read now, so no read comes between two of its
+  // statements later.
+  OpenNamedRoutines(*this);
   // Before the routine's first statement reaches the server: where its ROLLBACK goes back to,
   // and that of a traced callee, which natively undoes its caller's work too. A callee
   // keeps its caller's.
@@ -202,9 +252,11 @@ void TDebugProcedureMySQL::EndRun() {
 }
 
 mysql::TMySQLOutcome TDebugProcedureMySQL::RunWith(
+    std::string_view sql,
     const std::function<void(mysql::TMySQLClient&, mysql::TMySQLOutcome&)>& send,
     const std::function<void(const mysql::TMySQLOutcome&)>& failed) {
   ApplySessionSettings();
+  CheckStatementRecursion(*this, sql);
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(&GetConnection()).Client();
   std::vector<TDebugCondition> warnings;
   mysql::TMySQLOutcome outcome;
@@ -225,6 +277,7 @@ mysql::TMySQLOutcome TDebugProcedureMySQL::RunWith(
 mysql::TMySQLOutcome TDebugProcedureMySQL::RunStatement(
     std::string_view sql, const std::function<void(const mysql::TMySQLOutcome&)>& failed) {
   return RunWith(
+      sql,
       [sql](mysql::TMySQLClient& client, mysql::TMySQLOutcome& outcome) {
         client.QueryInto(sql, outcome);
       },
@@ -233,7 +286,8 @@ mysql::TMySQLOutcome TDebugProcedureMySQL::RunStatement(
 
 mysql::TMySQLOutcome TDebugProcedureMySQL::RunPrepared(std::string_view sql,
                                                        const std::vector<TSqlValue>& params) {
-  return RunWith([sql, &params](mysql::TMySQLClient& client, mysql::TMySQLOutcome& outcome) {
+  return RunWith(sql, [sql, &params](mysql::TMySQLClient& client,
+                                     mysql::TMySQLOutcome& outcome) {
     mysql::TMySQLPreparedStatement statement(client);
     if (!statement.Prepare(sql)) {
       throw EDebuggerInternalError("The server cannot prepare: " + std::string(sql));
@@ -519,7 +573,7 @@ mysql::TMySQLRow TDebugProcedureMySQL::StoreByServer(const TMySQLVariableFrame& 
     }
   };
   const mysql::TMySQLOutcome outcome = RunWith(
-      [&sql](mysql::TMySQLClient& client, mysql::TMySQLOutcome& into) {
+      sql, [&sql](mysql::TMySQLClient& client, mysql::TMySQLOutcome& into) {
         client.QueryInto(sql, into);
       },
       take);
@@ -535,6 +589,35 @@ bool TDebugProcedureMySQL::FailsBeforeEvaluation(const EDebuggerServerRuntimeErr
 
 bool TDebugProcedureMySQL::IsStrictMode() const {
   return IsStrictSqlMode(SqlMode);
+}
+
+bool TDebugProcedureMySQL::HasStoredRoutine(const std::string& schema, const std::string& name,
+                                            bool function) {
+  // Read once per run, kept by the run's outermost instance.
+  TDebugProcedure* outermost = this;
+  while (outermost->CallerProcedure != nullptr) outermost = outermost->CallerProcedure;
+  auto* owner = dynamic_cast<TDebugProcedureMySQL*>(outermost);
+  if (owner == nullptr) owner = this;
+  auto found = owner->routine_names_.find(schema);
+  if (found == owner->routine_names_.end()) {
+    TXNR_MySQLConnection& connection = XNR_AsMySQLConnection(&GetConnection());
+    const mysql::TMySQLOutcome read = connection.Client().Query(
+        "SELECT ROUTINE_TYPE, ROUTINE_NAME FROM information_schema.ROUTINES WHERE BINARY "
+        "ROUTINE_SCHEMA = " +
+        connection.LiteralWriter().Text(schema) + " LIMIT 18446744073709551615");
+    std::vector<std::string> names;
+    for (const mysql::TMySQLRow& row : read.results.at(0).rows) {
+      names.push_back(row.at(0).value_or("") + " " + LowerAscii(row.at(1).value_or("")));
+    }
+    found = owner->routine_names_.emplace(schema, std::move(names)).first;
+  }
+  const std::string wanted = (function ? "FUNCTION " : "PROCEDURE ") + LowerAscii(name);
+  return std::find(found->second.begin(), found->second.end(), wanted) != found->second.end();
+}
+
+unsigned TDebugProcedureMySQL::RoutineTraits() {
+  if (!traits_) traits_ = MySQLRoutineTraits(*this);
+  return *traits_;
 }
 
 TInterpretedDebugStatement* TMySQLDebugReraiseExceptionStatement::Step() {

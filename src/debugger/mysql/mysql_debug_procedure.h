@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -67,7 +68,12 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   bool FailsBeforeEvaluation(const EDebuggerServerRuntimeError& error) const override;
   bool IsTemporaryTable(const std::string& table) override;
   void SessionVariablesSet() override;
+  void PrepareSession() override;
   bool IsStrictMode() const override;
+  unsigned RoutineTraits() override;
+  // Whether the schema has a stored function (or procedure) of that name. The schema's routines
+  // are read once per run, on the first question.
+  bool HasStoredRoutine(const std::string& schema, const std::string& name, bool function);
   TDebugStatementResult RunDataStatement(std::string_view sql) override;
   TDebugStatementResult RunResultStatement(std::string_view sql) override;
   TDebugStatementResult RunCall(std::string_view sql, const std::vector<TSqlValue>& params,
@@ -99,12 +105,16 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   // What the routine starts from of the user's session: autocommit, max_error_count and
   // max_sp_recursion_depth.
   void ReadUserSession(TXNR_MySQLConnection& connection);
+  // The session's time_zone went from one zone to another.
+  void ShowTimestampsIn(const std::string& from, const std::string& to);
   // The savepoints of the run, before its first statement.
   void StartRun(TXNR_MySQLConnection& connection);
   mysql::TMySQLResultSet SelectRow(const std::string& sql);
-  // Runs `send` under the routine's settings, its warnings read while the client is held. On a
-  // server error `failed` sees what arrived before it, then the error is raised.
+  // Runs `send` (which sends `sql`) under the routine's settings, its warnings read while the
+  // client is held. On a server error `failed` sees what arrived before it, then the error is
+  // raised.
   mysql::TMySQLOutcome RunWith(
+      std::string_view sql,
       const std::function<void(mysql::TMySQLClient&, mysql::TMySQLOutcome&)>& send,
       const std::function<void(const mysql::TMySQLOutcome&)>& failed = {});
   // A literal the client reads as the server would, without a round trip.
@@ -130,6 +140,8 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   };
   std::shared_ptr<TOutFunctions> out_functions_ = std::make_shared<TOutFunctions>();
 
+  std::optional<unsigned> traits_;  // of the built tree
+  std::map<std::string, std::vector<std::string>> routine_names_;  // "TYPE name" by schema
   bool settings_applied_ = false;
   bool run_started_ = false;
   bool call_savepoint_set_ = false;

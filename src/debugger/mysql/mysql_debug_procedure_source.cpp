@@ -32,6 +32,7 @@ void TDebugProcedureMySQL::BuildTree() {
   }
   SourceInfoList.clear();
   Hints.clear();
+  traits_.reset();
   TreeParser()(*this, GetSource());
 }
 
