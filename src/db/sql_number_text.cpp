@@ -96,8 +96,39 @@ std::string DoubleToFixedText(double value) {
 
 std::string DoubleToText(double value) {
   char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, end);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
+  const std::size_t e = scientific.find('e');
+  if (e == std::string_view::npos) return std::string(scientific);  // inf, nan
+  const bool negative = scientific.front() == '-';
+  std::string digits;
+  for (const char c : scientific.substr(negative ? 1 : 0, e - (negative ? 1 : 0))) {
+    if (c != '.') digits += c;
+  }
+  int exponent = 0;
+  const std::string_view power = scientific.substr(e + 1);
+  std::from_chars(power.data() + (power.front() == '+' ? 1 : 0), power.data() + power.size(),
+                  exponent);
+  // The server's placement, the value being 0.<digits> times ten to the `point`: plain from
+  // 1e-15 up, while the point falls among the digits or 15 digits at most stand before it;
+  // else with an exponent, written without "+" or leading zeros.
+  const int point = exponent + 1;
+  const int length = static_cast<int>(digits.size());
+  std::string text = negative ? "-" : "";
+  if (point <= 0 && point >= -14) {
+    text += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+  } else if (point > 0 && point < length) {
+    text += digits.substr(0, static_cast<std::size_t>(point)) + "." +
+            digits.substr(static_cast<std::size_t>(point));
+  } else if (point > 0 && point <= 15) {
+    text += digits + std::string(static_cast<std::size_t>(point - length), '0');
+  } else {
+    text += digits.substr(0, 1);
+    if (length > 1) text += "." + digits.substr(1);
+    text += "e" + std::to_string(exponent);
+  }
+  return text;
 }
 
 bool TryIntegralTextToInt64(std::string_view text, std::int64_t& value) {

@@ -21,7 +21,8 @@ bool TryDecimalText(std::string_view text, std::string_view& decimal);
 // The decimal text of an integer.
 std::string IntegerToText(std::int64_t value);
 std::string IntegerToText(std::uint64_t value);
-// The shortest text that reads back as the same double ("0.1", "1e+20").
+// The shortest digits that read back as the same double, placed as the server prints a DOUBLE
+// ("0.1", "100000000000000", "1e15", "1.5e-16").
 std::string DoubleToText(double value);
 // The same without an exponent ("100000000000000000000").
 std::string DoubleToFixedText(double value);

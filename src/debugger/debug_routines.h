@@ -37,9 +37,12 @@ enum class TDebugStoreKind : std::uint8_t {
   Assignment,  // SET, DEFAULT, RETURN, OUT values handed back to the caller
   RowValue,    // SELECT INTO, FETCH
   // The arguments of a call, stored under the caller's sql_mode. The server's messages name
-  // whatever row its counter was left at by the session's previous statement; this store
-  // names row 0.
+  // whatever row its counter was left at by the session's previous statement: row 0 inside a
+  // routine, where a nested CALL stores them.
   Argument,
+  // The outermost call's arguments: row 1, as for a CALL a client sends after reading one row
+  // (its connection id, say).
+  OutermostArgument,
 };
 
 // The product's rules, used only through GetRoutinesClass (the product registers its own).

@@ -1,8 +1,8 @@
 #include "debugger/debug_variable.h"
 
 #include "foundation/ascii_text.h"
+#include "foundation/general_ci.h"
 #include "foundation/text_helpers.h"
-#include "foundation/utf8_text.h"
 
 namespace quelmo {
 
@@ -40,10 +40,11 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
-// Names are mostly ASCII, and the parser and every evaluation look them up often.
+// Names are mostly ASCII, and the parser and every evaluation look them up often. Others
+// compare as the server compares them: "e" and "é" are one name.
 bool SameName(std::string_view a, std::string_view b) {
   if (IsAscii(a) && IsAscii(b)) return a.size() == b.size() && SameTextAscii(a, b);
-  return Utf8SameText(a, b);
+  return GeneralCiSameText(a, b);
 }
 
 // The searched name is trimmed already.

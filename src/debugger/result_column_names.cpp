@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "debugger/debug_text.h"
+#include "foundation/ascii_text.h"
 #include "foundation/code_points.h"
 #include "foundation/token_string.h"
 #include "foundation/tokenizer.h"
@@ -75,24 +76,45 @@ std::string CutName(std::string_view name) {
   return std::string(name);
 }
 
+// The counters and session variables the engine answers itself are written in as numbers,
+// so such an item's column, too, needs the name the server gives the text as written.
+bool IsEngineValue(const TTokenString& tokens, int i) {
+  const TToken& token = tokens[i];
+  if (token.Kind() != TokenKind::Word) return false;
+  if (token.GetValue().starts_with("@@")) return true;
+  return tokens.IsTokenOneOf(i, {"ROW_COUNT", "FOUND_ROWS"}) && i + 1 < tokens.Count() &&
+         tokens.IsTokenValue(i + 1, "(");
+}
+
+bool MayHoldEngineValue(std::string_view text) {
+  const std::string upper = UpperAscii(text);
+  return upper.find("@@") != std::string::npos || upper.find("ROW_COUNT") != std::string::npos ||
+         upper.find("FOUND_ROWS") != std::string::npos;
+}
+
 }  // namespace
 
 void NameColumnsAsWritten(std::string_view text, std::span<const TVariableReference> references,
                           TDebugResultSet& set) {
-  if (references.empty()) return;
+  if (references.empty() && !MayHoldEngineValue(text)) return;
   const auto tokenizer = TDebugRoutines::GetRoutinesClass().CreateTokenizer(std::string(text));
   const TTokenString tokens(*tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
   const std::vector<TSelectItem> items = SelectItems(tokens);
   auto is_star = [&](const TSelectItem& item) { return tokens.IsTokenValue(item.Last, "*"); };
   auto name = [&](const TSelectItem& item, std::string& column) {
-    if (item.Last <= item.First) return;  // a bare name the server names itself
+    bool engine_value = false;
+    for (int i = item.First; i <= item.Last; ++i)
+      engine_value = engine_value || IsEngineValue(tokens, i);
+    // A bare name the server names itself; a bare @@x too, but for the engine's number.
+    if (item.Last <= item.First && !engine_value) return;
     const std::size_t begin = static_cast<std::size_t>(tokens[item.First].Position());
     const TToken& last = tokens[item.Last];
     const std::size_t end = static_cast<std::size_t>(last.Position()) + last.GetValue().size();
-    const bool has_reference =
-        std::any_of(references.begin(), references.end(),
-                    [&](const TVariableReference& r) { return r.Begin >= begin && r.End <= end; });
-    if (!has_reference) return;
+    const bool rewritten = engine_value || std::any_of(references.begin(), references.end(),
+                                                       [&](const TVariableReference& r) {
+                                                         return r.Begin >= begin && r.End <= end;
+                                                       });
+    if (!rewritten) return;
     // With an alias the server's name is the alias, the item's last token.
     const std::string& alias = last.GetValue();
     if (column == (alias.starts_with('`') ? DequoteIfEnclosed(alias, '`') : DequoteText(alias))) {

@@ -82,6 +82,25 @@ TEST(SqlValueTest, DateTimeKeepsMicrosecondsAndTheirDigits) {
   }
 }
 
+// The shortest digits, placed as MariaDB 10.11 prints a DOUBLE cell.
+TEST(SqlValueTest, DoublesReadAsTheServerPrintsThem) {
+  const std::pair<double, const char*> cases[] = {
+      {1e15, "1e15"},
+      {1e14, "100000000000000"},
+      {1.5e15, "1.5e15"},
+      {1234567890123456.8, "1234567890123456.8"},
+      {1234567890123456.0, "1.234567890123456e15"},
+      {123456789012345678.0, "1.2345678901234568e17"},
+      {1e-15, "0.000000000000001"},
+      {1.2345678901234567e-15, "0.0000000000000012345678901234568"},
+      {1e-16, "1e-16"},
+      {-1.5e-300, "-1.5e-300"},
+      {1.7976931348623157e308, "1.7976931348623157e308"},
+      {0.0, "0"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(TSqlValue::FromDouble(value).ToText(), text);
+}
+
 TEST(SqlValueTest, ConversionsAreExplicitAndLossless) {
   struct Case {
     TSqlValue value;

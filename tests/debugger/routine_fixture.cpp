@@ -179,7 +179,8 @@ std::vector<TFixtureParameter> FixtureParameters(mysql::TMySQLClient& client,
                                                  const TRoutineFixture& fixture) {
   const TRows rows =
       Rows(client,
-           "SELECT PARAMETER_MODE, PARAMETER_NAME, DTD_IDENTIFIER, ORDINAL_POSITION FROM "
+           "SELECT PARAMETER_MODE, PARAMETER_NAME, DTD_IDENTIFIER, ORDINAL_POSITION, "
+           "CHARACTER_SET_NAME, COLLATION_NAME FROM "
            "information_schema.PARAMETERS WHERE SPECIFIC_SCHEMA = DATABASE() AND "
            "SPECIFIC_NAME = " +
                Literal(client, fixture.RoutineName) +
@@ -188,7 +189,10 @@ std::vector<TFixtureParameter> FixtureParameters(mysql::TMySQLClient& client,
   std::vector<TFixtureParameter> parameters;
   for (const auto& row : rows) {
     TFixtureParameter parameter;
+    // As the debugger reads it: with the character set and collation of a text parameter.
     parameter.TypeText = row.at(2).value_or("");
+    if (row.at(4)) parameter.TypeText += " CHARACTER SET " + *row.at(4);
+    if (row.at(5)) parameter.TypeText += " COLLATE " + *row.at(5);
     if (row.at(3) == "0") {
       parameter.Kind = TDebugVariableKind::FunctionResult;
       parameter.Name = fixture.RoutineName;
@@ -304,7 +308,7 @@ TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixt
       }
       const std::string argument = i < arguments.size() ? arguments[i] : "NULL";
       AssignDebugVariable(root, variable, root.Evaluate(argument, &variable), caller.SqlMode,
-                          TDebugStoreKind::Argument);
+                          TDebugStoreKind::OutermostArgument);
     }
     if (StepToEnd(root, outcome)) {
       for (TDebugVariable* variable : variables) {

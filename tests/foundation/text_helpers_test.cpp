@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/general_ci.h"
 #include "foundation/guid.h"
 #include "foundation/utf8_text.h"
 
@@ -64,6 +65,25 @@ TEST(TextHelpersTest, UpperCaseBeyondAscii) {
             "A\xFF"
             "B");
   EXPECT_TRUE(Utf8SameText("Éa", "éA"));
+}
+
+// Answers of MariaDB 10.11 to 'a' = 'b' under utf8mb3_general_ci.
+TEST(TextHelpersTest, NamesCompareAsUnderGeneralCi) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"e", "é", true}, {"E", "é", true},  {"ß", "s", true},  {"æ", "ae", false}, {"σ", "ς", true},
+      {"Ж", "ж", true}, {"ŀ", "l", false}, {"a", "b", false}, {"ǅ", "ǆ", true},   {"ı", "i", true},
+      {"İ", "i", true}, {"ā", "A", true},  {"Ω", "ω", true},  {"ü", "y", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GeneralCiSameText(c.a, c.b), c.same) << c.a << " " << c.b;
+  // Names are no padded texts, and malformed bytes compare as bytes.
+  EXPECT_FALSE(GeneralCiSameText("é", "é "));
+  EXPECT_TRUE(GeneralCiSameText("a\xFF", "A\xFF"));
+  EXPECT_FALSE(GeneralCiSameText("a\xFF", "a\xFE"));
 }
 
 TEST(TextHelpersTest, EmptyGuid) {

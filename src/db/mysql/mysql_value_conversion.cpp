@@ -25,10 +25,11 @@ TSqlValue ParseInteger(const TMySQLColumn& column, const std::string& text) {
   throw ESqlValueError("The server sent \"" + text + "\" for an integer column.");
 }
 
+// The server sends a FLOAT rounded to its six digits ("0.1", "16777200"): read as a double, the
+// value keeps that text, as the server shows it.
 TSqlValue ParseFloat(const std::string& text) {
-  float value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) {
+  double value = 0;
+  if (!TryTextToDouble(text, value)) {
     throw ESqlValueError("The server sent \"" + text + "\" for a FLOAT column.");
   }
   return TSqlValue::FromDouble(value);

@@ -139,7 +139,8 @@ std::optional<TMySQLRoutineDefinition> TMySQLDebugger::ReadRoutineDefinition(
   definition.CollationConnection = row.at(2).value_or("");
   definition.DatabaseCollation = row.at(3).value_or("");
   const mysql::TMySQLOutcome parameters = client.Query(
-      "SELECT PARAMETER_MODE, PARAMETER_NAME, DTD_IDENTIFIER, ORDINAL_POSITION FROM "
+      "SELECT PARAMETER_MODE, PARAMETER_NAME, DTD_IDENTIFIER, ORDINAL_POSITION, "
+      "CHARACTER_SET_NAME, COLLATION_NAME FROM "
       "information_schema.PARAMETERS WHERE BINARY SPECIFIC_SCHEMA = " +
       writer.Text(schema) + " AND SPECIFIC_NAME = " + writer.Text(definition.Name) +
       " AND ROUTINE_TYPE = " + type +
@@ -147,7 +148,10 @@ std::optional<TMySQLRoutineDefinition> TMySQLDebugger::ReadRoutineDefinition(
       " ORDER BY ORDINAL_POSITION = 0, ORDINAL_POSITION LIMIT 18446744073709551615");
   for (const mysql::TMySQLRow& parameter : parameters.results.at(0).rows) {
     TMySQLRoutineDefinition::TParameter defined;
+    // DTD_IDENTIFIER leaves out the character set and collation a text parameter has.
     defined.TypeText = parameter.at(2).value_or("");
+    if (parameter.at(4)) defined.TypeText += " CHARACTER SET " + *parameter.at(4);
+    if (parameter.at(5)) defined.TypeText += " COLLATE " + *parameter.at(5);
     if (parameter.at(3) == "0") {
       defined.Name = definition.Name;
       defined.Kind = TDebugVariableKind::FunctionResult;

@@ -22,10 +22,10 @@ TSqlValue MySQLStartValue(const TDebugDatatype& type, std::string_view text, boo
 // variable then NULL).
 void StoreMySQLStartValue(IDebugEvaluationScope& scope, TDebugVariable& variable,
                           std::string_view text, bool is_null, std::string_view caller_sql_mode,
-                          TDebugStoreKind kind = TDebugStoreKind::Argument);
+                          TDebugStoreKind kind = TDebugStoreKind::OutermostArgument);
 // The same for a value read from a row (bytes stay bytes, a date stays a date).
 void StoreMySQLStartValue(IDebugEvaluationScope& scope, TDebugVariable& variable,
                           const TSqlValue& value, std::string_view caller_sql_mode,
-                          TDebugStoreKind kind = TDebugStoreKind::Argument);
+                          TDebugStoreKind kind = TDebugStoreKind::OutermostArgument);
 
 }  // namespace quelmo

@@ -4,19 +4,20 @@
 
 #include "db/mysql/mysql_client.h"
 #include "db/mysql/mysql_connection.h"
-#include "debugger/debug_variable.h"
 #include "debugger/debug_routines.h"
+#include "debugger/debug_variable.h"
 #include "debugger/evaluation_scope.h"
 #include "debugger/mysql/mysql_expression_writer.h"
 #include "debugger/mysql/mysql_variable_literal.h"
-#include "schema/mysql/mysql_identifier.h"
-#include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
+#include "foundation/general_ci.h"
+#include "schema/mysql/mysql_identifier.h"
 
 namespace quelmo {
 
 TMySQLVariableFrame::TMySQLVariableFrame(IDebugEvaluationScope& scope)
-    : scope_(scope), available_(XNR_AsMySQLConnection(&scope.GetConnection()).Client().IsMariaDB()) {}
+    : scope_(scope),
+      available_(XNR_AsMySQLConnection(&scope.GetConnection()).Client().IsMariaDB()) {}
 
 std::string TMySQLVariableFrame::Expression(std::string_view text) {
   return PrepareTypedExpression(scope_, text, available_ ? this : nullptr);
@@ -33,7 +34,7 @@ bool TMySQLVariableFrame::Holds(const TDebugVariable& variable) const {
 
 bool TMySQLVariableFrame::NameTakenBesides(const TDebugVariable& variable) const {
   return std::any_of(slots_.begin(), slots_.end(), [&](const TDebugVariable* other) {
-    return other != nullptr && other != &variable && SameTextAscii(other->Name, variable.Name);
+    return other != nullptr && other != &variable && GeneralCiSameText(other->Name, variable.Name);
   });
 }
 

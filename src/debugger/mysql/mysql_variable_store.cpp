@@ -285,9 +285,11 @@ void StoreMySQLVariable(IDebugEvaluationScope& scope, TDebugVariable& variable,
   mysql::TMySQLClient& client = connection.Client();
   const std::string name = QuoteMySQLIdentifier(StoreTargetName(scope, variable));
   const std::string source = SourceLiteral(writer, value);
-  // The server names the variable in its messages, and tells the two kinds of store apart.
-  const std::string store = kind == TDebugStoreKind::RowValue ? "SELECT " + source + " INTO " + name
-                                                              : "SET " + name + " = " + source;
+  // The server names the variable in its messages, and tells the two kinds of store apart:
+  // a row value (and the outermost call's argument) "at row 1", an assignment "at row 0".
+  const bool row = kind == TDebugStoreKind::RowValue || kind == TDebugStoreKind::OutermostArgument;
+  const std::string store =
+      row ? "SELECT " + source + " INTO " + name : "SET " + name + " = " + source;
   const std::string sql = "SET STATEMENT sql_mode=" + writer.Text(sql_mode) +
                           " FOR BEGIN NOT ATOMIC DECLARE " + name + " " + variable.TypeText + "; " +
                           store + "; SELECT " + name + "; END";

@@ -116,7 +116,7 @@ void TMySQLDiffDebugger::SetStartArguments(const std::vector<std::string>& argum
     for (std::size_t i = 0; i < read.size(); ++i) {
       AssignDebugVariable(*debugger_.OuterProcedure, *read[i].first,
                           mysql::CellToValue(row.columns.at(i), row.rows.at(0).at(i)),
-                          caller_sql_mode_, TDebugStoreKind::Argument);
+                          caller_sql_mode_, TDebugStoreKind::OutermostArgument);
     }
   } catch (const mysql::EMyError& error) {
     if (!error.FromServer()) throw;
