@@ -24,14 +24,6 @@ std::string NumberText(T value) {
   return std::string(buffer, end);
 }
 
-// A FLOAT to six significant digits, as the text protocol sends it.
-std::string FloatText(float value) {
-  char buffer[64];
-  auto [end, ec] =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 5);
-  return std::string(buffer, end);
-}
-
 bool IsTemporalType(enum_field_types type) {
   switch (type) {
     case MYSQL_TYPE_DATE:
@@ -342,7 +334,7 @@ TMySQLResultSet TMySQLPreparedStatement::ReadResult() {
                                     : NumberText(column.integer);
           break;
         case MYSQL_TYPE_FLOAT:
-          row[i] = FloatText(column.single);
+          row[i] = NumberText(column.single);
           break;
         case MYSQL_TYPE_DOUBLE:
           row[i] = NumberText(column.real);

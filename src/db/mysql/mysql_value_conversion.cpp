@@ -25,11 +25,10 @@ TSqlValue ParseInteger(const TMySQLColumn& column, const std::string& text) {
   throw ESqlValueError("The server sent \"" + text + "\" for an integer column.");
 }
 
-// The server sends a FLOAT rounded to its six digits ("0.1", "16777200"): read as a double, the
-// value keeps that text, as the server shows it.
 TSqlValue ParseFloat(const std::string& text) {
-  double value = 0;
-  if (!TryTextToDouble(text, value)) {
+  float value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) {
     throw ESqlValueError("The server sent \"" + text + "\" for a FLOAT column.");
   }
   return TSqlValue::FromDouble(value);
@@ -65,6 +64,11 @@ std::string DateLiteral(const TMySQLLiteralWriter& writer, std::string_view keyw
 }
 
 }  // namespace
+
+TSqlValue CellAsShown(const TMySQLColumn& column, const TMySQLCell& cell) {
+  if (cell && column.type == MYSQL_TYPE_FLOAT) return ParseDouble(*cell);
+  return CellToValue(column, cell);
+}
 
 TSqlValue CellToValue(const TMySQLColumn& column, const TMySQLCell& cell) {
   if (!cell) return TSqlValue::Null();

@@ -12,6 +12,9 @@ namespace quelmo::mysql {
 // the server's 6-digit rendering, which is why statements and datasets read over the binary
 // protocol.
 TSqlValue CellToValue(const TMySQLColumn& column, const TMySQLCell& cell);
+// The same for a cell shown as the server prints it: a FLOAT of the text protocol is the
+// double of its six digits ("0.1", "16777200"), which keeps that text.
+TSqlValue CellAsShown(const TMySQLColumn& column, const TMySQLCell& cell);
 
 TMySQLBindValue ValueToBind(const TSqlValue& value);
 

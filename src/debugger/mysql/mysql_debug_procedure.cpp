@@ -313,7 +313,7 @@ TDebugStatementResult StatementResult(const mysql::TMySQLOutcome& outcome) {
       std::vector<TSqlValue>& values = converted.Rows.emplace_back();
       values.reserve(row.size());
       for (std::size_t i = 0; i < row.size(); ++i) {
-        values.push_back(mysql::CellToValue(set.columns[i], row[i]));
+        values.push_back(mysql::CellAsShown(set.columns[i], row[i]));
       }
     }
   }
