@@ -11,11 +11,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/base/gutter_images.h"
-#include "app/base/popup_styles.h"
 #include "app/base/syntax_analyzer.h"
 #include "app/editor/syntax_editor.h"
 #include "app/editor/syntax_memo.h"
+#include "bench_editors.h"
 #include "foundation/data_folder.h"
 #include "schema/schema_types.h"
 
@@ -97,15 +96,7 @@ BENCHMARK(BM_KeystrokeInTheMiddle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
-  // The keyword file in a data folder of the benchmark's own (setting a data folder narrows its
-  // rights, which the source tree's share folder should keep).
-  const std::filesystem::path data = std::filesystem::temp_directory_path() / "quelmo-editor-bench";
-  SetDataFolder(data);
-  std::filesystem::copy_file(std::filesystem::path(QUELMO_SHARE_DIR) / "kw_mysql.txt",
-                             data / "kw_mysql.txt",
-                             std::filesystem::copy_options::overwrite_existing);
-  RegisterSyntaxAnalyzer(MakeBaseSyntaxAnalyzer(), MakeGutterImages());
-  SetPopupStyles(MakePopupStyles());
+  bench::RegisterSyntaxEditors("quelmo-editor-bench");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

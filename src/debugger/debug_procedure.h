@@ -182,6 +182,9 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // What the run keeps of the session (Session) is read, as before the routine's first
   // statement: a call's checks need it even when nothing reached the server yet.
   virtual void PrepareSession() {}
+  // Something else ran on the connection (the SQL editor): the routine's settings are set
+  // again before its next statement.
+  virtual void SessionChangedOutside() {}
   // SET @name = expression, on the server where user variables live.
   virtual void AssignUserVariable(std::string_view name, std::string_view expression) = 0;
 

@@ -42,6 +42,10 @@ TDebugProcedure* TInterpretedDebugger::OutermostInstance() const {
   return running_instances_.empty() ? nullptr : running_instances_.front().get();
 }
 
+void TInterpretedDebugger::SessionChangedOutside() {
+  for (const auto& instance : running_instances_) instance->SessionChangedOutside();
+}
+
 void TInterpretedDebugger::RoutineOpened(TDebugProcedure& routine) {
   auto* interpreted = dynamic_cast<TInterpretedDebugProcedure*>(&routine);
   if (interpreted == nullptr) {

@@ -46,6 +46,9 @@ class TInterpretedDebugger : public TDebugger {
   std::size_t RunningInstanceCount() const { return running_instances_.size(); }
 
   TDebugProcedure* OutermostInstance() const;
+  // Another user of the connection ran statements between two commands: every running
+  // instance sets its settings (sql_mode, collation, schema) again before its next statement.
+  void SessionChangedOutside();
   TDebugProcedure* RunningInstance = nullptr;
 
  protected:

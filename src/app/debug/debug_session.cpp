@@ -138,6 +138,7 @@ TDebugSession::~TDebugSession() {
   // Going away: a command that does not end in time is cut off.
   if (!InterruptAndWait(false)) CutOffRunningCommand();
   ++generation_;
+  RunDisposals();
   if (transaction_ != nullptr) {
     try {
       if (debugger_->Executing) debugger_->AbortExecute();
@@ -212,10 +213,21 @@ void TDebugSession::HookDebuggerEvents() {
 
 bool TDebugSession::ConfirmEnd(const QString& question) {
   if (!HasDebugView()) return true;
+  if (CanEndDebugView && !CanEndDebugView()) return false;
+  return ConfirmRunEnd(question);
+}
+
+bool TDebugSession::ConfirmRunEnd(const QString& question) {
+  if (!HasDebugView()) return true;
   if (can_commit_) {
-    const TModalResult answer = AskCommitOrRollBack(
-        question + QStringLiteral("\n\nThe run finished and its transaction is still open: "
-                                  "Commit keeps its changes, Roll Back undoes them."));
+    const QString open = editor_transaction_
+                             ? QStringLiteral("\n\nThe SQL editor's work left the transaction "
+                                              "open: Commit keeps its changes, Roll Back undoes "
+                                              "them.")
+                             : QStringLiteral("\n\nThe run finished and its transaction is still "
+                                              "open: Commit keeps its changes, Roll Back undoes "
+                                              "them.");
+    const TModalResult answer = AskCommitOrRollBack(question + open);
     if (answer == mrYes) {
       Commit();
       return !can_commit_;  // a failed commit keeps the view
@@ -540,7 +552,7 @@ void TDebugSession::RunToCursor() {
 }
 
 void TDebugSession::Pause() {
-  if (!running_) return;
+  if (!running_ || editor_job_) return;
   debugger_->Pause();
   TXNR_Connection* connection = transaction_ != nullptr ? transaction_->GetConnection() : nullptr;
   if (connection == nullptr) return;
@@ -566,11 +578,13 @@ std::function<void()> TDebugSession::CommandWork(TCommand command) {
     case TCommand::Restart:
       // The server keeps a finished, uncommitted run's transaction open for the next run.
       continues_finished_run_ = command == TCommand::Restart && can_commit_;
+      editor_transaction_ = false;
       finished_reported_ = false;
       can_commit_ = false;
       return [debugger] { debugger->ResetExecute(); };
     case TCommand::Probe:
-      break;  // the probe brings its own work
+    case TCommand::Editor:
+      break;  // they bring their own work
     case TCommand::StepOver:
       return [debugger] { debugger->StepOver(); };
     case TCommand::TraceInto:
@@ -645,6 +659,19 @@ bool TDebugSession::StartOnWorker(TCommand command, std::function<void()> work,
 
 void TDebugSession::CommandDone(int generation, TCommand command) {
   if (!running_ || generation != generation_.load()) return;
+  if (command == TCommand::Editor) {
+    try {
+      runner_->Wait();
+    } catch (...) {
+      // The editor's work keeps its own error.
+    }
+    running_ = false;
+    QApplication::restoreOverrideCursor();
+    EditorJobDone();
+    UpdateActions();
+    emit CommandSettled();
+    return;
+  }
   std::exception_ptr error;
   try {
     runner_->Wait();
@@ -653,6 +680,7 @@ void TDebugSession::CommandDone(int generation, TCommand command) {
   }
   running_ = false;
   QApplication::restoreOverrideCursor();
+  RunDisposals();
   const std::function<void()> after = std::move(after_command_);
   after_command_ = nullptr;
   if (error) {
@@ -828,7 +856,11 @@ bool TDebugSession::InterruptAndWait(bool wait_window) {
   const QDeadlineTimer deadline(kGiveUpMs);
   interrupt_error_.clear();
   try {
-    debugger_->Interrupt();
+    // The editor's statement is no command of the debugger: its pause would stop the next one.
+    if (editor_job_)
+      transaction_->GetConnection()->CancelRunningStatement();
+    else
+      debugger_->Interrupt();
   } catch (const std::exception&) {
     // The pause it asked for still stops the run before its next statement.
     interrupt_error_ = ErrorText(std::current_exception());
@@ -877,6 +909,9 @@ void TDebugSession::SettleInterruptedCommand() {
   running_ = false;
   ++generation_;  // its completion and late events are dropped
   QApplication::restoreOverrideCursor();
+  // The editor still hears how its statement ended.
+  if (editor_job_) EditorJobDone();
+  RunDisposals();
 }
 
 void TDebugSession::ClearPanels() {
@@ -911,7 +946,7 @@ void TDebugSession::ResetExecution() {
 }
 
 void TDebugSession::Reset() {
-  if (!HasDebugView() || !ConfirmEnd(QStringLiteral("Reset execution?"))) return;
+  if (!HasDebugView() || !ConfirmRunEnd(QStringLiteral("Reset execution?"))) return;
   ResetExecution();
 }
 
@@ -963,6 +998,7 @@ void TDebugSession::CloseDebugView() {
   const int first = pages_.indexOf(&first_page_);
   pages_.setTabText(first, QStringLiteral("(routine)"));
   pages_.setTabIcon(first, {});
+  RunDisposals();
   // The session leaves the connection as it found it (D16): no transaction, autocommit on.
   transaction_->RollbackIfConnected();
   try {
@@ -974,6 +1010,7 @@ void TDebugSession::CloseDebugView() {
   transaction_.reset();
   schema_ = nullptr;
   can_commit_ = false;
+  editor_transaction_ = false;
   parse_errors_ = false;
   UpdateActions();
 }
@@ -995,6 +1032,7 @@ void TDebugSession::EndTransaction(bool commit) {
     else
       transaction_->Rollback();
     can_commit_ = false;
+    editor_transaction_ = false;
     panels_.Messages->AddMessage({-1, QStringLiteral("Transaction"),
                                   QStringLiteral("The debugging transaction was %1.").arg(done)});
   } catch (const std::exception&) {
@@ -1051,7 +1089,7 @@ void TDebugSession::UpdateActions() {
   actions_.Get(QStringLiteral("aDebugReset"))->setEnabled(view && !parse_errors_);
   actions_.Get(QStringLiteral("aDebugStop"))->setEnabled(view);
   // Pause shares F9 with Run: only one of them is enabled at a time.
-  actions_.Get(QStringLiteral("aDebugPause"))->setEnabled(view && running_);
+  actions_.Get(QStringLiteral("aDebugPause"))->setEnabled(view && running_ && !editor_job_);
   actions_.Get(QStringLiteral("aCommit"))->setEnabled(view && !running_ && can_commit_);
   actions_.Get(QStringLiteral("aRollback"))->setEnabled(view && !running_ && can_commit_);
   actions_.Get(QStringLiteral("aOpen"))->setEnabled(idle);

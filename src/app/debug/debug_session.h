@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QString>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -145,6 +146,29 @@ class TDebugSession : public QObject {
   // The debugged routine runs on this connection.
   bool IsDebuggingConnection(const TXNR_Connection* connection) const;
   bool HasDebugView() const { return transaction_ != nullptr; }
+  // The debugging transaction; none without a debug view.
+  TXNR_Transaction* Transaction() const { return transaction_.get(); }
+  // A run is under way whose changes ending it now rolls back.
+  bool RunUnderWay() const;
+  // A transaction is open that Commit and Rollback end.
+  bool CanCommit() const { return can_commit_; }
+
+  // The main-window SQL editor shares the debugging connection: its server work runs on the
+  // session's worker as a command does, so the debugger's commands wait for it, and Reset,
+  // Stop, a disconnect and the close interrupt it (KILL QUERY) and wait for it. With a run under
+  // way the work runs inside a savepoint of its own: when the savepoint is gone afterwards the
+  // work ended the debugging transaction, and the run is reset. Without one, the transaction's
+  // state is taken from the server: an open transaction enables Commit and Rollback. `done`
+  // runs on the GUI thread with what the work raised and whether it ended the run's
+  // transaction, also when the work was interrupted. False when a command runs.
+  bool RunEditorJob(std::function<void()> work,
+                    std::function<void(std::exception_ptr error, bool ended)> done);
+  // Runs `dispose` (what the editor frees on the connection) now when no command runs, else
+  // once the running one has ended.
+  void DisposeWhenIdle(std::function<void()> dispose);
+  // Asked before the debug view ends by the user's Stop, another object, a disconnect or the
+  // close (the SQL editor's unsaved text); false keeps debugging.
+  std::function<bool()> CanEndDebugView;
   // The debugged object's schema; none without a debug view.
   IXNR_Schema* Schema() const { return schema_; }
   bool IsRunning() const { return running_; }
@@ -183,7 +207,18 @@ class TDebugSession : public QObject {
 
  private:
   // Probe: an evaluation between two commands (watches, Evaluate, Modify).
-  enum class TCommand { StepOver, TraceInto, Run, StepOut, RunToCursor, Restart, Start, Probe };
+  // Editor: the SQL editor's work (RunEditorJob).
+  enum class TCommand {
+    StepOver,
+    TraceInto,
+    Run,
+    StepOut,
+    RunToCursor,
+    Restart,
+    Start,
+    Probe,
+    Editor
+  };
 
   void Start(IXNR_SchemaObject* object);
   // A typed value and the start frame's variable it goes to.
@@ -235,8 +270,8 @@ class TDebugSession : public QObject {
   bool RestartIfIdle(TCommand command);
   // Asks with the Yes and No buttons captioned "Commit" and "Roll Back".
   TModalResult AskCommitOrRollBack(const QString& text);
-  // A run is under way whose changes ending it now rolls back.
-  bool RunUnderWay() const;
+  // ConfirmEnd for the run alone (Reset keeps the view).
+  bool ConfirmRunEnd(const QString& question);
   void HookDebuggerEvents();
   void ReportRoutineEnd();
   // "Procedure", "Function" or "Trigger": what the debugged object is.
@@ -266,6 +301,10 @@ class TDebugSession : public QObject {
   void SettleInterruptedCommand();
   void ShowError(const QString& text);
   void Post(std::function<void()> call);
+  // The editor's work has ended (run, failed or interrupted): its outcome taken, its
+  // completion called.
+  void EditorJobDone();
+  void RunDisposals();
 
   QMainWindow& window_;
   TDebuggerActions& actions_;
@@ -297,6 +336,18 @@ class TDebugSession : public QObject {
   // What the GUI does after the running command, when its completion is not dropped.
   std::function<void()> after_command_;
   QPointer<TfrmDebugEvaluate> evaluate_dialog_;
+  // The SQL editor's work running: its completion, and what the worker found.
+  struct TEditorJob {
+    std::function<void(std::exception_ptr error, bool ended)> Done;
+    bool UnderWay = false;  // a run was under way when it started
+    std::exception_ptr Error;
+    bool Ended = false;
+    bool InTransaction = false;
+  };
+  std::shared_ptr<TEditorJob> editor_job_;
+  // The transaction the editor's work left open (no run under way) is the one to end.
+  bool editor_transaction_ = false;
+  std::vector<std::function<void()>> disposals_;
 };
 
 }  // namespace quelmo

@@ -42,6 +42,7 @@
 #include "app/shell/dock_layout.h"
 #include "app/shell/splash_screen.h"
 #include "app/shell/welcome_frame.h"
+#include "app/sql/edit_sql_simple.h"
 #include "schema/db_registration.h"
 #include "schema/db_registration_manager.h"
 #include "schema/schema_interfaces.h"
@@ -106,6 +107,8 @@ void TfrmMain::PlaceForFirstStart() {
 }
 
 TfrmMain::~TfrmMain() {
+  // Before the session it uses, which goes with the window's children.
+  delete sql_editor_;
   // The outcomes' queued calls die with the window; the registrations keep their state.
   for (auto& [registration, connector] : connectors_) connector->Join();
   if (!connectors_.empty()) {
@@ -224,6 +227,39 @@ void TfrmMain::CreateDockPanels() {
     DisconnectLostRegistration(connection);
   };
   connect(session_, &TDebugSession::StateChanged, this, &TfrmMain::UpdateNodeActions);
+  connect(session_, &TDebugSession::StateChanged, this, &TfrmMain::UpdateSQLEditor);
+  // Unsaved SQL is asked about before the debug view ends.
+  session_->CanEndDebugView = [this] { return !sql_editor_ || sql_editor_->AskToSaveModifiedPages(); };
+  TfrmEditSQLSimple::InstallTriggerRowPicking();
+}
+
+TfrmEditSQLSimple* TfrmMain::ShowSQLEditor() {
+  if (!session_->HasDebugView()) return nullptr;
+  if (sql_editor_ == nullptr) {
+    sql_editor_ = new TfrmEditSQLSimple(this, *session_);
+    // Closed, the window is freed.
+    connect(sql_editor_, &QDialog::finished, sql_editor_, &QObject::deleteLater);
+  }
+  sql_editor_->show();
+  sql_editor_->raise();
+  sql_editor_->activateWindow();
+  return sql_editor_;
+}
+
+TfrmEditSQLSimple* TfrmMain::SQLEditor() const {
+  return sql_editor_;
+}
+
+void TfrmMain::UpdateSQLEditor() {
+  actions_->Get(QStringLiteral("aSQLEditor"))->setEnabled(session_->HasDebugView());
+  // Its statement was interrupted and its text asked about as the view ended; later, as it may
+  // be inside a question of its own.
+  if (!session_->HasDebugView() && sql_editor_ != nullptr) {
+    TfrmEditSQLSimple* editor = sql_editor_;
+    sql_editor_ = nullptr;
+    editor->hide();
+    editor->deleteLater();
+  }
 }
 
 void TfrmMain::ConnectActions() {
@@ -261,6 +297,7 @@ void TfrmMain::ConnectActions() {
     session_->ShowEvaluateDialog(frame != nullptr ? frame->SelectedText() : QString());
   });
   on("aCommit", [this] { session_->Commit(); });
+  on("aSQLEditor", [this] { ShowSQLEditor(); });
   on("aRollback", [this] { session_->Rollback(); });
 }
 

@@ -36,6 +36,7 @@ class TFindTextBar;
 class TSyntaxMemoFindDialog;
 class TfrmQuelmoDockableFrame;
 class TfrmWelcomeFrame;
+class TfrmEditSQLSimple;
 
 class TfrmMain : public TfrmQuelmoMainForm {
   Q_OBJECT
@@ -60,6 +61,10 @@ class TfrmMain : public TfrmQuelmoMainForm {
   // The schema of the routine being debugged; none while nothing is debugged.
   IXNR_Schema* GetCurrentSchema() const;
   TDebugSession& DebugSession() const { return *session_; }
+  // The SQL editor on the debugging connection: brought to the front when open, else made and
+  // shown (modeless). None without a debug view.
+  TfrmEditSQLSimple* ShowSQLEditor();
+  TfrmEditSQLSimple* SQLEditor() const;
 
   // Asks for the password when the registration does not store one it can open, then starts
   // the worker. Nothing happens for a connected registration or when the login is cancelled.
@@ -102,6 +107,8 @@ class TfrmMain : public TfrmQuelmoMainForm {
   void ConnectFindBar();
   void FreeWelcomeFrame();
   void UpdateNodeActions();
+  // The SQL editor goes with the debug view; its action is there while one is.
+  void UpdateSQLEditor();
   void ShowTreePopup(const QModelIndex& index, const QPoint& global_position);
   TDBRegistration* FocusedRegistration() const;
   void NodeActivated(const QModelIndex& index);
@@ -134,6 +141,7 @@ class TfrmMain : public TfrmQuelmoMainForm {
   QPointer<TfrmWelcomeFrame> welcome_frame_;
   std::vector<QDockWidget*> dock_panels_;
   TDebugSession* session_ = nullptr;
+  QPointer<TfrmEditSQLSimple> sql_editor_;
   bool first_show_ = true;
   bool closing_confirmed_ = false;
   std::map<const TDBRegistration*, std::unique_ptr<TRegistrationConnector>> connectors_;

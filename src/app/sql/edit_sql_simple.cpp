@@ -24,9 +24,12 @@
 #include "app/base/gui_call_queue.h"
 #include "app/base/kx_help.h"
 #include "app/debug/debug_error_text.h"
+#include "app/debug/debug_session.h"
+#include "app/debug/debug_start_trigger.h"
 #include "app/editor/param_values_cache.h"
 #include "app/editor/syntax_editor.h"
 #include "app/editor/syntax_memo.h"
+#include "app/editor/syntax_memo_find.h"
 #include "app/sql/query_params_frame.h"
 #include "app/sql/sql_editor_worker.h"
 #include "app/sql/sql_result_model.h"
@@ -39,6 +42,7 @@
 #include "schema/schema_container_interfaces.h"
 #include "schema/schema_interfaces.h"
 #include "schema/schema_relation_interfaces.h"
+#include "schema/schema_routine_interfaces.h"
 
 namespace quelmo {
 
@@ -76,6 +80,8 @@ constexpr TActionSpec kActions[] = {
     {"aAddPage", "Add Page", "Ctrl+N"},
     {"aDeletePage", "Delete Page", "Ctrl+D"},
     {"aRenamePage", "Rename Page", ""},
+    {"aFind", "Find...", "Ctrl+F"},
+    {"aFindNext", "Find Next", "F3"},
 };
 
 QString Utf8(const std::string& text) {
@@ -93,6 +99,38 @@ TfrmEditSQLSimple::TfrmEditSQLSimple(QWidget* owner, TSqlEditorMode mode,
       gui_calls_(std::make_unique<TGuiCallQueue>()),
       model_(std::make_unique<TSqlResultModel>()),
       param_history_(std::make_unique<TParamValuesCache>()) {
+  // The copy and everything on it; nothing of it reaches the server on this thread.
+  own_connection_ = XNR_CloneConnection(connection, false);
+  own_transaction_ = XNR_CreateTransaction(*own_connection_, false);
+  connection_ = own_connection_.get();
+  transaction_ = own_transaction_.get();
+  Init(schema);
+  worker_ = std::make_unique<TSqlEditorWorker>(*gui_calls_);
+  Connect();
+}
+
+TfrmEditSQLSimple::TfrmEditSQLSimple(QWidget* owner, TDebugSession& session)
+    : TfrmQuelmoForm(owner),
+      mode_(TSqlEditorMode::Session),
+      schema_(session.Schema()),
+      gui_calls_(std::make_unique<TGuiCallQueue>()),
+      session_(&session),
+      model_(std::make_unique<TSqlResultModel>()),
+      param_history_(std::make_unique<TParamValuesCache>()) {
+  Assert(session.HasDebugView());
+  transaction_ = session.Transaction();
+  connection_ = transaction_->GetConnection();
+  database_ = Utf8(connection_->GetDatabase());
+  Init(schema_);
+  connected_ = true;
+  // The session's state decides what may run: during a debugger command nothing of ours.
+  connect(&session, &TDebugSession::StateChanged, this, [this] { UpdateActions(); });
+  connect(&session, &TDebugSession::CommandSettled, this, [this] { ReadSessionPacket(); });
+  UpdateActions();
+  ReadSessionPacket();
+}
+
+void TfrmEditSQLSimple::Init(IXNR_Schema* schema) {
   setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
   setProperty(kHelpContextProperty, kHelpContext);
   Ask = [](const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
@@ -102,8 +140,10 @@ TfrmEditSQLSimple::TfrmEditSQLSimple(QWidget* owner, TSqlEditorMode mode,
   ChooseFile = [this](bool save, QString& file, std::optional<TTextEncoding>& encoding) {
     return DefaultChooseFile(save, file, encoding);
   };
+  find_ = std::make_unique<TSyntaxMemoFindDialog>();
   BuildActions();
   BuildLayout();
+  find_->SetEditor(editor_);
   SetupSyntaxMemo(schema ? schema->GetSchemaType() : 0, *editor_);
   SetupSyntaxMemo(schema ? schema->GetSchemaType() : 0, *history_editor_, false, false);
   // Ctrl+D is "Delete Page" here, not the editor's duplicate line.
@@ -112,18 +152,13 @@ TfrmEditSQLSimple::TfrmEditSQLSimple(QWidget* owner, TSqlEditorMode mode,
   history_editor_->setReadOnly(true);
   AddPage();
 
-  // The copy and everything on it; nothing of it reaches the server on this thread.
-  connection_ = XNR_CloneConnection(connection, false);
-  transaction_ = XNR_CreateTransaction(*connection_, false);
   dataset_ = XNR_CreateDataset(*connection_);
   dataset_->SetDescription("SQL Editor");
   dataset_->SetIndicatorFields(true);
-  dataset_->SetTransaction(transaction_.get());
+  dataset_->SetTransaction(transaction_);
   dataset_->SetEditable(false);
   dataset_->AddListener(this);
-  worker_ = std::make_unique<TSqlEditorWorker>(*gui_calls_);
   UpdateCaption();
-  Connect();
   resize(735, 500);
 }
 
@@ -136,7 +171,14 @@ void TfrmEditSQLSimple::ShutDown() {
   shut_down_ = true;
   model_->SetDataset(nullptr);
   if (dataset_) dataset_->RemoveListener(this);
-  TXNR_Connection* connection = connection_.get();
+  if (mode_ == TSqlEditorMode::Session) {
+    // The debugging transaction stays as it is; the statement goes when the connection is free.
+    std::shared_ptr<TXNR_Dataset> dataset(std::move(dataset_));
+    if (session_) session_->DisposeWhenIdle([dataset]() mutable { dataset.reset(); });
+    JoinCancellers();
+    return;
+  }
+  TXNR_Connection* connection = connection_;
   // The statement still running gets the interrupt first; then the rollback and disconnect
   // queue behind it.
   if (running_) {
@@ -161,6 +203,10 @@ void TfrmEditSQLSimple::ShutDown() {
     }
   }
   worker_.reset();
+  JoinCancellers();
+}
+
+void TfrmEditSQLSimple::JoinCancellers() {
   for (std::thread& canceller : cancellers_) canceller.join();
   cancellers_.clear();
 }
@@ -178,6 +224,29 @@ std::string TfrmEditSQLSimple::RowPickingSQL(IXNR_SchemaObject& relation) {
   }
   if (!columns.empty()) sql += "\r\norder by " + columns;
   return sql;
+}
+
+TBrowsedRow TfrmEditSQLSimple::CurrentRow(const TXNR_Dataset& dataset) {
+  TBrowsedRow row;
+  for (int i = 0; i < dataset.GetFieldCount(); ++i) {
+    row.Names.push_back(dataset.GetFieldName(i));
+    row.Values.push_back(dataset.FieldAsVariant(i));
+  }
+  return row;
+}
+
+void TfrmEditSQLSimple::InstallTriggerRowPicking() {
+  TfrmDebugStartTrigger::BrowseWithSQLEditor =
+      [](QWidget& owner, IXNR_Trigger& trigger, std::function<void(const TBrowsedRow&)> take) {
+        IXNR_Relation* relation = trigger.GetRelation();
+        if (relation == nullptr || relation->GetSchema() == nullptr ||
+            relation->GetSchema()->GetConnection() == nullptr) {
+          ShowMessageDSA(QStringLiteral("The trigger's table is not connected."), mtError);
+          return;
+        }
+        BrowseForRow(&owner, *relation,
+                     [take = std::move(take)](TXNR_Dataset& dataset) { take(CurrentRow(dataset)); });
+      };
 }
 
 std::unique_ptr<TfrmEditSQLSimple> TfrmEditSQLSimple::CreateForRow(QWidget* owner,
@@ -242,6 +311,8 @@ void TfrmEditSQLSimple::BuildActions() {
   on("aRefresh", &TfrmEditSQLSimple::RefreshQuery);
   on("aAddPage", &TfrmEditSQLSimple::AddPage);
   on("aDeletePage", &TfrmEditSQLSimple::DeletePage);
+  on("aFind", &TfrmEditSQLSimple::Find);
+  on("aFindNext", &TfrmEditSQLSimple::FindNext);
   connect(Action("aRenamePage"), &QAction::triggered, this,
           [this] { RenamePage(page_tabs_->currentIndex()); });
   // The result is read-only: rows are neither inserted nor deleted here.
@@ -298,6 +369,9 @@ void TfrmEditSQLSimple::BuildLayout() {
     menu.addAction(QStringLiteral("Cu&t"), editor_, &QsciScintilla::cut);
     menu.addAction(QStringLiteral("&Copy"), editor_, &QsciScintilla::copy);
     menu.addAction(QStringLiteral("&Paste"), editor_, &QsciScintilla::paste);
+    menu.addSeparator();
+    menu.addAction(Action("aFind"));
+    menu.addAction(Action("aFindNext"));
     menu.addSeparator();
     menu.addAction(Action("aAddPage"));
     menu.addAction(Action("aDeletePage"));
@@ -419,17 +493,37 @@ void TfrmEditSQLSimple::Connect() {
   worker_->Post(
       [this, packet] {
         connection_->Connect();
-        std::unique_ptr<TXNR_Cursor> cursor = XNR_CreateCursor(*connection_);
-        cursor->SetSQLText("SELECT @@max_allowed_packet");
-        cursor->Open();
-        *packet = static_cast<std::uint64_t>(cursor->FieldAsInt64(0));
-        cursor->Close();
+        *packet = ReadMaxAllowedPacket(*connection_);
       },
       [this, packet](std::exception_ptr error) {
         max_packet_ = *packet;
         if (max_packet_ > 0) parameters_->SetMaxAllowedPacket(max_packet_);
         ConnectDone(error);
       });
+}
+
+std::uint64_t TfrmEditSQLSimple::ReadMaxAllowedPacket(TXNR_Connection& connection) {
+  std::unique_ptr<TXNR_Cursor> cursor = XNR_CreateCursor(connection);
+  cursor->SetSQLText("SELECT @@max_allowed_packet");
+  cursor->Open();
+  const auto packet = static_cast<std::uint64_t>(cursor->FieldAsInt64(0));
+  cursor->Close();
+  return packet;
+}
+
+void TfrmEditSQLSimple::ReadSessionPacket() {
+  if (packet_asked_ || !session_ || !session_->HasDebugView() || session_->IsRunning()) return;
+  // Asked once: a failure leaves the server to refuse what is too long.
+  packet_asked_ = true;
+  auto packet = std::make_shared<std::uint64_t>(0);
+  TXNR_Connection* connection = connection_;
+  QPointer<TfrmEditSQLSimple> self(this);
+  session_->RunEditorJob([connection, packet] { *packet = ReadMaxAllowedPacket(*connection); },
+                         [self, packet](std::exception_ptr, bool) {
+                           if (!self || *packet == 0) return;
+                           self->max_packet_ = *packet;
+                           self->parameters_->SetMaxAllowedPacket(*packet);
+                         });
 }
 
 void TfrmEditSQLSimple::ConnectDone(std::exception_ptr error) {
@@ -488,6 +582,16 @@ void TfrmEditSQLSimple::closeEvent(QCloseEvent* event) {
 
 void TfrmEditSQLSimple::reject() {
   TryClose();
+}
+
+void TfrmEditSQLSimple::Find() {
+  find_->SetEditor(editor_);
+  find_->Execute();
+}
+
+void TfrmEditSQLSimple::FindNext() {
+  find_->SetEditor(editor_);
+  find_->FindNext();
 }
 
 bool TfrmEditSQLSimple::WaitIdle(int timeout_ms) {

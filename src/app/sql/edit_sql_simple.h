@@ -2,13 +2,16 @@
 // result in a read-only grid, pages of SQL, files, and a history of what ran.
 //
 // Modes: row picking (modal, on a copy of the connection with a transaction of its own; the row
-// the user accepts goes to a callback) and plain (a copy too). Every server use (connect,
-// prepare, run, commit, rollback, unprepare, freeing the dataset, disconnect) runs one at a time
-// on the editor's worker; its completion comes back as a queued call. While a statement runs
-// the page area is disabled, Run does nothing, Interrupt cancels it (KILL QUERY from a second
+// the user accepts goes to a callback), plain (a copy too), and the main window's (on the
+// debugging connection, inside the debugging transaction). Every server use (connect, prepare,
+// run, commit, rollback, unprepare, freeing the dataset, disconnect) runs one at a time on the
+// editor's worker, or for the main window's on the debug session's, one at a time with the
+// debugger's commands; its completion comes back as a queued call. While a statement runs the
+// page area is disabled, Run does nothing, Interrupt cancels it (KILL QUERY from a second
 // connection) and the window refuses to close.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -22,6 +25,7 @@
 
 #include "app/base/dsa_dialogs.h"
 #include "app/base/quelmo_form.h"
+#include "app/debug/browse_row_values.h"
 #include "app/sql/sql_page.h"
 #include "db/statement.h"
 #include "foundation/text_encoding.h"
@@ -42,7 +46,9 @@ class IXNR_Schema;
 class IXNR_SchemaObject;
 class TfrmEditQueryParamsFrame;
 class TParamValuesCache;
+class TDebugSession;
 class TGuiCallQueue;
+class TSyntaxMemoFindDialog;
 class TSqlEditorWorker;
 class TSqlResultModel;
 class TSyntaxMemo;
@@ -50,7 +56,7 @@ class TXNR_Connection;
 class TXNR_Dataset;
 class TXNR_Transaction;
 
-enum class TSqlEditorMode { Plain = 0, RowPicking = 1 };
+enum class TSqlEditorMode { Plain = 0, RowPicking = 1, Session = 2 };
 
 class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener {
   Q_OBJECT
@@ -63,7 +69,12 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   // own; `schema` gives the editors their dialect, `database` the caption.
   TfrmEditSQLSimple(QWidget* owner, TSqlEditorMode mode, TXNR_Connection& connection,
                     IXNR_Schema* schema);
-  // Rolls back and disconnects the copy on the worker, cut off after 5 seconds.
+  // The main window's editor: on the debugging connection of `session`'s debug view, inside
+  // the debugging transaction, its work run by the session. Closing it never ends that
+  // transaction.
+  TfrmEditSQLSimple(QWidget* owner, TDebugSession& session);
+  // Rolls back and disconnects the copy on the worker, cut off after 5 seconds; the main
+  // window's editor only hands its dataset to the session to free.
   ~TfrmEditSQLSimple() override;
 
   // The row-picking editor for a table or view: its rows, ordered by a table's primary key.
@@ -76,6 +87,11 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
 
   // The SQL that "select * from" a relation gives: its rows, by a table's primary key.
   static std::string RowPickingSQL(IXNR_SchemaObject& relation);
+  // The current row of a result: its column names and values (bytes stay bytes).
+  static TBrowsedRow CurrentRow(const TXNR_Dataset& dataset);
+  // The trigger dialog's "SQL Editor to browse for values" opens row picking on the trigger's
+  // table.
+  static void InstallTriggerRowPicking();
 
   // The user's commands (the actions call these).
   void RunQuery();
@@ -92,6 +108,8 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   void DeletePage();
   void RenamePage(int index);
   void OpenFile();
+  void Find();
+  void FindNext();
   bool SaveFile(bool ask_name);
   // Asks about unsaved text and, for row picking, about the current row, then closes; refused
   // while a statement runs.
@@ -101,6 +119,9 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   std::string GrabSQL(bool at_cursor) const;
   void SetSQLText(const std::string& text);
   bool IsRunning() const { return running_; }
+  // Whether Run, Prepare and Refresh may send now; Commit and Rollback.
+  bool CanRun() const;
+  bool CanCommit() const;
   bool IsConnected() const { return connected_; }
   // Whether the window was closed with a row accepted.
   bool RowAccepted() const { return row_accepted_; }
@@ -137,6 +158,9 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   const std::vector<std::string>& SQLHistory() const { return sql_history_; }
   QWidget* PageArea() const { return page_area_; }
   QString CurrentFileName() const { return file_name_; }
+  TSyntaxMemoFindDialog& FindDialog() const { return *find_; }
+  // Asks about unsaved text; false: the user keeps it.
+  bool AskToSaveModifiedPages();
   // Waits (processing events) until no job of the worker is left; false on timeout.
   bool WaitIdle(int timeout_ms);
 
@@ -167,6 +191,17 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
                         TRunOutcome& outcome);
   static void PrepareSQL(TXNR_Dataset& dataset, const std::string& sql, TRunOutcome& outcome);
   void EndTransaction(bool commit);
+  // Makes the dataset on the connection and the parts every mode shares.
+  void Init(IXNR_Schema* schema);
+  static std::uint64_t ReadMaxAllowedPacket(TXNR_Connection& connection);
+  // The main window's editor reads max_allowed_packet once the session is idle.
+  void ReadSessionPacket();
+  // Runs `work` on the worker (the session's for the main window's editor), then `done` on the
+  // GUI thread; false when it cannot run now.
+  bool PostJob(std::function<void()> work, std::function<void(std::exception_ptr)> done);
+  bool RunUnderWay() const;
+  // Shows why the statement is not sent; false when it may be.
+  bool Refused(const std::string& sql);
   void BuildActions();
   void BuildLayout();
   void Connect();
@@ -203,27 +238,35 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   void SetModified(bool modified);
   void UpdateCaption();
   void ShowCaretPos();
-  bool AskToSaveModifiedPages();
   bool DefaultChooseFile(bool save, QString& file, std::optional<TTextEncoding>& encoding);
   // Ends the copy's transaction and connection on the worker (cut off after 5 seconds) and
   // frees the dataset there.
   void ShutDown();
+  // Waits for the interrupts sent (each a short connection of its own).
+  void JoinCancellers();
 
   TSqlEditorMode mode_;
   IXNR_Schema* schema_;
   QString database_;
   // Completions of the worker's jobs; outlives the worker.
   std::unique_ptr<TGuiCallQueue> gui_calls_;
-  std::unique_ptr<TXNR_Connection> connection_;
-  std::unique_ptr<TXNR_Transaction> transaction_;
+  // The main window's editor: the session whose connection and transaction it uses.
+  QPointer<TDebugSession> session_;
+  // A copy's connection and transaction are the editor's own.
+  std::unique_ptr<TXNR_Connection> own_connection_;
+  std::unique_ptr<TXNR_Transaction> own_transaction_;
+  TXNR_Connection* connection_ = nullptr;
+  TXNR_Transaction* transaction_ = nullptr;
   std::unique_ptr<TXNR_Dataset> dataset_;
   std::unique_ptr<TSqlEditorWorker> worker_;
   std::vector<std::thread> cancellers_;
   std::unique_ptr<TSqlResultModel> model_;
+  std::unique_ptr<TSyntaxMemoFindDialog> find_;
   // The values of the query parameters used so far; the frame shows them.
   std::unique_ptr<TParamValuesCache> param_history_;
   TfrmEditQueryParamsFrame* parameters_ = nullptr;  // a child of the window
   std::uint64_t max_packet_ = 0;  // the server's max_allowed_packet; 0 until known
+  bool packet_asked_ = false;
   bool connected_ = false;
   bool connecting_ = false;
   bool running_ = false;
@@ -240,6 +283,8 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   bool can_commit_ = false;
   bool modified_ = false;
   bool shut_down_ = false;
+  // The last statement ended the debugging transaction of the run under way.
+  bool transaction_ended_ = false;
   QString prepare_time_text_;
   QString file_name_ = kNoFileName;
   std::vector<TSQLPage> pages_;

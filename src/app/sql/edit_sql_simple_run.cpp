@@ -14,6 +14,7 @@
 #include "app/base/grid_helpers.h"
 #include "app/base/gui_call_queue.h"
 #include "app/debug/debug_error_text.h"
+#include "app/debug/debug_session.h"
 #include "app/editor/syntax_memo.h"
 #include "app/sql/edit_sql_simple.h"
 #include "app/sql/query_params_frame.h"
@@ -22,6 +23,7 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/transaction.h"
+#include "debugger/mysql/parser/transaction_words.h"
 
 namespace quelmo {
 
@@ -95,16 +97,28 @@ bool TfrmEditSQLSimple::SetSQL(const std::string& sql) {
   return !sql.empty() && FitsPacket(sql.size(), QStringLiteral("statement"));
 }
 
+bool TfrmEditSQLSimple::RunUnderWay() const {
+  return mode_ == TSqlEditorMode::Session && session_ && session_->RunUnderWay();
+}
+
+bool TfrmEditSQLSimple::Refused(const std::string& sql) {
+  const std::string refused = RefusedAdHocStatement(sql, RunUnderWay());
+  if (refused.empty()) return false;
+  ShowMessages(Utf8(refused), true);
+  return true;
+}
+
 void TfrmEditSQLSimple::RunQuery() {
-  if (running_ || !connected_) return;
+  if (!CanRun()) return;
   const std::string sql = GrabSQL(false);
+  if (Refused(sql)) return;
   if (prepared_state_ && TrimSQL(sql) != TrimSQL(dataset_->GetSQLText())) {
     // A changed text is prepared anew; the job below unprepares the old one first.
     prepared_state_ = false;
     Action("aPrepare")->setChecked(false);
   }
   TXNR_Dataset* dataset = dataset_.get();
-  TXNR_Transaction* transaction = transaction_.get();
+  TXNR_Transaction* transaction = transaction_;
   // Runs the prepared or new statement once: the reply decides how it is shown.
   auto run = [dataset, transaction](TRunOutcome& outcome) {
     const Clock::time_point start = Clock::now();
@@ -156,7 +170,7 @@ void TfrmEditSQLSimple::RunQuery() {
 }
 
 void TfrmEditSQLSimple::TogglePrepare(bool at_cursor) {
-  if (running_ || !connected_) return;
+  if (!CanRun()) return;
   QAction* prepare = Action("aPrepare");
   if (prepared_state_) {
     prepared_state_ = false;
@@ -170,7 +184,7 @@ void TfrmEditSQLSimple::TogglePrepare(bool at_cursor) {
   }
   prepare->setChecked(false);
   const std::string sql = GrabSQL(at_cursor);
-  if (!SetSQL(sql)) return;
+  if (Refused(sql) || !SetSQL(sql)) return;
   TXNR_Dataset* dataset = dataset_.get();
   StartStatementJob(
       [dataset, sql](TRunOutcome& outcome) {
@@ -185,8 +199,8 @@ void TfrmEditSQLSimple::StartStatementJob(std::function<void(TRunOutcome&)> work
   SetRunning(true);
   auto outcome = std::make_shared<TRunOutcome>();
   TXNR_Dataset* dataset = dataset_.get();
-  TXNR_Transaction* transaction = transaction_.get();
-  worker_->Post(
+  TXNR_Transaction* transaction = transaction_;
+  const bool posted = PostJob(
       [work = std::move(work), outcome, dataset, transaction] {
         try {
           work(*outcome);
@@ -205,12 +219,33 @@ void TfrmEditSQLSimple::StartStatementJob(std::function<void(TRunOutcome&)> work
       [this, outcome, prepare_only](std::exception_ptr error) {
         StatementDone(error, *outcome, prepare_only);
       });
+  if (!posted) {
+    SetRunning(false);
+    ShowMessages(QStringLiteral("The debugger is running a command: the statement was not sent."),
+                 true);
+  }
+}
+
+bool TfrmEditSQLSimple::PostJob(std::function<void()> work,
+                                std::function<void(std::exception_ptr)> done) {
+  if (mode_ != TSqlEditorMode::Session) {
+    worker_->Post(std::move(work), std::move(done));
+    return true;
+  }
+  if (!session_) return false;
+  QPointer<TfrmEditSQLSimple> self(this);
+  return session_->RunEditorJob(
+      std::move(work), [self, done = std::move(done)](std::exception_ptr error, bool ended) {
+        if (!self) return;
+        self->transaction_ended_ = ended;
+        done(error);
+      });
 }
 
 void TfrmEditSQLSimple::StatementDone(std::exception_ptr error, const TRunOutcome& outcome,
                                       bool prepare_only) {
   SetRunning(false);
-  SetCanCommit(outcome.CanCommit);
+  if (mode_ != TSqlEditorMode::Session) SetCanCommit(outcome.CanCommit);
   if (error) {
     prepared_state_ = false;
     Action("aPrepare")->setChecked(false);
@@ -230,6 +265,15 @@ void TfrmEditSQLSimple::StatementDone(std::exception_ptr error, const TRunOutcom
     } else {
       ShowExecuteResult(outcome);
     }
+  }
+  if (transaction_ended_) {
+    transaction_ended_ = false;
+    const QString before = Messages();
+    ShowMessages(before + (before.isEmpty() ? QString() : QStringLiteral("\n")) +
+                     QStringLiteral("The statement ended the debugging transaction: what the run "
+                                    "had changed until then is permanent, and the run was "
+                                    "reset."),
+                 true);
   }
   UpdateActions();
   emit RunSettled();
@@ -327,15 +371,28 @@ void TfrmEditSQLSimple::SetRunning(bool running) {
   UpdateActions();
 }
 
+bool TfrmEditSQLSimple::CanRun() const {
+  // The main window's editor waits while the debugger runs a command.
+  const bool session_idle = mode_ != TSqlEditorMode::Session ||
+                            (session_ && session_->HasDebugView() && !session_->IsRunning());
+  return connected_ && !running_ && session_idle;
+}
+
+bool TfrmEditSQLSimple::CanCommit() const {
+  if (!CanRun()) return false;
+  return mode_ == TSqlEditorMode::Session ? session_->CanCommit() : can_commit_;
+}
+
 void TfrmEditSQLSimple::UpdateActions() {
-  const bool idle = connected_ && !running_;
+  const bool idle = CanRun();
+  const bool can_commit = CanCommit();
   Action("aRun")->setEnabled(idle);
   Action("aRunE")->setEnabled(idle);
   Action("aPrepare")->setEnabled(idle);
   Action("aPrepareAtCursor")->setEnabled(idle);
   Action("aInterrupt")->setEnabled(running_);
-  Action("aCommit")->setEnabled(idle && can_commit_);
-  Action("aRollback")->setEnabled(idle && can_commit_);
+  Action("aCommit")->setEnabled(idle && can_commit);
+  Action("aRollback")->setEnabled(idle && can_commit);
   const bool rows = idle && model_->Dataset() != nullptr;
   for (const char* name : {"aFirst", "aPrior", "aNext", "aLast", "aRefresh"}) {
     Action(QString::fromLatin1(name))->setEnabled(rows);
@@ -350,7 +407,7 @@ void TfrmEditSQLSimple::SetCanCommit(bool value) {
 
 void TfrmEditSQLSimple::Interrupt() {
   if (!running_) return;
-  TXNR_Connection* connection = connection_.get();
+  TXNR_Connection* connection = connection_;
   // The kill opens a connection of its own: never on the GUI thread.
   cancellers_.emplace_back([this, connection] {
     try {
@@ -371,12 +428,21 @@ void TfrmEditSQLSimple::RollbackTransaction() {
 }
 
 void TfrmEditSQLSimple::EndTransaction(bool commit) {
-  if (running_ || !connected_) return;
+  if (mode_ == TSqlEditorMode::Session ? !CanCommit() : !CanRun()) return;
   prepared_state_ = false;
   Action("aPrepare")->setChecked(false);
   model_->SetDataset(nullptr);
+  if (mode_ == TSqlEditorMode::Session) {
+    // The session's own Commit and Rollback, with its Messages line.
+    if (commit)
+      session_->Commit();
+    else
+      session_->Rollback();
+    UpdateActions();
+    return;
+  }
   TXNR_Dataset* dataset = dataset_.get();
-  TXNR_Transaction* transaction = transaction_.get();
+  TXNR_Transaction* transaction = transaction_;
   StartStatementJob(
       [dataset, transaction, commit](TRunOutcome&) {
         dataset->Unprepare();
@@ -428,7 +494,7 @@ void TfrmEditSQLSimple::LastRecord() {
 }
 
 void TfrmEditSQLSimple::RefreshQuery() {
-  if (running_ || !connected_ || model_->Dataset() == nullptr) return;
+  if (!CanRun() || model_->Dataset() == nullptr) return;
   model_->SetDataset(nullptr);
   TXNR_Dataset* dataset = dataset_.get();
   StartStatementJob(

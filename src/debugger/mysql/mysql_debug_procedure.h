@@ -69,6 +69,7 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   bool IsTemporaryTable(const std::string& table) override;
   void SessionVariablesSet() override;
   void PrepareSession() override;
+  void SessionChangedOutside() override { settings_applied_ = false; }
   bool IsStrictMode() const override;
   unsigned RoutineTraits() override;
   // Whether the schema has a stored function (or procedure) of that name. The schema's routines

@@ -8,6 +8,7 @@
 #include "debugger/mysql/mysql_expression_writer.h"
 #include "debugger/mysql/mysql_get_diagnostics.h"
 #include "debugger/mysql/mysql_server_statement.h"
+#include "debugger/mysql/parser/transaction_words.h"
 #include "debugger/transaction_chain_statements.h"
 #include "foundation/ascii_text.h"
 
@@ -27,17 +28,8 @@ bool IsServerStatementWord(const TToken& token) {
 
 // DDL and the administration statements the server commits before (temporary tables aside).
 bool CommitsImplicitly(TMySQLRoutineParser& parser, std::size_t start) {
-  const TToken& first = parser.TokenAt(start);
-  if (!first.IsValueOneOf({"CREATE", "ALTER", "DROP", "RENAME", "TRUNCATE", "GRANT", "REVOKE",
-                           "ANALYZE", "CHECK", "OPTIMIZE", "REPAIR", "FLUSH"})) {
-    return false;
-  }
-  const TToken& second = parser.TokenAt(start + 1);
-  if (second.IsValue("TEMPORARY") || (first.IsValue("DROP") && second.IsValue("PREPARE"))) {
-    return false;
-  }
-  // CREATE OR REPLACE TEMPORARY TABLE
-  return !(second.IsValue("OR") && parser.TokenAt(start + 3).IsValue("TEMPORARY"));
+  return CommitsImplicitly(parser.TokenAt(start), parser.TokenAt(start + 1),
+                           parser.TokenAt(start + 3));
 }
 
 // The first token at depth 0 in [from, end) with the value; `end` when there is none.

@@ -1,0 +1,77 @@
+// Which ad-hoc statements the SQL editor keeps off the debugging connection: what would change
+// the client's character set always, and what would end the debugging transaction while a run
+// is under way.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "debugger/mysql/parser/transaction_words.h"
+
+namespace quelmo {
+namespace {
+
+struct TCase {
+  const char* Sql;
+  bool RefusedAlways;
+  bool RefusedUnderWay;
+};
+
+TEST(RefusedAdHocStatementTest, CharacterSetChangesAlwaysAndTransactionEndsDuringARun) {
+  const TCase cases[] = {
+      {"SELECT * FROM orders", false, false},
+      {"UPDATE orders SET amount = 1", false, false},
+      {"CALL place_order(1, 2, @id)", false, false},
+      {"SET NAMES latin1", true, true},
+      {"set character set latin1", true, true},
+      {"SET CHARSET latin1", true, true},
+      {"SET character_set_results = latin1", true, true},
+      {"SET @a = 1, SESSION character_set_client = 'latin1'", true, true},
+      {"SET @@session.character_set_connection = latin1", true, true},
+      {"SET sql_mode = '', @@character_set_results = NULL", true, true},
+      {"SET sql_mode = ''", false, false},
+      {"SET @x = (SELECT 1), sql_mode = ''", false, false},
+      {"SET autocommit = 1", false, true},
+      {"SET @@SESSION.AUTOCOMMIT = 0", false, true},
+      {"SET @autocommit = 0", false, false},
+      {"COMMIT", false, true},
+      {"  /* first */ -- a comment\n commit work", false, true},
+      {"# a comment\nROLLBACK", false, true},
+      {"rollback to savepoint s", false, true},
+      {"START TRANSACTION", false, true},
+      {"BEGIN", false, true},
+      {"RELEASE SAVEPOINT s", false, true},
+      {"LOCK TABLES orders WRITE", false, true},
+      {"UNLOCK TABLES", false, true},
+      {"XA START 'x'", false, true},
+      {"CREATE TABLE t (a INT)", false, true},
+      {"create or replace table t (a int)", false, true},
+      {"CREATE TEMPORARY TABLE t (a INT)", false, false},
+      {"CREATE OR REPLACE TEMPORARY TABLE t (a INT)", false, false},
+      {"DROP TABLE t", false, true},
+      {"DROP TEMPORARY TABLE t", false, false},
+      {"DROP PREPARE s", false, false},
+      {"TRUNCATE orders", false, true},
+      {"ALTER TABLE orders ADD x INT", false, true},
+      {"RENAME TABLE a TO b", false, true},
+      {"ANALYZE TABLE orders", false, true},
+      {"SAVEPOINT s", false, false},
+      {"SELECT 'COMMIT'", false, false},
+      {"", false, false},
+      {"-- only a comment", false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    EXPECT_EQ(!RefusedAdHocStatement(c.Sql, false).empty(), c.RefusedAlways);
+    EXPECT_EQ(!RefusedAdHocStatement(c.Sql, true).empty(), c.RefusedUnderWay);
+  }
+}
+
+TEST(RefusedAdHocStatementTest, TheReasonNamesWhatIsRefused) {
+  EXPECT_NE(RefusedAdHocStatement("commit", true).find("\"commit\""), std::string::npos);
+  EXPECT_NE(RefusedAdHocStatement("SET character_set_client = latin1", false)
+                .find("character_set_client"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace quelmo
