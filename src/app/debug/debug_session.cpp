@@ -403,17 +403,27 @@ void TDebugSession::TakeParameterValues(IXNR_SchemaObject* object) {
       values.push_back({variable, value.Value, value.IsNull, std::nullopt});
       rows.push_back(i);
     }
-    int refused = -1;
-    try {
-      StoreStartValues(values, &refused);
+    if (StoreOrShowRefusal(values, refusal, [&](int refused, const QString& text) {
+          dialog->ShowRefusal(rows[refused], text);
+        }))
       return;
-    } catch (const std::exception&) {
-      refusal = std::current_exception();
-      if (refused < 0 || IsLostConnection(refusal)) throw;
-      dialog->ShowRefusal(rows[refused], ErrorText(refusal));
-    }
   }
   if (refusal) std::rethrow_exception(refusal);
+}
+
+bool TDebugSession::StoreOrShowRefusal(
+    const std::vector<TStartValue>& values, std::exception_ptr& refusal,
+    const std::function<void(int, const QString&)>& show_refusal) {
+  int refused = -1;
+  try {
+    StoreStartValues(values, &refused);
+    return true;
+  } catch (const std::exception&) {
+    refusal = std::current_exception();
+    if (refused < 0 || IsLostConnection(refusal)) throw;
+    show_refusal(refused, ErrorText(refusal));
+    return false;
+  }
 }
 
 void TDebugSession::TakeTriggerValues(IXNR_Trigger* trigger) {
@@ -446,15 +456,10 @@ void TDebugSession::TakeTriggerValues(IXNR_Trigger* trigger) {
       take(dialog.NewGrid, dialog.NewValues(), trigger->GetNewRef());
     if (operation != kTriggerOperationInsert)
       take(dialog.OldGrid, dialog.OldValues(), trigger->GetOldRef());
-    int refused = -1;
-    try {
-      StoreStartValues(values, &refused);
+    if (StoreOrShowRefusal(values, refusal, [&](int refused, const QString& text) {
+          dialog.ShowRefusal(rows[refused].first, rows[refused].second, text);
+        }))
       return;
-    } catch (const std::exception&) {
-      refusal = std::current_exception();
-      if (refused < 0 || IsLostConnection(refusal)) throw;
-      dialog.ShowRefusal(rows[refused].first, rows[refused].second, ErrorText(refusal));
-    }
   }
   if (refusal) std::rethrow_exception(refusal);
 }

@@ -239,6 +239,10 @@ class TDebugSession : public QObject {
   // Stores them as the server stores a CALL argument or an inserted value under the
   // connection's sql_mode; a refused value throws the server's error, its index in `refused`.
   void StoreStartValues(const std::vector<TStartValue>& values, int* refused = nullptr);
+  // Stores the start values; a value the server refuses goes to `show_refusal` (its index in
+  // `values`, the error's text) and false comes back, so the dialog can be shown again.
+  bool StoreOrShowRefusal(const std::vector<TStartValue>& values, std::exception_ptr& refusal,
+                          const std::function<void(int, const QString&)>& show_refusal);
   // What the worker runs for the command (taken on the GUI thread).
   std::function<void()> CommandWork(TCommand command);
   // Runs the command, then `then` in the same worker job.
