@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_routines.h"
@@ -31,40 +32,50 @@ bool NamesTableDefinition(const TTokenString& tokens, int first) {
   return tokens.IsTokenOneOf(object, {"TABLE", "TABLES", "INDEX"});
 }
 
-// Whether the server opens a table for the statement: a data change, a table's definition, or
-// any FROM (of a subquery, a derived table, a CTE, JSON_TABLE too) but FROM DUAL.
-bool UsesTables(std::string_view sql) {
-  const auto tokenizer = TDebugRoutines::GetRoutinesClass().CreateTokenizer(std::string(sql));
-  const TTokenString tokens(*tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
-  int first = 0;
-  while (tokens.IsTokenValue(first, "(")) ++first;
-  if (tokens.IsTokenOneOf(first, {"INSERT", "UPDATE", "DELETE", "REPLACE"})) return true;
-  if (NamesTableDefinition(tokens, first)) return true;
-  for (int i = first; i < tokens.Count(); ++i) {
-    if (tokens[i].Kind() == TokenKind::Word && tokens.IsTokenValue(i, "FROM") &&
-        !tokens.IsTokenValue(i + 1, "DUAL")) {
+// Whether a FROM names a table: any FROM but FROM DUAL outside parentheses (SHOW ... FROM,
+// DELETE FROM), inside them only a subquery's, so that TRIM(... FROM ...),
+// EXTRACT(... FROM ...) and SUBSTRING(... FROM ...) name none.
+bool ReadsFromTable(const TTokenString& tokens) {
+  std::vector<bool> select_at_depth{false};
+  for (int i = 0; i < tokens.Count(); ++i) {
+    if (tokens.IsTokenValue(i, "(")) {
+      select_at_depth.push_back(false);
+    } else if (tokens.IsTokenValue(i, ")")) {
+      if (select_at_depth.size() > 1) select_at_depth.pop_back();
+    } else if (tokens[i].Kind() != TokenKind::Word) {
+      continue;
+    } else if (tokens.IsTokenValue(i, "SELECT")) {
+      select_at_depth.back() = true;
+    } else if (tokens.IsTokenValue(i, "FROM") && !tokens.IsTokenValue(i + 1, "DUAL") &&
+               (select_at_depth.size() == 1 || select_at_depth.back())) {
       return true;
     }
   }
   return false;
 }
 
+// Runs `read` over the text's tokens, white space and comments left out.
+template <typename Read>
+bool ReadTokens(std::string_view sql, Read read) {
+  const auto tokenizer = TDebugRoutines::GetRoutinesClass().CreateTokenizer(std::string(sql));
+  return read(TTokenString(*tokenizer, tsoSkipWhiteSpace | tsoSkipComments));
+}
+
+// Whether the server opens a table for the statement: a data change, a table's definition, or
+// a FROM that names one (of a subquery, a derived table, a CTE, JSON_TABLE too).
+bool UsesTables(std::string_view sql) {
+  return ReadTokens(sql, [](const TTokenString& tokens) {
+    int first = 0;
+    while (tokens.IsTokenValue(first, "(")) ++first;
+    return tokens.IsTokenOneOf(first, {"INSERT", "UPDATE", "DELETE", "REPLACE"}) ||
+           NamesTableDefinition(tokens, first) || ReadsFromTable(tokens);
+  });
+}
+
 }  // namespace
 
 bool HasTableSubquery(std::string_view expression) {
-  const auto tokenizer =
-      TDebugRoutines::GetRoutinesClass().CreateTokenizer(std::string(expression));
-  const TTokenString tokens(*tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
-  bool in_select = false;
-  for (int i = 0; i < tokens.Count(); ++i) {
-    if (tokens[i].Kind() != TokenKind::Word) continue;
-    if (tokens.IsTokenValue(i, "SELECT")) in_select = true;
-    // TRIM(... FROM ...) and EXTRACT(... FROM ...) outside a subquery name no table.
-    if (in_select && tokens.IsTokenValue(i, "FROM") && !tokens.IsTokenValue(i + 1, "DUAL")) {
-      return true;
-    }
-  }
-  return false;
+  return ReadTokens(expression, ReadsFromTable);
 }
 
 TDebugProcedure::TDebugProcedure() : TDebugBeginEndBlock(nullptr, "", "") {}
