@@ -7,8 +7,8 @@ namespace quelmo {
 
 class TDebugProcedure;
 
-// What a routine's own statements may do that the server refuses inside a function or trigger
-// (bits of RoutineTraits).
+// What a routine's own statements may do that the server refuses inside a function or trigger,
+// and whether they change data (bits of RoutineTraits).
 enum TRoutineTrait : unsigned {
   kTraitDynamicSql = 1,      // PREPARE, EXECUTE, DEALLOCATE
   kTraitResultSet = 2,       // a SELECT without INTO, SHOW, EXPLAIN, EXECUTE and the like
@@ -16,6 +16,7 @@ enum TRoutineTrait : unsigned {
   kTraitCommits = 8,         // COMMIT, ROLLBACK, START TRANSACTION, non-temporary DDL
   kTraitReset = 16,          // RESET
   kTraitFlush = 32,          // FLUSH
+  kTraitChangesData = 64,    // INSERT, UPDATE, DELETE, REPLACE (allowed everywhere)
 };
 // Every trait a function or trigger context refuses.
 inline constexpr unsigned kTraitsRefusedInFunction = 63;

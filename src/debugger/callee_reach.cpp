@@ -4,11 +4,13 @@
 
 #include "debugger/data_statements.h"
 #include "debugger/debug_procedure.h"
+#include "debugger/procedural_statements.h"
 
 namespace quelmo {
 
-const TCalleeReach::TReach& TCalleeReach::Of(TDebugProcedure& callee) {
-  if (const auto known = reaches_.find(&callee); known != reaches_.end()) return known->second;
+const TCalleeReach::TReach& TCalleeReach::Of(TDebugProcedure& callee, bool and_functions) {
+  const std::pair<const TDebugProcedure*, bool> key{&callee, and_functions};
+  if (const auto known = reaches_.find(key); known != reaches_.end()) return known->second;
   TReach reach;
   std::vector<TDebugProcedure*> pending{&callee};
   while (!pending.empty()) {
@@ -20,12 +22,16 @@ const TCalleeReach::TReach& TCalleeReach::Of(TDebugProcedure& callee) {
     reach.Routines.push_back(routine);
     reach.Traits |= routine->RoutineTraits();
     for (TInterpretedDebugStatement* statement : routine->GetStatements()) {
-      auto* call = dynamic_cast<TDebugExecuteProcedureStatement*>(statement);
+      TDebugProceduralStatement* call = dynamic_cast<TDebugExecuteProcedureStatement*>(statement);
+      if (call == nullptr && and_functions) {
+        auto* function = dynamic_cast<TDebugFunctionCallStatement*>(statement);
+        if (function != nullptr && function->Traceable) call = function;
+      }
       if (call == nullptr) continue;
       if (TDebugProcedure* next = opener_(*routine, *call)) pending.push_back(next);
     }
   }
-  return reaches_.emplace(&callee, std::move(reach)).first->second;
+  return reaches_.emplace(key, std::move(reach)).first->second;
 }
 
 }  // namespace quelmo

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace quelmo {
@@ -25,11 +26,13 @@ class TCalleeReach {
 
   explicit TCalleeReach(TOpener opener) : opener_(std::move(opener)) {}
   void Clear() { reaches_.clear(); }
-  const TReach& Of(TDebugProcedure& callee);
+  // Through CALLs; `and_functions`: also through the stored functions whose value a SET assigns
+  // (the calls that can be traced).
+  const TReach& Of(TDebugProcedure& callee, bool and_functions = false);
 
  private:
   TOpener opener_;
-  std::map<const TDebugProcedure*, TReach> reaches_;
+  std::map<std::pair<const TDebugProcedure*, bool>, TReach> reaches_;
 };
 
 }  // namespace quelmo

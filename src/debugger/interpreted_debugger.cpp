@@ -233,29 +233,40 @@ void TInterpretedDebugger::StepOverCurrent() {
 }
 
 TDebugProcedure* TInterpretedDebugger::CalleeToRunUnseen() {
-  auto* call = dynamic_cast<TDebugExecuteProcedureStatement*>(CurrentStatement);
+  auto* call = dynamic_cast<TDebugProceduralStatement*>(CurrentStatement);
   if (call == nullptr || RunningInstance == nullptr) return nullptr;
   TDebugProcedure& caller = *RunningInstance;
+  const bool sub_statement = SubStatementContext(caller) != nullptr;
+  auto* function = dynamic_cast<TDebugFunctionCallStatement*>(call);
+  if (function != nullptr && (!function->Traceable || !sub_statement)) return nullptr;
   std::string reason;
   TDebugProcedure* callee = OpenCallee(caller, *call, reason);
   if (callee == nullptr) return nullptr;
-  const TCalleeReach::TReach& reach = reach_.Of(*callee);
   std::string why;
   const char* kind = "Message";
-  const bool recursive = std::any_of(
-      reach.Routines.begin(), reach.Routines.end(),
-      [&caller](const TDebugProcedure* routine) { return InstancesOnStack(caller, *routine) > 0; });
-  if (recursive) {
-    why = "it calls a routine that is running, whose recursion the server counts";
-  } else if (SubStatementContext(caller) != nullptr && (reach.Traits & kTraitsRefusedInFunction)) {
-    why = "a function or trigger calls it, which the server checks statement by statement";
-  } else if (reach.Traits & kTraitsEndingTransaction) {
-    why = "it can end the transaction; its COMMIT, ROLLBACK and DDL act on the debugging "
-          "transaction as the routine's own do";
-    kind = "Transaction";
-  } else {
-    return nullptr;
+  if (function == nullptr) {
+    const TCalleeReach::TReach& reach = reach_.Of(*callee);
+    const bool recursive = std::any_of(reach.Routines.begin(), reach.Routines.end(),
+                                       [&caller](const TDebugProcedure* routine) {
+                                         return InstancesOnStack(caller, *routine) > 0;
+                                       });
+    if (recursive) {
+      why = "it calls a routine that is running, whose recursion the server counts";
+    } else if (sub_statement && (reach.Traits & kTraitsRefusedInFunction)) {
+      why = "a function or trigger calls it, which the server checks statement by statement";
+    } else if (reach.Traits & kTraitsEndingTransaction) {
+      why = "it can end the transaction; its COMMIT, ROLLBACK and DDL act on the debugging "
+            "transaction as the routine's own do";
+      kind = "Transaction";
+    }
   }
+  // Sent whole, a statement calling a function is rolled back when the function fails; inside
+  // a function or trigger it is a sub-statement, whose function's earlier work the server keeps.
+  if (why.empty() && sub_statement && ReachesFunctionChangingData(*callee)) {
+    why = "inside a function or trigger, a function it reaches changes data, whose earlier work "
+          "the server keeps when a later statement of it fails";
+  }
+  if (why.empty()) return nullptr;
   if (std::find(told_unseen_.begin(), told_unseen_.end(), callee) == told_unseen_.end()) {
     told_unseen_.push_back(callee);
     FireMessage(caller, call, kind,
@@ -263,6 +274,16 @@ TDebugProcedure* TInterpretedDebugger::CalleeToRunUnseen() {
                     " is run by the debugger without stopping: " + why + ".");
   }
   return callee;
+}
+
+bool TInterpretedDebugger::ReachesFunctionChangingData(TDebugProcedure& callee) {
+  for (TDebugProcedure* routine : reach_.Of(callee, true).Routines) {
+    if (routine->RoutineObjectType() == TXNR_ObjectType::Function &&
+        (reach_.Of(*routine, true).Traits & kTraitChangesData)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void TInterpretedDebugger::RunUnseen(TDebugProcedure& open_callee) {

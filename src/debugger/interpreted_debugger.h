@@ -98,10 +98,15 @@ class TInterpretedDebugger : public TDebugger {
   void EnterCall(TDebugProcedure& open_callee);
   // One step over the current statement. A CALL whose callee the server would run differently
   // from how it runs inside the routine (it can end the transaction, it re-enters a running
-  // routine, or a function or trigger calls it) is run by the engine without stopping.
+  // routine, or a function or trigger calls it) is run by the engine without stopping, and so is
+  // a call inside a function or trigger (a CALL, or a function whose value a SET assigns) that
+  // reaches a function changing data.
   void StepOverCurrent();
-  // The open callee of the current CALL when it must run so; null otherwise.
+  // The open callee of the current call when it must run so; null otherwise.
   TDebugProcedure* CalleeToRunUnseen();
+  // Whether the callee, or a routine it calls (by CALL or a SET's function), is a function
+  // whose statements, or its callees', change data.
+  bool ReachesFunctionChangingData(TDebugProcedure& callee);
   void RunUnseen(TDebugProcedure& open_callee);
   // The running instance ended (its step answered null).
   void InstanceEnded();

@@ -9,6 +9,7 @@
 #include "diff_debugger.h"
 #include "routine_diff_fixture.h"
 #include "routine_fixture.h"
+#include "trigger_fixture.h"
 
 namespace quelmo::test {
 namespace {
@@ -84,6 +85,36 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RoutineDiffSuiteTest,
                          ::testing::Combine(::testing::ValuesIn(FixtureNames()), ::testing::Bool()),
                          [](const auto& info) {
                            return std::get<0>(info.param) +
+                                  (std::get<1>(info.param) ? "_TraceIntoAll" : "_StepOver");
+                         });
+
+// Every trigger fixture: each run's statement natively against the trigger stepped by the
+// debugger for each row it touches, once stepping over calls and once tracing into every one.
+class RoutineDiffTriggerSuiteTest
+    : public RoutineDiffServerTest,
+      public ::testing::WithParamInterface<std::tuple<std::string, bool>> {};
+
+TEST_P(RoutineDiffTriggerSuiteTest, EqualThroughTheDriver) {
+  const auto& [name, trace_into_all] = GetParam();
+  const TRoutineFixture fixture = LoadRoutineFixture(name);
+  ASSERT_TRUE(fixture.IsTrigger);
+  ASSERT_FALSE(fixture.Runs.empty());
+  CreateFixtureRoutine(*client_, fixture);
+  for (const std::string& run : fixture.Runs) {
+    TDiffOptions options = RunOptions(fixture.RoutineName, false, trace_into_all);
+    options.IsTrigger = true;
+    options.Statement = run;
+    const TDiffReport report = DiffWith(options);
+    EXPECT_EQ(report.ExitCode, kDiffEqual) << "run: " << run << "\n" << report.Json.Write();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RoutineDiffTriggerSuiteTest,
+                         ::testing::Combine(::testing::ValuesIn(TriggerFixtureNames()),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                           const std::string& name = std::get<0>(info.param);
+                           return name.substr(name.find('/') + 1) +
                                   (std::get<1>(info.param) ? "_TraceIntoAll" : "_StepOver");
                          });
 

@@ -10,6 +10,7 @@
 #include "db/mysql/mysql_prepared.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "db/sql_number_text.h"
+#include "debugger/call_checks.h"
 #include "debugger/data_statements.h"
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_routines.h"
@@ -86,6 +87,7 @@ void TDebugProcedureMySQL::Reset() {
   settings_applied_ = false;
   run_started_ = false;
   call_savepoint_set_ = false;
+  last_insert_id_kept_ = false;
 }
 
 std::string TDebugProcedureMySQL::CallSavepoint() const {
@@ -222,15 +224,19 @@ void TDebugProcedureMySQL::StartRun(TXNR_MySQLConnection& connection) {
     connection.Client().Query(std::string("SAVEPOINT ") + kRoutineSavepoint);
   }
   // A function or trigger is part of one statement of its caller: failing, it leaves nothing
-  // behind.
+  // behind when that statement is rolled back, which the server does only to a statement outside
+  // any function or trigger (a procedure's, or the outermost); a sub-statement's work stays.
   // Its LAST_INSERT_ID() is put back when it ends, as the server puts back a function's or a
   // trigger's.
   if (UndoesFailedRun()) {
     mysql::TMySQLClient& client = connection.Client();
-    client.Query("SAVEPOINT " + CallSavepoint());
-    call_savepoint_set_ = true;
+    if (CallerProcedure == nullptr || SubStatementContext(*CallerProcedure) == nullptr) {
+      client.Query("SAVEPOINT " + CallSavepoint());
+      call_savepoint_set_ = true;
+    }
     const mysql::TMySQLOutcome id = client.Query("SELECT LAST_INSERT_ID()");
     last_insert_id_before_ = id.results.at(0).rows.at(0).at(0).value_or("0");
+    last_insert_id_kept_ = true;
   }
 }
 
@@ -239,13 +245,16 @@ bool TDebugProcedureMySQL::UndoesFailedRun() const {
 }
 
 void TDebugProcedureMySQL::EndRun() {
-  if (!call_savepoint_set_) return;
-  call_savepoint_set_ = false;
+  if (!last_insert_id_kept_) return;
+  last_insert_id_kept_ = false;
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(&GetConnection()).Client();
-  if (HasException()) {
-    client.Query("ROLLBACK TO SAVEPOINT " + CallSavepoint());
-  } else if (CallDepth > 0) {
-    client.Query("RELEASE SAVEPOINT " + CallSavepoint());
+  if (call_savepoint_set_) {
+    call_savepoint_set_ = false;
+    if (HasException()) {
+      client.Query("ROLLBACK TO SAVEPOINT " + CallSavepoint());
+    } else if (CallDepth > 0) {
+      client.Query("RELEASE SAVEPOINT " + CallSavepoint());
+    }
   }
   client.Query("SELECT LAST_INSERT_ID(" +
                std::to_string(std::stoull(last_insert_id_before_)) + ")");

@@ -146,6 +146,7 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   bool settings_applied_ = false;
   bool run_started_ = false;
   bool call_savepoint_set_ = false;
+  bool last_insert_id_kept_ = false;  // last_insert_id_before_ is put back when the run ends
   std::string last_insert_id_before_ = "0";
 };
 

@@ -5,6 +5,7 @@
 
 #include "debugger/call_checks.h"
 #include "debugger/debug_procedure.h"
+#include "debugger/dml_command_statements.h"
 #include "debugger/mysql/mysql_get_diagnostics.h"
 #include "debugger/mysql/mysql_server_statement.h"
 #include "debugger/transaction_chain_statements.h"
@@ -45,6 +46,9 @@ unsigned ServerStatementTraits(const TMyDebugServerStatement& statement) {
 }  // namespace
 
 unsigned MySQLStatementTraits(TInterpretedDebugStatement& statement) {
+  if (dynamic_cast<const TDebugDMLCommandStatement*>(&statement) != nullptr) {
+    return kTraitChangesData;
+  }
   if (const auto* server = dynamic_cast<const TMyDebugServerStatement*>(&statement)) {
     return ServerStatementTraits(*server);
   }

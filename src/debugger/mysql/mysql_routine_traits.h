@@ -1,6 +1,6 @@
 // What a MySQL routine's statements may do that the server refuses inside a stored function or
-// trigger: the bits of TRoutineTrait, read from the parsed statements as the server reads them
-// from the routine's text when it is called.
+// trigger, and whether they change data: the bits of TRoutineTrait, read from the parsed
+// statements as the server reads them from the routine's text when it is called.
 #pragma once
 
 namespace quelmo {
