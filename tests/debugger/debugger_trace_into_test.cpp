@@ -3,6 +3,7 @@
 // steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "debugger/debug_procedure.h"
@@ -328,6 +329,42 @@ TEST_F(DebuggerTraceIntoTest, ACalleeThatCannotBeTracedIsSteppedOverWithAMessage
               return message.find("Cannot trace into") != std::string::npos &&
                      message.find("stepped over") != std::string::npos;
             }));
+}
+
+// Inside a function, a SET of a stored function that changes data runs by the debugger without
+// stopping (said once per run), so a failing statement of it leaves the work of those before as
+// the server leaves a sub-statement's; one that changes nothing, and the same SET in a
+// procedure, are the server's.
+TEST_F(DebuggerTraceIntoTest, AFunctionChangingDataInsideAFunctionRunsUnseen) {
+  Create({"CREATE TABLE dm (a INT PRIMARY KEY) ENGINE=InnoDB",
+          "CREATE FUNCTION dm_plain() RETURNS INT RETURN 7",
+          "CREATE FUNCTION dm_twice() RETURNS INT BEGIN INSERT INTO dm VALUES (1); "
+          "INSERT INTO dm VALUES (1); RETURN 0; END",
+          "CREATE FUNCTION dm_top() RETURNS INT BEGIN DECLARE x INT; "
+          "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET x = -1; SET x = dm_plain(); "
+          "SET x = dm_twice(); SET x = dm_twice(); RETURN x; END",
+          "CREATE PROCEDURE dm_proc(OUT x INT) BEGIN "
+          "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET x = -1; SET x = dm_twice(); END"});
+  auto unseen = [this](const std::string& routine) {
+    const auto messages = Messages();
+    return std::count_if(messages.begin(), messages.end(), [&](const std::string& message) {
+      return message.find("." + routine + " is run by the debugger without stopping") !=
+             std::string::npos;
+    });
+  };
+  for (const char* routine : {"dm_top", "dm_proc"}) {
+    SCOPED_TRACE(routine);
+    TMySQLDebugger& debugger = Start(routine);
+    ASSERT_TRUE(debugger.Run(kRunToEnd));
+    EXPECT_TRUE(debugger.IsFinished());
+    EXPECT_FALSE(debugger.ExceptionPending());
+    EXPECT_EQ(-1, Value("x").AsInt64());
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM dm").AsText(),
+              std::string(routine) == "dm_top" ? "1" : "0");
+    debugger.AbortExecute();
+    EXPECT_EQ(1, unseen("dm_twice"));
+    EXPECT_EQ(0, unseen("dm_plain"));
+  }
 }
 
 // The way in of a test driver: a routine read from the server (no schema model), a run that a
