@@ -9,6 +9,7 @@
 #include "debugger/data_statements.h"
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_procedure.h"
+#include "debugger/debug_routines.h"
 #include "debugger/procedural_statements.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
@@ -34,6 +35,18 @@ std::vector<TDebugVariable*> DeclaredParameters(TDebugProcedure& routine) {
       parameters.begin(), parameters.end(),
       [](const TDebugVariable* a, const TDebugVariable* b) { return a->Position < b->Position; });
   return parameters;
+}
+
+// A variable's value as the store into another routine's variable takes it. A text kept as its
+// own bytes (a character set other than Unicode) is read by the server, which converts it where
+// the target's character set differs.
+TSqlValue PassedValue(TDebugProcedure& reader, TDebugProcedure& owner, const TDebugVariable& source,
+                      const TDebugVariable& target) {
+  if (source.Value.Kind() != TSqlValueKind::Bytes || !IsStringDatatype(source.DataType)) {
+    return source.Value;
+  }
+  return reader.Evaluate(TDebugRoutines::GetRoutinesClass().VariableLiteral(owner, source),
+                         &target);
 }
 
 }  // namespace
@@ -466,7 +479,8 @@ std::unique_ptr<TDebugProcedure> TInterpretedDebugger::StartCall(TDebugProcedure
               " is not a variable or NEW pseudo-variable in BEFORE trigger");
     }
     if (parameter.Kind == TDebugVariableKind::Out) continue;  // starts NULL
-    values[i] = local != nullptr ? local->Value : caller.EvaluateArgument(argument, parameter);
+    values[i] = local != nullptr ? PassedValue(caller, caller, *local, parameter)
+                                 : caller.EvaluateArgument(argument, parameter);
   }
   // A procedure reads the caller's diagnostics area and hands back what its statements left in
   // it; a function starts an area of its own. Storing the arguments raises its conditions there,
@@ -506,14 +520,17 @@ void TInterpretedDebugger::PassValuesBack(TDebugProcedure& callee, TDebugProcedu
       const auto& routines = TDebugRoutines::GetRoutinesClass();
       caller.AssignUserVariable(argument, routines.VariableLiteral(callee, parameter));
     } else if (TDebugVariable* target = caller.FindVariable(argument)) {
-      AssignDebugVariable(caller, *target, parameter.Value, caller.GetSqlMode());
+      AssignDebugVariable(caller, *target, PassedValue(caller, callee, parameter, *target),
+                          caller.GetSqlMode());
     }
   }
   if (dynamic_cast<TDebugFunctionCallStatement*>(&call) != nullptr) {
     TDebugVariable* result = callee.FindVariableByKind(TDebugVariableKind::FunctionResult);
     Assert(result != nullptr && !call.OutputParams.empty() && call.OutputParams[0] != nullptr,
            "A traced function call without its result or target");
-    AssignDebugVariable(caller, *call.OutputParams[0], result->Value, caller.GetSqlMode());
+    AssignDebugVariable(caller, *call.OutputParams[0],
+                        PassedValue(caller, callee, *result, *call.OutputParams[0]),
+                        caller.GetSqlMode());
     return;
   }
   if (auto* procedure_call = dynamic_cast<TDebugExecuteProcedureStatement*>(&call)) {

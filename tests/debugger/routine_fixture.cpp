@@ -74,6 +74,14 @@ std::optional<std::string> ValueText(const TSqlValue& value) {
   return value.AsText();
 }
 
+// A text kept as its own bytes reads as the server shows the variable: converted to UTF-8.
+TSqlValue ShownValue(TDebugProcedureMySQL& root, const TDebugVariable& variable) {
+  if (variable.Value.Kind() != TSqlValueKind::Bytes || !IsStringDatatype(variable.DataType)) {
+    return variable.Value;
+  }
+  return root.Evaluate(TDebugRoutines::GetRoutinesClass().VariableLiteral(root, variable), nullptr);
+}
+
 void RunChecks(mysql::TMySQLClient& client, const TRoutineFixture& fixture, TRunOutcome& outcome) {
   for (const std::string& check : fixture.Checks) outcome.Checks.push_back(Rows(client, check));
 }
@@ -313,7 +321,7 @@ TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixt
     if (StepToEnd(root, outcome)) {
       for (TDebugVariable* variable : variables) {
         if (variable->Kind != TDebugVariableKind::In) {
-          outcome.OutValues.push_back(ValueText(variable->Value));
+          outcome.OutValues.push_back(ValueText(ShownValue(root, *variable)));
         }
       }
       outcome.ResultSets = result_sets;

@@ -381,8 +381,17 @@ TSqlValue TDebugProcedureMySQL::Evaluate(std::string_view text, const TDebugData
   if (auto literal = ClientLiteral(expression)) return std::move(*literal);
   const std::size_t earlier = StatementConditionCount();
   TMySQLVariableFrame frame(*this);
+  // A text for a variable of a character set other than Unicode, in that very character set,
+  // reaches it as its bytes (its text may not convert back to them); evaluated once.
+  std::optional<TTextCollation> own_bytes;
+  if (type != nullptr) {
+    own_bytes = EffectiveCollation(*type, *this);
+    if (!KeepsOwnBytes(*type, *own_bytes)) own_bytes.reset();
+  }
   const mysql::TMySQLResultSet row =
-      SelectRow(frame.Wrap("SELECT " + frame.Expression(expression)));
+      SelectRow(frame.Wrap(own_bytes ? "SELECT q.c, CHARSET(q.c), BINARY q.c FROM (SELECT (" +
+                                           frame.Expression(expression) + ") AS c) AS q"
+                                     : "SELECT " + frame.Expression(expression)));
   // A store under a strict sql_mode turns the evaluation's warnings into the error (notes stay).
   if (type != nullptr && IsStrictSqlMode(SqlMode)) {
     for (std::size_t i = earlier; i < StatementConditionCount(); ++i) {
@@ -392,7 +401,11 @@ TSqlValue TDebugProcedureMySQL::Evaluate(std::string_view text, const TDebugData
       throw EDebuggerServerRuntimeError(warning.Number, warning.SqlState, warning.Message);
     }
   }
-  return mysql::CellToValue(row.columns[0], row.rows[0][0]);
+  const mysql::TMySQLRow& cells = row.rows[0];
+  if (own_bytes && cells[1] == std::string(own_bytes->CharacterSet) && cells[2]) {
+    return TSqlValue::FromBytes(*cells[2]);
+  }
+  return mysql::CellToValue(row.columns[0], cells[0]);
 }
 
 TDebugTruth TDebugProcedureMySQL::EvaluateCondition(std::string_view text) {
@@ -462,7 +475,7 @@ void TDebugProcedureMySQL::AssignExpression(TDebugVariable& variable, std::strin
   const mysql::TMySQLRow row =
       StoreByServer(frame, "SET " + QuoteMySQLIdentifier(variable.Name) + " = " + value, targets,
                     counts_rows ? ", FOUND_ROWS()" : "");
-  if (counts_rows) AfterRowsSelected(std::stoll(row.at(targets.size()).value_or("0")));
+  if (counts_rows) AfterRowsSelected(std::stoll(row.at(0).value_or("0")));
 }
 
 bool TDebugProcedureMySQL::CallsFunctionWithOutParameters(std::string_view expression) {
@@ -555,8 +568,8 @@ std::optional<TDebugProcedure::TSelectIntoCounts> TDebugProcedureMySQL::SelectIn
   BeginTableStatement(text);
   const mysql::TMySQLRow row =
       StoreByServer(frame, statement, targets, ", ROW_COUNT(), FOUND_ROWS()", &executed_sql);
-  return TSelectIntoCounts{std::stoll(row.at(targets.size()).value_or("0")),
-                           std::stoll(row.at(targets.size() + 1).value_or("0"))};
+  return TSelectIntoCounts{std::stoll(row.at(0).value_or("0")),
+                           std::stoll(row.at(1).value_or("0"))};
 }
 
 mysql::TMySQLRow TDebugProcedureMySQL::StoreByServer(const TMySQLVariableFrame& frame,
@@ -566,7 +579,8 @@ mysql::TMySQLRow TDebugProcedureMySQL::StoreByServer(const TMySQLVariableFrame& 
   std::string names;
   for (const TDebugVariable* target : targets) {
     if (!names.empty()) names += ", ";
-    names += QuoteMySQLIdentifier(target->Name);
+    names += ReadBackColumns(QuoteMySQLIdentifier(target->Name), *target,
+                             EffectiveCollation(*target, *this));
   }
   // A failing store leaves its targets as the server does (the failing one NULL, the earlier
   // ones stored): the handler reads them, then passes the error on.
@@ -574,11 +588,15 @@ mysql::TMySQLRow TDebugProcedureMySQL::StoreByServer(const TMySQLVariableFrame& 
                                      names + "; RESIGNAL; END; " + std::string(statement) +
                                      "\n; END; SELECT " + names + std::string(more));
   if (sent != nullptr) *sent = sql;
-  auto take = [&targets](const mysql::TMySQLOutcome& outcome) {
+  std::size_t read_columns = 0;
+  auto take = [this, &targets, &read_columns](const mysql::TMySQLOutcome& outcome) {
     if (outcome.results.empty() || outcome.results.back().rows.size() != 1) return;
     const mysql::TMySQLResultSet& read = outcome.results.back();
-    for (std::size_t i = 0; i < targets.size() && i < read.columns.size(); ++i) {
-      targets[i]->Value = mysql::CellToValue(read.columns[i], read.rows[0][i]);
+    read_columns = 0;
+    for (TDebugVariable* target : targets) {
+      if (read_columns >= read.columns.size()) break;
+      target->Value =
+          ReadBackValue(read, read_columns, *target, EffectiveCollation(*target, *this));
     }
   };
   const mysql::TMySQLOutcome outcome = RunWith(
@@ -589,7 +607,8 @@ mysql::TMySQLRow TDebugProcedureMySQL::StoreByServer(const TMySQLVariableFrame& 
   Assert(!outcome.results.empty() && outcome.results.back().rows.size() == 1,
          "A store without the row of its targets");
   take(outcome);
-  return outcome.results.back().rows[0];
+  const mysql::TMySQLRow& row = outcome.results.back().rows[0];
+  return mysql::TMySQLRow(row.begin() + static_cast<std::ptrdiff_t>(read_columns), row.end());
 }
 
 bool TDebugProcedureMySQL::FailsBeforeEvaluation(const EDebuggerServerRuntimeError& error) const {

@@ -121,8 +121,8 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   // A literal the client reads as the server would, without a round trip.
   std::optional<TSqlValue> ClientLiteral(std::string_view expression) const;
   // Runs `statement`, which stores into `targets` (added to the frame), inside the frame and
-  // takes the targets' values as the server left them, also when the statement fails. The
-  // row read back holds the targets, then `more` (a text of ", item" select items).
+  // takes the targets' values as the server left them, also when the statement fails. Gives
+  // the values of `more` (a text of ", item" select items) read with them.
   mysql::TMySQLRow StoreByServer(const TMySQLVariableFrame& frame, std::string_view statement,
                                  std::span<TDebugVariable* const> targets, std::string_view more,
                                  std::string* sent = nullptr);

@@ -2,10 +2,12 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
 #include "db/mysql/mysql_literal_writer.h"
+#include "db/mysql/mysql_result.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "debugger/debug_exceptions.h"
 #include "debugger/evaluation_scope.h"
@@ -40,10 +42,15 @@ constexpr std::array<CharsetEncoding, 29> kEncodings = {{
     {"big5", "BIG5"},
 }};
 
-const CharsetEncoding& EncodingOf(std::string_view charset) {
+const CharsetEncoding* FindEncoding(std::string_view charset) {
   for (const CharsetEncoding& encoding : kEncodings) {
-    if (encoding.charset == charset) return encoding;
+    if (encoding.charset == charset) return &encoding;
   }
+  return nullptr;
+}
+
+const CharsetEncoding& EncodingOf(std::string_view charset) {
+  if (const CharsetEncoding* encoding = FindEncoding(charset)) return *encoding;
   throw EDebuggerInternalError("No conversion into the character set " + std::string(charset) +
                                " is known.");
 }
@@ -71,11 +78,19 @@ std::string ConvertFromUtf8(std::string_view text, const char* target) {
   return result;
 }
 
+std::string_view CharsetOf(const TTextCollation& collation) {
+  return collation.CharacterSet.empty() ? std::string_view("utf8mb4") : collation.CharacterSet;
+}
+
+std::string WithCollation(std::string literal, const TTextCollation& collation) {
+  if (!collation.Collation.empty())
+    literal += " COLLATE " + QuoteMySQLIdentifier(collation.Collation);
+  return literal;
+}
+
 std::string TextLiteral(const mysql::TMySQLLiteralWriter& writer, const std::string& text,
                         const TTextCollation& collation) {
-  const std::string_view charset =
-      collation.CharacterSet.empty() ? std::string_view("utf8mb4") : collation.CharacterSet;
-  const CharsetEncoding& encoding = EncodingOf(charset);
+  const CharsetEncoding& encoding = EncodingOf(CharsetOf(collation));
   // An introducer takes the bare name (a known one: EncodingOf refuses the rest).
   std::string literal = "_" + std::string(encoding.charset);
   if (encoding.iconv_name == nullptr) {
@@ -83,9 +98,13 @@ std::string TextLiteral(const mysql::TMySQLLiteralWriter& writer, const std::str
   } else {
     literal += " " + mysql::TMySQLLiteralWriter::Bytes(ConvertFromUtf8(text, encoding.iconv_name));
   }
-  if (!collation.Collation.empty())
-    literal += " COLLATE " + QuoteMySQLIdentifier(collation.Collation);
-  return literal;
+  return WithCollation(std::move(literal), collation);
+}
+
+bool IsUnicodeCharset(std::string_view charset) {
+  static constexpr std::array<std::string_view, 7> kUnicode = {"utf8mb4", "utf8mb3", "utf8", "ucs2",
+                                                               "utf16",   "utf16le", "utf32"};
+  return std::find(kUnicode.begin(), kUnicode.end(), charset) != kUnicode.end();
 }
 
 // "2.5" written with `scale` fraction digits ("2.50"); longer fractions stay as they are.
@@ -99,6 +118,35 @@ std::string DecimalWithScale(std::string text, int scale) {
 }
 
 }  // namespace
+
+bool KeepsOwnBytes(const TDebugDatatype& type, const TTextCollation& collation) {
+  const std::string_view charset = CharsetOf(collation);
+  return IsStringDatatype(type.DataType) && charset != "binary" && !IsUnicodeCharset(charset);
+}
+
+std::string ReadBackColumns(const std::string& quoted_name, const TDebugDatatype& type,
+                            const TTextCollation& collation) {
+  return KeepsOwnBytes(type, collation) ? quoted_name + ", BINARY " + quoted_name : quoted_name;
+}
+
+TSqlValue ReadBackValue(const mysql::TMySQLResultSet& result, std::size_t& column,
+                        const TDebugDatatype& type, const TTextCollation& collation) {
+  const mysql::TMySQLRow& row = result.rows.at(0);
+  TSqlValue value = mysql::CellToValue(result.columns.at(column), row.at(column));
+  ++column;
+  if (!KeepsOwnBytes(type, collation)) return value;
+  const std::optional<std::string>& bytes = row.at(column++);
+  if (value.Kind() != TSqlValueKind::Text || !bytes) return value;
+  // Most texts convert back into the very bytes; the rest are kept as those bytes. A character
+  // set without a known conversion has no literal for either.
+  const CharsetEncoding* encoding = FindEncoding(CharsetOf(collation));
+  if (encoding == nullptr || encoding->iconv_name == nullptr) return value;
+  try {
+    if (ConvertFromUtf8(value.AsText(), encoding->iconv_name) == *bytes) return value;
+  } catch (const EDebuggerInternalError&) {
+  }
+  return TSqlValue::FromBytes(*bytes);
+}
 
 TTextCollation EffectiveCollation(const TDebugDatatype& type, const IDebugEvaluationScope& scope) {
   TTextCollation result;
@@ -121,6 +169,11 @@ std::string MySQLValueLiteral(const mysql::TMySQLLiteralWriter& writer, const TS
     case TSqlValueKind::Text:
       return TextLiteral(writer, value.AsText(), collation);
     case TSqlValueKind::Bytes:
+      if (KeepsOwnBytes(type, collation)) {
+        return WithCollation("_" + std::string(EncodingOf(CharsetOf(collation)).charset) + " " +
+                                 mysql::TMySQLLiteralWriter::Bytes(value.AsBytes()),
+                             collation);
+      }
       return "_binary " + mysql::TMySQLLiteralWriter::Bytes(value.AsBytes());
     case TSqlValueKind::Decimal:
       return DecimalWithScale(value.AsDecimalText(), type.Scale);

@@ -11,6 +11,7 @@ namespace quelmo {
 class IDebugEvaluationScope;
 namespace mysql {
 class TMySQLLiteralWriter;
+struct TMySQLResultSet;
 }
 
 // The character set a string variable's values are in and the collation they compare with:
@@ -22,10 +23,24 @@ struct TTextCollation {
 
 TTextCollation EffectiveCollation(const TDebugDatatype& type, const IDebugEvaluationScope& scope);
 
+// Whether the type's values are text in a character set other than Unicode (and binary): the
+// server's conversion into UTF-8 and the engine's back may change their bytes (cp932 0xED40
+// comes back as 0xFA5C).
+bool KeepsOwnBytes(const TDebugDatatype& type, const TTextCollation& collation);
+
+// What reads a variable of the type back from the server: its text, and for a type that keeps
+// its own bytes (KeepsOwnBytes) its bytes as well.
+std::string ReadBackColumns(const std::string& quoted_name, const TDebugDatatype& type,
+                            const TTextCollation& collation);
+// The value those columns read back, from `column` on (advanced past them): the text, or the
+// bytes where the text does not convert back into them.
+TSqlValue ReadBackValue(const mysql::TMySQLResultSet& result, std::size_t& column,
+                        const TDebugDatatype& type, const TTextCollation& collation);
+
 // The value as a literal of the variable's type: integers plain, DECIMAL with its declared
 // scale, DOUBLE in exponent form, DATE'..', TIME'..' and TIMESTAMP'..' with the declared
-// fraction digits, bytes as _binary X'..', text with its character-set introducer and
-// COLLATE; NULL as NULL.
+// fraction digits, bytes as _binary X'..' (a text's own bytes as _charset X'..'), text with
+// its character-set introducer and COLLATE; NULL as NULL.
 std::string MySQLValueLiteral(const mysql::TMySQLLiteralWriter& writer, const TSqlValue& value,
                               const TDebugDatatype& type, const TTextCollation& collation);
 

@@ -292,7 +292,8 @@ void StoreMySQLVariable(IDebugEvaluationScope& scope, TDebugVariable& variable,
       row ? "SELECT " + source + " INTO " + name : "SET " + name + " = " + source;
   const std::string sql = "SET STATEMENT sql_mode=" + writer.Text(sql_mode) +
                           " FOR BEGIN NOT ATOMIC DECLARE " + name + " " + variable.TypeText + "; " +
-                          store + "; SELECT " + name + "; END";
+                          store + "; SELECT " + ReadBackColumns(name, variable, collation) +
+                          "; END";
   std::vector<TDebugCondition> conditions;
   {
     std::lock_guard lock(client.Mutex());
@@ -312,8 +313,8 @@ void StoreMySQLVariable(IDebugEvaluationScope& scope, TDebugVariable& variable,
       throw EDebuggerServerRuntimeError(error.ErrorNumber(), error.SqlState(), error.ErrorText());
     }
     Assert(!outcome.results.empty() && outcome.results[0].rows.size() == 1);
-    const mysql::TMySQLResultSet& result = outcome.results[0];
-    variable.Value = mysql::CellToValue(result.columns[0], result.rows[0][0]);
+    std::size_t column = 0;
+    variable.Value = ReadBackValue(outcome.results[0], column, variable, collation);
     if (outcome.warning_count > 0) conditions = ReadMySQLWarnings(client);
   }
   for (const TDebugCondition& condition : conditions) scope.AddCondition(condition);

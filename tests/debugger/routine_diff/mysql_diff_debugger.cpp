@@ -12,6 +12,7 @@
 #include "debugger/debug_procedure.h"
 #include "debugger/debug_routines.h"
 #include "debugger/debug_watch_values.h"
+#include "debugger/mysql/mysql_variable_literal.h"
 #include "debugger/mysql/parser/parser_registration.h"
 #include "schema/mysql/mysql_identifier.h"
 
@@ -113,10 +114,14 @@ void TMySQLDiffDebugger::SetStartArguments(const std::vector<std::string>& argum
   try {
     const mysql::TMySQLOutcome outcome = client.Query(select);
     const mysql::TMySQLResultSet& row = outcome.results.at(0);
+    std::vector<TSqlValue> values;
     for (std::size_t i = 0; i < read.size(); ++i) {
-      AssignDebugVariable(*debugger_.OuterProcedure, *read[i].first,
-                          mysql::CellToValue(row.columns.at(i), row.rows.at(0).at(i)),
-                          caller_sql_mode_, TDebugStoreKind::OutermostArgument);
+      values.push_back(OwnBytesArgument(*read[i].first, read[i].second)
+                           .value_or(mysql::CellToValue(row.columns.at(i), row.rows.at(0).at(i))));
+    }
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      AssignDebugVariable(*debugger_.OuterProcedure, *read[i].first, values[i], caller_sql_mode_,
+                          TDebugStoreKind::OutermostArgument);
     }
   } catch (const mysql::EMyError& error) {
     if (!error.FromServer()) throw;
@@ -124,6 +129,21 @@ void TMySQLDiffDebugger::SetStartArguments(const std::vector<std::string>& argum
   } catch (const EDebuggerServerRuntimeError& error) {  // an argument that does not fit
     argument_error_ = TDiffError{error.ErrorNumber(), error.SqlState(), error.ErrorText()};
   }
+}
+
+std::optional<TSqlValue> TMySQLDiffDebugger::OwnBytesArgument(const TDebugVariable& parameter,
+                                                              const std::string& expression) {
+  const TTextCollation collation = EffectiveCollation(parameter, *debugger_.OuterProcedure);
+  if (!KeepsOwnBytes(parameter, collation)) return std::nullopt;
+  // A text in the parameter's own character set reaches it as its bytes, unconverted (cp932
+  // 0xED40 would come back from UTF-8 as 0xFA5C).
+  mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection_).Client();
+  const mysql::TMySQLRow row =
+      client.Query("SELECT CHARSET(" + expression + "), BINARY (" + expression + ")")
+          .results.at(0)
+          .rows.at(0);
+  if (row.at(0) != std::string(collation.CharacterSet) || !row.at(1)) return std::nullopt;
+  return TSqlValue::FromBytes(*row.at(1));
 }
 
 TDiffError TMySQLDiffDebugger::ArgumentError(

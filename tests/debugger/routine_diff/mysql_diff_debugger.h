@@ -51,6 +51,10 @@ class TMySQLDiffDebugger : public IDiffDebugger {
   TDiffRunEnd RunProbing(std::int64_t max_steps);
   // The outermost running instance's parameters in declared order (a function's result last).
   std::vector<TDebugVariable*> Parameters() const;
+  // An argument in the parameter's own character set other than Unicode, as its bytes; empty
+  // for every other argument (read as the evaluating SELECT gives it).
+  std::optional<TSqlValue> OwnBytesArgument(const TDebugVariable& parameter,
+                                            const std::string& expression);
   // The error of an argument the server's CALL would give, from the one the evaluating SELECT
   // gave.
   TDiffError ArgumentError(const mysql::EMyError& error,
