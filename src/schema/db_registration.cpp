@@ -93,14 +93,33 @@ void TDBRegistration::Connect(std::string_view user_name, std::string_view passw
     }
   }
   properties_->ApplyToConnection(*connection);
-  connection->Connect();
-  session_ = TXNR_DatabaseSession::Create(connection.get());
+  {
+    std::lock_guard lock(abort_mutex_);
+    abortable_ = connection.get();
+  }
+  try {
+    connection->Connect();
+    session_ = TXNR_DatabaseSession::Create(connection.get());
+  } catch (...) {
+    std::lock_guard lock(abort_mutex_);
+    abortable_ = nullptr;
+    throw;
+  }
   connection_ = std::move(connection);
+}
+
+void TDBRegistration::AbortConnect() {
+  std::lock_guard lock(abort_mutex_);
+  if (abortable_ != nullptr) abortable_->AbortConnection();
 }
 
 void TDBRegistration::Disconnect() {
   std::shared_ptr<IXNR_DatabaseSession> session = std::move(session_);
   std::unique_ptr<TXNR_Connection> connection = std::move(connection_);
+  {
+    std::lock_guard lock(abort_mutex_);
+    abortable_ = nullptr;
+  }
   TFirstFailure failures;
   if (session) {
     failures.Attempt([&session] { session->ReleaseSchemas(); });

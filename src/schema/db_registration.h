@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,10 @@ class TDBRegistration : public TStatedObject {
   // rather than a freed one.
   void Disconnect();
   bool IsConnected() const;
+  // From any thread: cuts the link of a Connect under way (it fails as soon as its connection
+  // has a socket) or of the connection, so whatever waits on the server ends as on a lost
+  // connection. Nothing happens before Connect made its connection or after Disconnect.
+  void AbortConnect();
 
  private:
   std::string alias_;
@@ -75,6 +80,9 @@ class TDBRegistration : public TStatedObject {
   std::unique_ptr<TXNR_Connection> connection_;
   std::shared_ptr<IXNR_DatabaseSession> session_;
   TPasswordProtector* protector_ = nullptr;
+  // The connection AbortConnect cuts, from Connect's start until Disconnect frees it.
+  std::mutex abort_mutex_;
+  TXNR_Connection* abortable_ = nullptr;
 };
 
 }  // namespace quelmo

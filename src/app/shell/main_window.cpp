@@ -109,8 +109,9 @@ void TfrmMain::PlaceForFirstStart() {
 TfrmMain::~TfrmMain() {
   // Before the session it uses, which goes with the window's children.
   delete sql_editor_;
-  // The outcomes' queued calls die with the window; the registrations keep their state.
-  for (auto& [registration, connector] : connectors_) connector->Join();
+  // The outcomes' queued calls die with the window. A connect still under way is cut off: a
+  // server that stopped answering would hold the window's end for ever.
+  for (auto& [registration, connector] : connectors_) connector->AbortAndJoin();
   if (!connectors_.empty()) {
     connectors_.clear();
     EndWaiting();

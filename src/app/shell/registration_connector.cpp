@@ -1,5 +1,6 @@
 #include "app/shell/registration_connector.h"
 
+#include <chrono>
 #include <exception>
 
 #include "app/base/gui_call_queue.h"
@@ -111,15 +112,30 @@ TRegistrationConnector::TRegistrationConnector(TDBRegistration& registration, st
           calls->deleteLater();
           finished(outcome);
         });
+        done_ = true;
       });
 }
 
 TRegistrationConnector::~TRegistrationConnector() {
-  Join();
+  AbortAndJoin();
 }
 
 void TRegistrationConnector::Join() {
   if (thread_.joinable()) thread_.join();
+}
+
+void TRegistrationConnector::AbortAndJoin() {
+  // Again and again: a cut can come before the connection exists, and the lists' loading that
+  // follows the connect reads on.
+  while (thread_.joinable() && !done_) {
+    try {
+      registration_.AbortConnect();
+    } catch (const std::exception&) {
+      // A connection that cannot be cut off is waited for.
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  Join();
 }
 
 }  // namespace quelmo

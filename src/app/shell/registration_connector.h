@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -68,7 +69,7 @@ class TRegistrationConnector {
   // freeing it. `user_name` and `password` are Connect's arguments.
   TRegistrationConnector(TDBRegistration& registration, std::string user_name, std::string password,
                          QObject* receiver, TFinished finished, TConnected connected = {});
-  // Joins.
+  // Cuts the connect off and joins (AbortAndJoin).
   ~TRegistrationConnector();
   TRegistrationConnector(const TRegistrationConnector&) = delete;
   TRegistrationConnector& operator=(const TRegistrationConnector&) = delete;
@@ -76,9 +77,14 @@ class TRegistrationConnector {
   TDBRegistration& Registration() const { return registration_; }
   // Waits until the worker is done; its queued outcome may still be on its way.
   void Join();
+  // Cuts the connect's link to the server (the registration's AbortConnect) until the worker is
+  // done, then joins: whatever the worker waits for fails as on a lost connection, so a server
+  // that stopped answering cannot hold the caller. The registration is left disconnected.
+  void AbortAndJoin();
 
  private:
   TDBRegistration& registration_;
+  std::atomic<bool> done_{false};
   std::thread thread_;
 };
 

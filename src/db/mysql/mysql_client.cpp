@@ -2,9 +2,11 @@
 
 #include <errmsg.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +22,9 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 // The number of a MariaDB progress report, sent in the place of an error packet.
 constexpr unsigned kProgressErrorNumber = 65535;
+
+// The client whose Connect runs on this thread, for the library's socket wait.
+thread_local TMySQLClient* t_connecting = nullptr;
 
 void InitLibraryOnce() {
   // mysql_init would initialise the library too, but not thread-safely.
@@ -64,6 +69,19 @@ void TMySQLClient::Connect(const TMySQLConnectOptions& options) {
   }
   MYSQL* handle = mysql_init(nullptr);
   if (!handle) throw EMyError(CR_OUT_OF_MEMORY, "HY000", "MySQL client out of memory.");
+  {
+    std::lock_guard socket_lock(socket_mutex_);
+    connecting_ = true;
+    connect_aborted_ = false;
+  }
+  struct TConnecting {
+    TMySQLClient& client;
+    ~TConnecting() {
+      t_connecting = nullptr;
+      std::lock_guard socket_lock(client.socket_mutex_);
+      client.connecting_ = false;
+    }
+  } connecting{*this};
   try {
     const unsigned protocol = MYSQL_PROTOCOL_TCP;
     const my_bool off = 0;
@@ -90,17 +108,24 @@ void TMySQLClient::Connect(const TMySQLConnectOptions& options) {
       SetOption(handle, MYSQL_OPT_SSL_ENFORCE, &on);
       SetOption(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, options.ssl_ca.empty() ? &off : &on);
     }
+    SetOption(handle, MARIADB_OPT_IO_WAIT, reinterpret_cast<const void*>(&WaitForConnectingSocket));
     const unsigned long flags = CLIENT_MULTI_RESULTS | CLIENT_PS_MULTI_RESULTS;
+    t_connecting = this;
     if (!mysql_real_connect(handle, options.host.c_str(), options.user.c_str(),
                             options.password.c_str(),
                             options.database.empty() ? nullptr : options.database.c_str(),
                             options.port, nullptr, flags)) {
       throw EMyError(mysql_errno(handle), mysql_sqlstate(handle), mysql_error(handle));
     }
+    t_connecting = nullptr;
+    SetOption(handle, MARIADB_OPT_IO_WAIT, nullptr);
+    // Kept before the first statement: a server that stops answering now can be cut off too.
+    KeepAbortSocket(static_cast<int>(mysql_get_socket(handle)));
     if (mysql_set_character_set(handle, "utf8mb4") != 0) {
       throw EMyError(mysql_errno(handle), mysql_sqlstate(handle), mysql_error(handle));
     }
   } catch (...) {
+    KeepAbortSocket(-1);
     mysql_close(handle);
     throw;
   }
@@ -108,7 +133,6 @@ void TMySQLClient::Connect(const TMySQLConnectOptions& options) {
   lost_ = false;
   ++generation_;
   thread_id_ = mysql_thread_id(handle);
-  KeepAbortSocket(static_cast<int>(mysql_get_socket(handle)));
   is_mariadb_ =
       std::string_view(mysql_get_server_info(handle)).find("MariaDB") != std::string_view::npos;
   std::lock_guard options_lock(options_mutex_);
@@ -130,14 +154,37 @@ void TMySQLClient::Close() {
 
 void TMySQLClient::KeepAbortSocket(int socket) {
   std::lock_guard socket_lock(socket_mutex_);
+  KeepAbortSocketLocked(socket);
+}
+
+void TMySQLClient::KeepAbortSocketLocked(int socket) {
   if (socket_ >= 0) ::close(socket_);
   // A descriptor of our own: the client library closes its socket when a read fails, and the
   // number may then be given to another connection before Close.
   socket_ = socket >= 0 ? ::fcntl(socket, F_DUPFD_CLOEXEC, 0) : -1;
+  kept_socket_ = socket_ >= 0 ? socket : -1;
+  if (socket_ >= 0 && connecting_ && connect_aborted_) ::shutdown(socket_, SHUT_RDWR);
+}
+
+int TMySQLClient::WaitForConnectingSocket(my_socket socket, my_bool is_read, int timeout) {
+  if (TMySQLClient* client = t_connecting) {
+    std::lock_guard socket_lock(client->socket_mutex_);
+    if (client->kept_socket_ != static_cast<int>(socket))
+      client->KeepAbortSocketLocked(static_cast<int>(socket));
+  }
+  // As the library waits by itself: 0 is no limit.
+  pollfd watched{static_cast<int>(socket), static_cast<short>(is_read ? POLLIN : POLLOUT), 0};
+  int ready;
+  do {
+    ready = ::poll(&watched, 1, timeout != 0 ? timeout : -1);
+  } while (ready < 0 && errno == EINTR);
+  if (ready == 0) errno = ETIMEDOUT;
+  return ready;
 }
 
 void TMySQLClient::AbortConnection() {
   std::lock_guard socket_lock(socket_mutex_);
+  if (connecting_) connect_aborted_ = true;
   if (socket_ < 0) return;
   lost_ = true;
   ::shutdown(socket_, SHUT_RDWR);

@@ -66,7 +66,8 @@ class TMySQLClient {
   // Cuts the link to the server from any thread without waiting for the handle's mutex: a
   // statement waiting for its answer fails at once (2013), and the server ends the session,
   // rolling its transaction back, when it next reads or writes it. The handle stays to be
-  // closed; nothing happens while not connected.
+  // closed. A Connect under way on another thread fails as soon as it has a socket (at once
+  // when it waits for the server); otherwise nothing happens while not connected.
   void AbortConnection();
 
   // Marks a statement the server runs for this client, from its sending to its last result. A
@@ -140,13 +141,22 @@ class TMySQLClient {
   mutable std::mutex cancel_gate_;
   std::atomic<std::uint64_t> running_statement_{0};
   std::uint64_t statements_started_ = 0;  // guarded by cancel_gate_
-  // Replaces the kept duplicate of the handle's socket (-1: none).
+  // Replaces the kept duplicate of the handle's socket (-1: none); a Connect that was aborted
+  // has the new one shut down at once.
   void KeepAbortSocket(int socket);
+  void KeepAbortSocketLocked(int socket);
+  // The client library's wait for its socket during a connect: the socket is kept for
+  // AbortConnection before the wait starts (the library names no socket until the connect
+  // returns), so a server that does not answer cannot hold the connect.
+  static int WaitForConnectingSocket(my_socket socket, my_bool is_read, int timeout);
 
   // A duplicate of the handle's socket, for AbortConnection: shutting it down ends the link
   // whatever the library did with its own descriptor. Guarded by socket_mutex_.
   std::mutex socket_mutex_;
   int socket_ = -1;
+  int kept_socket_ = -1;           // the library's number of the socket socket_ duplicates
+  bool connecting_ = false;        // a Connect is under way
+  bool connect_aborted_ = false;   // AbortConnection came during it
   mutable std::mutex options_mutex_;
   TMySQLConnectOptions options_;
 };

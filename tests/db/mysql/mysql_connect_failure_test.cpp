@@ -4,7 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "db/mysql/mysql_error.h"
 #include "mysql_test_support.h"
@@ -47,6 +49,40 @@ TEST(MySQLConnectFailure, ABoundedConnectGivesUpOnAServerThatDoesNotAnswer) {
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, LoadedBound(std::chrono::seconds(1)));
   EXPECT_FALSE(client.IsOpen());
+}
+
+// A connect waiting for a server that does not answer ends at once when another thread cuts it
+// off, without waiting for the connect's own time limit; the client connects again afterwards.
+TEST(MySQLConnectFailure, AbortConnectionEndsAConnectThatWaitsForTheServer) {
+  QUELMO_REQUIRE_TEST_SERVER(server);
+  SilentListener silent;
+  mysql::TMySQLClient client;
+  auto options = TestConnectOptions(server);
+  options.port = silent.Port();
+  std::atomic<bool> ended{false};
+  std::thread cutter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    client.AbortConnection();
+    // Again once the connect has surely begun waiting: the first cut may come before it.
+    for (int i = 0; i < 20 && !ended; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      client.AbortConnection();
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    client.Connect(options);
+    ADD_FAILURE() << "connected";
+  } catch (const EMyError& error) {
+    EXPECT_TRUE(error.IsConnectionLost()) << error.what();
+  }
+  ended = true;
+  cutter.join();
+  // The connect's own limit is 15 seconds.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, LoadedBound(std::chrono::seconds(1)));
+  EXPECT_FALSE(client.IsOpen());
+  client.Connect(TestConnectOptions(server));
+  EXPECT_EQ(client.Query("SELECT 'again'").results.at(0).rows.at(0).at(0).value(), "again");
 }
 
 TEST(MySQLConnectFailure, WrongPasswordClosedPortAndUnreadableCAGiveClearErrors) {
