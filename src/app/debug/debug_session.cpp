@@ -12,7 +12,6 @@
 
 #include "app/base/application_images.h"
 #include "app/base/gui_call_queue.h"
-#include "app/base/hour_glass.h"
 #include "app/debug/debug_error_text.h"
 #include "app/debug/debug_evaluate_dialog.h"
 #include "app/debug/debug_panels.h"
@@ -307,54 +306,106 @@ bool TDebugSession::OpensAsAdditional(IXNR_SchemaObject* object) const {
 
 void TDebugSession::OpenAdditionalRoutine(IXNR_SchemaObject* object) {
   if (running_ || !OpensAsAdditional(object)) return;
-  try {
-    TDebugProcedure* routine = debugger_->OpenObject(object);
-    CreateRoutineTab(routine);
-    ActivateRoutineTab(routine);
-  } catch (const EDebuggerObjectAlreadyOpenError& open) {
-    ActivateRoutineTab(open.Procedure);
-  } catch (const std::exception&) {
-    ShowError(ErrorText(std::current_exception()));
-  }
-  RefreshBreakpoints();
+  OpenRoutines({object});
 }
 
 void TDebugSession::OpenAdditionalRoutines() {
   if (running_ || !HasDebugView() || schema_ == nullptr) return;
-  const std::shared_ptr<IXNR_Database> database = schema_->GetDatabase();
-  IXNR_SchemaOptions* options = schema_->GetSchemaOptions();
-  if (database == nullptr || options == nullptr) return;
-  TObjectList available;
-  for (TXNR_ObjectType type : {TXNR_ObjectType::Procedure, TXNR_ObjectType::Function,
-                               TXNR_ObjectType::Module}) {
-    if (type != TXNR_ObjectType::Procedure && !options->SupportsObjectType(type)) continue;
-    // The list views objects that their schemas own.
-    const std::unique_ptr<TXNR_InterfaceList> objects = database->GetAllSchemaObjects(type);
-    for (int i = 0; i < objects->Count(); ++i) available.push_back(objects->GetItem(i));
-  }
-  TObjectList selected;
-  if (!ChooseObjects(available, selected)) return;
-  for (IXNR_BaseInterface* object : selected)
-    OpenAdditionalRoutine(dynamic_cast<IXNR_SchemaObject*>(object));
+  IXNR_Schema* schema = schema_;
+  auto available = std::make_shared<TObjectList>();
+  // The schemas and their lists may be read from the server now: on the worker.
+  StartOnWorker(
+      TCommand::Open,
+      [schema, available] {
+        const std::shared_ptr<IXNR_Database> database = schema->GetDatabase();
+        IXNR_SchemaOptions* options = schema->GetSchemaOptions();
+        if (database == nullptr || options == nullptr) return;
+        for (TXNR_ObjectType type : {TXNR_ObjectType::Procedure, TXNR_ObjectType::Function,
+                                     TXNR_ObjectType::Module}) {
+          if (type != TXNR_ObjectType::Procedure && !options->SupportsObjectType(type)) continue;
+          // The list views objects that their schemas own.
+          const std::unique_ptr<TXNR_InterfaceList> objects = database->GetAllSchemaObjects(type);
+          for (int i = 0; i < objects->Count(); ++i) available->push_back(objects->GetItem(i));
+        }
+      },
+      [this, available] {
+        TObjectList selected;
+        if (!ChooseObjects(*available, selected)) return;
+        std::vector<IXNR_SchemaObject*> chosen;
+        for (IXNR_BaseInterface* object : selected) {
+          auto* routine = dynamic_cast<IXNR_SchemaObject*>(object);
+          if (routine != nullptr && OpensAsAdditional(routine)) chosen.push_back(routine);
+        }
+        OpenRoutines(std::move(chosen));
+      });
+}
+
+void TDebugSession::OpenRoutines(std::vector<IXNR_SchemaObject*> objects) {
+  if (objects.empty()) return;
+  struct TOpened {
+    TDebugProcedure* routine = nullptr;
+    bool was_open = false;
+    std::exception_ptr error;
+  };
+  auto opened = std::make_shared<std::vector<TOpened>>();
+  TMySQLDebugger* debugger = debugger_.get();
+  // Each text is read (SHOW CREATE) and parsed on the worker.
+  StartOnWorker(
+      TCommand::Open,
+      [debugger, objects = std::move(objects), opened] {
+        for (IXNR_SchemaObject* object : objects) {
+          TOpened result;
+          try {
+            result.routine = debugger->OpenObject(object);
+          } catch (const EDebuggerObjectAlreadyOpenError& open) {
+            result.routine = open.Procedure;
+            result.was_open = true;
+          } catch (const std::exception&) {
+            result.error = std::current_exception();
+          }
+          opened->push_back(result);
+        }
+      },
+      [this, opened] {
+        for (const TOpened& result : *opened) {
+          if (result.error) {
+            ShowError(ErrorText(result.error));
+            continue;
+          }
+          if (!result.was_open) CreateRoutineTab(result.routine);
+          ActivateRoutineTab(result.routine);
+        }
+        RefreshBreakpoints();
+      });
 }
 
 void TDebugSession::Start(IXNR_SchemaObject* object) {
+  // The routine's text is read (SHOW CREATE) and parsed on the worker: a server that stops
+  // answering holds the worker, never the window, and closing cuts it off as it cuts off a run.
+  ShowWaitDialog({}, QStringLiteral("Initializing debugger..."));
+  TMySQLDebugger* debugger = debugger_.get();
+  TXNR_Transaction* transaction = transaction_.get();
+  StartOnWorker(
+      TCommand::Prepare,
+      [debugger, transaction, object] {
+        if (auto* trigger = dynamic_cast<IXNR_Trigger*>(object))
+          debugger->SetDebuggedTrigger(trigger);
+        else
+          debugger->SetDebuggedRoutine(object);
+        debugger->Transaction = transaction;
+        debugger->PrepareInternals();
+      },
+      [this, object] { ContinueStart(object); });
+}
+
+void TDebugSession::ContinueStart(IXNR_SchemaObject* object) {
   try {
-    {
-      const THourGlass hour_glass;
-      const TWaitDialog waiting(QStringLiteral("Initializing debugger..."));
-      if (auto* trigger = dynamic_cast<IXNR_Trigger*>(object))
-        debugger_->SetDebuggedTrigger(trigger);
-      else
-        debugger_->SetDebuggedRoutine(object);
-      debugger_->Transaction = transaction_.get();
-      debugger_->PrepareInternals();
-      LoadFrame(*first_frame_, *debugger_->OuterProcedure);
-    }
+    LoadFrame(*first_frame_, *debugger_->OuterProcedure);
     if (first_frame_->HasParseErrors()) {
       parse_errors_ = true;
       UpdateActions();
       Notify(QStringLiteral("Parser found errors, this routine cannot be debugged."), mtError);
+      emit CommandSettled();
       return;
     }
     if (auto* trigger = dynamic_cast<IXNR_Trigger*>(object))
@@ -365,6 +416,7 @@ void TDebugSession::Start(IXNR_SchemaObject* object) {
     const std::exception_ptr error = std::current_exception();
     const QString text = kStartFailed + ErrorText(error);
     if (!IsLostConnection(error) || !EndLostRun(text)) FailStart(text);
+    emit CommandSettled();
     return;
   }
   RunCommand(TCommand::Start);
@@ -589,6 +641,8 @@ std::function<void()> TDebugSession::CommandWork(TCommand command) {
       return [debugger] { debugger->ResetExecute(); };
     case TCommand::Probe:
     case TCommand::Editor:
+    case TCommand::Prepare:
+    case TCommand::Open:
       break;  // they bring their own work
     case TCommand::StepOver:
       return [debugger] { debugger->StepOver(); };
@@ -688,6 +742,8 @@ void TDebugSession::CommandDone(int generation, TCommand command) {
   RunDisposals();
   const std::function<void()> after = std::move(after_command_);
   after_command_ = nullptr;
+  const bool starting = command == TCommand::Start || command == TCommand::Prepare;
+  if (command == TCommand::Prepare) HideWaitDialog();
   if (error) {
     QString text = ErrorText(error);
     const bool lost = IsLostConnection(error);
@@ -695,17 +751,29 @@ void TDebugSession::CommandDone(int generation, TCommand command) {
       can_commit_ = false;
       text += kLostConnectionNotice;
     }
-    if (command == TCommand::Start) text = kStartFailed + text;
+    if (starting) text = kStartFailed + text;
     if (lost && EndLostRun(text)) {
       emit CommandSettled();
       return;
     }
-    if (command == TCommand::Start) {
+    if (starting) {
       FailStart(text);
       emit CommandSettled();
       return;
     }
     ShowError(text);
+  }
+  // The start goes on (its dialogs, then the Start command), and says when it has settled.
+  if (command == TCommand::Prepare) {
+    if (after) after();
+    return;
+  }
+  if (command == TCommand::Open) {
+    UpdateActions();
+    if (!error && after) after();
+    // What follows may read on (the chosen routines after the list): settled once it has.
+    if (!running_) emit CommandSettled();
+    return;
   }
   if (command == TCommand::Probe) {
     // Nothing of the run moved: the views stay, values of variables may have changed. What

@@ -206,8 +206,9 @@ class TDebugSession : public QObject {
   void StateChanged();
 
  private:
-  // Probe: an evaluation between two commands (watches, Evaluate, Modify).
-  // Editor: the SQL editor's work (RunEditorJob).
+  // Probe: an evaluation between two commands (watches, Evaluate, Modify). Prepare: reading
+  // and parsing the debugged object before its start. Open: reading the routines to open, or
+  // the lists to choose them from. Editor: the SQL editor's work (RunEditorJob).
   enum class TCommand {
     StepOver,
     TraceInto,
@@ -216,11 +217,18 @@ class TDebugSession : public QObject {
     RunToCursor,
     Restart,
     Start,
+    Prepare,
+    Open,
     Probe,
     Editor
   };
 
+  // Opens each routine (or activates its tab) after reading it on the worker.
+  void OpenRoutines(std::vector<IXNR_SchemaObject*> objects);
+  // Prepares the object on the worker; the start goes on in ContinueStart.
   void Start(IXNR_SchemaObject* object);
+  // The prepared object's frame, its values asked for and stored, then the Start command.
+  void ContinueStart(IXNR_SchemaObject* object);
   // A typed value and the start frame's variable it goes to.
   struct TStartValue {
     TDebugVariable* Variable;

@@ -21,21 +21,21 @@ TEST_F(DebugSessionTest, OpenAdditionalRoutinesOpensAPagePerChosenRoutineOnce) {
     }
     return true;
   };
-  Action("aOpen")->trigger();
+  Settled([&] { Action("aOpen")->trigger(); });
   EXPECT_TRUE(offered.contains("place_order"));
   EXPECT_TRUE(offered.contains("report_customers"));
   EXPECT_TRUE(offered.contains("credit_rating"));
   // The routine being debugged keeps its one page.
   ASSERT_EQ(pages->count(), 2);
   EXPECT_EQ(pages->tabText(1), "credit_rating");
-  Action("aOpen")->trigger();
+  Settled([&] { Action("aOpen")->trigger(); });
   EXPECT_EQ(pages->count(), 2);
   // A cancelled choice opens nothing.
   Session().ChooseObjects = [](const TObjectList& available, TObjectList& selected) {
     selected = available;
     return false;
   };
-  Action("aOpen")->trigger();
+  Settled([&] { Action("aOpen")->trigger(); });
   EXPECT_EQ(pages->count(), 2);
 }
 

@@ -5,11 +5,15 @@
 // cuts the debugging connection off, and the server rolls the transaction back.
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QTimer>
 #include <functional>
+#include <future>
 #include <utility>
 
 #include "app/shell/dock_layout.h"
 #include "app/base/edition_specific.h"
+#include "app/dialogs/wait_dialog.h"
 #include "debug_session_fixture.h"
 #include "freezable_proxy.h"
 #include "lock_holder.h"
@@ -67,6 +71,60 @@ class DebugSessionCloseTest : public DebugSessionTest {
     return sessions == "0";
   }
 };
+
+// The debugged routine's text is read off the GUI thread: while the server does not answer, the
+// window keeps running and says that the debugger is being set up, and closing cuts the read
+// off as it cuts off a run.
+TEST_F(DebugSessionCloseTest, OpeningARoutineOnAServerThatStoppedAnsweringKeepsTheWindowRunning) {
+  auto proxy = std::make_unique<app_test::TFreezableProxy>(port_);
+  Window().DisconnectRegistration(registration_);
+  registration_->Properties().SetPort(proxy->Port());
+  TDBRegistrationManager::Instance().Update(registration_);
+  ConnectByDoubleClick(registration_);
+  ASSERT_TRUE(registration_->IsConnected());
+  const QModelIndex node = FindNode({}, QStringLiteral("place_order"));
+  ASSERT_TRUE(node.isValid());
+  proxy->Freeze();
+  // A window that waited for the server would wait for ever: it comes back far beyond the bound.
+  std::promise<void> closed;
+  auto thaw = std::async(std::launch::async, [&proxy, ended = closed.get_future()] {
+    if (ended.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) proxy->Thaw();
+  });
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(10);
+
+  QElapsedTimer opening;
+  opening.start();
+  QTreeView* tree = Window().DatabaseTreeView();
+  tree->scrollTo(node);
+  const QPoint at = tree->visualRect(node).center();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_LT(opening.elapsed(), test::LoadedBound(std::chrono::seconds(1)).count());
+  QTest::qWait(400);
+  EXPECT_GE(ticks, 10) << "the GUI thread waited for the server";
+  EXPECT_TRUE(Session().IsRunning());
+  ASSERT_NE(TfrmWaitAMoment::Current(), nullptr);
+  EXPECT_EQ(TfrmWaitAMoment::Current()->TextLabel()->text(), "Initializing debugger...");
+
+  QElapsedTimer close_time;
+  close_time.start();
+  {
+    app_test::ModalAnswerer quit(app_test::ModalAnswerer::Action::kClick, QMessageBox::Yes, false);
+    answers_ = {mrYes};
+    Window().close();
+  }
+  EXPECT_LT(close_time.elapsed(), 5000 + test::LoadedBound(std::chrono::seconds(1)).count());
+  EXPECT_FALSE(Session().HasDebugView());
+  EXPECT_FALSE(Session().IsRunning());
+  EXPECT_FALSE(Window().isVisible());
+  EXPECT_EQ(TfrmWaitAMoment::Current(), nullptr);
+  closed.set_value();
+  thaw.get();
+  proxy->Thaw();
+}
 
 TEST_F(DebugSessionCloseTest, ClosingCutsOffAStatementThatDoesNotEndAndTheServerRollsBack) {
   const long before = Orders();
