@@ -3,7 +3,25 @@
 #include <QBrush>
 #include <QColor>
 
+#include "db/sql_number_text.h"
+
 namespace quelmo {
+
+namespace {
+
+// A Boolean value as its check box shows it: set for a number other than zero.
+bool IsTrueText(std::string_view text) {
+  std::string_view decimal;
+  return TryDecimalText(text, decimal) &&
+         decimal.find_first_of("123456789") != std::string_view::npos;
+}
+
+// The texts a Boolean's check box stands for alone; any other text is shown beside it.
+bool IsBoxText(std::string_view text) {
+  return text.empty() || text == "0" || text == "1";
+}
+
+}  // namespace
 
 QString ShownValueText(std::string_view bytes) {
   const QByteArray raw(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -71,6 +89,9 @@ void TValueRowsModel::SetNull(int row, bool is_null) {
   TRow& r = rows_.at(row);
   r.is_null = is_null;
   if (is_null) r.is_default = false;
+  // The cleared box of a Boolean is then what is sent, not an empty text the server refuses.
+  if (!is_null && !r.is_default && r.datatype == TXNR_Datatype::Boolean && r.value.empty())
+    r.value.push_back('0');
   RowChanged(row);
 }
 
@@ -135,6 +156,11 @@ QVariant TValueRowsModel::data(const QModelIndex& index, int role) const {
       if (role == Qt::DisplayRole) return QString::fromStdString(r.datatype_text);
       break;
     case kValueColumn:
+      if (r.datatype == TXNR_Datatype::Boolean) {
+        if (role == Qt::CheckStateRole) return IsTrueText(r.value) ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::DisplayRole && !IsBoxText(r.value)) return ShownValueText(r.value);
+        break;
+      }
       if (role == Qt::DisplayRole || role == Qt::EditRole) return ShownValueText(r.value);
       break;
     case kNullColumn:
@@ -161,6 +187,11 @@ bool TValueRowsModel::setData(const QModelIndex& index, const QVariant& value, i
     return true;
   }
   const bool checked = value.toInt() == Qt::Checked;
+  if (index.column() == kValueColumn && role == Qt::CheckStateRole &&
+      rows_[row].datatype == TXNR_Datatype::Boolean) {
+    SetValue(row, checked ? "1" : "0");
+    return true;
+  }
   if (index.column() == kNullColumn && role == Qt::CheckStateRole) {
     SetNull(row, checked);
     return true;
@@ -176,7 +207,9 @@ Qt::ItemFlags TValueRowsModel::flags(const QModelIndex& index) const {
   const Qt::ItemFlags base = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   switch (index.column()) {
     case kValueColumn:
-      return base | Qt::ItemIsEditable;
+      // A Boolean's value is its check box, the other values a text editor.
+      return base | (rows_[index.row()].datatype == TXNR_Datatype::Boolean ? Qt::ItemIsUserCheckable
+                                                                           : Qt::ItemIsEditable);
     case kNullColumn:
       return base | Qt::ItemIsUserCheckable;
     case kDefaultColumn:

@@ -1,7 +1,8 @@
 // TValueRowsModel: the rows of the input dialogs, one per parameter or column: its name and
 // datatype (read-only), a value text, a NULL box and, for parameters, a Default box. Values are
 // kept as bytes (std::string), never read through the locale; a value taken from a browsed row
-// keeps the row's own value until the user edits the cell.
+// keeps the row's own value until the user edits the cell. A Boolean's value is a check box
+// standing for 1 or 0, the texts the server takes for it.
 #pragma once
 
 #include <QAbstractTableModel>

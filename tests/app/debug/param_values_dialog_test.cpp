@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -19,6 +20,7 @@
 #include "app/debug/edit_procedure_param_values_frame.h"
 #include "app/debug/value_rows_view.h"
 #include "app/editor/param_values_cache.h"
+#include "debugger/mysql/mysql_start_values.h"
 #include "routine_test_objects.h"
 #include "user_folders.h"
 
@@ -202,6 +204,55 @@ TEST_F(ParamHistoryDialogTest, ANameTheFileCannotHoldLeavesTheFileAsItWas) {
   EXPECT_TRUE(notices_[0].contains("p$1")) << notices_[0].toStdString();
   EXPECT_EQ(FileBytes(file), "earlier bytes");
   EXPECT_EQ(dialog->History()->Count(), 1) << "the values stay in the history";
+}
+
+// A Boolean's value is a check box in the cell, toggled by a click or the space key; it yields
+// 1 or 0 as the start values take them, and NULL keeps its own box.
+TEST_F(ParamHistoryDialogTest, ABooleanValueIsACheckBoxYieldingOneOrZero) {
+  TTreeRoutine routine{"b",
+                       TXNR_ObjectType::Procedure,
+                       "",
+                       {{"flag", "BOOLEAN", M::In}, {"n", "TINYINT(1)", M::In}}};
+  auto dialog = TfrmEditProcedureParamValues::CreateForProcedure(nullptr, nullptr, &routine);
+  dialog->show();
+  TParamValuesDatasource& rows = dialog->Rows();
+  TValueRowsView* grid = dialog->Frame()->Grid();
+  const QModelIndex flag = rows.index(0, TValueRowsModel::kValueColumn);
+  ASSERT_EQ(flag.data(Qt::CheckStateRole), Qt::Unchecked);
+  EXPECT_TRUE(rows.Row(0).IsNull);
+  EXPECT_FALSE(rows.flags(rows.index(1, TValueRowsModel::kValueColumn)) & Qt::ItemIsUserCheckable)
+      << "TINYINT(1), what the server makes of BOOL, keeps the integer editor";
+
+  grid->setCurrentIndex(flag);
+  QTest::keyClick(grid, Qt::Key_Space);
+  EXPECT_EQ(rows.GetParamValue(0).Value, "1");
+  EXPECT_FALSE(rows.GetParamValue(0).IsNull);
+  EXPECT_EQ(flag.data(Qt::CheckStateRole), Qt::Checked);
+  EXPECT_FALSE(flag.data(Qt::DisplayRole).isValid()) << "the box alone shows the value";
+  EXPECT_TRUE(grid->viewport()->findChildren<QLineEdit*>().isEmpty()) << "no text editor";
+
+  QStyleOptionViewItem option;
+  option.initFrom(grid->viewport());
+  option.rect = grid->visualRect(flag);
+  option.features = QStyleOptionViewItem::HasCheckIndicator;
+  const QRect box = grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option,
+                                                  grid->viewport());
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
+  EXPECT_EQ(rows.GetParamValue(0).Value, "0");
+  EXPECT_EQ(flag.data(Qt::CheckStateRole), Qt::Unchecked);
+
+  rows.SetNull(0, true);
+  EXPECT_TRUE(rows.GetParamValue(0).IsNull);
+  rows.SetRow(0, "", false);  // NULL cleared on an empty value: the cleared box is sent
+  EXPECT_EQ(rows.GetParamValue(0).Value, "0");
+  rows.SetRow(0, "7", false);  // a text from elsewhere: the box and the text beside it
+  EXPECT_EQ(flag.data(Qt::CheckStateRole), Qt::Checked);
+  EXPECT_EQ(flag.data(Qt::DisplayRole).toString(), "7");
+
+  TDebugDatatype boolean;
+  boolean.DataType = TXNR_Datatype::Boolean;
+  EXPECT_EQ(MySQLStartValue(boolean, "1", false), TSqlValue::FromInt64(1));
+  EXPECT_EQ(MySQLStartValue(boolean, "0", false), TSqlValue::FromInt64(0));
 }
 
 TEST(ValueEditorRuleTest, DateAndTimeTypesTakeIsoTextAndNumbersTheirDigits) {

@@ -75,6 +75,7 @@ TEST_F(MySQLRoutineParametersServerTest, ParametersComeFromTheCreateStatementOnF
       {5, D::BigInt, "", "", "BIGINT UNSIGNED"},
       {6, D::Enum, "", "", "ENUM('x,y','(')"},
       {7, D::NChar, "3", "", "CHAR(3) CHARACTER SET utf8mb3"},
+      {9, D::TinyInt, "", "", "BOOL"},
   };
   for (const auto& t : types) {
     auto* parameter = dynamic_cast<IMySQLRoutineParameter*>(procedure.GetParameter(t.index));
@@ -84,6 +85,7 @@ TEST_F(MySQLRoutineParametersServerTest, ParametersComeFromTheCreateStatementOnF
     EXPECT_EQ(parameter->GetScale(), t.scale) << t.type_text;
     EXPECT_EQ(parameter->GetServerTypeText(), t.type_text);
   }
+  EXPECT_EQ(loaded->GetParameter(9)->GetDatatype(), D::TinyInt) << "BOOL is TINYINT(1)";
   EXPECT_TRUE(dynamic_cast<IMySQLRoutineParameter*>(procedure.GetParameter(5))->GetUnsigned());
   EXPECT_EQ(procedure.GetInputParameterCount(), 7);
   EXPECT_EQ(procedure.GetOutputParameterCount(), 5);
