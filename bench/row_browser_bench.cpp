@@ -1,0 +1,172 @@
+// What browsing a large table for a trigger's row values costs: the row browser opened on a
+// 1,000,000-row table (its copy of the connection made, connected and reading on its worker)
+// until the grid has painted its first rows, the rows it holds then and the process's peak
+// memory; and the statement of a page deep in the table. Needs the private server.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "app/base/edition_specific.h"
+#include "app/base/global_comps.h"
+#include "app/debug/browse_row_values.h"
+#include "bench_server.h"
+#include "db/cursor.h"
+
+namespace {
+
+using namespace quelmo;
+
+constexpr int kRows = 1000000;
+constexpr int kLastOffset = kRows - TfrmDebugBrowseForRowValues::kPageRows;
+constexpr const char* kBrowse = "select * from quelmo_row_browser_bench.big order by id";
+
+// A figure of /proc/self/status ("VmRSS", "VmHWM"), in bytes.
+double StatusBytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string name;
+  double kilobytes = 0;
+  while (status >> name) {
+    if (name == field + ":") {
+      status >> kilobytes;
+      return kilobytes * 1024.0;
+    }
+    status.ignore(1 << 16, '\n');
+  }
+  throw std::runtime_error("no " + field + " in /proc/self/status");
+}
+
+// The peak resident memory starts again from the current one.
+void ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+void Exec(TXNR_Connection& connection, const std::string& sql) {
+  std::unique_ptr<TXNR_Cursor> cursor = XNR_CreateCursor(connection);
+  cursor->SetSQLText(sql);
+  cursor->Execute();
+}
+
+// A table of kRows rows as a trigger's table looks: a key and eight columns of the usual kinds.
+// Made once for both benchmarks; the last one drops it.
+void MakeTable(TXNR_Connection& connection) {
+  std::unique_ptr<TXNR_Cursor> count = XNR_CreateCursor(connection);
+  count->SetSQLText(
+      "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+      "'quelmo_row_browser_bench' AND TABLE_NAME = 'big' AND TABLE_ROWS > 0");
+  count->Open();
+  const bool made = count->FieldAsInt64(0) > 0;
+  count->Close();
+  if (made) return;
+  Exec(connection, "CREATE DATABASE IF NOT EXISTS quelmo_row_browser_bench");
+  Exec(connection, "DROP TABLE IF EXISTS quelmo_row_browser_bench.big");
+  Exec(connection,
+       "CREATE TABLE quelmo_row_browser_bench.big (id INT PRIMARY KEY, a INT, b BIGINT, "
+       "d DECIMAL(12,2), e VARCHAR(40), f VARCHAR(40), g DATE, h DATETIME(6), k DOUBLE)");
+  Exec(connection, "SET SESSION max_recursive_iterations = " + std::to_string(kRows));
+  Exec(connection,
+       "INSERT INTO quelmo_row_browser_bench.big WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL "
+       "SELECT i + 1 FROM n WHERE i < " +
+           std::to_string(kRows) +
+           ") SELECT i, i * 7, i * 100003, i / 3, CONCAT('name ', i), REPEAT('x', i % 40), "
+           "DATE '2026-01-01' + INTERVAL (i % 3000) DAY, "
+           "TIMESTAMP '2026-01-01 00:00:00.5' + INTERVAL i SECOND, i / 7 FROM n");
+}
+
+void BM_BrowseUntilTheGridShowsRows(benchmark::State& state) {
+  std::unique_ptr<TXNR_Connection> connection = bench::ConnectToTestServer(state);
+  if (!connection) return;
+  MakeTable(*connection);
+  double peak_growth = 0;
+  double held_rows = 0;
+  double left_after_close = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // Memory freed by the iteration before goes back, so each iteration's growth shows.
+    malloc_trim(0);
+    const double before = StatusBytes("VmRSS");
+    ResetPeak();
+    state.ResumeTiming();
+    {
+      TfrmDebugBrowseForRowValues browser(nullptr, *connection, kBrowse);
+      QSignalSpy rows(&browser.Rows(), &QAbstractItemModel::rowsInserted);
+      browser.show();
+      if (!rows.wait(600000))
+        throw std::runtime_error("no rows came: " + browser.Notice().toStdString());
+      // The first screen of rows painted.
+      browser.Grid()->viewport()->repaint();
+      QApplication::processEvents();
+      state.PauseTiming();
+      // Anything the grid asks for beyond the first page comes now.
+      QTest::qWait(500);
+      held_rows = browser.Rows().rowCount();
+      peak_growth = std::max(peak_growth, StatusBytes("VmHWM") - before);
+      browser.reject();
+    }
+    QApplication::processEvents();
+    malloc_trim(0);
+    left_after_close = StatusBytes("VmRSS") - before;  // the last iteration: nothing kept
+    state.ResumeTiming();
+  }
+  state.counters["table_rows"] = kRows;
+  state.counters["rows_held"] = held_rows;
+  state.counters["peak_growth_MB"] = peak_growth / (1024.0 * 1024.0);
+  state.counters["left_after_close_MB"] = left_after_close / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_BrowseUntilTheGridShowsRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One page of the browser's statement at an offset: what scrolling that deep costs the server.
+void BM_PageAt(benchmark::State& state) {
+  std::unique_ptr<TXNR_Connection> connection = bench::ConnectToTestServer(state);
+  if (!connection) return;
+  MakeTable(*connection);
+  const std::string sql = std::string(kBrowse) + " LIMIT " +
+                          std::to_string(TfrmDebugBrowseForRowValues::kPageRows + 1) + " OFFSET " +
+                          std::to_string(state.range(0));
+  for (auto _ : state) {
+    std::unique_ptr<TXNR_Cursor> cursor = XNR_CreateCursor(*connection);
+    cursor->SetSQLText(sql);
+    cursor->Open();
+    int read = 0;
+    for (; !cursor->GetEof(); cursor->Next()) ++read;
+    benchmark::DoNotOptimize(read);
+  }
+  if (state.range(0) == kLastOffset) Exec(*connection, "DROP DATABASE quelmo_row_browser_bench");
+}
+BENCHMARK(BM_PageAt)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Arg(kLastOffset)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The per-user folders in a folder of the benchmark's own: the window's placement goes
+  // there, never to the real user's.
+  const std::string home =
+      (std::filesystem::temp_directory_path() / "quelmo-row-browser-bench-home").string();
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+  std::filesystem::create_directories(home);
+  QApplication app(argc, argv);
+  InitDataFolders();
+  const TdmGlobalComps global_comps;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
