@@ -62,6 +62,8 @@ QIcon ApplicationImage(int index) {
       {35, QStyle::SP_FileDialogNewFolder},     // register database
       {36, QStyle::SP_TrashIcon},               // unregister database
       {37, QStyle::SP_FileDialogInfoView},      // registration properties
+      {38, QStyle::SP_FileDialogListView},      // browse a table's rows
+      {39, QStyle::SP_TitleBarNormalButton},    // copy values
       {41, QStyle::SP_DialogSaveButton},        // save parameter values
       {42, QStyle::SP_ArrowUp},                 // find previous
       {45, QStyle::SP_ArrowDown},               // find next (bar)

@@ -19,7 +19,7 @@ namespace quelmo {
 namespace {
 
 constexpr int kHistoryColumnWidth = 128;
-constexpr int kDeleteImage = 9;
+constexpr int kDeleteImage = 36;  // the trash can
 
 IXNR_Parameter* RoutineParameter(IXNR_SchemaObject* routine, int index) {
   if (auto* procedure = dynamic_cast<IXNR_StoredProcedure*>(routine))

@@ -19,6 +19,7 @@
 #include "db/mysql/test_server.h"
 #include "debug_session_fixture.h"
 #include "freezable_proxy.h"
+#include "input_dialog_pictures.h"
 #include "lock_holder.h"
 #include "support/load_bounds.h"
 
@@ -26,6 +27,7 @@ namespace quelmo {
 namespace {
 
 using app_test::DebugSessionTest;
+using app_test::SaveInputDialogPicture;
 
 constexpr int kLongWaitMs = 60000;  // far above normal, for a loaded machine
 constexpr const char* kKindsLog = "SELECT seen FROM kinds_log ORDER BY id";
@@ -94,6 +96,8 @@ TEST_F(BrowseRowValuesTest, ATakenRowReachesTheTriggerAsANativeUpdateOfItBringsI
   AnswerTrigger([&](TfrmDebugStartTrigger& dialog) {
     const long before = Questions();
     dialog.ShowBrowser = [&](TfrmDebugBrowseForRowValues& browser) {
+      if (QTest::qWaitFor([&] { return browser.Rows().rowCount() > 0; }, kLongWaitMs))
+        SaveInputDialogPicture(browser, "row-browser");
       const bool picked = PickFirstRow(browser);
       copy = browser.CopyConnectionId();
       return picked;
@@ -102,6 +106,7 @@ TEST_F(BrowseRowValuesTest, ATakenRowReachesTheTriggerAsANativeUpdateOfItBringsI
     dialog.BrowseTableForValues(dialog.NewGrid);
     // The status query itself is the one statement between the two readings.
     questions_sent = Questions() - before - 1;
+    SaveInputDialogPicture(dialog, "trigger-dialog-update");
   });
   StartDebugging("row_kinds.row_kinds_before_update", {});
   ASSERT_TRUE(Session().HasDebugView()) << notices_.join('\n').toStdString();

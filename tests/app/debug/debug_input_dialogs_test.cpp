@@ -174,6 +174,8 @@ TEST_F(StartTriggerDialogTest, RowsStartNullAndCopyByColumnName) {
       << "a computed column has no NEW value to give";
   EXPECT_EQ(dialog.OldGrid->DatatypeText(0), "BIGINT UNSIGNED");
   for (const TValueRow& row : dialog.OldValues()) EXPECT_TRUE(row.IsNull);
+  for (const QToolButton* button : dialog.findChildren<QToolButton*>())
+    EXPECT_FALSE(button->icon().isNull()) << button->toolTip().toStdString();
 
   TypeValue(*dialog.OldView, 0, "18446744073709551615");
   ASSERT_TRUE(dialog.btnCopyToNew->isEnabled());

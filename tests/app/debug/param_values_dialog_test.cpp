@@ -21,6 +21,7 @@
 #include "app/debug/value_rows_view.h"
 #include "app/editor/param_values_cache.h"
 #include "debugger/mysql/mysql_start_values.h"
+#include "input_dialog_pictures.h"
 #include "routine_test_objects.h"
 #include "user_folders.h"
 
@@ -91,6 +92,8 @@ TEST_F(ParamHistoryDialogTest, TheViewShowsAColumnPerNameSortedAndTheNewestEntry
   ASSERT_EQ(view->topLevelItemCount(), 2);
   EXPECT_EQ(Row(view, 0), (QStringList{"2", "", "<nullstr>"}));
   EXPECT_EQ(Row(view, 1), (QStringList{"", "1", ""})) << "<emptystr> shows as an empty cell";
+  view->setCurrentItem(view->topLevelItem(0));
+  SaveInputDialogPicture(*dialog, "parameter-dialog-with-history");
 
   // A dialog without a history of its caller keeps its own, hidden while empty.
   auto own = Dialog(nullptr);
