@@ -1,11 +1,14 @@
 #include "app/debug/value_rows_view.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include "app/debug/value_rows_model.h"
@@ -50,6 +53,53 @@ class TValueEditorDelegate : public QStyledItemDelegate {
   }
 };
 
+// The NULL and Default boxes, centred in their narrow columns; a click on the box toggles it
+// (the space key still reaches the base delegate).
+class TCentredCheckDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    QStyle* style = item.widget != nullptr ? item.widget->style() : QApplication::style();
+    const bool has_box = (item.features & QStyleOptionViewItem::HasCheckIndicator) != 0;
+    item.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+    if (!has_box) return;
+    QStyleOptionViewItem box = item;
+    box.rect = BoxRect(item);
+    box.state &= ~QStyle::State_HasFocus;
+    box.state |= item.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, item.widget);
+  }
+
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+    const bool click = event->type() == QEvent::MouseButtonRelease;
+    if (!click && event->type() != QEvent::MouseButtonPress &&
+        event->type() != QEvent::MouseButtonDblClick)
+      return QStyledItemDelegate::editorEvent(event, model, option, index);
+    if (!(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
+      return false;
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    if (!BoxRect(item).contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+      return false;
+    if (!click) return true;  // the press and a double click are the box's too
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+  }
+
+  static QRect BoxRect(const QStyleOptionViewItem& item) {
+    QStyle* style = item.widget != nullptr ? item.widget->style() : QApplication::style();
+    const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &item, item.widget),
+                     style->pixelMetric(QStyle::PM_IndicatorHeight, &item, item.widget));
+    return QStyle::alignedRect(item.direction, Qt::AlignCenter, size, item.rect);
+  }
+};
+
 }  // namespace
 
 TValueEditorRule ValueEditorRule(int code) {
@@ -67,6 +117,9 @@ TValueRowsView::TValueRowsView(TValueRowsModel* model, QWidget* parent)
     : QTableView(parent), rows_(model) {
   setModel(model);
   setItemDelegateForColumn(TValueRowsModel::kValueColumn, new TValueEditorDelegate(this));
+  auto* boxes = new TCentredCheckDelegate(this);
+  setItemDelegateForColumn(TValueRowsModel::kNullColumn, boxes);
+  setItemDelegateForColumn(TValueRowsModel::kDefaultColumn, boxes);
   verticalHeader()->hide();
   horizontalHeader()->setSectionResizeMode(TValueRowsModel::kValueColumn, QHeaderView::Stretch);
   setColumnWidth(TValueRowsModel::kNameColumn, 140);

@@ -74,9 +74,13 @@ TEST_F(ParamValuesDialogTest, AsksForTheInputParametersEachStartingAsNull) {
   TypeValue(*dialog->Frame()->Grid(), 0, "-2x");
   EXPECT_EQ(dialog->GetParamValue(0).Value, "-2") << "the integer editor takes digits only";
 
-  // Checking NULL again wins over the text.
-  dialog->Rows().setData(dialog->Rows().index(1, TValueRowsModel::kNullColumn), Qt::Checked,
-                         Qt::CheckStateRole);
+  // Checking NULL again wins over the text. The box sits in the middle of its column: a click
+  // beside it changes nothing.
+  TValueRowsView* grid = dialog->Frame()->Grid();
+  const QRect null_cell = grid->visualRect(dialog->Rows().index(1, TValueRowsModel::kNullColumn));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, null_cell.topLeft() + QPoint(2, 2));
+  EXPECT_FALSE(dialog->GetParamValue(1).IsNull);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, null_cell.center());
   EXPECT_TRUE(dialog->GetParamValue(1).IsNull);
 }
 
