@@ -122,8 +122,9 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   std::function<void(TDebugProcedure&)> TreeBuilder;
   bool ExecutionTreeBuilt = false;
   // A fresh running instance: same routine and settings, the parameters declared again (values
-  // not copied), and its own tree built again when this one's was. No round trip.
-  std::unique_ptr<TDebugProcedure> Clone() const;
+  // not copied), and its own tree built again when this one's was and `with_tree` asks for it
+  // (an evaluation outside a run needs none). No round trip.
+  std::unique_ptr<TDebugProcedure> Clone(bool with_tree = true) const;
 
   // Every statement of the tree in pre-order, the root itself not included.
   std::vector<TInterpretedDebugStatement*> GetStatements();
@@ -185,6 +186,10 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // Something else ran on the connection (the SQL editor): the routine's settings are set
   // again before its next statement.
   virtual void SessionChangedOutside() {}
+  // The instance answers evaluations outside a run (after a reset, after the end): it starts
+  // no run and takes nothing of the session for one; its settings go on the session before its
+  // first statement, and the caller gives the session back afterwards.
+  virtual void AnswerOutsideRun() {}
   // SET @name = expression, on the server where user variables live.
   virtual void AssignUserVariable(std::string_view name, std::string_view expression) = 0;
 

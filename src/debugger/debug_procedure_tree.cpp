@@ -22,7 +22,7 @@ void TDebugProcedure::BuildTree() {
   throw EDebuggerParserError("No routine parser for " + RoutineName);
 }
 
-std::unique_ptr<TDebugProcedure> TDebugProcedure::Clone() const {
+std::unique_ptr<TDebugProcedure> TDebugProcedure::Clone(bool with_tree) const {
   std::unique_ptr<TDebugProcedure> clone = CreateInstance();
   clone->RoutineName = RoutineName;
   clone->SchemaName = SchemaName;
@@ -50,7 +50,7 @@ std::unique_ptr<TDebugProcedure> TDebugProcedure::Clone() const {
     clone->Variables.push_back(std::move(parameter));
   }
   CloneHook(*clone);
-  if (ExecutionTreeBuilt) clone->Prepare();
+  if (ExecutionTreeBuilt && with_tree) clone->Prepare();
   return clone;
 }
 

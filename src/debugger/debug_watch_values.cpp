@@ -1,5 +1,6 @@
 #include "debugger/debug_watch_values.h"
 
+#include "db/db_errors.h"
 #include "debugger/call_stack.h"
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_procedure.h"
@@ -10,6 +11,9 @@
 
 namespace quelmo {
 namespace {
+
+// The SQLSTATE of a statement the server was told to cancel.
+constexpr std::string_view kInterruptedState = "70100";
 
 constexpr TDebugVariableKinds kWatchedKinds =
     KindBit(TDebugVariableKind::Local) | KindBit(TDebugVariableKind::In) |
@@ -26,11 +30,24 @@ std::string ServerErrorText(const EDebuggerServerRuntimeError& error) {
          "): " + error.ErrorText();
 }
 
+// An evaluation interrupted (Reset, Stop) fails as an expression the server refuses does; a lost
+// server and the engine's own faults pass on.
+template <typename Evaluation>
+auto Interruptible(const Evaluation& evaluation) {
+  try {
+    return evaluation();
+  } catch (const EDatabaseError& error) {
+    if (error.SqlState() != kInterruptedState) throw;
+    throw EDebuggerServerRuntimeError(static_cast<unsigned>(error.ErrorNumber()), error.SqlState(),
+                                      "The evaluation was interrupted.");
+  }
+}
+
 // The value of an expression in the instance, its diagnostics area kept.
 TSqlValue Evaluated(TDebugProcedure& running, std::string_view expression,
                     const TDebugDatatype* type) {
   const TDebugProcedure::TKeptDiagnostics kept(running);
-  return running.Evaluate(expression, type);
+  return Interruptible([&] { return running.Evaluate(expression, type); });
 }
 
 }  // namespace
@@ -41,6 +58,32 @@ TCallStackItem* InnermostFrameOf(TDebugger& debugger, const TDebugProcedure* ope
 
 TDebugProcedure* RunningInstanceOf(const TCallStackItem* frame) {
   return frame == nullptr ? nullptr : dynamic_cast<TDebugProcedure*>(frame->RunningInstance);
+}
+
+void EvaluateForRoutine(TDebugger& debugger, const TDebugProcedure* open_routine,
+                        const TEvaluation& evaluation) {
+  TDebugProcedure* open = nullptr;
+  for (const auto& routine : debugger.OpenObjects)
+    if (routine.get() == open_routine) open = routine.get();
+  if (open == nullptr) {
+    evaluation(nullptr, nullptr);
+  } else if (debugger.RunUnderWay()) {
+    TCallStackItem* frame = InnermostFrameOf(debugger, open);
+    evaluation(RunningInstanceOf(frame), frame);
+  } else {
+    debugger.EvaluateOutsideRun(*open, [&](TDebugProcedure& evaluator, TCallStackItem& frame) {
+      evaluation(&evaluator, &frame);
+    });
+  }
+}
+
+void EvaluateForCurrentFrame(TDebugger& debugger, const TEvaluation& evaluation) {
+  if (debugger.RunUnderWay()) {
+    TCallStackItem* frame = debugger.GetCurrentCallStackItem();
+    evaluation(RunningInstanceOf(frame), frame);
+  } else {
+    EvaluateForRoutine(debugger, debugger.OuterProcedure, evaluation);
+  }
 }
 
 std::string WatchValueText(TDebugProcedure* running, std::string_view expression) {
@@ -56,11 +99,11 @@ std::string WatchValueText(TDebugProcedure* running, std::string_view expression
   }
 }
 
-TEvaluateResult EvaluateInFrame(TCallStackItem* frame, std::string_view expression) {
+TEvaluateResult EvaluateInFrame(TDebugProcedure* running, TCallStackItem* frame,
+                                std::string_view expression) {
   expression = TrimBlanks(expression);
   TEvaluateResult result;
-  TDebugProcedure* running = RunningInstanceOf(frame);
-  if (running == nullptr) {
+  if (running == nullptr || frame == nullptr) {
     result.Text = kNoRunningInstance;
     result.Failed = true;
     return result;
@@ -81,27 +124,36 @@ TEvaluateResult EvaluateInFrame(TCallStackItem* frame, std::string_view expressi
   return result;
 }
 
-TEvaluateResult ModifyInFrame(TCallStackItem* frame, std::string_view name,
-                              std::string_view new_value) {
+TEvaluateResult ModifyInFrame(TDebugProcedure* running, TCallStackItem* frame,
+                              std::string_view name, std::string_view new_value) {
   name = TrimBlanks(name);
   new_value = TrimBlanks(new_value);
   TEvaluateResult result;
   result.Failed = true;
-  TDebugProcedure* running = RunningInstanceOf(frame);
-  TDebugVariable* variable =
-      running == nullptr ? nullptr : frame->FindRuntimeVariable(name, kWatchedKinds);
+  TDebugVariable* variable = running == nullptr || frame == nullptr
+                                 ? nullptr
+                                 : frame->FindRuntimeVariable(name, kWatchedKinds);
   if (variable == nullptr) {
     result.Text = running == nullptr ? kNoRunningInstance : InvalidExpression(name);
+    return result;
+  }
+  // The start frame holds what a run starts from: an OUT parameter starts NULL, as the
+  // server's CALL starts it.
+  if (frame->RunningInstance == nullptr && variable->Kind == TDebugVariableKind::Out) {
+    result.Text = "\"" + variable->Name + "\" is an OUT parameter: a run starts it as NULL.";
     return result;
   }
   const TSqlValue before = variable->Value;
   try {
     const TDebugProcedure::TKeptDiagnostics kept(*running);
-    // A date typed as is means that text; the store converts it as the server converts a text.
-    const TSqlValue value = IsDateTimeText(new_value) && !IsQuotedText(new_value)
-                                ? TSqlValue::FromText(std::string(new_value))
-                                : running->Evaluate(new_value, nullptr);
-    AssignDebugVariable(*running, *variable, value, running->GetSqlMode());
+    Interruptible([&] {
+      // A date typed as is means that text; the store converts it as the server converts a
+      // text.
+      const TSqlValue value = IsDateTimeText(new_value) && !IsQuotedText(new_value)
+                                  ? TSqlValue::FromText(std::string(new_value))
+                                  : running->Evaluate(new_value, nullptr);
+      AssignDebugVariable(*running, *variable, value, running->GetSqlMode());
+    });
   } catch (const EDebuggerServerRuntimeError& error) {
     variable->Value = before;
     result.Text = ServerErrorText(error);

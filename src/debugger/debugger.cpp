@@ -127,6 +127,29 @@ void TDebugger::Probe(const std::function<void()>& probe) {
   probe();
 }
 
+bool TDebugger::RunUnderWay() {
+  TCommandGuard guard(*this);
+  return Executing && !IsFinished();
+}
+
+void TDebugger::EvaluateOutsideRun(
+    TDebugProcedure& open_routine,
+    const std::function<void(TDebugProcedure& evaluator, TCallStackItem& frame)>& evaluation) {
+  TCommandGuard guard(*this);
+  Assert(!RunUnderWay(), "An evaluation outside a run while one is under way");
+  std::unique_ptr<TDebugProcedure> evaluator = open_routine.Clone(false);
+  evaluator->AnswerOutsideRun();
+  TCallStackItem own;
+  own.Procedure = &open_routine;
+  own.RunningInstance = evaluator.get();
+  TCallStackItem* frame = &own;
+  if (&open_routine == OuterProcedure && StartCallStackItem != nullptr) {
+    StartCallStackItem->CopyValuesTo(evaluator->Variables);
+    frame = StartCallStackItem.get();
+  }
+  KeepSessionAround([&] { evaluation(*evaluator, *frame); });
+}
+
 void TDebugger::InterruptCommandOfOtherThread() {
   const std::thread::id owner = command_owner_.load();
   if (owner == std::thread::id() || owner == std::this_thread::get_id()) return;
@@ -293,18 +316,6 @@ TCallStackItem* TDebugger::GetCurrentCallStackItem() {
 TCallStackItem* TDebugger::FindCallStackItem(TDebugProcedure* routine) {
   TCommandGuard guard(*this);
   return CallStack.FindByProcedure(routine);
-}
-
-TDebugVariable* TDebugger::AddVariable(TDebugProcedure* routine, const std::string& name) {
-  TCommandGuard guard(*this);
-  Assert(routine != nullptr);
-  if (routine->TDebugBeginEndBlock::FindVariable(name) != nullptr) {
-    throw EDebuggerError("Variable with name \"" + name + "\" already exists in this routine.");
-  }
-  TDebugVariable& variable = routine->AddVariable();
-  variable.Name = name;
-  variable.Value = routine->Evaluate(name, nullptr);
-  return &variable;
 }
 
 TDebugVariable* TDebugger::GetOrAddGlobalVariable(const std::string& name) {

@@ -96,6 +96,16 @@ class TDebugger {
   // Runs an evaluation between commands (a watch, Evaluate, Modify) as a command runs: Interrupt
   // cancels its statement, and other threads' calls are refused meanwhile.
   void Probe(const std::function<void()>& probe);
+  // Whether a run is under way that evaluations run in: executing and not yet ended.
+  bool RunUnderWay();
+  // Outside a run (none under way), `evaluation` runs as the open routine's: `evaluator` a
+  // fresh instance of it, `frame` where its names are found (for the outer routine the start
+  // frame, whose values the next run starts with; for another the instance's own, NULL). The
+  // session is set for the routine meanwhile and given back as the user had it afterwards,
+  // and nothing the evaluation changed stays for the next run, however it ends.
+  void EvaluateOutsideRun(
+      TDebugProcedure& open_routine,
+      const std::function<void(TDebugProcedure& evaluator, TCallStackItem& frame)>& evaluation);
   virtual void AbortExecute() = 0;
   virtual void StopDebugger();
   virtual bool IsFinished() = 0;
@@ -127,7 +137,6 @@ class TDebugger {
   // Variables and frames.
   TCallStackItem* GetCurrentCallStackItem();
   TCallStackItem* FindCallStackItem(TDebugProcedure* routine);
-  virtual TDebugVariable* AddVariable(TDebugProcedure* routine, const std::string& name);
   TDebugVariable* GetOrAddGlobalVariable(const std::string& name);
   TDebugVariable* FindUserVariable(std::string_view name);
   bool HasOption(std::string_view name) const;
@@ -181,6 +190,9 @@ class TDebugger {
   virtual void AfterTraceInto() {}
   // Runs a command that steps: an exception leaving it is the debugger's to settle.
   virtual void RunCommand(const std::function<void()>& command) { command(); }
+  // Runs an evaluation outside a run: the user's session and transaction as they were
+  // afterwards, however `evaluation` ends.
+  virtual void KeepSessionAround(const std::function<void()>& evaluation) { evaluation(); }
   // Takes a new root in as an open routine: wired to the debugger's events (read when they
   // fire), given the transaction, parsed.
   TDebugProcedure* AdoptRoutine(std::unique_ptr<TDebugProcedure> routine);

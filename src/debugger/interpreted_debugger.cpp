@@ -133,20 +133,6 @@ bool TInterpretedDebugger::CanTraceInto() {
   return function != nullptr && function->Traceable;
 }
 
-TDebugVariable* TInterpretedDebugger::AddVariable(TDebugProcedure* routine,
-                                                  const std::string& name) {
-  TCommandGuard guard(*this);
-  TDebugVariable* added = TDebugger::AddVariable(routine, name);
-  for (const auto& frame : CallStack.Items) {
-    if (frame->Procedure != routine || frame->RunningInstance == nullptr) continue;
-    TDebugVariableList& variables = frame->RunningInstance->GetVariables();
-    if (TCallStackItem::FindVariableIn(variables, name, KindBit(added->Kind)) == nullptr) {
-      variables.push_back(CloneDebugVariable(*added));
-    }
-  }
-  return added;
-}
-
 void TInterpretedDebugger::CheckNotBroken() const {
   if (broken_) throw EDebuggerError("The execution was interrupted; reset it.");
 }

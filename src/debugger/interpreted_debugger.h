@@ -21,8 +21,6 @@ class TInterpretedDebugger : public TDebugger {
   // committed nor rolled back, the new run continues that transaction (and says so).
   void ResetExecute() override;
   bool CanTraceInto() override;
-  // Also into the running instances of the routine's frames that lack it.
-  TDebugVariable* AddVariable(TDebugProcedure* routine, const std::string& name) override;
   bool Run(TDebugRunTarget target) override;
   // Runs to the 0-based line of that open routine; another routine's lines never stop it.
   bool RunToLine(TDebugProcedure* routine, int line);

@@ -66,8 +66,8 @@ TEST_F(DebugWatchValuesTest, EvaluationsLeaveTheRoutinesDiagnosticsAsTheyWere) {
   TInterpretedDebugStatement* get = set->Step();  // the SET runs; GET DIAGNOSTICS is next
   ASSERT_NE(get, nullptr);
   EXPECT_EQ(WatchValueText(&root_, "1/0"), "<null>");
-  EXPECT_FALSE(EvaluateInFrame(&frame_, "CAST('1x' AS INT)").Failed);
-  EXPECT_FALSE(ModifyInFrame(&frame_, "x", "'2x'").Failed);  // not strict: stored, warned
+  EXPECT_FALSE(EvaluateInFrame(&root_, &frame_, "CAST('1x' AS INT)").Failed);
+  EXPECT_FALSE(ModifyInFrame(&root_, &frame_, "x", "'2x'").Failed);  // not strict: stored, warned
   for (TInterpretedDebugStatement* at = get->Step(); at != nullptr; at = at->Step()) {
   }
   EXPECT_EQ(n.Value.AsInt64(), 0);
@@ -91,12 +91,12 @@ TEST_F(DebugWatchValuesTest, EvaluateShowsVariablesAndTextsAsThePanelDoes) {
       {"no_such_col", "Invalid Expression: no_such_col", false, true},
   };
   for (const Case& c : cases) {
-    const TEvaluateResult result = EvaluateInFrame(&frame_, c.expression);
+    const TEvaluateResult result = EvaluateInFrame(&root_, &frame_, c.expression);
     EXPECT_EQ(result.Text, c.text) << c.expression;
     EXPECT_EQ(result.IsVariable, c.variable) << c.expression;
     EXPECT_EQ(result.Failed, c.failed) << c.expression;
   }
-  EXPECT_EQ(EvaluateInFrame(nullptr, "v").Text, kNoRunningInstance);
+  EXPECT_EQ(EvaluateInFrame(nullptr, nullptr, "v").Text, kNoRunningInstance);
 }
 
 TEST_F(DebugWatchValuesTest, ModifyStoresAsTheRoutineStoresOrLeavesTheVariable) {
@@ -128,7 +128,7 @@ TEST_F(DebugWatchValuesTest, ModifyStoresAsTheRoutineStoresOrLeavesTheVariable) 
     ASSERT_NE(at, nullptr);
     TCallStackItem frame;
     frame.Procedure = frame.RunningInstance = &root;
-    const TEvaluateResult result = ModifyInFrame(&frame, "x", c.new_value);
+    const TEvaluateResult result = ModifyInFrame(&root, &frame, "x", c.new_value);
     EXPECT_TRUE(result.Text.starts_with(c.answer_starts)) << c.new_value << ": " << result.Text;
     EXPECT_EQ(DebugVariableToDisplayText(x), c.shown) << c.new_value;
   }

@@ -26,8 +26,9 @@ QString FromStd(const std::string& text) {
 }  // namespace
 
 bool TDebugSession::CanEvaluate() const {
-  return HasDebugView() && !running_ && current_frame_ != nullptr && debugger_->Executing &&
-         !debugger_->IsFinished();
+  // Outside a run the open routine answers, the user's session kept as it was.
+  return HasDebugView() && !running_ && current_frame_ != nullptr &&
+         debugger_->OuterProcedure != nullptr;
 }
 
 void TDebugSession::AddWatch(const QString& expression) {
@@ -53,17 +54,18 @@ void TDebugSession::RefreshWatches() {
 void TDebugSession::AddVariable(TfrmDebugSingleProcedureFrame& frame, const QString& expression) {
   const std::string text = expression.trimmed().toStdString();
   if (text.empty() || running_) return;
-  if (!CanEvaluate()) {
-    ShowError(QString::fromLatin1(kNoRunningInstance));
-    return;
-  }
+  if (!CanEvaluate()) return;
   auto result = std::make_shared<TEvaluateResult>();
   TMySQLDebugger* debugger = debugger_.get();
   const TDebugProcedure* routine = frame.GetRoutine();
   RunProbe(
       [debugger, routine, result, text] {
-        debugger->Probe(
-            [&] { *result = EvaluateInFrame(InnermostFrameOf(*debugger, routine), text); });
+        debugger->Probe([&] {
+          EvaluateForRoutine(*debugger, routine,
+                             [&](TDebugProcedure* evaluator, TCallStackItem* frame) {
+                               *result = EvaluateInFrame(evaluator, frame, text);
+                             });
+        });
       },
       [this, target = QPointer<TfrmDebugSingleProcedureFrame>(&frame), result, text] {
         if (!target) return;
@@ -151,8 +153,10 @@ std::pair<std::function<void()>, std::function<void()>> TDebugSession::AddedVari
   auto work = [debugger, copies, values] {
     debugger->Probe([&] {
       for (const TCopy& copy : *copies)
-        values->push_back(
-            EvaluateInFrame(InnermostFrameOf(*debugger, copy.Routine), copy.Expression).Text);
+        EvaluateForRoutine(
+            *debugger, copy.Routine, [&](TDebugProcedure* evaluator, TCallStackItem* frame) {
+              values->push_back(EvaluateInFrame(evaluator, frame, copy.Expression).Text);
+            });
     });
   };
   auto show = [this, copies, values] {
@@ -196,9 +200,10 @@ std::pair<std::function<void()>, std::function<void()>> TDebugSession::ActiveTab
   const TDebugProcedure* routine = frame->GetRoutine();
   auto work = [debugger, routine, copies = std::move(copies), values] {
     debugger->Probe([&] {
-      TDebugProcedure* running = RunningInstanceOf(InnermostFrameOf(*debugger, routine));
-      for (const TCopy& copy : copies)
-        values->emplace_back(copy.Id, WatchValueText(running, copy.Expression));
+      EvaluateForRoutine(*debugger, routine, [&](TDebugProcedure* evaluator, TCallStackItem*) {
+        for (const TCopy& copy : copies)
+          values->emplace_back(copy.Id, WatchValueText(evaluator, copy.Expression));
+      });
     });
   };
   auto show = [this, target = QPointer<TfrmDebugSingleProcedureFrame>(frame), values] {
@@ -230,8 +235,12 @@ TfrmDebugEvaluate* TDebugSession::GetEvaluateDialog() {
     auto result = std::make_shared<TEvaluateResult>();
     const bool started = RunProbe(
         [debugger, result, text = expression.toStdString()] {
-          debugger->Probe(
-              [&] { *result = EvaluateInFrame(debugger->GetCurrentCallStackItem(), text); });
+          debugger->Probe([&] {
+            EvaluateForCurrentFrame(*debugger,
+                                    [&](TDebugProcedure* evaluator, TCallStackItem* frame) {
+                                      *result = EvaluateInFrame(evaluator, frame, text);
+                                    });
+          });
         },
         [this, result] {
           if (evaluate_dialog_)
@@ -244,12 +253,17 @@ TfrmDebugEvaluate* TDebugSession::GetEvaluateDialog() {
     auto result = std::make_shared<TEvaluateResult>();
     const bool started = RunProbe(
         [debugger, result, name = name.toStdString(), value = value.toStdString()] {
+          // Outside a run the value goes into the start frame: the next run starts with it.
           debugger->Probe([&] {
-            *result = ModifyInFrame(debugger->GetCurrentCallStackItem(), name, value);
+            EvaluateForCurrentFrame(*debugger,
+                                    [&](TDebugProcedure* evaluator, TCallStackItem* frame) {
+                                      *result = ModifyInFrame(evaluator, frame, name, value);
+                                    });
           });
         },
         [this, result] {
-          if (evaluate_dialog_) evaluate_dialog_->ShowModified(FromStd(result->Text), result->Failed);
+          if (evaluate_dialog_)
+            evaluate_dialog_->ShowModified(FromStd(result->Text), result->Failed);
           // The stored value shows where the variable does.
           RefreshWatches();
         });

@@ -110,6 +110,13 @@ void TDebugProcedureMySQL::ApplySessionSettings() {
   if (!run_started_) StartRun(connection);
 }
 
+void TDebugProcedureMySQL::AnswerOutsideRun() {
+  outside_run_ = true;
+  // No savepoints and no session read for a run: there is none.
+  run_started_ = true;
+  settings_applied_ = false;
+}
+
 void TDebugProcedureMySQL::PrepareSession() {
   ApplySessionSettings();
 }
@@ -265,7 +272,8 @@ mysql::TMySQLOutcome TDebugProcedureMySQL::RunWith(
     const std::function<void(mysql::TMySQLClient&, mysql::TMySQLOutcome&)>& send,
     const std::function<void(const mysql::TMySQLOutcome&)>& failed) {
   ApplySessionSettings();
-  CheckStatementRecursion(*this, sql);
+  // Outside a run no routine runs that a statement could enter again.
+  if (!outside_run_) CheckStatementRecursion(*this, sql);
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(&GetConnection()).Client();
   std::vector<TDebugCondition> warnings;
   mysql::TMySQLOutcome outcome;

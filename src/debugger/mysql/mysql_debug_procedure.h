@@ -70,6 +70,7 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   void SessionVariablesSet() override;
   void PrepareSession() override;
   void SessionChangedOutside() override { settings_applied_ = false; }
+  void AnswerOutsideRun() override;
   bool IsStrictMode() const override;
   unsigned RoutineTraits() override;
   // Whether the schema has a stored function (or procedure) of that name. The schema's routines
@@ -145,6 +146,7 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   std::map<std::string, std::vector<std::string>> routine_names_;  // "TYPE name" by schema
   bool settings_applied_ = false;
   bool run_started_ = false;
+  bool outside_run_ = false;
   bool call_savepoint_set_ = false;
   bool last_insert_id_kept_ = false;  // last_insert_id_before_ is put back when the run ends
   std::string last_insert_id_before_ = "0";

@@ -24,6 +24,12 @@
 
 namespace quelmo {
 
+namespace {
+
+constexpr const char* kEvaluationSavepoint = "quelmo_evaluation";
+
+}  // namespace
+
 std::unique_ptr<TDebugProcedure> TMySQLDebugger::DoCreateDebugProcedure(IXNR_SchemaObject* object) {
   if (object == nullptr) throw EDebuggerError("No object to debug assigned.");
   if (auto* trigger = Supports<IXNR_Trigger>(object)) {
@@ -180,8 +186,7 @@ bool TMySQLDebugger::IsCancelledStatement(const EDatabaseError& error) const {
   return static_cast<unsigned>(error.ErrorNumber()) == kQueryInterrupted;
 }
 
-void TMySQLDebugger::SaveSessionSettings() {
-  if (connection_ == nullptr) return;
+TMySQLDebugger::TSessionSettings TMySQLDebugger::ReadSessionSettings() {
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(connection_).Client();
   const mysql::TMySQLOutcome read =
       client.Query("SELECT @@SESSION.sql_mode, @@SESSION.collation_connection, DATABASE(), "
@@ -194,21 +199,59 @@ void TMySQLDebugger::SaveSessionSettings() {
     }
     return *text;
   };
-  saved_session_ = TSessionSettings{row.at(0).value_or(""), row.at(1).value_or(""), row.at(2),
-                                    number(row.at(3)), number(row.at(4))};
+  return TSessionSettings{row.at(0).value_or(""), row.at(1).value_or(""), row.at(2),
+                          number(row.at(3)), number(row.at(4))};
+}
+
+void TMySQLDebugger::WriteSessionSettings(const TSessionSettings& settings) {
+  TXNR_MySQLConnection& mysql = XNR_AsMySQLConnection(connection_);
+  const mysql::TMySQLLiteralWriter& writer = mysql.LiteralWriter();
+  mysql.Client().Query("SET SESSION sql_mode = " + writer.Text(settings.SqlMode) +
+                       ", collation_connection = " + writer.Text(settings.CollationConnection) +
+                       ", sql_select_limit = " + settings.SelectLimit +
+                       ", max_error_count = " + settings.MaxErrorCount);
+  if (settings.Database) mysql.Client().Query("USE " + QuoteMySQLIdentifier(*settings.Database));
+}
+
+void TMySQLDebugger::SaveSessionSettings() {
+  if (connection_ != nullptr) saved_session_ = ReadSessionSettings();
 }
 
 void TMySQLDebugger::RestoreSessionSettings() {
   if (connection_ == nullptr || !saved_session_) return;
-  TXNR_MySQLConnection& mysql = XNR_AsMySQLConnection(connection_);
   const TSessionSettings saved = *saved_session_;
   saved_session_.reset();
-  const mysql::TMySQLLiteralWriter& writer = mysql.LiteralWriter();
-  mysql.Client().Query("SET SESSION sql_mode = " + writer.Text(saved.SqlMode) +
-                       ", collation_connection = " + writer.Text(saved.CollationConnection) +
-                       ", sql_select_limit = " + saved.SelectLimit +
-                       ", max_error_count = " + saved.MaxErrorCount);
-  if (saved.Database) mysql.Client().Query("USE " + QuoteMySQLIdentifier(*saved.Database));
+  WriteSessionSettings(saved);
+}
+
+void TMySQLDebugger::KeepSessionAround(const std::function<void()>& evaluation) {
+  Assert(connection_ != nullptr, "No debugging connection");
+  mysql::TMySQLClient& client = XNR_AsMySQLConnection(connection_).Client();
+  const TSessionSettings user = ReadSessionSettings();
+  // What the evaluation writes (a function it calls) goes again: inside the user's transaction
+  // back to a savepoint, else with a transaction of its own.
+  const bool in_transaction = client.InTransaction();
+  client.Query(in_transaction ? std::string("SAVEPOINT ") + kEvaluationSavepoint
+                              : std::string("START TRANSACTION"));
+  std::exception_ptr failure;
+  try {
+    evaluation();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    if (in_transaction) {
+      client.Query(std::string("ROLLBACK TO SAVEPOINT ") + kEvaluationSavepoint);
+      client.Query(std::string("RELEASE SAVEPOINT ") + kEvaluationSavepoint);
+    } else {
+      client.Query("ROLLBACK");
+    }
+  } catch (const mysql::EMyError& error) {
+    // The server ended the transaction itself (a deadlock): no savepoint is left to go back to.
+    if (!error.FromServer()) throw;
+  }
+  WriteSessionSettings(user);
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace quelmo

@@ -4,6 +4,7 @@
 // parameters and settings, SHOW CREATE for the body).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,7 @@ class TMySQLDebugger : public TInterpretedDebugger {
   bool IsCancelledStatement(const EDatabaseError& error) const override;
   void SaveSessionSettings() override;
   void RestoreSessionSettings() override;
+  void KeepSessionAround(const std::function<void()>& evaluation) override;
 
  private:
   // The root of a routine the model does not hold, from its definition on the server.
@@ -77,6 +79,8 @@ class TMySQLDebugger : public TInterpretedDebugger {
     std::string SelectLimit;
     std::string MaxErrorCount;
   };
+  TSessionSettings ReadSessionSettings();
+  void WriteSessionSettings(const TSessionSettings& settings);
   std::optional<TSessionSettings> saved_session_;
 };
 

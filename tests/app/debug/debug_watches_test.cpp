@@ -174,10 +174,31 @@ TEST_F(DebugWatchesTest, EvaluateShowsAndModifyStoresOrRefusesAsTheServerDoes) {
   EXPECT_EQ(ShownVariable("v_count"), "5");
   EXPECT_EQ(dialog->ExpressionBox()->History().first(), "v_count");
   EXPECT_EQ(dialog->NewValueBox()->History(), (QStringList{"'abc'", "2 + 3"}));
-  // Without a paused run nothing can answer.
+  // After a reset the routine itself answers, from the start values, the user's session left
+  // as it was; a modified start value is what the next run starts with.
   Press(Qt::Key_F2, Qt::ControlModifier);
-  EXPECT_FALSE(dialog->EvaluateButton()->isEnabled());
-  EXPECT_FALSE(Action("aDebugEvaluate")->isEnabled());
+  ASSERT_FALSE(Session().Debugger().Executing);
+  const std::string session_query =
+      "SELECT CONCAT_WS('|', @@SESSION.sql_mode, @@SESSION.collation_connection, "
+      "IFNULL(DATABASE(), '-'))";
+  const std::string session = OnDebuggingConnection(session_query);
+  EXPECT_TRUE(dialog->EvaluateButton()->isEnabled());
+  EXPECT_TRUE(Action("aDebugEvaluate")->isEnabled());
+  EXPECT_EQ(Evaluated(*dialog, "p_amount * 2"), "20.00");
+  EXPECT_EQ(Evaluated(*dialog, "no_such_col"), "Invalid Expression: no_such_col");
+  EXPECT_EQ(Evaluated(*dialog, "p_amount"), "10.00");
+  dialog->NewValueBox()->setCurrentText("'abc'");
+  Settled([&] { dialog->Modify(); });
+  EXPECT_TRUE(dialog->ResultText().startsWith("Error 1366 (22007)"))
+      << dialog->ResultText().toStdString();
+  dialog->NewValueBox()->setCurrentText("7.5");
+  Settled([&] { dialog->Modify(); });
+  Settled([] {});
+  EXPECT_EQ(dialog->ResultText(), "7.50");
+  EXPECT_EQ(OnDebuggingConnection(session_query), session);
+  Key(Qt::Key_F8);
+  ASSERT_TRUE(Session().Debugger().Executing);
+  EXPECT_EQ(ShownVariable("p_amount"), "7.50");
 }
 
 TEST_F(DebugWatchesTest, ASlowWatchEndsWithResetAndTheWindowKeepsWorking) {

@@ -180,6 +180,8 @@ TDiffError TMySQLDiffDebugger::ArgumentError(
 
 void TMySQLDiffDebugger::Reset(const std::string& call_text) {
   debugger_.OuterProcedure->CallText = call_text;
+  // Outside a run the routine itself answers: nothing of that may reach the run.
+  Probe();
   debugger_.ResetExecute();
   // The driver's last statement before the start on both sides is a SET: ROW_COUNT() 0.
   debugger_.RunningInstance->SetSpecialVariable("ROW_COUNT", 0);
@@ -197,16 +199,22 @@ TDiffRunEnd TMySQLDiffDebugger::RunToEnd(std::int64_t max_steps) {
   return TDiffRunEnd::Interrupted;
 }
 
+void TMySQLDiffDebugger::Probe() {
+  if (probes_.empty()) return;
+  debugger_.Probe([&] {
+    EvaluateForCurrentFrame(debugger_, [&](TDebugProcedure* evaluator, TCallStackItem* frame) {
+      for (const std::string& probe : probes_) {
+        WatchValueText(evaluator, probe);
+        EvaluateInFrame(evaluator, frame, probe);
+      }
+    });
+  });
+}
+
 TDiffRunEnd TMySQLDiffDebugger::RunProbing(std::int64_t max_steps) {
   // One step per run, as the run would take it (tracing as set), the probes after each.
   for (;;) {
-    debugger_.Probe([&] {
-      TCallStackItem* frame = debugger_.GetCurrentCallStackItem();
-      for (const std::string& probe : probes_) {
-        WatchValueText(RunningInstanceOf(frame), probe);
-        EvaluateInFrame(frame, probe);
-      }
-    });
+    Probe();
     const std::uint64_t taken = debugger_.StepsTaken();
     if (max_steps > 0 && taken >= static_cast<std::uint64_t>(max_steps)) {
       return TDiffRunEnd::StepLimit;

@@ -49,6 +49,9 @@ class TMySQLDiffDebugger : public IDiffDebugger {
  private:
   // RunToEnd with the probes evaluated between every two steps.
   TDiffRunEnd RunProbing(std::int64_t max_steps);
+  // Each probe evaluated as a watch and as Evaluate: in the current frame of the run under way,
+  // else by the routine outside a run.
+  void Probe();
   // The outermost running instance's parameters in declared order (a function's result last).
   std::vector<TDebugVariable*> Parameters() const;
   // An argument in the parameter's own character set other than Unicode, as its bytes; empty
