@@ -137,6 +137,15 @@ void TDebugger::EvaluateOutsideRun(
     const std::function<void(TDebugProcedure& evaluator, TCallStackItem& frame)>& evaluation) {
   TCommandGuard guard(*this);
   Assert(!RunUnderWay(), "An evaluation outside a run while one is under way");
+  // A run that has ended answers with the values it ended with, as the Variables panel shows
+  // them.
+  TCallStackItem* ended = Executing ? CallStack.FindByProcedure(&open_routine) : nullptr;
+  if (auto* instance =
+          ended != nullptr ? dynamic_cast<TDebugProcedure*>(ended->RunningInstance) : nullptr) {
+    instance->AnswerOutsideRun();
+    KeepSessionAround([&] { evaluation(*instance, *ended); });
+    return;
+  }
   std::unique_ptr<TDebugProcedure> evaluator = open_routine.Clone(false);
   evaluator->AnswerOutsideRun();
   TCallStackItem own;

@@ -98,11 +98,12 @@ class TDebugger {
   void Probe(const std::function<void()>& probe);
   // Whether a run is under way that evaluations run in: executing and not yet ended.
   bool RunUnderWay();
-  // Outside a run (none under way), `evaluation` runs as the open routine's: `evaluator` a
-  // fresh instance of it, `frame` where its names are found (for the outer routine the start
-  // frame, whose values the next run starts with; for another the instance's own, NULL). The
-  // session is set for the routine meanwhile and given back as the user had it afterwards,
-  // and nothing the evaluation changed stays for the next run, however it ends.
+  // Outside a run (none under way), `evaluation` runs as the open routine's: after a run that
+  // has ended, in the routine's ended frame; else `evaluator` is a fresh instance of it and
+  // `frame` where its names are found (for the outer routine the start frame, whose values the
+  // next run starts with; for another the instance's own, NULL). The session is set for the
+  // routine meanwhile and given back as the user had it afterwards, and nothing the evaluation
+  // changed stays for the next run, however it ends.
   void EvaluateOutsideRun(
       TDebugProcedure& open_routine,
       const std::function<void(TDebugProcedure& evaluator, TCallStackItem& frame)>& evaluation);

@@ -48,9 +48,28 @@ const TDemoRun kDemoRuns[] = {
     {"count_slowly", false, {"sql:200", "out"}},
 };
 
-class DemoRoutinesTest : public RoutineDiffServerTest {};
+class DemoRoutinesTest : public RoutineDiffServerTest {
+ protected:
+  // Every demo run ends alike natively and through the debugger, with `probes` evaluated as a
+  // watch and as Evaluate before the start and between every two steps.
+  void ExpectEachRoutineEndsAsTheServerRunsIt(const std::vector<std::string>& probes);
+};
 
 TEST_F(DemoRoutinesTest, EachRoutineEndsAsTheServerRunsIt) {
+  ExpectEachRoutineEndsAsTheServerRunsIt({});
+}
+
+// Watches and Evaluate change nothing the routines see: probes that warn, fail, read tables and
+// read what the routines read.
+TEST_F(DemoRoutinesTest, EachRoutineEndsAsTheServerRunsItWithWatchesBetweenSteps) {
+  ExpectEachRoutineEndsAsTheServerRunsIt({"1/0", "no_such_column", "ROW_COUNT()", "FOUND_ROWS()",
+                                          "CAST('1x' AS SIGNED)", "(SELECT COUNT(*) FROM orders)",
+                                          "LAST_INSERT_ID()", "p_amount * 2", "v_limit",
+                                          "credit_rating(v_limit)"});
+}
+
+void DemoRoutinesTest::ExpectEachRoutineEndsAsTheServerRunsIt(
+    const std::vector<std::string>& probes) {
   RunScript(DemoTablesAndRoutines());
   for (const TDemoRun& run : kDemoRuns) {
     std::int64_t steps_over = 0;
@@ -58,6 +77,7 @@ TEST_F(DemoRoutinesTest, EachRoutineEndsAsTheServerRunsIt) {
       TDiffOptions options = RunOptions(run.Routine, run.IsFunction, trace_into_all);
       for (const std::string& argument : run.Arguments)
         options.Arguments.push_back(TDiffArgument::Parse(argument));
+      options.Probes = probes;
       const TDiffReport report = DiffWith(options);
       EXPECT_EQ(report.ExitCode, kDiffEqual) << report.Json.Write();
       // Stepped for real, statement by statement.

@@ -129,6 +129,14 @@ TEST_F(EvaluationOutsideRunTest, TheRoutineAnswersUnderItsSettingsAndTheSessionC
   EXPECT_EQ(watched, "6");
   EXPECT_EQ(Session(), user);
   EXPECT_EQ(RunForR().AsText(), "x5");  // nothing of it reached the start values
+  // A run that has ended answers with the values it ended with.
+  debugger_->ResetExecute();
+  ASSERT_TRUE(debugger_->Run(kRunToEnd));
+  ASSERT_TRUE(debugger_->IsFinished());
+  EXPECT_EQ(Evaluate("r").Text, "'x5'");
+  EXPECT_EQ(Evaluate("CONCAT(\"r\", '!')").Text, "'x5!'");
+  EXPECT_EQ(Session(), user);
+  debugger_->AbortExecute();
 }
 
 TEST_F(EvaluationOutsideRunTest, WhatAnEvaluationWritesIsUndoneAndTheUsersTransactionKept) {
