@@ -55,11 +55,19 @@ MYSQL_TIME ToMySQLTime(const TSqlDate& date) {
   return time;
 }
 
-// A date with a zero month or day (kept from older tables) goes in as a string: under
-// NO_ZERO_DATE or NO_ZERO_IN_DATE the server refuses it as a typed literal.
+// Whether the day exists in its month (a typed literal takes no other).
+bool IsCalendarDay(const TSqlDate& date) {
+  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (date.month < 1 || date.month > 12 || date.day < 1) return false;
+  const bool leap = date.year % 4 == 0 && (date.year % 100 != 0 || date.year % 400 == 0);
+  return date.day <= kDays[date.month - 1] + (date.month == 2 && leap ? 1 : 0);
+}
+
+// A date with a zero month or day (kept from older tables) or a day its month lacks (stored
+// under ALLOW_INVALID_DATES) goes in as a string: the server refuses it as a typed literal.
 std::string DateLiteral(const TMySQLLiteralWriter& writer, std::string_view keyword,
                         const TSqlDate& date, const std::string& text) {
-  if (date.month == 0 || date.day == 0) return writer.Text(text);
+  if (!IsCalendarDay(date)) return writer.Text(text);
   return writer.Temporal(keyword, text);
 }
 

@@ -59,17 +59,7 @@ void TDebugProcedureMySQL::TakeSourceSettings(IXNR_BaseInterface& object) {
 void TDebugProcedureMySQL::TakeRunSettings(const std::string& sql_mode,
                                            const std::string& collation_connection,
                                            const std::string& database_collation) {
-  // The server shows ALLOW_INVALID_DATES as INVALID_DATES, a name it does not take back.
-  SqlMode.clear();
-  std::size_t start = 0;
-  while (start <= sql_mode.size()) {
-    std::size_t end = sql_mode.find(',', start);
-    if (end == std::string::npos) end = sql_mode.size();
-    const std::string item = sql_mode.substr(start, end - start);
-    if (!SqlMode.empty()) SqlMode += ',';
-    SqlMode += SameTextAscii(item, "INVALID_DATES") ? "ALLOW_INVALID_DATES" : item;
-    start = end + 1;
-  }
+  SqlMode = SettableSqlMode(sql_mode);
   CollationConnection = collation_connection;
   if (!database_collation.empty()) {
     DatabaseCollation = database_collation;

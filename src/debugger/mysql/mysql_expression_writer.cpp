@@ -233,6 +233,20 @@ bool SqlModeHas(std::string_view sql_mode, std::string_view mode) {
   return false;
 }
 
+std::string SettableSqlMode(std::string_view shown) {
+  std::string settable;
+  std::size_t start = 0;
+  while (start <= shown.size()) {
+    std::size_t end = shown.find(',', start);
+    if (end == std::string_view::npos) end = shown.size();
+    const std::string_view item = shown.substr(start, end - start);
+    if (!settable.empty()) settable += ',';
+    settable += SameTextAscii(item, "INVALID_DATES") ? "ALLOW_INVALID_DATES" : item;
+    start = end + 1;
+  }
+  return settable;
+}
+
 std::unique_ptr<TMySQLTokenizer> CreateRoutineTokenizer(std::string text,
                                                         std::string_view sql_mode) {
   auto tokenizer = std::make_unique<TMySQLTokenizer>(std::move(text));

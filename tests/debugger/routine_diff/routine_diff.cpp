@@ -416,7 +416,7 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
       side.ReturnValue = DiffResultSetOf(outcome.results.at(0)).Rows.at(0).at(0);
     } else {
       for (const auto& result : outcome.results) side.ResultSets.push_back(DiffResultSetOf(result));
-      const auto values = RenderInDeclaredTypes(client, OutTypes(false), call.OutVariables);
+      const auto values = RenderInDeclaredTypes(client, OutTypes(false), call.OutVariables, routine_.SqlMode);
       const auto parameters = OutParameters();
       for (std::size_t i = 0; i < values.size(); ++i) {
         side.OutValues.emplace_back(parameters[i]->Name, values[i]);
@@ -508,7 +508,8 @@ TSideOutcome TRoutineDiffRun::RunDebugger() {
       }
       if (routine_.IsFunction)
         literals.push_back(connection->ValueLiteral(debugger->ReturnValue()));
-      const auto values = RenderInDeclaredTypes(client, OutTypes(routine_.IsFunction), literals);
+      const auto values = RenderInDeclaredTypes(client, OutTypes(routine_.IsFunction), literals,
+                                                routine_.SqlMode);
       for (std::size_t i = 0; i < side.OutValues.size(); ++i) side.OutValues[i].second = values[i];
       side.HasReturnValue = routine_.IsFunction;
       if (routine_.IsFunction) side.ReturnValue = values.back();
