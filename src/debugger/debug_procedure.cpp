@@ -187,6 +187,9 @@ void TDebugProcedure::RaiseCallConditions(const std::vector<TDebugRaisedConditio
 }
 
 bool TDebugProcedure::PushCondition(const TDebugRaisedCondition& condition) {
+  // The user's max_error_count decides, also for a SIGNAL before any statement reached the
+  // server.
+  KnowUserSession();
   if (!statement_raised_) {
     ClearDiagnostics();
     statement_raised_ = true;

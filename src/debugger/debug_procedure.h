@@ -183,6 +183,9 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // What the run keeps of the session (Session) is read, as before the routine's first
   // statement: a call's checks need it even when nothing reached the server yet.
   virtual void PrepareSession() {}
+  // What the run keeps of the user's session (Session) is known, read now when nothing reached
+  // the server yet; nothing else of the run's start is done.
+  virtual void KnowUserSession() {}
   // Something else ran on the connection (the SQL editor): the routine's settings are set
   // again before its next statement.
   virtual void SessionChangedOutside() {}

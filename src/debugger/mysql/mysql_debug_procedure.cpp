@@ -86,6 +86,7 @@ void TDebugProcedureMySQL::Reset() {
   *out_functions_ = {};
   settings_applied_ = false;
   run_started_ = false;
+  user_session_read_ = false;
   call_savepoint_set_ = false;
   last_insert_id_kept_ = false;
 }
@@ -105,7 +106,7 @@ void TDebugProcedureMySQL::TakeSessionFrom(const TDebugProcedure& other) {
 void TDebugProcedureMySQL::ApplySessionSettings() {
   TXNR_MySQLConnection& connection = XNR_AsMySQLConnection(&GetConnection());
   // The outermost routine starts from the user's session; a traced callee from its caller's.
-  if (!run_started_ && CallDepth == 0) ReadUserSession(connection);
+  if (!run_started_ && CallDepth == 0 && !user_session_read_) ReadUserSession(connection);
   if (!settings_applied_) SetSessionSettings(connection);
   if (!run_started_) StartRun(connection);
 }
@@ -121,7 +122,13 @@ void TDebugProcedureMySQL::PrepareSession() {
   ApplySessionSettings();
 }
 
+void TDebugProcedureMySQL::KnowUserSession() {
+  if (run_started_ || CallDepth != 0 || user_session_read_) return;
+  ReadUserSession(XNR_AsMySQLConnection(&GetConnection()));
+}
+
 void TDebugProcedureMySQL::ReadUserSession(TXNR_MySQLConnection& connection) {
+  user_session_read_ = true;
   const mysql::TMySQLOutcome read = connection.Client().Query(
       "SELECT @@SESSION.autocommit, @@SESSION.max_error_count, "
       "@@SESSION.max_sp_recursion_depth, @@SESSION.time_zone");

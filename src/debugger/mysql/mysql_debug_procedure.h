@@ -69,6 +69,7 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   bool IsTemporaryTable(const std::string& table) override;
   void SessionVariablesSet() override;
   void PrepareSession() override;
+  void KnowUserSession() override;
   void SessionChangedOutside() override { settings_applied_ = false; }
   void AnswerOutsideRun() override;
   bool IsStrictMode() const override;
@@ -147,6 +148,7 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   bool settings_applied_ = false;
   bool run_started_ = false;
   bool outside_run_ = false;
+  bool user_session_read_ = false;
   bool call_savepoint_set_ = false;
   bool last_insert_id_kept_ = false;  // last_insert_id_before_ is put back when the run ends
   std::string last_insert_id_before_ = "0";
