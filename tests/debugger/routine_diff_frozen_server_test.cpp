@@ -91,8 +91,9 @@ TEST_F(FrozenServerTest, TheDriverEndsSoonAfterItsLimitWhenTheServerFreezes) {
     options.Schema = "frozen";
     options.Routine = "spin_outer";
     options.Arguments.push_back(TDiffArgument::Parse("out"));
-    // Long enough that the freeze lands before the limit even on a loaded machine.
-    options.TimeoutSeconds = 5;
+    // Long enough that the freeze lands before the limit even on a loaded machine: a freeze
+    // after it would find the native side interrupted already and the debugger's connect frozen.
+    options.TimeoutSeconds = 20;
     auto run = std::async(std::launch::async, [&] { return RunRoutineDiff(options, server_); });
     for (int i = 0; i < 600 && !Running(side); ++i) {
       if (run.wait_for(100ms) == std::future_status::ready) {
@@ -121,7 +122,7 @@ TEST_F(FrozenServerTest, TheDriverEndsSoonAfterItsLimitWhenTheServerFreezes) {
     EXPECT_NE(report.Json["native"]["message"].AsString().find("did not answer the interrupt"),
               std::string::npos)
         << report.Json.Write();
-    EXPECT_GE(report.Json["native"]["wall_ms"].AsInteger(), 5000);
+    EXPECT_GE(report.Json["native"]["wall_ms"].AsInteger(), options.TimeoutSeconds * 1000);
     observer_.Close();
     observer_.Connect(server_);
     // The cut session's statement runs on until it answers: it goes with a kill.
