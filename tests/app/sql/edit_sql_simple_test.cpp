@@ -2,6 +2,7 @@
 // the grid or their counts in the status bar, errors in red, parameters, interrupting a lock
 // wait, the copy's own session, row picking.
 #include <QAction>
+#include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -151,8 +152,19 @@ TEST_F(SqlEditorRunTest, InterruptEndsALockWaitAndTheWindowStaysLive) {
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
   timer.start(10);
-  // The GUI thread turns while the server holds the statement.
-  while (ticks < 3) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  // The GUI thread turns while the server holds the statement (the interrupt is for a
+  // statement that waits there: on a loaded machine the worker may not have sent it yet).
+  const auto waits = [&] {
+    return Admin("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO = "
+                 "'UPDATE t SET v = 2 WHERE id = 1'") == "1";
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while ((ticks < 3 || !waits()) && waited.elapsed() < 60000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  ASSERT_TRUE(waits()) << "the statement never reached the server";
+  EXPECT_GE(ticks, 3);
   EXPECT_TRUE(editor.IsRunning());
   editor.Interrupt();
   ASSERT_TRUE(settled.wait(30000));
