@@ -179,6 +179,9 @@ class TXNR_Connection {
   // the server rolls the open transaction back when it notices. The connection is lost after
   // it. Raises EDatabaseError where the product cannot.
   virtual void AbortConnection();
+  // Whether an operation found the link to the server gone (or it was cut off); false where the
+  // product does not tell.
+  virtual bool IsLost() const { return false; }
 
   std::unique_ptr<TXNR_Statement> CreateStatement();
   std::unique_ptr<TXNR_Cursor> CreateCursor();

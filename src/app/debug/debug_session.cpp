@@ -1132,6 +1132,12 @@ bool TDebugSession::EndLostRun(const QString& report) {
   return true;
 }
 
+bool TDebugSession::EndOnLostConnection(const QString& report) {
+  if (running_ || !HasDebugView()) return false;
+  can_commit_ = false;
+  return EndLostRun(report);
+}
+
 bool TDebugSession::IsDebuggingConnection(const TXNR_Connection* connection) const {
   return HasDebugView() && connection != nullptr && transaction_->GetConnection() == connection;
 }

@@ -145,6 +145,10 @@ class TDebugSession : public QObject {
   bool ConfirmEnd(const QString& question);
   // The debugged routine runs on this connection.
   bool IsDebuggingConnection(const TXNR_Connection* connection) const;
+  // The debugging connection was found lost between commands (by the keep-alive ping): the view
+  // ends as after a run that lost it, and `report` is shown. A command under way is left to fail
+  // on the lost connection by itself (false).
+  bool EndOnLostConnection(const QString& report);
   bool HasDebugView() const { return transaction_ != nullptr; }
   // The debugging transaction; none without a debug view.
   TXNR_Transaction* Transaction() const { return transaction_.get(); }

@@ -43,6 +43,8 @@
 #include "app/shell/splash_screen.h"
 #include "app/shell/welcome_frame.h"
 #include "app/sql/edit_sql_simple.h"
+#include "db/connection.h"
+#include "db/lost_connection_reporter.h"
 #include "schema/db_registration.h"
 #include "schema/db_registration_manager.h"
 #include "schema/schema_interfaces.h"
@@ -94,6 +96,15 @@ TfrmMain::TfrmMain(QWidget* parent) : TfrmQuelmoMainForm(parent) {
   // The first use of the manager reads "databases.xml".
   model_->LoadRegistrations();
   UpdateNodeActions();
+  // Heard on the finding thread; dropped with the window if it comes after.
+  XNR_SetLostConnectionReporter([this](TXNR_Connection* connection, std::string_view error) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, connection, text = QString::fromUtf8(error.data(), static_cast<int>(error.size()))] {
+          ReportLostConnection(connection, text);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void TfrmMain::PlaceForFirstStart() {
@@ -107,6 +118,8 @@ void TfrmMain::PlaceForFirstStart() {
 }
 
 TfrmMain::~TfrmMain() {
+  // Returns once no report is being posted to this window.
+  XNR_SetLostConnectionReporter(nullptr);
   // Before the session it uses, which goes with the window's children.
   delete sql_editor_;
   // The outcomes' queued calls die with the window. A connect still under way is cut off: a
@@ -658,6 +671,27 @@ void TfrmMain::DisconnectLostRegistration(const TXNR_Connection* connection) {
     model_->ShowDisconnected(registration);
     ShowingErrors([registration] { registration->Disconnect(); });
     UpdateNodeActions();
+    return;
+  }
+}
+
+void TfrmMain::ReportLostConnection(const TXNR_Connection* connection, const QString& error) {
+  TDBRegistrationManager& manager = TDBRegistrationManager::Instance();
+  for (int i = 0; i < manager.GetCount(); ++i) {
+    TDBRegistration* registration = manager.GetRegistration(i);
+    // A connection disconnected meanwhile (or a new one in its place) is no news; a connect
+    // under way hears of the loss by itself.
+    if (connection == nullptr || registration->GetConnection() != connection) continue;
+    if (!registration->IsConnected() || !connection->IsLost() || IsConnecting(registration))
+      return;
+    const QString report = QStringLiteral("The connection to \"%1\" was lost: %2")
+                               .arg(QString::fromStdString(registration->GetAlias()), error);
+    if (session_->IsDebuggingConnection(connection)) {
+      session_->EndOnLostConnection(report);
+      return;
+    }
+    DisconnectLostRegistration(connection);
+    ShowMessageDSA(report, mtError);
     return;
   }
 }

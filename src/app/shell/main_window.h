@@ -73,6 +73,9 @@ class TfrmMain : public TfrmQuelmoMainForm {
   // The debugging run found the connection lost: its registration shows as disconnected and
   // its lists go; the next double-click connects afresh.
   void DisconnectLostRegistration(const TXNR_Connection* connection);
+  // A connection found lost outside a statement (the keep-alive ping, on its thread, posted
+  // here): its registration (or the debug view on it) ends as above, and the user is told why.
+  void ReportLostConnection(const TXNR_Connection* connection, const QString& error);
   // Disconnects, drops the node, and takes the registration out of the manager (which frees it
   // and rewrites the databases file). No question asked.
   void UnregisterDatabase(TDBRegistration* registration);

@@ -22,7 +22,6 @@
 #include "db/connectivity_factory.h"
 #include "db/listener_errors.h"
 #include "db/mysql/mysql_connectivity.h"
-#include "db/mysql/mysql_keep_alive_thread.h"
 #include "debugger/debug_routines.h"
 #include "debugger/mysql/mysql_debug_routines.h"
 #include "debugger/mysql/parser/parser_registration.h"
@@ -84,11 +83,6 @@ QStringList RegisterProgram(const TProgramFolders& folders) {
   LoadResourceBundle(folders.bundle_folders);
   XNR_RegisterMySQLConnectivity();
   TDBRegistration::SetConnectionType(GetEditionConnectionType());
-  // Posted, never waited for: Disconnect joins the keep-alive thread on the GUI thread, so a
-  // blocking call would wait on itself.
-  mysql::TMySQLKeepAliveThread::SetGuiThreadPoster([](std::function<void()> call) {
-    QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
-  });
   XNR_SetListenerErrorReporter(&ReportListenerError);
   // The debugger's value rules and the routine parser its roots build their trees with.
   RegisterMySQLDebugRoutines();
@@ -97,10 +91,8 @@ QStringList RegisterProgram(const TProgramFolders& folders) {
 }
 
 void UnregisterProgram() {
-  // The registrations disconnect and their keep-alive threads end first; what they post finds
-  // no poster after that.
+  // The registrations disconnect and their keep-alive threads end first.
   TkxSingleton::FreeAllInstances();
-  mysql::TMySQLKeepAliveThread::SetGuiThreadPoster(nullptr);
   XNR_SetListenerErrorReporter(nullptr);
   {
     std::lock_guard lock(g_listener_errors_mutex);

@@ -26,6 +26,18 @@ constexpr unsigned kProgressErrorNumber = 65535;
 // The client whose Connect runs on this thread, for the library's socket wait.
 thread_local TMySQLClient* t_connecting = nullptr;
 
+// The end of this thread's waits for the server during one bounded call.
+struct TWaitLimit {
+  std::chrono::steady_clock::time_point deadline;
+  bool reached = false;
+};
+thread_local TWaitLimit* t_wait_limit = nullptr;
+
+std::string LimitText(std::chrono::milliseconds limit) {
+  if (limit.count() % 1000 == 0) return std::to_string(limit.count() / 1000) + " seconds";
+  return std::to_string(limit.count()) + " ms";
+}
+
 void InitLibraryOnce() {
   // mysql_init would initialise the library too, but not thread-safely.
   static std::once_flag once;
@@ -108,7 +120,8 @@ void TMySQLClient::Connect(const TMySQLConnectOptions& options) {
       SetOption(handle, MYSQL_OPT_SSL_ENFORCE, &on);
       SetOption(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, options.ssl_ca.empty() ? &off : &on);
     }
-    SetOption(handle, MARIADB_OPT_IO_WAIT, reinterpret_cast<const void*>(&WaitForConnectingSocket));
+    // Kept for the handle's life: the limits of WithinLimit go through it.
+    SetOption(handle, MARIADB_OPT_IO_WAIT, reinterpret_cast<const void*>(&WaitForSocket));
     const unsigned long flags = CLIENT_MULTI_RESULTS | CLIENT_PS_MULTI_RESULTS;
     t_connecting = this;
     if (!mysql_real_connect(handle, options.host.c_str(), options.user.c_str(),
@@ -118,7 +131,6 @@ void TMySQLClient::Connect(const TMySQLConnectOptions& options) {
       throw EMyError(mysql_errno(handle), mysql_sqlstate(handle), mysql_error(handle));
     }
     t_connecting = nullptr;
-    SetOption(handle, MARIADB_OPT_IO_WAIT, nullptr);
     // Kept before the first statement: a server that stops answering now can be cut off too.
     KeepAbortSocket(static_cast<int>(mysql_get_socket(handle)));
     if (mysql_set_character_set(handle, "utf8mb4") != 0) {
@@ -166,19 +178,39 @@ void TMySQLClient::KeepAbortSocketLocked(int socket) {
   if (socket_ >= 0 && connecting_ && connect_aborted_) ::shutdown(socket_, SHUT_RDWR);
 }
 
-int TMySQLClient::WaitForConnectingSocket(my_socket socket, my_bool is_read, int timeout) {
+int TMySQLClient::WaitForSocket(my_socket socket, my_bool is_read, int timeout) {
   if (TMySQLClient* client = t_connecting) {
     std::lock_guard socket_lock(client->socket_mutex_);
     if (client->kept_socket_ != static_cast<int>(socket))
       client->KeepAbortSocketLocked(static_cast<int>(socket));
   }
-  // As the library waits by itself: 0 is no limit.
+  // As the library waits by itself: 0 (or less) is no limit.
+  int wait = timeout > 0 ? timeout : -1;
+  TWaitLimit* limit = t_wait_limit;
+  bool limited = false;
+  if (limit != nullptr) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                          limit->deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) {
+      limit->reached = true;
+      errno = ETIMEDOUT;
+      return 0;
+    }
+    if (wait < 0 || left < wait) {
+      wait = static_cast<int>(left);
+      limited = true;
+    }
+  }
   pollfd watched{static_cast<int>(socket), static_cast<short>(is_read ? POLLIN : POLLOUT), 0};
   int ready;
   do {
-    ready = ::poll(&watched, 1, timeout != 0 ? timeout : -1);
+    ready = ::poll(&watched, 1, wait);
   } while (ready < 0 && errno == EINTR);
-  if (ready == 0) errno = ETIMEDOUT;
+  if (ready == 0) {
+    errno = ETIMEDOUT;
+    if (limited) limit->reached = true;
+  }
   return ready;
 }
 
@@ -272,6 +304,40 @@ void TMySQLClient::Commit() {
 void TMySQLClient::Rollback() {
   Lock lock(mutex_);
   if (mysql_rollback(Handle()) != 0) RaiseError();
+}
+
+void TMySQLClient::Ping(std::chrono::milliseconds limit) {
+  WithinLimit(limit, [this] { Ping(); });
+}
+
+void TMySQLClient::Commit(std::chrono::milliseconds limit) {
+  WithinLimit(limit, [this] { Commit(); });
+}
+
+void TMySQLClient::Rollback(std::chrono::milliseconds limit) {
+  WithinLimit(limit, [this] { Rollback(); });
+}
+
+void TMySQLClient::WithinLimit(std::chrono::milliseconds limit,
+                               const std::function<void()>& call) {
+  Lock lock(mutex_);
+  TWaitLimit wait{std::chrono::steady_clock::now() + limit};
+  struct TBounded {
+    explicit TBounded(TWaitLimit* limit) { t_wait_limit = limit; }
+    ~TBounded() { t_wait_limit = nullptr; }
+  } bounded(&wait);
+  try {
+    call();
+    return;
+  } catch (const EMyError&) {
+    if (!wait.reached) throw;
+  }
+  // The answer may still come, and the protocol stands in its middle: the link is no use now.
+  AbortConnection();
+  lost_ = true;
+  throw EMyError(CR_SERVER_LOST, "HY000",
+                 "The server did not answer within " + LimitText(limit) +
+                     ": the connection to it was cut off.");
 }
 
 void TMySQLClient::SetCharacterSet(const std::string& name) {

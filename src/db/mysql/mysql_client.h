@@ -4,6 +4,7 @@
 #include <mysql.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -102,6 +103,11 @@ class TMySQLClient {
   void Ping();
   void Commit();
   void Rollback();
+  // As above, but a server that has not answered within `limit` has the connection cut off
+  // (AbortConnection): the call fails as on a lost connection instead of waiting on.
+  void Ping(std::chrono::milliseconds limit);
+  void Commit(std::chrono::milliseconds limit);
+  void Rollback(std::chrono::milliseconds limit);
   void SetCharacterSet(const std::string& name);
 
   bool InTransaction();
@@ -129,6 +135,8 @@ class TMySQLClient {
   std::optional<EMyError> LastServerError();
   // Whether Connector/C reads a server error of that number as a malformed packet (2027).
   static bool IsReadAsMalformed(unsigned number);
+  // Runs `call` (under the handle's mutex) with every wait for the server bounded by `limit`.
+  void WithinLimit(std::chrono::milliseconds limit, const std::function<void()>& call);
 
   std::recursive_mutex mutex_;
   MYSQL* handle_ = nullptr;
@@ -145,10 +153,11 @@ class TMySQLClient {
   // has the new one shut down at once.
   void KeepAbortSocket(int socket);
   void KeepAbortSocketLocked(int socket);
-  // The client library's wait for its socket during a connect: the socket is kept for
+  // The client library's wait for its socket. During a connect the socket is kept for
   // AbortConnection before the wait starts (the library names no socket until the connect
-  // returns), so a server that does not answer cannot hold the connect.
-  static int WaitForConnectingSocket(my_socket socket, my_bool is_read, int timeout);
+  // returns), so a server that does not answer cannot hold the connect. Within WithinLimit the
+  // wait ends at the limit.
+  static int WaitForSocket(my_socket socket, my_bool is_read, int timeout);
 
   // A duplicate of the handle's socket, for AbortConnection: shutting it down ends the link
   // whatever the library did with its own descriptor. Guarded by socket_mutex_.

@@ -5,6 +5,7 @@
 
 #include "db/db_errors.h"
 #include "db/listener_errors.h"
+#include "db/lost_connection_reporter.h"
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_procedure_description.h"
 #include "db/mysql/mysql_statement_cancel.h"
@@ -89,7 +90,8 @@ void TXNR_MySQLConnection::Connect() {
   }
   if (!keep_alive_) {
     keep_alive_ = std::make_unique<TMySQLKeepAliveThread>(
-        *client_, [this] { return execution_active_.load(); });
+        *client_, [this] { return execution_active_.load(); },
+        [this](const std::string& error) { XNR_ReportLostConnection(this, error); });
     keep_alive_->Start();
   }
 }

@@ -36,6 +36,7 @@ class TXNR_MySQLConnection : public TXNR_Connection {
   void SetIntegerSetting(int) override {}
   TXNR_ConnectionType GetConnectionType() const override { return ctMySQL; }
   bool GetConnected() const override { return client_->IsOpen(); }
+  bool IsLost() const override { return client_->IsLost(); }
   std::string GetServerVersion() const override { return client_->ServerVersion(); }
   // The TMySQLClient.
   void* GetNativeConnection() override { return client_.get(); }

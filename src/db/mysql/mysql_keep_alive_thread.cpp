@@ -6,36 +6,31 @@ namespace quelmo::mysql {
 
 namespace {
 
-std::mutex hook_mutex;
-TMySQLKeepAliveThread::TGuiThreadPoster gui_poster;
 std::atomic<long long> interval_for_testing{0};
+std::atomic<long long> ping_limit_for_testing{0};
+
+std::chrono::milliseconds OrDefault(long long testing, std::chrono::milliseconds value) {
+  return testing != 0 ? std::chrono::milliseconds(testing) : value;
+}
 
 }  // namespace
-
-// One posted ping: whoever comes second (the GUI-thread call or the cancelling Terminate) finds
-// the other's mark, so the call never touches a thread object that is gone.
-struct TMySQLKeepAliveThread::TPendingCall {
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  bool cancelled = false;
-};
-
-void TMySQLKeepAliveThread::SetGuiThreadPoster(TGuiThreadPoster poster) {
-  std::lock_guard lock(hook_mutex);
-  gui_poster = std::move(poster);
-}
 
 void TMySQLKeepAliveThread::SetIntervalForTesting(std::chrono::milliseconds interval) {
   interval_for_testing = interval.count();
 }
 
+void TMySQLKeepAliveThread::SetPingLimitForTesting(std::chrono::milliseconds limit) {
+  ping_limit_for_testing = limit.count();
+}
+
 TMySQLKeepAliveThread::TMySQLKeepAliveThread(TMySQLClient& client,
-                                             std::function<bool()> execution_active)
+                                             std::function<bool()> execution_active,
+                                             std::function<void(const std::string&)> lost)
     : client_(client),
       execution_active_(std::move(execution_active)),
-      interval_(interval_for_testing ? std::chrono::milliseconds(interval_for_testing)
-                                     : kDefaultInterval),
+      lost_(std::move(lost)),
+      interval_(OrDefault(interval_for_testing, kDefaultInterval)),
+      ping_limit_(OrDefault(ping_limit_for_testing, kDefaultPingLimit)),
       last_check_(std::chrono::steady_clock::now()) {}
 
 TMySQLKeepAliveThread::~TMySQLKeepAliveThread() {
@@ -47,19 +42,14 @@ void TMySQLKeepAliveThread::Start() {
 }
 
 void TMySQLKeepAliveThread::Terminate() {
-  std::shared_ptr<TPendingCall> pending;
   {
     std::lock_guard lock(mutex_);
     terminated_ = true;
-    pending = pending_;
+    // The connection is closed next: a ping must not hold that on a server that stopped
+    // answering.
+    if (pinging_) client_.AbortConnection();
   }
   wake_.notify_all();
-  if (pending) {
-    // Waits only while a ping is actually running (it holds the call's mutex).
-    std::lock_guard lock(pending->mutex);
-    pending->cancelled = true;
-    pending->finished.notify_all();
-  }
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
@@ -71,60 +61,41 @@ void TMySQLKeepAliveThread::Run() {
     const auto now = std::chrono::steady_clock::now();
     if (now - last_check_ <= interval_) continue;
     last_check_ = now;
+    pinging_ = true;
     lock.unlock();
-    CallOnGuiThread();
+    const std::optional<std::string> lost = PingIfIdle();
     lock.lock();
+    pinging_ = false;
+    if (!lost) continue;
+    // A connection cut off by Terminate is being closed: nobody needs to hear of it.
+    if (!terminated_ && lost_) {
+      lock.unlock();
+      lost_(*lost);
+      lock.lock();
+    }
+    break;
   }
 }
 
-void TMySQLKeepAliveThread::CallOnGuiThread() {
-  auto pending = std::make_shared<TPendingCall>();
-  {
-    std::lock_guard lock(mutex_);
-    if (terminated_) return;
-    pending_ = pending;
-  }
-  auto call = [this, pending] {
-    std::lock_guard lock(pending->mutex);
-    if (!pending->cancelled) PingIfIdle();
-    pending->done = true;
-    pending->finished.notify_all();
-  };
-  TGuiThreadPoster poster;
-  {
-    std::lock_guard lock(hook_mutex);
-    poster = gui_poster;
-  }
-  if (poster) {
-    poster(call);
-  } else {
-    call();
-  }
-  {
-    std::unique_lock lock(pending->mutex);
-    pending->finished.wait(lock, [&] { return pending->done || pending->cancelled; });
-  }
-  std::lock_guard lock(mutex_);
-  pending_.reset();
-}
-
-void TMySQLKeepAliveThread::PingIfIdle() {
-  if (execution_active_ && execution_active_()) {
-    ++skips_;
-    return;
-  }
+std::optional<std::string> TMySQLKeepAliveThread::PingIfIdle() {
   std::unique_lock lock(client_.Mutex(), std::try_to_lock);
-  if (!lock.owns_lock() || !client_.IsOpen() || client_.IsLost()) {
+  // Asked under the mutex: a run that starts now sends its first statement after the ping.
+  if (!lock.owns_lock() || !client_.IsOpen() || client_.IsLost() ||
+      (execution_active_ && execution_active_())) {
     ++skips_;
-    return;
+    return std::nullopt;
   }
   try {
-    client_.Ping();
+    client_.Ping(ping_limit_);
     ++pings_;
+  } catch (const EMyError& error) {
+    ++skips_;
+    if (error.IsConnectionLost()) return std::string(error.what());
   } catch (...) {
-    // A failed ping changes nothing: the next statement reports the lost connection.
+    // Any other failure changes nothing: the next statement reports it.
     ++skips_;
   }
+  return std::nullopt;
 }
 
 }  // namespace quelmo::mysql

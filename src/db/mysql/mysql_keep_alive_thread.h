@@ -5,32 +5,36 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace quelmo::mysql {
 
 class TMySQLClient;
 
-// Wakes every 50 ms; once the interval has passed since its last check it asks the GUI thread to
-// ping. The ping takes the connection's mutex with try_lock and is skipped while the connection
-// is busy or while a debugging execution is active (a ping would reset ROW_COUNT() and the
-// diagnostics area). Terminate() returns promptly: a pending GUI-thread call is cancelled rather
-// than waited for, so no message loop needs to run.
+// Wakes every 50 ms; once the interval has passed since its last check it pings, on its own
+// thread. The ping takes the connection's mutex with try_lock and is skipped while the
+// connection is busy or while a debugging execution is active (a ping would reset ROW_COUNT()
+// and the diagnostics area). A server that does not answer the ping within its limit has the
+// connection cut off: the connection is lost, and `lost` hears of it (on this thread). Terminate()
+// returns promptly: a ping still waiting for the server is cut off, the connection being closed
+// next.
 class TMySQLKeepAliveThread {
  public:
-  // Posts a call to the GUI thread without waiting for it. The GUI installs one at start-up;
-  // without one the call runs directly on the keep-alive thread.
-  using TGuiThreadPoster = std::function<void(std::function<void()>)>;
-  static void SetGuiThreadPoster(TGuiThreadPoster poster);
-
   static constexpr std::chrono::milliseconds kDefaultInterval{120000};
   static constexpr std::chrono::milliseconds kWakeInterval{50};
-  // Test seam: the interval of threads started afterwards (0 restores the default).
+  static constexpr std::chrono::milliseconds kDefaultPingLimit{10000};
+  // Test seams: the interval and the ping's limit of threads started afterwards (0 restores the
+  // default).
   static void SetIntervalForTesting(std::chrono::milliseconds interval);
+  static void SetPingLimitForTesting(std::chrono::milliseconds limit);
 
-  TMySQLKeepAliveThread(TMySQLClient& client, std::function<bool()> execution_active);
+  // `lost` receives the error's text when a ping finds the connection lost; the thread pings no
+  // more after that.
+  TMySQLKeepAliveThread(TMySQLClient& client, std::function<bool()> execution_active,
+                        std::function<void(const std::string& error)> lost = nullptr);
   ~TMySQLKeepAliveThread();
   TMySQLKeepAliveThread(const TMySQLKeepAliveThread&) = delete;
   TMySQLKeepAliveThread& operator=(const TMySQLKeepAliveThread&) = delete;
@@ -43,20 +47,21 @@ class TMySQLKeepAliveThread {
   unsigned SkipCount() const { return skips_; }
 
  private:
-  struct TPendingCall;
   void Run();
-  void CallOnGuiThread();
-  void PingIfIdle();
+  // The error's text when the ping found the connection lost.
+  std::optional<std::string> PingIfIdle();
 
   TMySQLClient& client_;
   std::function<bool()> execution_active_;
+  std::function<void(const std::string&)> lost_;
   std::chrono::milliseconds interval_;
+  std::chrono::milliseconds ping_limit_;
   std::chrono::steady_clock::time_point last_check_;
 
   std::mutex mutex_;
   std::condition_variable wake_;
   bool terminated_ = false;
-  std::shared_ptr<TPendingCall> pending_;
+  bool pinging_ = false;
   std::thread thread_;
 
   std::atomic<unsigned> pings_{0};

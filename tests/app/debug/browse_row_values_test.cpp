@@ -18,8 +18,8 @@
 #include "db/connectivity_factory.h"
 #include "db/mysql/test_server.h"
 #include "debug_session_fixture.h"
-#include "freezable_proxy.h"
 #include "input_dialog_pictures.h"
+#include "support/freezable_proxy.h"
 #include "lock_holder.h"
 #include "support/load_bounds.h"
 
@@ -188,7 +188,7 @@ TEST_F(BrowseRowValuesTest, ALockedTableNeitherHoldsTheWindowNorOutlivesCancel) 
 // client's timeout (15 s): Cancel closes the window at once all the same.
 TEST_F(BrowseRowValuesTest, CancelWhileTheCopyStillConnectsClosesAtOnce) {
   QUELMO_REQUIRE_TEST_SERVER(server);
-  auto proxy = std::make_unique<app_test::TFreezableProxy>(server.port);
+  auto proxy = std::make_unique<test::TFreezableProxy>(server.port);
   proxy->Freeze();
   std::unique_ptr<TXNR_Connection> source = XNR_CreateConnection(ctMySQL);
   source->SetServer("127.0.0.1");

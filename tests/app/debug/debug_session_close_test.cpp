@@ -15,7 +15,7 @@
 #include "app/base/edition_specific.h"
 #include "app/dialogs/wait_dialog.h"
 #include "debug_session_fixture.h"
-#include "freezable_proxy.h"
+#include "support/freezable_proxy.h"
 #include "lock_holder.h"
 #include "modal_answerer.h"
 #include "support/load_bounds.h"
@@ -76,7 +76,7 @@ class DebugSessionCloseTest : public DebugSessionTest {
 // window keeps running and says that the debugger is being set up, and closing cuts the read
 // off as it cuts off a run.
 TEST_F(DebugSessionCloseTest, OpeningARoutineOnAServerThatStoppedAnsweringKeepsTheWindowRunning) {
-  auto proxy = std::make_unique<app_test::TFreezableProxy>(port_);
+  auto proxy = std::make_unique<test::TFreezableProxy>(port_);
   Window().DisconnectRegistration(registration_);
   registration_->Properties().SetPort(proxy->Port());
   TDBRegistrationManager::Instance().Update(registration_);
@@ -128,7 +128,7 @@ TEST_F(DebugSessionCloseTest, OpeningARoutineOnAServerThatStoppedAnsweringKeepsT
 
 TEST_F(DebugSessionCloseTest, ClosingCutsOffAStatementThatDoesNotEndAndTheServerRollsBack) {
   const long before = Orders();
-  auto proxy = std::make_unique<app_test::TFreezableProxy>(port_);
+  auto proxy = std::make_unique<test::TFreezableProxy>(port_);
   Window().DisconnectRegistration(registration_);
   registration_->Properties().SetPort(proxy->Port());
   TDBRegistrationManager::Instance().Update(registration_);

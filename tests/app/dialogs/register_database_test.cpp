@@ -24,7 +24,7 @@
 #include "app/dialogs/database_probe.h"
 #include "db/mysql/test_server.h"
 #include "foundation/file_io.h"
-#include "freezable_proxy.h"
+#include "support/freezable_proxy.h"
 #include "main_window_fixture.h"
 #include "modal_answerer.h"
 #include "support/load_bounds.h"
@@ -188,7 +188,7 @@ TEST_F(RegisterDatabaseTest, TheListSelectsTheTypedDatabaseOrElseTheFirst) {
 
 TEST_F(RegisterDatabaseTest, AServerThatNeverAnswersLeavesTheWindowLiveAndCancelClosesAtOnce) {
   QUELMO_REQUIRE_TEST_SERVER(server);
-  auto proxy = std::make_unique<app_test::TFreezableProxy>(server.port);
+  auto proxy = std::make_unique<test::TFreezableProxy>(server.port);
   proxy->Freeze();
   auto wizard = Open();
   Fill(*wizard, server, server.password);

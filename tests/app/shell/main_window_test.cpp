@@ -32,6 +32,7 @@
 #include "modal_answerer.h"
 #include "schema/db_registration.h"
 #include "schema/db_registration_manager.h"
+#include "support/freezable_proxy.h"
 #include "support/silent_listener.h"
 #include "user_folders.h"
 #include "support/load_bounds.h"
@@ -253,7 +254,10 @@ TEST_F(MainWindowTest, ARegistrationThatPromptsAsksForThePasswordFirst) {
 TEST_F(MainWindowTest, ExitEndsAKeepAliveThreadWithAPingWaitingWithinASecond) {
   QUELMO_REQUIRE_TEST_SERVER(server);
   mysql::TMySQLKeepAliveThread::SetIntervalForTesting(60ms);
-  TDBRegistration* registration = Register("Kept alive", server.port, server.user, server.password);
+  // Far beyond the bound: the ping waits on the server, which does not answer, until exit.
+  mysql::TMySQLKeepAliveThread::SetPingLimitForTesting(60s);
+  test::TFreezableProxy proxy(server.port);
+  TDBRegistration* registration = Register("Kept alive", proxy.Port(), server.user, server.password);
   Window();
   QApplication::processEvents();
   const int threads_before = ThreadCount();
@@ -262,9 +266,12 @@ TEST_F(MainWindowTest, ExitEndsAKeepAliveThreadWithAPingWaitingWithinASecond) {
   auto* connection = dynamic_cast<TXNR_MySQLConnection*>(registration->GetConnection());
   ASSERT_NE(connection, nullptr);
   ASSERT_NE(connection->KeepAliveThread(), nullptr);
-  // The GUI thread does not run its events: the thread's ping call stays posted, as at exit.
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(connection->KeepAliveThread()->PingCount(), 0u);
+  for (int wait = 0; wait < 200 && connection->KeepAliveThread()->PingCount() == 0; ++wait)
+    QTest::qWait(50);
+  ASSERT_GT(connection->KeepAliveThread()->PingCount(), 0u);
+  proxy.Freeze();
+  // The next ping is well into its wait by now.
+  std::this_thread::sleep_for(300ms);
 
   const auto exit_started = std::chrono::steady_clock::now();
   window_.reset();
@@ -273,7 +280,7 @@ TEST_F(MainWindowTest, ExitEndsAKeepAliveThreadWithAPingWaitingWithinASecond) {
   EXPECT_LT(std::chrono::steady_clock::now() - exit_started, test::LoadedBound(1s));
   EXPECT_LE(ThreadCount(), threads_before);
   mysql::TMySQLKeepAliveThread::SetIntervalForTesting(0ms);
-  // Whatever the ended thread had posted finds nothing to do.
+  mysql::TMySQLKeepAliveThread::SetPingLimitForTesting(0ms);
   QApplication::processEvents();
 }
 

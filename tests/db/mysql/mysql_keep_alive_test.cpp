@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_keep_alive_thread.h"
 #include "mysql_test_support.h"
+#include "support/freezable_proxy.h"
 #include "support/load_bounds.h"
 
 namespace quelmo::test {
@@ -22,7 +28,7 @@ class MySQLKeepAlive : public MySQLClientTest {
   }
   void TearDown() override {
     TMySQLKeepAliveThread::SetIntervalForTesting(0ms);
-    TMySQLKeepAliveThread::SetGuiThreadPoster(nullptr);
+    TMySQLKeepAliveThread::SetPingLimitForTesting(0ms);
     MySQLClientTest::TearDown();
   }
 };
@@ -64,27 +70,83 @@ TEST_F(MySQLKeepAlive, SkipsWhileTheConnectionIsBusyOrAnExecutionIsActive) {
   EXPECT_GT(keep_alive.PingCount(), 0u);
 }
 
-TEST_F(MySQLKeepAlive, TerminatesPromptlyEvenWhenTheGuiNeverRunsThePing) {
-  // A GUI thread that is itself waiting for the termination never runs the posted call.
-  std::vector<std::function<void()>> never_run;
-  std::mutex posted_mutex;
-  TMySQLKeepAliveThread::SetGuiThreadPoster([&](std::function<void()> call) {
-    std::lock_guard lock(posted_mutex);
-    never_run.push_back(std::move(call));
-  });
-  auto keep_alive = std::make_unique<TMySQLKeepAliveThread>(*client_, nullptr);
-  keep_alive->Start();
-  std::this_thread::sleep_for(500ms);
-  {
-    std::lock_guard lock(posted_mutex);
-    ASSERT_FALSE(never_run.empty());
+// A server that stops answering (its traffic passes a proxy that freezes): the ping gives up at
+// its limit and cuts the connection off, which is then lost and reported; a Terminate that
+// comes while the ping waits cuts it off at once and reports nothing.
+TEST_F(MySQLKeepAlive, APingTheServerDoesNotAnswerIsCutOffAndReportedLost) {
+  for (const bool terminated : {false, true}) {
+    SCOPED_TRACE(terminated ? "terminated while the ping waits" : "the ping's limit");
+    TMySQLKeepAliveThread::SetIntervalForTesting(100ms);
+    TMySQLKeepAliveThread::SetPingLimitForTesting(terminated ? 60s : 500ms);
+    TFreezableProxy proxy(server_.port);
+    mysql::TMySQLClient client;
+    mysql::TMySQLConnectOptions options = TestConnectOptions(server_);
+    options.port = proxy.Port();
+    client.Connect(options);
+    std::mutex mutex;
+    std::condition_variable reported;
+    std::vector<std::string> lost;
+    auto keep_alive = std::make_unique<TMySQLKeepAliveThread>(
+        client, nullptr, [&](const std::string& error) {
+          std::lock_guard lock(mutex);
+          lost.push_back(error);
+          reported.notify_all();
+        });
+    keep_alive->Start();
+    std::this_thread::sleep_for(300ms);
+    ASSERT_GT(keep_alive->PingCount(), 0u);
+    proxy.Freeze();
+    const auto frozen = std::chrono::steady_clock::now();
+    if (terminated) {
+      // The next ping is well into its wait by now.
+      std::this_thread::sleep_for(500ms);
+      const auto started = std::chrono::steady_clock::now();
+      keep_alive.reset();
+      EXPECT_LT(std::chrono::steady_clock::now() - started, LoadedBound(1s));
+      EXPECT_TRUE(lost.empty());
+    } else {
+      std::unique_lock lock(mutex);
+      ASSERT_TRUE(reported.wait_for(lock, 60s, [&] { return !lost.empty(); }));
+      EXPECT_LT(std::chrono::steady_clock::now() - frozen, LoadedBound(1s));
+      EXPECT_NE(lost.front().find("did not answer within 500 ms"), std::string::npos)
+          << lost.front();
+    }
+    EXPECT_TRUE(client.IsLost());
+    keep_alive.reset();
+    EXPECT_LE(lost.size(), 1u);
   }
-  const auto start = std::chrono::steady_clock::now();
-  keep_alive.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, LoadedBound(1s));
-  // A call that arrives after the thread has gone does nothing.
-  for (auto& call : never_run) call();
-  EXPECT_EQ(QueryCell("SELECT 1"), "1");
+}
+
+// Ping, Commit and Rollback with a limit: answered in time they work; a server that stops
+// answering has the connection cut off at the limit, the call failing as a lost connection.
+TEST_F(MySQLClientTest, ALimitedCallTheServerDoesNotAnswerCutsTheConnectionOff) {
+  using Call = void (mysql::TMySQLClient::*)(std::chrono::milliseconds);
+  const std::pair<const char*, Call> calls[] = {{"ping", &mysql::TMySQLClient::Ping},
+                                                {"commit", &mysql::TMySQLClient::Commit},
+                                                {"rollback", &mysql::TMySQLClient::Rollback}};
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    TFreezableProxy proxy(server_.port);
+    mysql::TMySQLClient client;
+    mysql::TMySQLConnectOptions options = TestConnectOptions(server_);
+    options.port = proxy.Port();
+    client.Connect(options);
+    (client.*call)(500ms);
+    proxy.Freeze();
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      (client.*call)(500ms);
+      ADD_FAILURE() << "a frozen server answered";
+    } catch (const mysql::EMyError& error) {
+      EXPECT_TRUE(error.IsConnectionLost()) << error.what();
+      EXPECT_NE(std::string(error.what()).find("did not answer within 500 ms"), std::string::npos)
+          << error.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, LoadedBound(500ms));
+    EXPECT_TRUE(client.IsLost());
+    // Without a limit a statement fails at once on the cut connection.
+    EXPECT_THROW(client.Query("SELECT 1"), mysql::EMyError);
+  }
 }
 
 // The debugger reaches the flag through the base class, without naming the product.

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace quelmo::app_test {
+namespace quelmo::test {
 
 class TFreezableProxy {
  public:
@@ -39,4 +39,4 @@ class TFreezableProxy {
   std::thread thread_;
 };
 
-}  // namespace quelmo::app_test
+}  // namespace quelmo::test

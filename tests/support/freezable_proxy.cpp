@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-namespace quelmo::app_test {
+namespace quelmo::test {
 
 namespace {
 
@@ -98,4 +98,4 @@ bool TFreezableProxy::Pass(int from, int to) {
   return true;
 }
 
-}  // namespace quelmo::app_test
+}  // namespace quelmo::test
