@@ -158,6 +158,11 @@ void TDebugCursorOpenStatement::Execute() {
   TCursorInfo& cursor = Cursor();
   if (cursor.IsOpen) throw EDebuggerServerRuntimeError(1325, "24000", "Cursor is already open");
   TDebugProcedure& root = Root();
+  cursor.Position = 0;
+  if (root.OpenCursorOnServer(cursor)) {
+    cursor.IsOpen = true;
+    return;
+  }
   const std::string sql = cursor.References ? TDebugRoutines::GetRoutinesClass().RewriteStatement(
                                                   root, cursor.SelectText, *cursor.References)
                                             : root.PrepareText(cursor.SelectText);
@@ -184,10 +189,21 @@ void TDebugCursorFetchStatement::Execute() {
   if (cursor.ColumnCount != Targets.size()) {
     throw EDebuggerServerRuntimeError(1328, "HY000", "Incorrect number of FETCH variables");
   }
-  if (cursor.Position >= cursor.Rows.size()) {
+  if (cursor.Position >= cursor.RowCount()) {
     throw EDebuggerServerRuntimeError(1329, "02000", kNoData);
   }
-  StoreIntoTargets(Root(), Targets, cursor.Rows[cursor.Position++], TDebugStoreKind::RowValue);
+  TDebugProcedure& root = Root();
+  const std::size_t row = cursor.Position++;
+  if (cursor.Table.empty()) {
+    StoreIntoTargets(root, Targets, cursor.Rows[row], TDebugStoreKind::RowValue);
+    return;
+  }
+  std::vector<TDebugVariable*> targets;
+  for (const std::string& name : Targets) targets.push_back(root.FindVariable(name));
+  std::vector<TSqlValue> values;
+  if (!root.FetchCursorOnServer(cursor, row, targets, values)) {
+    StoreIntoTargets(root, Targets, values, TDebugStoreKind::RowValue);
+  }
 }
 
 void TDebugCursorCloseStatement::Execute() {

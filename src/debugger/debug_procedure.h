@@ -169,6 +169,17 @@ class TDebugProcedure : public TDebugBeginEndBlock,
       std::span<TDebugVariable* const> /*targets*/, std::string& /*executed_sql*/) {
     return std::nullopt;
   }
+  // A cursor's OPEN with its rows kept typed on the server (cursor.Table and the counts set),
+  // so that FETCH stores as the server's does; false where the server cannot keep them, and
+  // the engine keeps the rows itself.
+  virtual bool OpenCursorOnServer(TCursorInfo& /*cursor*/) { return false; }
+  // FETCH of the cursor's row `row` (0-based) from the server's rows: true when the server
+  // stored it into the targets, else `values` holds the row for the engine to store.
+  virtual bool FetchCursorOnServer(const TCursorInfo& /*cursor*/, std::size_t /*row*/,
+                                   std::span<TDebugVariable* const> /*targets*/,
+                                   std::vector<TSqlValue>& /*values*/) {
+    return false;
+  }
   // Whether the routine's sql_mode is strict: an over-long store fails instead of warning.
   virtual bool IsStrictMode() const { return false; }
   // What the routine's own statements may do that a function or trigger may not call (the bits

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/dataset.h"
@@ -81,11 +83,21 @@ struct TCursorInfo {
   std::size_t ColumnCount = 0;
   std::vector<std::vector<TSqlValue>> Rows;
   std::size_t Position = 0;
+  // Where the server keeps the rows typed instead (a temporary table of the engine's), FETCH
+  // stores from there as the server's FETCH does; Release drops the table when the cursor
+  // closes.
+  std::string Table;
+  std::size_t TableRows = 0;
+  std::function<void()> Release;
 
+  std::size_t RowCount() const { return Table.empty() ? Rows.size() : TableRows; }
   void Close() {
     IsOpen = false;
     Rows.clear();
     Position = 0;
+    Table.clear();
+    TableRows = 0;
+    if (Release) std::exchange(Release, nullptr)();
   }
 };
 

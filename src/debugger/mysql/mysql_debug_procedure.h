@@ -65,6 +65,12 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
                                                       std::span<const TVariableReference> references,
                                                       std::span<TDebugVariable* const> targets,
                                                       std::string& executed_sql) override;
+  // On MariaDB outside a read-only transaction a cursor's rows are kept in a temporary table
+  // of the engine's for the cursor's life.
+  bool OpenCursorOnServer(TCursorInfo& cursor) override;
+  bool FetchCursorOnServer(const TCursorInfo& cursor, std::size_t row,
+                           std::span<TDebugVariable* const> targets,
+                           std::vector<TSqlValue>& values) override;
   bool FailsBeforeEvaluation(const EDebuggerServerRuntimeError& error) const override;
   bool IsTemporaryTable(const std::string& table) override;
   void SessionVariablesSet() override;

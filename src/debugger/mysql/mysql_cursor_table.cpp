@@ -1,0 +1,139 @@
+// A cursor's rows kept typed on the server: OPEN copies them into a temporary table of the
+// engine's, FETCH stores from it into the routine's variables as the server's own FETCH does.
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "db/mysql/mysql_client.h"
+#include "db/mysql/mysql_connection.h"
+#include "db/mysql/mysql_literal_writer.h"
+#include "debugger/debug_exceptions.h"
+#include "debugger/debug_records.h"
+#include "debugger/mysql/mysql_debug_procedure.h"
+#include "debugger/mysql/mysql_variable_frame.h"
+#include "foundation/ascii_text.h"
+#include "schema/mysql/mysql_identifier.h"
+
+namespace quelmo {
+
+namespace {
+
+// What the server refuses of such a table where the cursor itself runs: names a table cannot
+// take (a repeated column, an over-long or blank-ended expression name), rows too wide, no
+// right to make temporary tables, a read-only transaction or server.
+bool CursorStaysOnClient(unsigned error) {
+  switch (error) {
+    case 1044:  // access denied to the database
+    case 1059:  // identifier too long
+    case 1060:  // duplicate column name
+    case 1118:  // row size too large
+    case 1142:  // command denied
+    case 1166:  // incorrect column name
+    case 1290:  // --read-only
+    case 1792:  // read-only transaction
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The copy is no store of the routine's: a strict sql_mode, which turns a copy's warnings into
+// errors, does not apply to it, as it does not to the server's own cursor.
+std::string WithoutStrictModes(std::string_view sql_mode) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start <= sql_mode.size()) {
+    std::size_t end = sql_mode.find(',', start);
+    if (end == std::string_view::npos) end = sql_mode.size();
+    const std::string_view mode = sql_mode.substr(start, end - start);
+    if (!mode.empty() && !SameTextAscii(mode, "STRICT_TRANS_TABLES") &&
+        !SameTextAscii(mode, "STRICT_ALL_TABLES")) {
+      if (!kept.empty()) kept += ',';
+      kept += mode;
+    }
+    start = end + 1;
+  }
+  return kept;
+}
+
+}  // namespace
+
+bool TDebugProcedureMySQL::OpenCursorOnServer(TCursorInfo& cursor) {
+  TXNR_MySQLConnection& connection = XNR_AsMySQLConnection(&GetConnection());
+  // Anonymous blocks (MariaDB) store the fetched values; a read-only transaction makes no
+  // temporary table.
+  if (!connection.Client().IsMariaDB() || Session.ReadOnly) return false;
+  // A name no user table takes (the blank and the engine's prefix), new for every OPEN. Aria
+  // keeps the rows outside the transaction, as the server's cursor keeps them past a ROLLBACK.
+  static std::atomic<unsigned> opened{0};
+  const std::string table = QuoteMySQLIdentifier("quelmo cursor " + std::to_string(++opened));
+  const std::string create = "CREATE TEMPORARY TABLE " + table + " ENGINE=Aria AS ";
+  std::string statement;
+  if (cursor.References) {
+    std::vector<TVariableReference> moved = *cursor.References;
+    for (TVariableReference& reference : moved) {
+      reference.Begin += create.size();
+      reference.End += create.size();
+    }
+    TMySQLVariableFrame frame(*this);
+    statement = frame.Wrap(frame.Statement(create + cursor.SelectText, moved));
+  } else {
+    statement = PrepareText(create + cursor.SelectText);
+  }
+  const std::string sql =
+      "SET STATEMENT sql_mode=" + connection.LiteralWriter().Text(WithoutStrictModes(SqlMode)) +
+      " FOR " + statement;
+  BeginTableStatement(cursor.SelectText);
+  mysql::TMySQLOutcome outcome;
+  try {
+    outcome = RunStatement(sql);
+  } catch (const EDebuggerServerRuntimeError& error) {
+    if (CursorStaysOnClient(error.ErrorNumber())) return false;
+    throw;
+  }
+  mysql::TMySQLClient* client = &connection.Client();
+  cursor.Release = [client, table] {
+    try {
+      std::lock_guard lock(client->Mutex());
+      client->Query("DROP TEMPORARY TABLE IF EXISTS " + table);
+    } catch (const std::exception&) {
+      // A lost connection took the table with it.
+    }
+  };
+  cursor.Table = table;
+  cursor.TableRows = static_cast<std::size_t>(outcome.affected_rows);
+  {
+    std::lock_guard lock(client->Mutex());
+    cursor.ColumnCount =
+        client->Query("SELECT * FROM " + table + " LIMIT 0").results.at(0).columns.size();
+  }
+  AfterRowsSelected(static_cast<std::int64_t>(cursor.TableRows));
+  return true;
+}
+
+bool TDebugProcedureMySQL::FetchCursorOnServer(const TCursorInfo& cursor, std::size_t row,
+                                               std::span<TDebugVariable* const> targets,
+                                               std::vector<TSqlValue>& values) {
+  const std::string from = " FROM " + cursor.Table + " LIMIT " + std::to_string(row) + ", 1";
+  TMySQLVariableFrame frame(*this);
+  std::string into;
+  bool held = true;
+  for (const TDebugVariable* target : targets) {
+    if (target == nullptr || !frame.Holds(*target) || frame.NameTakenBesides(*target)) {
+      held = false;
+      break;
+    }
+    frame.Add(*target);
+    into += (into.empty() ? " INTO " : ", ") + QuoteMySQLIdentifier(target->Name);
+  }
+  if (held) {
+    StoreByServer(frame, "SELECT *" + into + from, targets, "");
+    return true;
+  }
+  // Targets the frame cannot hold take the row as the server sends it.
+  const TDebugStatementResult result = RunDataStatement("SELECT *" + from);
+  values = result.ResultSets.at(0).Rows.at(0);
+  return false;
+}
+
+}  // namespace quelmo
