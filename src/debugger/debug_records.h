@@ -87,6 +87,7 @@ struct TCursorInfo {
   // stores from there as the server's FETCH does; Release drops the table when the cursor
   // closes.
   std::string Table;
+  std::string TableColumns;  // the cursor's columns in the table, as FETCH reads them
   std::size_t TableRows = 0;
   std::function<void()> Release;
 
@@ -96,6 +97,7 @@ struct TCursorInfo {
     Rows.clear();
     Position = 0;
     Table.clear();
+    TableColumns.clear();
     TableRows = 0;
     if (Release) std::exchange(Release, nullptr)();
   }

@@ -1,5 +1,6 @@
 // A cursor's rows kept typed on the server: OPEN copies them into a temporary table of the
 // engine's, FETCH stores from it into the routine's variables as the server's own FETCH does.
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -17,6 +18,8 @@
 namespace quelmo {
 
 namespace {
+
+constexpr const char* kRowColumn = "quelmo row";
 
 // What the server refuses of such a table where the cursor itself runs: names a table cannot
 // take (a repeated column, an over-long or blank-ended expression name), rows too wide, no
@@ -67,7 +70,10 @@ bool TDebugProcedureMySQL::OpenCursorOnServer(TCursorInfo& cursor) {
   // keeps the rows outside the transaction, as the server's cursor keeps them past a ROLLBACK.
   static std::atomic<unsigned> opened{0};
   const std::string table = QuoteMySQLIdentifier("quelmo cursor " + std::to_string(++opened));
-  const std::string create = "CREATE TEMPORARY TABLE " + table + " ENGINE=Aria AS ";
+  // The rows numbered in their order, so that FETCH finds its row by key.
+  const std::string create = "CREATE TEMPORARY TABLE " + table + " (" +
+                             QuoteMySQLIdentifier(kRowColumn) +
+                             " INT UNSIGNED AUTO_INCREMENT PRIMARY KEY) ENGINE=Aria AS ";
   std::string statement;
   if (cursor.References) {
     std::vector<TVariableReference> moved = *cursor.References;
@@ -100,12 +106,19 @@ bool TDebugProcedureMySQL::OpenCursorOnServer(TCursorInfo& cursor) {
       // A lost connection took the table with it.
     }
   };
+  if (std::find(server_cursors_.begin(), server_cursors_.end(), &cursor) == server_cursors_.end())
+    server_cursors_.push_back(&cursor);
   cursor.Table = table;
   cursor.TableRows = static_cast<std::size_t>(outcome.affected_rows);
   {
     std::lock_guard lock(client->Mutex());
-    cursor.ColumnCount =
-        client->Query("SELECT * FROM " + table + " LIMIT 0").results.at(0).columns.size();
+    const mysql::TMySQLOutcome read = client->Query("SELECT * FROM " + table + " LIMIT 0");
+    const std::vector<mysql::TMySQLColumn>& columns = read.results.at(0).columns;
+    cursor.ColumnCount = columns.size() - 1;  // the row number first
+    for (std::size_t i = 1; i < columns.size(); ++i) {
+      if (i > 1) cursor.TableColumns += ", ";
+      cursor.TableColumns += QuoteMySQLIdentifier(columns[i].name);
+    }
   }
   AfterRowsSelected(static_cast<std::int64_t>(cursor.TableRows));
   return true;
@@ -114,7 +127,9 @@ bool TDebugProcedureMySQL::OpenCursorOnServer(TCursorInfo& cursor) {
 bool TDebugProcedureMySQL::FetchCursorOnServer(const TCursorInfo& cursor, std::size_t row,
                                                std::span<TDebugVariable* const> targets,
                                                std::vector<TSqlValue>& values) {
-  const std::string from = " FROM " + cursor.Table + " LIMIT " + std::to_string(row) + ", 1";
+  const std::string select = "SELECT " + cursor.TableColumns;
+  const std::string from = " FROM " + cursor.Table + " WHERE " +
+                           QuoteMySQLIdentifier(kRowColumn) + " = " + std::to_string(row + 1);
   TMySQLVariableFrame frame(*this);
   std::string into;
   bool held = true;
@@ -127,11 +142,11 @@ bool TDebugProcedureMySQL::FetchCursorOnServer(const TCursorInfo& cursor, std::s
     into += (into.empty() ? " INTO " : ", ") + QuoteMySQLIdentifier(target->Name);
   }
   if (held) {
-    StoreByServer(frame, "SELECT *" + into + from, targets, "");
+    StoreByServer(frame, select + into + from, targets, "");
     return true;
   }
   // Targets the frame cannot hold take the row as the server sends it.
-  const TDebugStatementResult result = RunDataStatement("SELECT *" + from);
+  const TDebugStatementResult result = RunDataStatement(select + from);
   values = result.ResultSets.at(0).Rows.at(0);
   return false;
 }

@@ -259,6 +259,10 @@ bool TDebugProcedureMySQL::UndoesFailedRun() const {
 }
 
 void TDebugProcedureMySQL::EndRun() {
+  // Cursors left open, also by an error that ended the run, drop their tables.
+  for (TCursorInfo* cursor : std::exchange(server_cursors_, {})) {
+    if (cursor->IsOpen && !cursor->Table.empty()) cursor->Close();
+  }
   if (!last_insert_id_kept_) return;
   last_insert_id_kept_ = false;
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(&GetConnection()).Client();

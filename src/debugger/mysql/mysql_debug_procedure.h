@@ -156,6 +156,7 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   bool outside_run_ = false;
   bool user_session_read_ = false;
   bool call_savepoint_set_ = false;
+  std::vector<TCursorInfo*> server_cursors_;  // cursors that kept their rows on the server
   bool last_insert_id_kept_ = false;  // last_insert_id_before_ is put back when the run ends
   std::string last_insert_id_before_ = "0";
 };
