@@ -117,7 +117,8 @@ bool TDebugProcedureMySQL::OpenCursorOnServer(TCursorInfo& cursor) {
     cursor.ColumnCount = columns.size() - 1;  // the row number first
     for (std::size_t i = 1; i < columns.size(); ++i) {
       if (i > 1) cursor.TableColumns += ", ";
-      cursor.TableColumns += QuoteMySQLIdentifier(columns[i].name);
+      // Qualified: a routine's variable of the same name would hide the bare column.
+      cursor.TableColumns += table + "." + QuoteMySQLIdentifier(columns[i].name);
     }
   }
   AfterRowsSelected(static_cast<std::int64_t>(cursor.TableRows));
