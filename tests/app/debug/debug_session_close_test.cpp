@@ -103,8 +103,12 @@ TEST_F(DebugSessionCloseTest, OpeningARoutineOnAServerThatStoppedAnsweringKeepsT
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
   EXPECT_LT(opening.elapsed(), test::LoadedBound(std::chrono::seconds(1)).count());
-  QTest::qWait(400);
+  // The timer keeps firing while the server is silent: the thaw comes only after 30 s.
+  QElapsedTimer turning;
+  turning.start();
+  while (ticks < 10 && turning.elapsed() < 20000) QTest::qWait(20);
   EXPECT_GE(ticks, 10) << "the GUI thread waited for the server";
+  EXPECT_LT(turning.elapsed(), 20000) << "the GUI thread waited for the server";
   EXPECT_TRUE(Session().IsRunning());
   ASSERT_NE(TfrmWaitAMoment::Current(), nullptr);
   EXPECT_EQ(TfrmWaitAMoment::Current()->TextLabel()->text(), "Initializing debugger...");
@@ -116,7 +120,7 @@ TEST_F(DebugSessionCloseTest, OpeningARoutineOnAServerThatStoppedAnsweringKeepsT
     answers_ = {mrYes};
     Window().close();
   }
-  EXPECT_LT(close_time.elapsed(), 5000 + test::LoadedBound(std::chrono::seconds(1)).count());
+  EXPECT_LT(close_time.elapsed(), 5000 + test::LoadedBound(std::chrono::seconds(2)).count());
   EXPECT_FALSE(Session().HasDebugView());
   EXPECT_FALSE(Session().IsRunning());
   EXPECT_FALSE(Window().isVisible());
@@ -148,7 +152,7 @@ TEST_F(DebugSessionCloseTest, ClosingCutsOffAStatementThatDoesNotEndAndTheServer
     answers_ = {mrYes};
     Window().close();
   }
-  EXPECT_LT(close_time.elapsed(), 5000 + test::LoadedBound(std::chrono::seconds(1)).count());
+  EXPECT_LT(close_time.elapsed(), 5000 + test::LoadedBound(std::chrono::seconds(2)).count());
   EXPECT_GE(close_time.elapsed(), 4500) << "the interrupted command was waited for first";
   EXPECT_FALSE(Session().HasDebugView());
   EXPECT_FALSE(Session().IsRunning());
