@@ -14,6 +14,7 @@
 #include "debugger/mysql/mysql_variable_frame.h"
 #include "foundation/ascii_text.h"
 #include "schema/mysql/mysql_identifier.h"
+#include "schema/mysql/mysql_sql_mode.h"
 
 namespace quelmo {
 
@@ -38,25 +39,6 @@ bool CursorStaysOnClient(unsigned error) {
     default:
       return false;
   }
-}
-
-// The copy is no store of the routine's: a strict sql_mode, which turns a copy's warnings into
-// errors, does not apply to it, as it does not to the server's own cursor.
-std::string WithoutStrictModes(std::string_view sql_mode) {
-  std::string kept;
-  std::size_t start = 0;
-  while (start <= sql_mode.size()) {
-    std::size_t end = sql_mode.find(',', start);
-    if (end == std::string_view::npos) end = sql_mode.size();
-    const std::string_view mode = sql_mode.substr(start, end - start);
-    if (!mode.empty() && !SameTextAscii(mode, "STRICT_TRANS_TABLES") &&
-        !SameTextAscii(mode, "STRICT_ALL_TABLES")) {
-      if (!kept.empty()) kept += ',';
-      kept += mode;
-    }
-    start = end + 1;
-  }
-  return kept;
 }
 
 }  // namespace
@@ -86,8 +68,10 @@ bool TDebugProcedureMySQL::OpenCursorOnServer(TCursorInfo& cursor) {
   } else {
     statement = PrepareText(create + cursor.SelectText);
   }
+  // The copy is no store of the routine's: a strict sql_mode, which turns a copy's warnings into
+  // errors, does not apply to it, as it does not to the server's own cursor.
   const std::string sql =
-      "SET STATEMENT sql_mode=" + connection.LiteralWriter().Text(WithoutStrictModes(SqlMode)) +
+      "SET STATEMENT sql_mode=" + connection.LiteralWriter().Text(WithoutStrictSqlModes(SqlMode)) +
       " FOR " + statement;
   BeginTableStatement(cursor.SelectText);
   mysql::TMySQLOutcome outcome;

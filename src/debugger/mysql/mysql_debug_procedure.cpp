@@ -26,6 +26,7 @@
 #include "foundation/token_string.h"
 #include "foundation/tokenizer.h"
 #include "schema/mysql/mysql_identifier.h"
+#include "schema/mysql/mysql_sql_mode.h"
 
 namespace quelmo {
 
@@ -43,10 +44,6 @@ std::string_view ExpressionText(std::string_view text) {
   text = TrimBlanks(text);
   if (text.starts_with('?')) text = TrimBlanks(text.substr(1));
   return text;
-}
-
-bool IsStrictSqlMode(std::string_view sql_mode) {
-  return SqlModeHas(sql_mode, "STRICT_TRANS_TABLES") || SqlModeHas(sql_mode, "STRICT_ALL_TABLES");
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // A MySQL root's source object: the settings stored with it, the declared types of its
 // parameters and columns, and the parse of its text.
 #include "debugger/debug_exceptions.h"
-#include "debugger/mysql/mysql_expression_writer.h"
-#include "foundation/ascii_text.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/mysql_declared_type.h"
+#include "foundation/ascii_text.h"
 #include "schema/mysql/mysql_interfaces.h"
+#include "schema/mysql/mysql_sql_mode.h"
 #include "schema/schema_interface_support.h"
 
 namespace quelmo {

@@ -13,6 +13,7 @@
 #include "foundation/assertion.h"
 #include "foundation/mysql_tokenizer.h"
 #include "foundation/token_string.h"
+#include "schema/mysql/mysql_routine_text.h"
 
 namespace quelmo {
 
@@ -220,39 +221,11 @@ std::string DottedName(std::string_view text) {
   return dotted ? name : std::string();
 }
 
-bool SqlModeHas(std::string_view sql_mode, std::string_view mode) {
-  std::size_t start = 0;
-  while (start <= sql_mode.size()) {
-    std::size_t end = sql_mode.find(',', start);
-    if (end == std::string_view::npos) end = sql_mode.size();
-    const std::string_view item = TrimBlanks(sql_mode.substr(start, end - start));
-    if (SameTextAscii(item, mode)) return true;
-    if (mode == "ANSI_QUOTES" && SameTextAscii(item, "ANSI")) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-std::string SettableSqlMode(std::string_view shown) {
-  std::string settable;
-  std::size_t start = 0;
-  while (start <= shown.size()) {
-    std::size_t end = shown.find(',', start);
-    if (end == std::string_view::npos) end = shown.size();
-    const std::string_view item = shown.substr(start, end - start);
-    if (!settable.empty()) settable += ',';
-    settable += SameTextAscii(item, "INVALID_DATES") ? "ALLOW_INVALID_DATES" : item;
-    start = end + 1;
-  }
-  return settable;
-}
-
 std::unique_ptr<TMySQLTokenizer> CreateRoutineTokenizer(std::string text,
                                                         std::string_view sql_mode) {
   auto tokenizer = std::make_unique<TMySQLTokenizer>(std::move(text));
   tokenizer->GetWordFactory().SetNoDottedNames(false);
-  tokenizer->SetAnsiQuotes(SqlModeHas(sql_mode, "ANSI_QUOTES"));
-  tokenizer->SetBackslashEscapes(!SqlModeHas(sql_mode, "NO_BACKSLASH_ESCAPES"));
+  ApplySqlMode(*tokenizer, sql_mode);
   return tokenizer;
 }
 

@@ -8,19 +8,13 @@
 #include <vector>
 
 #include "debugger/debug_routines.h"
+#include "schema/mysql/mysql_sql_mode.h"
 
 namespace quelmo {
 
 class IDebugEvaluationScope;
 class TMySQLTokenizer;
 class TMySQLVariableFrame;
-
-// Whether an sql_mode text names the mode, also through ANSI (which implies ANSI_QUOTES).
-bool SqlModeHas(std::string_view sql_mode, std::string_view mode);
-
-// An sql_mode as the server shows it, written so that it can be set again: the server shows
-// ALLOW_INVALID_DATES as INVALID_DATES, a name it does not take back.
-std::string SettableSqlMode(std::string_view shown);
 
 // A tokenizer for routine text under the routine's sql_mode: dotted names stay one word
 // (NEW.amount), quotes and backslashes read as the server reads them under that mode.

@@ -19,6 +19,7 @@
 #include "foundation/assertion.h"
 #include "foundation/code_points.h"
 #include "schema/mysql/mysql_identifier.h"
+#include "schema/mysql/mysql_sql_mode.h"
 
 namespace quelmo {
 

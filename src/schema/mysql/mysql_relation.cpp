@@ -9,7 +9,7 @@
 #include "schema/mysql/mysql_character_set.h"
 #include "schema/mysql/mysql_column.h"
 #include "schema/mysql/mysql_metadata_rows.h"
-#include "schema/mysql/mysql_routine_text.h"
+#include "schema/mysql/mysql_sql_mode.h"
 #include "schema/mysql/mysql_schema.h"
 #include "schema/schema_exceptions.h"
 #include "schema/schema_routine_interfaces.h"
@@ -149,7 +149,7 @@ TMetadataRows TMySQLRelation::ReadColumnRows(TMySQLSchema& schema, bool& from_sh
     TMetadataRows rows = TMetadataRows::ReadAll(cursor);
     cursor.Close();
     ansi_quotes = !from_show && rows.Count() > 0 &&
-                  HasModeFlag(rows.Text(0, "SESSION_SQL_MODE"), "ANSI_QUOTES");
+                  SqlModeHas(rows.Text(0, "SESSION_SQL_MODE"), "ANSI_QUOTES");
     return rows;
   } catch (...) {
     try {

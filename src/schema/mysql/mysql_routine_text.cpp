@@ -10,21 +10,11 @@
 #include "schema/mysql/mysql_identifier.h"
 #include "schema/mysql/mysql_metadata_rows.h"
 #include "schema/mysql/mysql_object.h"
+#include "schema/mysql/mysql_sql_mode.h"
 #include "schema/schema_container_interfaces.h"
 #include "schema/schema_exceptions.h"
 
 namespace quelmo {
-
-bool HasModeFlag(std::string_view sql_mode, std::string_view flag) {
-  std::size_t start = 0;
-  while (start <= sql_mode.size()) {
-    std::size_t end = sql_mode.find(',', start);
-    if (end == std::string_view::npos) end = sql_mode.size();
-    if (SameTextAscii(sql_mode.substr(start, end - start), flag)) return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 namespace {
 
@@ -91,8 +81,8 @@ int CharacteristicLength(const TTokenString& tokens, int at) {
 }  // namespace
 
 void ApplySqlMode(TMySQLTokenizer& tokenizer, std::string_view sql_mode) {
-  tokenizer.SetAnsiQuotes(HasModeFlag(sql_mode, "ANSI_QUOTES"));
-  tokenizer.SetBackslashEscapes(!HasModeFlag(sql_mode, "NO_BACKSLASH_ESCAPES"));
+  tokenizer.SetAnsiQuotes(SqlModeHas(sql_mode, "ANSI_QUOTES"));
+  tokenizer.SetBackslashEscapes(!SqlModeHas(sql_mode, "NO_BACKSLASH_ESCAPES"));
 }
 
 std::string ExtractRoutineBody(const std::string& create_statement, std::string_view sql_mode) {

@@ -16,8 +16,6 @@ class TXNR_Cursor;
 class TMySQLDBObject;
 class TMySQLTokenizer;
 
-// Whether the comma-separated sql_mode names the flag (any case).
-bool HasModeFlag(std::string_view sql_mode, std::string_view flag);
 // Sets the tokenizer to read text as the server does under the sql_mode (ANSI_QUOTES,
 // NO_BACKSLASH_ESCAPES).
 void ApplySqlMode(TMySQLTokenizer& tokenizer, std::string_view sql_mode);

@@ -2,7 +2,7 @@
 
 #include "db/mysql/mysql_literal_writer.h"
 #include "db/mysql/mysql_result.h"
-#include "debugger/mysql/mysql_expression_writer.h"
+#include "schema/mysql/mysql_sql_mode.h"
 
 namespace quelmo::test {
 
