@@ -20,6 +20,7 @@
 #include "app/base/global_comps.h"
 #include "app/debug/browse_row_values.h"
 #include "bench_server.h"
+#include "bench_table.h"
 #include "db/cursor.h"
 
 namespace {
@@ -51,12 +52,6 @@ void ResetPeak() {
   clear << "5";
 }
 
-void Exec(TXNR_Connection& connection, const std::string& sql) {
-  std::unique_ptr<TXNR_Cursor> cursor = XNR_CreateCursor(connection);
-  cursor->SetSQLText(sql);
-  cursor->Execute();
-}
-
 // A table of kRows rows as a trigger's table looks: a key and eight columns of the usual kinds.
 // Made once for both benchmarks; the last one drops it.
 void MakeTable(TXNR_Connection& connection) {
@@ -68,19 +63,8 @@ void MakeTable(TXNR_Connection& connection) {
   const bool made = count->FieldAsInt64(0) > 0;
   count->Close();
   if (made) return;
-  Exec(connection, "CREATE DATABASE IF NOT EXISTS quelmo_row_browser_bench");
-  Exec(connection, "DROP TABLE IF EXISTS quelmo_row_browser_bench.big");
-  Exec(connection,
-       "CREATE TABLE quelmo_row_browser_bench.big (id INT PRIMARY KEY, a INT, b BIGINT, "
-       "d DECIMAL(12,2), e VARCHAR(40), f VARCHAR(40), g DATE, h DATETIME(6), k DOUBLE)");
-  Exec(connection, "SET SESSION max_recursive_iterations = " + std::to_string(kRows));
-  Exec(connection,
-       "INSERT INTO quelmo_row_browser_bench.big WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL "
-       "SELECT i + 1 FROM n WHERE i < " +
-           std::to_string(kRows) +
-           ") SELECT i, i * 7, i * 100003, i / 3, CONCAT('name ', i), REPEAT('x', i % 40), "
-           "DATE '2026-01-01' + INTERVAL (i % 3000) DAY, "
-           "TIMESTAMP '2026-01-01 00:00:00.5' + INTERVAL i SECOND, i / 7 FROM n");
+  bench::FillTable(connection, "quelmo_row_browser_bench", "big", kRows,
+                   {.fractional_seconds = true});
 }
 
 void BM_BrowseUntilTheGridShowsRows(benchmark::State& state) {
@@ -141,7 +125,8 @@ void BM_PageAt(benchmark::State& state) {
     for (; !cursor->GetEof(); cursor->Next()) ++read;
     benchmark::DoNotOptimize(read);
   }
-  if (state.range(0) == kLastOffset) Exec(*connection, "DROP DATABASE quelmo_row_browser_bench");
+  if (state.range(0) == kLastOffset)
+    bench::Exec(*connection, "DROP DATABASE quelmo_row_browser_bench");
 }
 BENCHMARK(BM_PageAt)
     ->Arg(0)

@@ -20,6 +20,7 @@
 #include "app/sql/edit_sql_simple.h"
 #include "bench_editors.h"
 #include "bench_server.h"
+#include "bench_table.h"
 #include "db/cursor.h"
 
 namespace {
@@ -37,34 +38,10 @@ double ResidentBytes() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
-void Exec(TXNR_Connection& connection, const std::string& sql) {
-  std::unique_ptr<TXNR_Cursor> cursor = XNR_CreateCursor(connection);
-  cursor->SetSQLText(sql);
-  cursor->Execute();
-}
-
-// A table of kRows rows: an id, three integers, a decimal, two short texts, a date, a
-// datetime and a double.
-void MakeTable(TXNR_Connection& connection) {
-  Exec(connection, "CREATE DATABASE IF NOT EXISTS quelmo_sql_editor_bench");
-  Exec(connection, "USE quelmo_sql_editor_bench");
-  Exec(connection, "DROP TABLE IF EXISTS wide");
-  Exec(connection,
-       "CREATE TABLE wide (id INT PRIMARY KEY, a INT, b BIGINT, c SMALLINT, d DECIMAL(12,2), "
-       "e VARCHAR(40), f VARCHAR(40), g DATE, h DATETIME, k DOUBLE)");
-  Exec(connection, "SET SESSION max_recursive_iterations = 1000000");
-  Exec(connection,
-       "INSERT INTO wide WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
-       "< " + std::to_string(kRows) +
-           ") SELECT i, i * 7, i * 100003, i % 30000, i / 3, CONCAT('name ', i), "
-           "REPEAT('x', i % 40), DATE '2026-01-01' + INTERVAL (i % 3000) DAY, "
-           "TIMESTAMP '2026-01-01 00:00:00' + INTERVAL i SECOND, i / 7 FROM n");
-}
-
 void BM_SelectAllUntilTheGridShowsRows(benchmark::State& state) {
   std::unique_ptr<TXNR_Connection> connection = bench::ConnectToTestServer(state);
   if (!connection) return;
-  MakeTable(*connection);
+  bench::FillTable(*connection, "quelmo_sql_editor_bench", "wide", kRows, {.small_int = true});
   double buffered_bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -92,7 +69,7 @@ void BM_SelectAllUntilTheGridShowsRows(benchmark::State& state) {
   }
   state.counters["rows"] = kRows;
   state.counters["resident_MB_for_result"] = buffered_bytes / (1024.0 * 1024.0);
-  Exec(*connection, "DROP DATABASE quelmo_sql_editor_bench");
+  bench::Exec(*connection, "DROP DATABASE quelmo_sql_editor_bench");
 }
 BENCHMARK(BM_SelectAllUntilTheGridShowsRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
