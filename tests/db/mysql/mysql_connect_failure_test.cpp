@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "db/mysql/mysql_error.h"
@@ -31,6 +33,31 @@ unsigned ClosedPort() {
   return ntohs(address.sin_port);
 }
 
+// The error of a connect that must fail (none, and a failure, when it connects); the client is
+// left closed either way.
+std::optional<EMyError> FailedConnect(mysql::TMySQLClient& client,
+                                      const mysql::TMySQLConnectOptions& options) {
+  std::optional<EMyError> failed;
+  try {
+    client.Connect(options);
+    ADD_FAILURE() << "connected";
+  } catch (const EMyError& error) {
+    failed = error;
+  }
+  EXPECT_FALSE(client.IsOpen());
+  return failed;
+}
+
+// A connect to a server that does not answer ends as a lost connection within a second.
+void ExpectConnectLostWithinASecond(mysql::TMySQLClient& client,
+                                    const mysql::TMySQLConnectOptions& options) {
+  const auto start = std::chrono::steady_clock::now();
+  if (const std::optional<EMyError> error = FailedConnect(client, options)) {
+    EXPECT_TRUE(error->IsConnectionLost()) << error->what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, LoadedBound(std::chrono::seconds(1)));
+}
+
 // A bounded connect (a statement's cancel uses one) gives up on a server that does not answer.
 TEST(MySQLConnectFailure, ABoundedConnectGivesUpOnAServerThatDoesNotAnswer) {
   SilentListener silent;
@@ -40,15 +67,7 @@ TEST(MySQLConnectFailure, ABoundedConnectGivesUpOnAServerThatDoesNotAnswer) {
   options.user = "nobody";
   options.timeout_seconds = 1;
   mysql::TMySQLClient client;
-  const auto start = std::chrono::steady_clock::now();
-  try {
-    client.Connect(options);
-    ADD_FAILURE() << "connected";
-  } catch (const EMyError& error) {
-    EXPECT_TRUE(error.IsConnectionLost()) << error.what();
-  }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, LoadedBound(std::chrono::seconds(1)));
-  EXPECT_FALSE(client.IsOpen());
+  ExpectConnectLostWithinASecond(client, options);
 }
 
 // A connect waiting for a server that does not answer ends at once when another thread cuts it
@@ -69,18 +88,10 @@ TEST(MySQLConnectFailure, AbortConnectionEndsAConnectThatWaitsForTheServer) {
       client.AbortConnection();
     }
   });
-  const auto start = std::chrono::steady_clock::now();
-  try {
-    client.Connect(options);
-    ADD_FAILURE() << "connected";
-  } catch (const EMyError& error) {
-    EXPECT_TRUE(error.IsConnectionLost()) << error.what();
-  }
+  // The connect's own limit is 15 seconds.
+  ExpectConnectLostWithinASecond(client, options);
   ended = true;
   cutter.join();
-  // The connect's own limit is 15 seconds.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, LoadedBound(std::chrono::seconds(1)));
-  EXPECT_FALSE(client.IsOpen());
   client.Connect(TestConnectOptions(server));
   EXPECT_EQ(client.Query("SELECT 'again'").results.at(0).rows.at(0).at(0).value(), "again");
 }
@@ -108,14 +119,10 @@ TEST(MySQLConnectFailure, WrongPasswordClosedPortAndUnreadableCAGiveClearErrors)
     auto options = TestConnectOptions(server);
     c.change(options);
     mysql::TMySQLClient client;
-    try {
-      client.Connect(options);
-      ADD_FAILURE() << "connected";
-    } catch (const EMyError& error) {
-      EXPECT_EQ(error.ErrorNumber(), static_cast<int>(c.number)) << error.what();
-      EXPECT_NE(std::string(error.what()).find(c.text_part), std::string::npos) << error.what();
+    if (const std::optional<EMyError> error = FailedConnect(client, options)) {
+      EXPECT_EQ(error->ErrorNumber(), static_cast<int>(c.number)) << error->what();
+      EXPECT_NE(std::string(error->what()).find(c.text_part), std::string::npos) << error->what();
     }
-    EXPECT_FALSE(client.IsOpen());
   }
 }
 
