@@ -153,6 +153,10 @@ void TXNR_Connection::AbortConnection() {
   throw EDatabaseError("This connection cannot be cut off while in use.");
 }
 
+void TXNR_Connection::RunWithinLimit(std::chrono::milliseconds, const std::function<void()>& call) {
+  call();
+}
+
 void TXNR_Connection::ExecuteImmediate(std::string_view sql, bool ownTransaction) {
   std::unique_ptr<TXNR_Statement> statement = CreateStatement();
   std::unique_ptr<TXNR_Transaction> transaction = CreateTransaction();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -179,6 +180,11 @@ class TXNR_Connection {
   // the server rolls the open transaction back when it notices. The connection is lost after
   // it. Raises EDatabaseError where the product cannot.
   virtual void AbortConnection();
+  // Runs `call` (on this thread, using this connection) with every wait for the server bounded
+  // by `limit` in all: a server that has not answered by then has the link cut off as by
+  // AbortConnection, and the call fails as on a lost connection. Where the product cannot bound
+  // its waits the call runs unbounded.
+  virtual void RunWithinLimit(std::chrono::milliseconds limit, const std::function<void()>& call);
   // Whether an operation found the link to the server gone (or it was cut off); false where the
   // product does not tell.
   virtual bool IsLost() const { return false; }

@@ -62,6 +62,10 @@ const QString kStartFailed = QStringLiteral(
 
 const QString kLostConnectionNotice = QStringLiteral(
     "\n\nThe connection to the server was lost: the server rolled the debugging transaction back.");
+// A commit whose answer never came may have been carried out before the link went.
+const QString kCommitUnknownNotice = QStringLiteral(
+    "\n\nThe connection to the server was lost during the commit: whether the server committed "
+    "the debugging transaction is not known.");
 
 // The plan of what the statement sent, read on the worker while the connection is the
 // command's. What the server cannot explain, and a failing EXPLAIN, show no plan.
@@ -139,13 +143,28 @@ TDebugSession::~TDebugSession() {
   ++generation_;
   RunDisposals();
   if (transaction_ != nullptr) {
-    try {
-      if (debugger_->Executing) debugger_->AbortExecute();
-      debugger_->StopDebugger();
-    } catch (...) {
-    }
-    transaction_->RollbackIfConnected();
+    WithinAnswerLimit([this] {
+      try {
+        if (debugger_->Executing) debugger_->AbortExecute();
+        debugger_->StopDebugger();
+      } catch (...) {
+      }
+      transaction_->RollbackIfConnected();
+    });
   }
+}
+
+std::exception_ptr TDebugSession::WithinAnswerLimit(const std::function<void()>& call) {
+  try {
+    TXNR_Connection* connection = transaction_->GetConnection();
+    if (connection != nullptr)
+      connection->RunWithinLimit(answer_limit_, call);
+    else
+      call();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
 }
 
 void TDebugSession::Post(std::function<void()> call) {
@@ -810,7 +829,9 @@ void TDebugSession::ReportRoutineEnd() {
   finished_reported_ = true;
   if (debugger_->ExceptionPending()) {
     can_commit_ = false;
-    transaction_->RollbackIfConnected();
+    // A server that does not answer the rollback has the link cut: it rolls back by itself.
+    const std::exception_ptr cut =
+        WithinAnswerLimit([this] { transaction_->RollbackIfConnected(); });
     const TExceptionInfo info = debugger_->GetExceptionInfo();
     const QString message = NumberedError(ToQString(info.ErrorCode), info.SQLState, info.Message);
     Notify(QStringLiteral("%1 was aborted because of an exception, changes have been rolled "
@@ -818,6 +839,10 @@ void TDebugSession::ReportRoutineEnd() {
                    .arg(RoutineKind()) +
                message,
            mtWarning);
+    if (cut) {
+      const QString report = ErrorText(cut) + kLostConnectionNotice;
+      if (!EndLostRun(report)) ShowError(report);
+    }
     return;
   }
   can_commit_ = true;
@@ -996,14 +1021,19 @@ void TDebugSession::ClearPanels() {
 
 void TDebugSession::ResetExecution() {
   if (!HasDebugView() || !EndRunningCommand()) return;
+  const std::exception_ptr error = ResetRun();
+  if (!error) return;
+  QString text = ErrorText(error);
+  const bool lost = IsLostConnection(error);
+  if (lost) text += kLostConnectionNotice;
+  if (!lost || !EndLostRun(text)) ShowError(text);
+}
+
+std::exception_ptr TDebugSession::ResetRun() {
   ++generation_;
   can_commit_ = false;
   finished_reported_ = false;
-  try {
-    debugger_->AbortExecute();
-  } catch (const std::exception&) {
-    ShowError(ErrorText(std::current_exception()));
-  }
+  const std::exception_ptr error = WithinAnswerLimit([this] { debugger_->AbortExecute(); });
   ClearPanels();
   panels_.Results->Clear();
   current_frame_ = first_frame_;
@@ -1016,6 +1046,7 @@ void TDebugSession::ResetExecution() {
       frame->ClearExecutionMarks();
   RefreshVariables();
   UpdateActions();
+  return error;
 }
 
 void TDebugSession::Reset() {
@@ -1031,12 +1062,26 @@ void TDebugSession::Stop() {
 void TDebugSession::CloseDebugViewAtExit() {
   if (!HasDebugView()) return;
   if (!InterruptAndWait(true)) CutOffRunningCommand();
-  CloseDebugView();
+  CloseView();
 }
 
 void TDebugSession::CloseDebugView() {
   if (!HasDebugView() || !EndRunningCommand()) return;
-  ResetExecution();
+  TXNR_Connection* connection = transaction_->GetConnection();
+  const bool was_lost = connection == nullptr || connection->IsLost();
+  const std::exception_ptr error = CloseView();
+  // A server that stopped answering on the way had the link cut off here: its registration is
+  // let go as after a run that lost it.
+  if (was_lost || !connection->IsLost()) return;
+  const QString report =
+      (error ? ErrorText(error) : QStringLiteral("The connection to the server was cut off.")) +
+      kLostConnectionNotice;
+  if (OnConnectionLost) OnConnectionLost(connection);
+  ShowError(report);
+}
+
+std::exception_ptr TDebugSession::CloseView() {
+  std::exception_ptr error = ResetRun();
   for (const auto& routine : debugger_->OpenObjects) {
     try {
       kept_breakpoints_.Keep(*routine);
@@ -1073,19 +1118,24 @@ void TDebugSession::CloseDebugView() {
   pages_.setTabIcon(first, {});
   RunDisposals();
   // The session leaves the connection as it found it (D16): no transaction, autocommit on.
-  transaction_->RollbackIfConnected();
-  try {
-    if (transaction_->GetConnection() != nullptr && transaction_->GetConnection()->GetConnected())
-      transaction_->SetAutoCommit(true);
-  } catch (const std::exception&) {
-    // A lost connection has nothing left to restore.
-  }
+  const std::exception_ptr restore = WithinAnswerLimit([this] {
+    transaction_->RollbackIfConnected();
+    try {
+      if (transaction_->GetConnection() != nullptr &&
+          transaction_->GetConnection()->GetConnected())
+        transaction_->SetAutoCommit(true);
+    } catch (const std::exception&) {
+      // A lost connection has nothing left to restore.
+    }
+  });
+  if (!error) error = restore;
   transaction_.reset();
   schema_ = nullptr;
   can_commit_ = false;
   editor_transaction_ = false;
   parse_errors_ = false;
   UpdateActions();
+  return error;
 }
 
 void TDebugSession::Commit() {
@@ -1099,22 +1149,25 @@ void TDebugSession::Rollback() {
 void TDebugSession::EndTransaction(bool commit) {
   if (!can_commit_ || running_) return;
   const QString done = commit ? QStringLiteral("committed") : QStringLiteral("rolled back");
-  try {
+  // Bounded: a server that does not answer has the link cut (and rolls back, unless its commit
+  // went through first) rather than holding the window.
+  const std::exception_ptr error = WithinAnswerLimit([this, commit] {
     if (commit)
       transaction_->Commit();
     else
       transaction_->Rollback();
+  });
+  if (!error) {
     can_commit_ = false;
     editor_transaction_ = false;
     panels_.Messages->AddMessage({-1, QStringLiteral("Transaction"),
                                   QStringLiteral("The debugging transaction was %1.").arg(done)});
-  } catch (const std::exception&) {
-    QString text = QStringLiteral("The transaction could not be %1: ").arg(done) +
-                   ErrorText(std::current_exception());
-    const bool lost = IsLostConnection(std::current_exception());
+  } else {
+    QString text = QStringLiteral("The transaction could not be %1: ").arg(done) + ErrorText(error);
+    const bool lost = IsLostConnection(error);
     if (lost) {
       can_commit_ = false;
-      text += kLostConnectionNotice;
+      text += commit ? kCommitUnknownNotice : kLostConnectionNotice;
     }
     if (!lost || !EndLostRun(text)) ShowError(text);
   }

@@ -10,12 +10,16 @@
 // reach the debugger; they interrupt it and wait for it first, at most 5 seconds: then Reset,
 // Stop and a disconnect give up and leave the run as it is, and closing cuts the debugging
 // connection off (the server rolls back), so the worker ends and nothing outlives the window.
+// Between commands the GUI thread ends the run's transaction itself (Commit, Rollback, a reset,
+// closing the view, a run's failure): it waits for the server at most the answer limit, then the
+// link is cut off, the server rolls back, and the registration is let go as after a lost run.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <map>
@@ -182,6 +186,8 @@ class TDebugSession : public QObject {
   bool WaitIdle(int timeout_ms);
 
   TMySQLDebugger& Debugger() const { return *debugger_; }
+  // Test seam: how long the window waits for the server to end a run's transaction.
+  void SetAnswerLimitForTesting(std::chrono::milliseconds limit) { answer_limit_ = limit; }
   // The values given to routines before, offered by every parameter dialog of the window.
   TParamValuesCache& ParamHistory() const { return *param_history_; }
   TfrmDebugSingleProcedureFrame* CurrentFrame() const { return current_frame_; }
@@ -293,6 +299,13 @@ class TDebugSession : public QObject {
   // "Procedure", "Function" or "Trigger": what the debugged object is.
   QString RoutineKind() const;
   void EndTransaction(bool commit);
+  // Runs `call` on the debugging connection with its waits for the server bounded by the
+  // answer limit (a server that does not answer has the link cut off); what it raised.
+  std::exception_ptr WithinAnswerLimit(const std::function<void()>& call);
+  // Ends the current execution (rolled back) and clears its views; what the server raised.
+  std::exception_ptr ResetRun();
+  // Closes the debug view with no command running; what the server raised on the way.
+  std::exception_ptr CloseView();
   void RefreshViews();
   // The statement the execution point marks; none for END.
   const TDebugStatement* ExecutionPoint() const;
@@ -345,6 +358,9 @@ class TDebugSession : public QObject {
   bool parse_errors_ = false;
   bool finished_reported_ = false;
   bool can_commit_ = false;
+  // How long the GUI thread waits for the server to answer the rollbacks, the commit and the
+  // restores that end a run or a view.
+  std::chrono::milliseconds answer_limit_{10000};
   // The run under way continues the open transaction of a finished run not committed.
   bool continues_finished_run_ = false;
   // Why the last interrupt could not cancel the server's statement; empty when it could.

@@ -323,15 +323,18 @@ void TMySQLClient::WithinLimit(std::chrono::milliseconds limit,
   Lock lock(mutex_);
   TWaitLimit wait{std::chrono::steady_clock::now() + limit};
   struct TBounded {
-    explicit TBounded(TWaitLimit* limit) { t_wait_limit = limit; }
-    ~TBounded() { t_wait_limit = nullptr; }
+    explicit TBounded(TWaitLimit* limit) : outer(t_wait_limit) { t_wait_limit = limit; }
+    ~TBounded() { t_wait_limit = outer; }
+    TWaitLimit* outer;
   } bounded(&wait);
   try {
     call();
-    return;
-  } catch (const EMyError&) {
+  } catch (...) {
     if (!wait.reached) throw;
   }
+  // A call that went on past a wait cut short (a rollback that gives up quietly) is no
+  // different: the protocol may stand in its middle.
+  if (!wait.reached) return;
   // The answer may still come, and the protocol stands in its middle: the link is no use now.
   AbortConnection();
   lost_ = true;

@@ -108,6 +108,10 @@ class TMySQLClient {
   void Ping(std::chrono::milliseconds limit);
   void Commit(std::chrono::milliseconds limit);
   void Rollback(std::chrono::milliseconds limit);
+  // Runs `call` (under the handle's mutex) with every wait of this thread for a server bounded
+  // by `limit` in all: when a wait reached it, the connection is cut off and the call fails as
+  // on a lost connection (2013), also when `call` itself went on quietly.
+  void WithinLimit(std::chrono::milliseconds limit, const std::function<void()>& call);
   void SetCharacterSet(const std::string& name);
 
   bool InTransaction();
@@ -135,8 +139,6 @@ class TMySQLClient {
   std::optional<EMyError> LastServerError();
   // Whether Connector/C reads a server error of that number as a malformed packet (2027).
   static bool IsReadAsMalformed(unsigned number);
-  // Runs `call` (under the handle's mutex) with every wait for the server bounded by `limit`.
-  void WithinLimit(std::chrono::milliseconds limit, const std::function<void()>& call);
 
   std::recursive_mutex mutex_;
   MYSQL* handle_ = nullptr;

@@ -65,6 +65,10 @@ class TXNR_MySQLConnection : public TXNR_Connection {
   // KILL QUERY from a short-lived second connection (mysql_statement_cancel.h).
   void CancelRunningStatement() override;
   void AbortConnection() override { client_->AbortConnection(); }
+  void RunWithinLimit(std::chrono::milliseconds limit,
+                      const std::function<void()>& call) override {
+    client_->WithinLimit(limit, call);
+  }
   quelmo::mysql::TMySQLKeepAliveThread* KeepAliveThread() const { return keep_alive_.get(); }
 
  private:

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <future>
 #include <utility>
 
@@ -24,6 +25,25 @@ namespace quelmo {
 namespace {
 
 using app_test::DebugSessionTest;
+
+// Thaws the proxy 30 s on, unless the test has gone on before: a window that waits for the
+// server comes back then, far beyond every bound checked, instead of waiting for ever.
+class TThawLater {
+ public:
+  explicit TThawLater(test::TFreezableProxy& proxy)
+      : thaw_(std::async(std::launch::async, [&proxy, ended = ended_.get_future()] {
+          if (ended.wait_for(std::chrono::seconds(30)) == std::future_status::timeout)
+            proxy.Thaw();
+        })) {}
+  ~TThawLater() {
+    ended_.set_value();
+    thaw_.get();
+  }
+
+ private:
+  std::promise<void> ended_;
+  std::future<void> thaw_;
+};
 
 class DebugSessionCloseTest : public DebugSessionTest {
  protected:
@@ -43,9 +63,8 @@ class DebugSessionCloseTest : public DebugSessionTest {
   // place_order runs to its end (its order stays uncommitted), starts again and runs into the
   // INSERT, which waits for the holder's lock on the gap after the last order.
   void RunIntoALockWait(std::unique_ptr<TLockHolder>& holder) {
-    StartDebugging("place_order", {"1", "10"});
-    Key(Qt::Key_F9);
-    ASSERT_TRUE(Finished()) << notices_.join('\n').toStdString();
+    FinishARun();
+    if (HasFatalFailure()) return;
     notices_.clear();
     Key(Qt::Key_F9);  // starts again at the first statement, the transaction still open
     ASSERT_FALSE(Finished());
@@ -54,6 +73,29 @@ class DebugSessionCloseTest : public DebugSessionTest {
     Press(Qt::Key_F9);
     QTest::qWait(500);
     ASSERT_TRUE(Session().IsRunning()) << "the insert waits for the holder's lock";
+  }
+  // The registration connected again, through a proxy the test can freeze.
+  std::unique_ptr<test::TFreezableProxy> ConnectThroughProxy() {
+    auto proxy = std::make_unique<test::TFreezableProxy>(port_);
+    Window().DisconnectRegistration(registration_);
+    registration_->Properties().SetPort(proxy->Port());
+    TDBRegistrationManager::Instance().Update(registration_);
+    ConnectByDoubleClick(registration_);
+    EXPECT_TRUE(registration_->IsConnected());
+    return proxy;
+  }
+  // place_order run to its end, its order not committed.
+  void FinishARun() {
+    StartDebugging("place_order", {"1", "10"});
+    Key(Qt::Key_F9);
+    ASSERT_TRUE(Finished()) << notices_.join('\n').toStdString();
+    ASSERT_TRUE(Session().CanCommit());
+  }
+  // The window closed, the question before it answered `answer`.
+  void CloseTheWindow(TModalResult answer) {
+    app_test::ModalAnswerer quit(app_test::ModalAnswerer::Action::kClick, QMessageBox::Yes, false);
+    answers_ = {answer};
+    Window().close();
   }
   void LockTheAccount() {
     ASSERT_EQ(
@@ -76,20 +118,12 @@ class DebugSessionCloseTest : public DebugSessionTest {
 // window keeps running and says that the debugger is being set up, and closing cuts the read
 // off as it cuts off a run.
 TEST_F(DebugSessionCloseTest, OpeningARoutineOnAServerThatStoppedAnsweringKeepsTheWindowRunning) {
-  auto proxy = std::make_unique<test::TFreezableProxy>(port_);
-  Window().DisconnectRegistration(registration_);
-  registration_->Properties().SetPort(proxy->Port());
-  TDBRegistrationManager::Instance().Update(registration_);
-  ConnectByDoubleClick(registration_);
+  const std::unique_ptr<test::TFreezableProxy> proxy = ConnectThroughProxy();
   ASSERT_TRUE(registration_->IsConnected());
   const QModelIndex node = FindNode({}, QStringLiteral("place_order"));
   ASSERT_TRUE(node.isValid());
   proxy->Freeze();
-  // A window that waited for the server would wait for ever: it comes back far beyond the bound.
-  std::promise<void> closed;
-  auto thaw = std::async(std::launch::async, [&proxy, ended = closed.get_future()] {
-    if (ended.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) proxy->Thaw();
-  });
+  std::optional<TThawLater> thaw(std::in_place, *proxy);
   int ticks = 0;
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
@@ -115,28 +149,19 @@ TEST_F(DebugSessionCloseTest, OpeningARoutineOnAServerThatStoppedAnsweringKeepsT
 
   QElapsedTimer close_time;
   close_time.start();
-  {
-    app_test::ModalAnswerer quit(app_test::ModalAnswerer::Action::kClick, QMessageBox::Yes, false);
-    answers_ = {mrYes};
-    Window().close();
-  }
+  CloseTheWindow(mrYes);
   EXPECT_LT(close_time.elapsed(), 5000 + test::LoadedBound(std::chrono::seconds(2)).count());
   EXPECT_FALSE(Session().HasDebugView());
   EXPECT_FALSE(Session().IsRunning());
   EXPECT_FALSE(Window().isVisible());
   EXPECT_EQ(TfrmWaitAMoment::Current(), nullptr);
-  closed.set_value();
-  thaw.get();
+  thaw.reset();
   proxy->Thaw();
 }
 
 TEST_F(DebugSessionCloseTest, ClosingCutsOffAStatementThatDoesNotEndAndTheServerRollsBack) {
   const long before = Orders();
-  auto proxy = std::make_unique<test::TFreezableProxy>(port_);
-  Window().DisconnectRegistration(registration_);
-  registration_->Properties().SetPort(proxy->Port());
-  TDBRegistrationManager::Instance().Update(registration_);
-  ConnectByDoubleClick(registration_);
+  const std::unique_ptr<test::TFreezableProxy> proxy = ConnectThroughProxy();
   ASSERT_TRUE(registration_->IsConnected());
   const std::string id = DebuggingSessionId();
   std::unique_ptr<TLockHolder> holder;
@@ -147,11 +172,7 @@ TEST_F(DebugSessionCloseTest, ClosingCutsOffAStatementThatDoesNotEndAndTheServer
 
   QElapsedTimer close_time;
   close_time.start();
-  {
-    app_test::ModalAnswerer quit(app_test::ModalAnswerer::Action::kClick, QMessageBox::Yes, false);
-    answers_ = {mrYes};
-    Window().close();
-  }
+  CloseTheWindow(mrYes);
   EXPECT_LT(close_time.elapsed(), 5000 + test::LoadedBound(std::chrono::seconds(2)).count());
   EXPECT_GE(close_time.elapsed(), 4500) << "the interrupted command was waited for first";
   EXPECT_FALSE(Session().HasDebugView());
@@ -165,6 +186,82 @@ TEST_F(DebugSessionCloseTest, ClosingCutsOffAStatementThatDoesNotEndAndTheServer
   // it ends the session and rolls back.
   proxy->Thaw();
   holder->Say("ROLLBACK; SELECT 1;");
+  EXPECT_TRUE(SessionGone(id));
+  EXPECT_EQ(DirtyOrders(), before);
+}
+
+// Ending a finished run's transaction while the server does not answer: the window waits for it
+// at most the answer limit, then cuts the link off (the server rolls back when it sees it go)
+// and lets the registration go, saying why. The proxy hands on what it held once thawed: a
+// COMMIT the window gave up on is carried out after all, which is why its outcome is not known.
+TEST_F(DebugSessionCloseTest, EndingTheTransactionOnASilentServerCutsTheLinkAtTheLimit) {
+  Session().SetAnswerLimitForTesting(std::chrono::seconds(2));
+  struct TCase {
+    const char* name;
+    std::function<void()> end;
+    const char* says;
+    long kept;  // orders the server keeps in the end
+  };
+  const TCase cases[] = {
+      {"Commit", [&] { Session().Commit(); }, "whether the server committed", 1},
+      {"Rollback", [&] { Session().Rollback(); }, "the server rolled the debugging transaction",
+       0},
+      {"Reset, rolled back", [&] { answers_ = {mrNo}; Session().Reset(); },
+       "the server rolled the debugging transaction", 0},
+      {"Stop, rolled back", [&] { answers_ = {mrNo}; Session().Stop(); },
+       "the server rolled the debugging transaction", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long before = Orders();
+    const std::unique_ptr<test::TFreezableProxy> proxy = ConnectThroughProxy();
+    ASSERT_TRUE(registration_->IsConnected());
+    const std::string id = DebuggingSessionId();
+    FinishARun();
+    if (HasFatalFailure()) return;
+    notices_.clear();
+    proxy->Freeze();
+
+    QElapsedTimer time;
+    time.start();
+    {
+      const TThawLater thaw(*proxy);
+      c.end();
+    }
+    EXPECT_GE(time.elapsed(), 1500) << "the server was waited for first";
+    EXPECT_LT(time.elapsed(), 2000 + test::LoadedBound(std::chrono::seconds(1)).count());
+    EXPECT_FALSE(Session().HasDebugView());
+    EXPECT_FALSE(registration_->IsConnected());
+    ASSERT_EQ(notices_.size(), 1) << notices_.join('\n').toStdString();
+    EXPECT_TRUE(notices_[0].contains("did not answer within 2 seconds")) << notices_[0].toStdString();
+    EXPECT_TRUE(notices_[0].contains(c.says)) << notices_[0].toStdString();
+
+    proxy->Thaw();
+    EXPECT_TRUE(SessionGone(id));
+    EXPECT_EQ(DirtyOrders(), before + c.kept);
+  }
+}
+
+TEST_F(DebugSessionCloseTest, ClosingAfterAFinishedRunOnASilentServerCutsTheLinkAtTheLimit) {
+  const long before = Orders();
+  Session().SetAnswerLimitForTesting(std::chrono::seconds(2));
+  const std::unique_ptr<test::TFreezableProxy> proxy = ConnectThroughProxy();
+  ASSERT_TRUE(registration_->IsConnected());
+  const std::string id = DebuggingSessionId();
+  FinishARun();
+  if (HasFatalFailure()) return;
+  proxy->Freeze();
+
+  QElapsedTimer close_time;
+  close_time.start();
+  {
+    const TThawLater thaw(*proxy);
+    CloseTheWindow(mrNo);  // Roll Back
+  }
+  EXPECT_LT(close_time.elapsed(), 2000 + test::LoadedBound(std::chrono::seconds(1)).count());
+  EXPECT_FALSE(Session().HasDebugView());
+  EXPECT_FALSE(Window().isVisible());
+  proxy->Thaw();
   EXPECT_TRUE(SessionGone(id));
   EXPECT_EQ(DirtyOrders(), before);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -117,13 +118,27 @@ TEST_F(MySQLKeepAlive, APingTheServerDoesNotAnswerIsCutOffAndReportedLost) {
   }
 }
 
-// Ping, Commit and Rollback with a limit: answered in time they work; a server that stops
-// answering has the connection cut off at the limit, the call failing as a lost connection.
+// Ping, Commit and Rollback with a limit, and any work within one: answered in time they work;
+// a server that stops answering has the connection cut off at the limit, the call failing as a
+// lost connection, also when the work gave up on the server quietly.
 TEST_F(MySQLClientTest, ALimitedCallTheServerDoesNotAnswerCutsTheConnectionOff) {
-  using Call = void (mysql::TMySQLClient::*)(std::chrono::milliseconds);
-  const std::pair<const char*, Call> calls[] = {{"ping", &mysql::TMySQLClient::Ping},
-                                                {"commit", &mysql::TMySQLClient::Commit},
-                                                {"rollback", &mysql::TMySQLClient::Rollback}};
+  using Call = std::function<void(mysql::TMySQLClient&, std::chrono::milliseconds)>;
+  const auto member = [](void (mysql::TMySQLClient::*call)(std::chrono::milliseconds)) {
+    return Call([call](mysql::TMySQLClient& client, auto limit) { (client.*call)(limit); });
+  };
+  const std::pair<const char*, Call> calls[] = {
+      {"ping", member(&mysql::TMySQLClient::Ping)},
+      {"commit", member(&mysql::TMySQLClient::Commit)},
+      {"rollback", member(&mysql::TMySQLClient::Rollback)},
+      {"work that swallows its error",
+       [](mysql::TMySQLClient& client, auto limit) {
+         client.WithinLimit(limit, [&client] {
+           try {
+             client.Query("SELECT 1");
+           } catch (const mysql::EMyError&) {
+           }
+         });
+       }}};
   for (const auto& [name, call] : calls) {
     SCOPED_TRACE(name);
     TFreezableProxy proxy(server_.port);
@@ -131,11 +146,11 @@ TEST_F(MySQLClientTest, ALimitedCallTheServerDoesNotAnswerCutsTheConnectionOff) 
     mysql::TMySQLConnectOptions options = TestConnectOptions(server_);
     options.port = proxy.Port();
     client.Connect(options);
-    (client.*call)(500ms);
+    call(client, 500ms);
     proxy.Freeze();
     const auto started = std::chrono::steady_clock::now();
     try {
-      (client.*call)(500ms);
+      call(client, 500ms);
       ADD_FAILURE() << "a frozen server answered";
     } catch (const mysql::EMyError& error) {
       EXPECT_TRUE(error.IsConnectionLost()) << error.what();
