@@ -272,16 +272,20 @@ TEST_F(DebugSessionFixesTest, QuittingWhilePausedAsksOnceAndNamesTheEarlierRun) 
 // connects afresh and debugging starts again.
 TEST_F(DebugSessionFixesTest, ALostConnectionEndsTheRunAndDisconnectsItsRegistration) {
   const long before = Orders();
-  const QString notice =
-      "The connection to the server was lost: the server rolled the debugging transaction back.";
+  // A client cannot tell whether a commit whose answer never came was carried out.
   struct Case {
     const char* name;
     bool finish_first;  // lost at Commit, else at the next step
     const char* report_start;
+    const char* notice;
   };
   const Case cases[] = {
-      {"at commit", true, "The transaction could not be committed: Error 20"},
-      {"at a step", false, "Error 20"},
+      {"at commit", true, "The transaction could not be committed: Error 20",
+       "The connection to the server was lost during the commit: whether the server committed "
+       "the debugging transaction is not known."},
+      {"at a step", false, "Error 20",
+       "The connection to the server was lost: the server rolled the debugging transaction "
+       "back."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -298,7 +302,7 @@ TEST_F(DebugSessionFixesTest, ALostConnectionEndsTheRunAndDisconnectsItsRegistra
       Key(Qt::Key_F8);
     ASSERT_EQ(notices_.size(), 1);
     EXPECT_TRUE(notices_[0].startsWith(c.report_start)) << notices_[0].toStdString();
-    EXPECT_TRUE(notices_[0].endsWith(notice)) << notices_[0].toStdString();
+    EXPECT_TRUE(notices_[0].endsWith(c.notice)) << notices_[0].toStdString();
     EXPECT_FALSE(Session().HasDebugView());
     EXPECT_FALSE(registration_->IsConnected());
     EXPECT_EQ(NodeText(registration_), "Quelmo demo");
