@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -37,6 +39,26 @@ class TFreezableProxy {
   std::atomic<bool> frozen_{false};
   std::atomic<bool> stop_{false};
   std::thread thread_;
+};
+
+// Thaws the proxy `after` from now unless the test has gone on before: a window that waits for
+// the server comes back then, far beyond every bound checked, instead of waiting for ever.
+class TThawLater {
+ public:
+  TThawLater(TFreezableProxy& proxy, std::chrono::seconds after)
+      : thaw_(std::async(std::launch::async, [&proxy, after, ended = ended_.get_future()] {
+          if (ended.wait_for(after) == std::future_status::timeout) proxy.Thaw();
+        })) {}
+  ~TThawLater() {
+    ended_.set_value();
+    thaw_.get();
+  }
+  TThawLater(const TThawLater&) = delete;
+  TThawLater& operator=(const TThawLater&) = delete;
+
+ private:
+  std::promise<void> ended_;
+  std::future<void> thaw_;
 };
 
 }  // namespace quelmo::test

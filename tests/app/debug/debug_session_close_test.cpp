@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
-#include <future>
 #include <utility>
 
 #include "app/shell/dock_layout.h"
@@ -26,24 +25,8 @@ namespace {
 
 using app_test::DebugSessionTest;
 
-// Thaws the proxy 30 s on, unless the test has gone on before: a window that waits for the
-// server comes back then, far beyond every bound checked, instead of waiting for ever.
-class TThawLater {
- public:
-  explicit TThawLater(test::TFreezableProxy& proxy)
-      : thaw_(std::async(std::launch::async, [&proxy, ended = ended_.get_future()] {
-          if (ended.wait_for(std::chrono::seconds(30)) == std::future_status::timeout)
-            proxy.Thaw();
-        })) {}
-  ~TThawLater() {
-    ended_.set_value();
-    thaw_.get();
-  }
-
- private:
-  std::promise<void> ended_;
-  std::future<void> thaw_;
-};
+// A frozen server answers again this late: far beyond every bound below.
+constexpr std::chrono::seconds kThawAfter{30};
 
 class DebugSessionCloseTest : public DebugSessionTest {
  protected:
@@ -123,7 +106,7 @@ TEST_F(DebugSessionCloseTest, OpeningARoutineOnAServerThatStoppedAnsweringKeepsT
   const QModelIndex node = FindNode({}, QStringLiteral("place_order"));
   ASSERT_TRUE(node.isValid());
   proxy->Freeze();
-  std::optional<TThawLater> thaw(std::in_place, *proxy);
+  std::optional<test::TThawLater> thaw(std::in_place, *proxy, kThawAfter);
   int ticks = 0;
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
@@ -225,7 +208,7 @@ TEST_F(DebugSessionCloseTest, EndingTheTransactionOnASilentServerCutsTheLinkAtTh
     QElapsedTimer time;
     time.start();
     {
-      const TThawLater thaw(*proxy);
+      const test::TThawLater thaw(*proxy, kThawAfter);
       c.end();
     }
     EXPECT_GE(time.elapsed(), 1500) << "the server was waited for first";
@@ -255,7 +238,7 @@ TEST_F(DebugSessionCloseTest, ClosingAfterAFinishedRunOnASilentServerCutsTheLink
   QElapsedTimer close_time;
   close_time.start();
   {
-    const TThawLater thaw(*proxy);
+    const test::TThawLater thaw(*proxy, kThawAfter);
     CloseTheWindow(mrNo);  // Roll Back
   }
   EXPECT_LT(close_time.elapsed(), 2000 + test::LoadedBound(std::chrono::seconds(1)).count());

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -58,15 +57,13 @@ TEST_F(MainWindowTest, ClosingCutsOffAConnectThatWaitsOnAFrozenServer) {
 
     // A close that waited for the server would wait for ever: the server comes back after a
     // while, far beyond the bound.
-    std::promise<void> closed;
-    auto thaw = std::async(std::launch::async, [&proxy, ended = closed.get_future()] {
-      if (ended.wait_for(60s) == std::future_status::timeout) proxy.Thaw();
-    });
-    const auto started = std::chrono::steady_clock::now();
-    window_.reset();
-    const auto took = std::chrono::steady_clock::now() - started;
-    closed.set_value();
-    thaw.get();
+    std::chrono::steady_clock::duration took;
+    {
+      const test::TThawLater thaw(proxy, 60s);
+      const auto started = std::chrono::steady_clock::now();
+      window_.reset();
+      took = std::chrono::steady_clock::now() - started;
+    }
     EXPECT_LT(took, test::LoadedBound(1s));
     EXPECT_FALSE(registration->IsConnected());
     SetRoutineGroupLoaderForTesting({});
