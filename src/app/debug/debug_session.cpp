@@ -1070,12 +1070,15 @@ void TDebugSession::CloseDebugView() {
   TXNR_Connection* connection = transaction_->GetConnection();
   const bool was_lost = connection == nullptr || connection->IsLost();
   const std::exception_ptr error = CloseView();
+  // On a connection lost before, what failed on the way is no news.
+  if (was_lost || !error) return;
+  if (!connection->IsLost()) {
+    ShowError(ErrorText(error));
+    return;
+  }
   // A server that stopped answering on the way had the link cut off here: its registration is
   // let go as after a run that lost it.
-  if (was_lost || !connection->IsLost()) return;
-  const QString report =
-      (error ? ErrorText(error) : QStringLiteral("The connection to the server was cut off.")) +
-      kLostConnectionNotice;
+  const QString report = ErrorText(error) + kLostConnectionNotice;
   if (OnConnectionLost) OnConnectionLost(connection);
   ShowError(report);
 }
