@@ -101,6 +101,9 @@ void TfrmDebugSingleProcedureFrame::SetupGutter() {
   for (int band : {int(TSyntaxMemo::kMarksBand), kExecutionBand})
     editor.setMarginSensitivity(band, true);
 
+  // A filled current line would paint over the marked lines' colours (white text on the caret
+  // line's pale yellow at the execution point): it is framed instead.
+  editor.setCaretLineFrameWidth(2);
   const QPalette palette = editor.palette();
   const QColor backgrounds[lcCount] = {Qt::red, Qt::green, palette.color(QPalette::Highlight)};
   const QColor texts[lcCount] = {Qt::white, Qt::red, palette.color(QPalette::HighlightedText)};

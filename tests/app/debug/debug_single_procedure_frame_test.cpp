@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -150,6 +152,29 @@ TEST_F(DebugSingleProcedureFrameTest, ExecutionPointHasItsOwnBandBesideABreakpoi
   frame_->ShowExecutionPoint(StatementAt(2));
   EXPECT_EQ(unsigned(editor.markersAtLine(5)) & execution, 0u) << "the point moved on";
   EXPECT_NE(unsigned(editor.markersAtLine(2)) & execution, 0u);
+}
+
+// The caret's line is framed, not filled: a marked line keeps its colour under the caret (the
+// execution point's highlighted text was unreadable on the caret line's pale yellow).
+TEST_F(DebugSingleProcedureFrameTest, AMarkedLineKeepsItsColourUnderTheCaret) {
+  Load(kBody);
+  ClickGutter(5);
+  frame_->ShowExecutionPoint(StatementAt(2));
+  TSyntaxMemo& editor = *frame_->Editor();
+  // The caret's line shows while the editor has the focus.
+  QFocusEvent focus_in(QEvent::FocusIn);
+  QApplication::sendEvent(&editor, &focus_in);
+  const QColor highlight = editor.palette().color(QPalette::Highlight);
+  for (const auto& [line, colour] : {std::pair{2, highlight}, std::pair{5, QColor(Qt::red)}}) {
+    SCOPED_TRACE(line);
+    editor.setCursorPosition(line, 0);
+    const long start = editor.positionFromLineIndex(line, 0);
+    const int top = int(editor.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, start));
+    const int height = int(editor.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line));
+    const QImage shown = editor.viewport()->grab().toImage();
+    // Right of the text, halfway down the line.
+    EXPECT_EQ(shown.pixelColor(shown.width() - 40, top + height / 2).rgb(), colour.rgb());
+  }
 }
 
 TEST_F(DebugSingleProcedureFrameTest, SourceIsColouredAsTheRoutinesSqlModeReadsIt) {
