@@ -7,7 +7,7 @@
 
 #include "app/editor/sql_syntax_lexer.h"
 #include "app/editor/syntax_editor_events.h"
-#include "debugger/mysql/mysql_expression_writer.h"
+#include "schema/mysql/mysql_sql_mode.h"
 
 namespace quelmo {
 

@@ -14,6 +14,7 @@
 #include "foundation/mysql_tokenizer.h"
 #include "foundation/token_string.h"
 #include "schema/mysql/mysql_routine_text.h"
+#include "schema/mysql/mysql_sql_mode.h"
 
 namespace quelmo {
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "debugger/debug_routines.h"
-#include "schema/mysql/mysql_sql_mode.h"
 
 namespace quelmo {
 
