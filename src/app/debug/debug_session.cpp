@@ -839,10 +839,7 @@ void TDebugSession::ReportRoutineEnd() {
                    .arg(RoutineKind()) +
                message,
            mtWarning);
-    if (cut) {
-      const QString report = ErrorText(cut) + kLostConnectionNotice;
-      if (!EndLostRun(report)) ShowError(report);
-    }
+    if (cut) ShowServerError(cut);
     return;
   }
   can_commit_ = true;
@@ -1021,12 +1018,7 @@ void TDebugSession::ClearPanels() {
 
 void TDebugSession::ResetExecution() {
   if (!HasDebugView() || !EndRunningCommand()) return;
-  const std::exception_ptr error = ResetRun();
-  if (!error) return;
-  QString text = ErrorText(error);
-  const bool lost = IsLostConnection(error);
-  if (lost) text += kLostConnectionNotice;
-  if (!lost || !EndLostRun(text)) ShowError(text);
+  if (const std::exception_ptr error = ResetRun()) ShowServerError(error);
 }
 
 std::exception_ptr TDebugSession::ResetRun() {
@@ -1166,15 +1158,21 @@ void TDebugSession::EndTransaction(bool commit) {
     panels_.Messages->AddMessage({-1, QStringLiteral("Transaction"),
                                   QStringLiteral("The debugging transaction was %1.").arg(done)});
   } else {
-    QString text = QStringLiteral("The transaction could not be %1: ").arg(done) + ErrorText(error);
-    const bool lost = IsLostConnection(error);
-    if (lost) {
-      can_commit_ = false;
-      text += commit ? kCommitUnknownNotice : kLostConnectionNotice;
-    }
-    if (!lost || !EndLostRun(text)) ShowError(text);
+    ShowServerError(error, QStringLiteral("The transaction could not be %1: ").arg(done), commit);
   }
   UpdateActions();
+}
+
+void TDebugSession::ShowServerError(const std::exception_ptr& error, const QString& before,
+                                    bool committing) {
+  QString text = before + ErrorText(error);
+  if (!IsLostConnection(error)) {
+    ShowError(text);
+    return;
+  }
+  can_commit_ = false;
+  text += committing ? kCommitUnknownNotice : kLostConnectionNotice;
+  if (!EndLostRun(text)) ShowError(text);
 }
 
 bool TDebugSession::EndLostRun(const QString& report) {

@@ -252,6 +252,10 @@ class TDebugSession : public QObject {
   // A lost connection ends the view and its registration's connection, then the user is told
   // why; false when there is no one to hand the registration to (the view stays, broken).
   bool EndLostRun(const QString& report);
+  // Shows what the server raised after `before`; a lost connection ends the view as EndLostRun
+  // does, the text saying what became of the transaction (a commit's outcome is not known).
+  void ShowServerError(const std::exception_ptr& error, const QString& before = {},
+                       bool committing = false);
   void TakeParameterValues(IXNR_SchemaObject* object);
   void TakeTriggerValues(IXNR_Trigger* trigger);
   // Stores them as the server stores a CALL argument or an inserted value under the
