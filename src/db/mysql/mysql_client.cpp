@@ -310,14 +310,6 @@ void TMySQLClient::Ping(std::chrono::milliseconds limit) {
   WithinLimit(limit, [this] { Ping(); });
 }
 
-void TMySQLClient::Commit(std::chrono::milliseconds limit) {
-  WithinLimit(limit, [this] { Commit(); });
-}
-
-void TMySQLClient::Rollback(std::chrono::milliseconds limit) {
-  WithinLimit(limit, [this] { Rollback(); });
-}
-
 void TMySQLClient::WithinLimit(std::chrono::milliseconds limit,
                                const std::function<void()>& call) {
   Lock lock(mutex_);

@@ -103,11 +103,9 @@ class TMySQLClient {
   void Ping();
   void Commit();
   void Rollback();
-  // As above, but a server that has not answered within `limit` has the connection cut off
+  // Ping, but a server that has not answered within `limit` has the connection cut off
   // (AbortConnection): the call fails as on a lost connection instead of waiting on.
   void Ping(std::chrono::milliseconds limit);
-  void Commit(std::chrono::milliseconds limit);
-  void Rollback(std::chrono::milliseconds limit);
   // Runs `call` (under the handle's mutex) with every wait of this thread for a server bounded
   // by `limit` in all: when a wait reached it, the connection is cut off and the call fails as
   // on a lost connection (2013), also when `call` itself went on quietly.

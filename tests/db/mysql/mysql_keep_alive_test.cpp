@@ -123,13 +123,15 @@ TEST_F(MySQLKeepAlive, APingTheServerDoesNotAnswerIsCutOffAndReportedLost) {
 // lost connection, also when the work gave up on the server quietly.
 TEST_F(MySQLClientTest, ALimitedCallTheServerDoesNotAnswerCutsTheConnectionOff) {
   using Call = std::function<void(mysql::TMySQLClient&, std::chrono::milliseconds)>;
-  const auto member = [](void (mysql::TMySQLClient::*call)(std::chrono::milliseconds)) {
-    return Call([call](mysql::TMySQLClient& client, auto limit) { (client.*call)(limit); });
+  const auto within = [](void (mysql::TMySQLClient::*call)()) {
+    return Call([call](mysql::TMySQLClient& client, auto limit) {
+      client.WithinLimit(limit, [&client, call] { (client.*call)(); });
+    });
   };
   const std::pair<const char*, Call> calls[] = {
-      {"ping", member(&mysql::TMySQLClient::Ping)},
-      {"commit", member(&mysql::TMySQLClient::Commit)},
-      {"rollback", member(&mysql::TMySQLClient::Rollback)},
+      {"ping", [](mysql::TMySQLClient& client, auto limit) { client.Ping(limit); }},
+      {"commit", within(&mysql::TMySQLClient::Commit)},
+      {"rollback", within(&mysql::TMySQLClient::Rollback)},
       {"work that swallows its error",
        [](mysql::TMySQLClient& client, auto limit) {
          client.WithinLimit(limit, [&client] {
