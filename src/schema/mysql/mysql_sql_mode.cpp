@@ -16,18 +16,29 @@ bool IsStrictModeName(std::string_view name) {
                              [&](std::string_view strict) { return SameTextAscii(name, strict); });
 }
 
-}  // namespace
-
-std::vector<std::string_view> SqlModeNames(std::string_view sql_mode) {
-  std::vector<std::string_view> names;
+// Calls `found` with each name in order until it answers true; whether one did. Walks the text
+// in place: conditions ask for modes at every evaluation.
+template <typename Found>
+bool AnySqlModeName(std::string_view sql_mode, const Found& found) {
   std::size_t start = 0;
   while (start <= sql_mode.size()) {
     std::size_t end = sql_mode.find(',', start);
     if (end == std::string_view::npos) end = sql_mode.size();
     const std::string_view name = TrimBlanks(sql_mode.substr(start, end - start));
-    if (!name.empty()) names.push_back(name);
+    if (!name.empty() && found(name)) return true;
     start = end + 1;
   }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string_view> SqlModeNames(std::string_view sql_mode) {
+  std::vector<std::string_view> names;
+  AnySqlModeName(sql_mode, [&](std::string_view name) {
+    names.push_back(name);
+    return false;
+  });
   return names;
 }
 
@@ -42,13 +53,13 @@ std::string JoinSqlModeNames(const std::vector<std::string_view>& names) {
 
 bool SqlModeHas(std::string_view sql_mode, std::string_view mode) {
   const bool ansi_counts = SameTextAscii(mode, "ANSI_QUOTES");
-  return std::ranges::any_of(SqlModeNames(sql_mode), [&](std::string_view name) {
+  return AnySqlModeName(sql_mode, [&](std::string_view name) {
     return SameTextAscii(name, mode) || (ansi_counts && SameTextAscii(name, "ANSI"));
   });
 }
 
 bool IsStrictSqlMode(std::string_view sql_mode) {
-  return std::ranges::any_of(SqlModeNames(sql_mode), IsStrictModeName);
+  return AnySqlModeName(sql_mode, IsStrictModeName);
 }
 
 std::string WithoutStrictSqlModes(std::string_view sql_mode) {
