@@ -87,6 +87,9 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // The run has ended (stepping answered null). A function that ended with an error undoes
   // what it changed, as the server undoes its caller's failed statement.
   virtual void EndRun() {}
+  // The instance is given up (a reset, a stop, an interrupt): what it keeps on the server for
+  // its open cursors goes.
+  virtual void CloseServerCursors() {}
   // The other routine's instance (a traced call's caller or callee) ran on the session last:
   // the routine's settings go on the session again before its next statement, unless they are
   // the same.

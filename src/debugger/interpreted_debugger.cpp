@@ -662,6 +662,7 @@ bool TInterpretedDebugger::BreakpointHit(TBreakPointInfo* breakpoint) {
 }
 
 void TInterpretedDebugger::FreeInstances() {
+  for (const auto& instance : running_instances_) instance->CloseServerCursors();
   CallStack.Clear();
   running_instances_.clear();
   RunningInstance = nullptr;
@@ -670,6 +671,7 @@ void TInterpretedDebugger::FreeInstances() {
 
 void TInterpretedDebugger::EndByInterrupt(const std::string& message) {
   while (running_instances_.size() > 1) {
+    running_instances_.back()->CloseServerCursors();
     CallStack.Pop();
     running_instances_.pop_back();
   }

@@ -2,6 +2,9 @@
 // still open when the run ends, and its rollback leaves nothing another connection can see.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "debugger/debug_procedure.h"
 #include "debugger_session.h"
 #include "mysql_test_support.h"
@@ -51,6 +54,34 @@ TEST_F(RoutineTransactionTest, TheDebuggingTransactionOutlivesTheRoutinesTransac
       debugger_.reset();
     }
   }
+}
+
+// Reset and Stop give a run up with its cursors open: the tables the engine keeps their rows in
+// go with it, not with the session.
+TEST_F(RoutineTransactionTest, GivingUpARunDropsItsOpenCursorsTables) {
+  Create({"CREATE TABLE ct (a INT) ENGINE=InnoDB", "INSERT INTO ct VALUES (1), (2)",
+          "CREATE PROCEDURE ct_open() BEGIN DECLARE v INT; "
+          "DECLARE c CURSOR FOR SELECT a FROM ct; OPEN c;\nFETCH c INTO v; SELECT v; END"});
+  // The engine's tables of this session among the first names its OPENs take.
+  const auto cursor_tables = [this] {
+    std::vector<int> held;
+    for (int n = 1; n <= 200; ++n) {
+      try {
+        Run("SELECT 1 FROM `quelmo cursor " + std::to_string(n) + "` LIMIT 0");
+        held.push_back(n);
+      } catch (const std::exception&) {
+      }
+    }
+    return held;
+  };
+  TMySQLDebugger& debugger = Start("ct_open");
+  ASSERT_NE(debugger.ToggleBreakpoint(debugger.OuterProcedure, LineOf("ct_open", "FETCH")),
+            nullptr);
+  ASSERT_TRUE(debugger.Run(kRunToEnd));
+  ASSERT_FALSE(debugger.IsFinished());
+  ASSERT_EQ(cursor_tables().size(), 1u) << "the OPEN keeps its rows in a table";
+  debugger.AbortExecute();
+  EXPECT_TRUE(cursor_tables().empty());
 }
 
 }  // namespace

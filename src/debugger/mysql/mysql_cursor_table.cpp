@@ -94,16 +94,22 @@ bool TDebugProcedureMySQL::OpenCursorOnServer(TCursorInfo& cursor) {
     server_cursors_.push_back(&cursor);
   cursor.Table = table;
   cursor.TableRows = static_cast<std::size_t>(outcome.affected_rows);
-  {
+  try {
     std::lock_guard lock(client->Mutex());
     const mysql::TMySQLOutcome read = client->Query("SELECT * FROM " + table + " LIMIT 0");
     const std::vector<mysql::TMySQLColumn>& columns = read.results.at(0).columns;
-    cursor.ColumnCount = columns.size() - 1;  // the row number first
+    std::string names;
     for (std::size_t i = 1; i < columns.size(); ++i) {
-      if (i > 1) cursor.TableColumns += ", ";
+      if (i > 1) names += ", ";
       // Qualified: a routine's variable of the same name would hide the bare column.
-      cursor.TableColumns += table + "." + QuoteMySQLIdentifier(columns[i].name);
+      names += table + "." + QuoteMySQLIdentifier(columns[i].name);
     }
+    cursor.ColumnCount = columns.size() - 1;  // the row number first
+    cursor.TableColumns = std::move(names);
+  } catch (...) {
+    // Half made (an interrupt): the table goes, and a later OPEN starts afresh.
+    cursor.Close();
+    throw;
   }
   AfterRowsSelected(static_cast<std::int64_t>(cursor.TableRows));
   return true;

@@ -255,11 +255,15 @@ bool TDebugProcedureMySQL::UndoesFailedRun() const {
   return HasVariableOfKind(*this, TDebugVariableKind::FunctionResult);
 }
 
-void TDebugProcedureMySQL::EndRun() {
-  // Cursors left open, also by an error that ended the run, drop their tables.
+void TDebugProcedureMySQL::CloseServerCursors() {
   for (TCursorInfo* cursor : std::exchange(server_cursors_, {})) {
     if (cursor->IsOpen && !cursor->Table.empty()) cursor->Close();
   }
+}
+
+void TDebugProcedureMySQL::EndRun() {
+  // Cursors left open, also by an error that ended the run, drop their tables.
+  CloseServerCursors();
   if (!last_insert_id_kept_) return;
   last_insert_id_kept_ = false;
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(&GetConnection()).Client();

@@ -37,6 +37,7 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   // collation and ENUM members.
   TDebugDatatype DeclaredTypeOf(IXNR_BaseInterface& parameter_or_column) override;
   void EndRun() override;
+  void CloseServerCursors() override;
   void TakeSessionFrom(const TDebugProcedure& other) override;
   // The source object's text, else the text read from the server (SourceText).
   std::string GetSource() override;
