@@ -7,13 +7,11 @@
 #include "debugger/debug_routines.h"
 #include "debugger/debug_text.h"
 #include "debugger/debugger.h"
+#include "debugger/interpreted_debugger.h"
 #include "foundation/ascii_text.h"
 
 namespace quelmo {
 namespace {
-
-// The SQLSTATE of a statement the server was told to cancel.
-constexpr std::string_view kInterruptedState = "70100";
 
 constexpr TDebugVariableKinds kWatchedKinds =
     KindBit(TDebugVariableKind::Local) | KindBit(TDebugVariableKind::In) |
@@ -31,13 +29,15 @@ std::string ServerErrorText(const EDebuggerServerRuntimeError& error) {
 }
 
 // An evaluation interrupted (Reset, Stop) fails as an expression the server refuses does; a lost
-// server and the engine's own faults pass on.
+// server (a killed connection shares the interrupt's SQLSTATE) and the engine's own faults pass
+// on.
 template <typename Evaluation>
-auto Interruptible(const Evaluation& evaluation) {
+auto Interruptible(const TDebugProcedure& running, const Evaluation& evaluation) {
   try {
     return evaluation();
   } catch (const EDatabaseError& error) {
-    if (error.SqlState() != kInterruptedState) throw;
+    const auto* debugger = dynamic_cast<const TInterpretedDebugger*>(running.Debugger);
+    if (debugger == nullptr || !debugger->IsCancelledStatement(error)) throw;
     throw EDebuggerServerRuntimeError(static_cast<unsigned>(error.ErrorNumber()), error.SqlState(),
                                       "The evaluation was interrupted.");
   }
@@ -47,7 +47,7 @@ auto Interruptible(const Evaluation& evaluation) {
 TSqlValue Evaluated(TDebugProcedure& running, std::string_view expression,
                     const TDebugDatatype* type) {
   const TDebugProcedure::TKeptDiagnostics kept(running);
-  return Interruptible([&] { return running.Evaluate(expression, type); });
+  return Interruptible(running, [&] { return running.Evaluate(expression, type); });
 }
 
 }  // namespace
@@ -146,7 +146,7 @@ TEvaluateResult ModifyInFrame(TDebugProcedure* running, TCallStackItem* frame,
   const TSqlValue before = variable->Value;
   try {
     const TDebugProcedure::TKeptDiagnostics kept(*running);
-    Interruptible([&] {
+    Interruptible(*running, [&] {
       // A date typed as is means that text; the store converts it as the server converts a
       // text.
       const TSqlValue value = IsDateTimeText(new_value) && !IsQuotedText(new_value)

@@ -17,6 +17,8 @@ class TDebugProceduralStatement;
 
 class TInterpretedDebugger : public TDebugger {
  public:
+  // Whether the error is the server's answer to a cancelled statement (Interrupt).
+  virtual bool IsCancelledStatement(const EDatabaseError&) const { return false; }
   // Starts an execution at the outer routine's start. After a finished run that was neither
   // committed nor rolled back, the new run continues that transaction (and says so).
   void ResetExecute() override;
@@ -67,8 +69,6 @@ class TInterpretedDebugger : public TDebugger {
   // The breakpoint of the current open routine on the current statement's line.
   TBreakPointInfo* CurrentBreakpoint() const;
 
-  // Whether the error is the server's answer to a cancelled statement (Interrupt).
-  virtual bool IsCancelledStatement(const EDatabaseError&) const { return false; }
   // The session as the user had it, read when an execution starts and put back when it ends.
   virtual void SaveSessionSettings() {}
   virtual void RestoreSessionSettings() {}
