@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -314,6 +315,8 @@ void TMySQLClient::WithinLimit(std::chrono::milliseconds limit,
                                const std::function<void()>& call) {
   Lock lock(mutex_);
   TWaitLimit wait{std::chrono::steady_clock::now() + limit};
+  // Within an outer limit the earlier end holds.
+  if (t_wait_limit != nullptr) wait.deadline = std::min(wait.deadline, t_wait_limit->deadline);
   struct TBounded {
     explicit TBounded(TWaitLimit* limit) : outer(t_wait_limit) { t_wait_limit = limit; }
     ~TBounded() { t_wait_limit = outer; }
