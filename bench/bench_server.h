@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -44,6 +46,24 @@ inline double ProcessCpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The CPU time the process has used so far, in user mode and in the kernel (the socket's
+// sends, waits and receives are the kernel's).
+struct TCpuSeconds {
+  double User = 0;
+  double Kernel = 0;
+  TCpuSeconds operator-(const TCpuSeconds& earlier) const {
+    return {User - earlier.User, Kernel - earlier.Kernel};
+  }
+};
+inline TCpuSeconds ProcessCpuSplit() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+  };
+  return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 // The mean wall time of one of the statements, sent in turn `samples` times in all.

@@ -1,7 +1,7 @@
 // The debugger's Run to the end of a parsed routine, on a worker thread as the user interface
 // runs it: a WHILE of 10,000 passes with two SETs and an IF, on the private server
 // (QUELMO_TEST_MYSQL_*). Against the server as the floor: the statements sent times the
-// round-trip time of the same SELECTs, measured in the same run.
+// round-trip time of the same SELECTs, and of a SELECT 1, measured in the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -63,11 +63,13 @@ void BM_RunToEndOfA10000PassLoop(benchmark::State& state) {
 
   double wall = 0;
   double round_trip = 0;
+  double select1 = 0;
   std::uint64_t sent = 0;
   std::uint64_t steps = 0;
   for (auto _ : state) {
     state.PauseTiming();
     round_trip = bench::DeclaredLoopRoundTripSeconds(client);
+    select1 = bench::RoundTripSeconds(client, {"SELECT 1"});
     debugger.ResetExecute();
     const std::uint64_t before = client.StatementsSent();
     state.ResumeTiming();
@@ -78,6 +80,8 @@ void BM_RunToEndOfA10000PassLoop(benchmark::State& state) {
     wall = std::chrono::duration<double>(Clock::now() - start).count();
     state.PauseTiming();
     sent = client.StatementsSent() - before;
+    // On both sides of the run: the machine's load moves it.
+    select1 = (select1 + bench::RoundTripSeconds(client, {"SELECT 1"})) / 2;
     steps = debugger.StepsTaken();
     if (!debugger.IsFinished()) state.SkipWithError("The run did not finish.");
     debugger.AbortExecute();
@@ -89,6 +93,11 @@ void BM_RunToEndOfA10000PassLoop(benchmark::State& state) {
   state.counters["steps_per_s"] = static_cast<double>(steps) / wall;
   // The server is the floor: 1.0 would be a debugger that adds nothing to the round trips.
   state.counters["wall_over_round_trips"] = wall / (static_cast<double>(sent) * round_trip);
+  // The cheapest statement there is: 1.0 would be a step that costs the server and the client
+  // no more than a SELECT 1.
+  state.counters["select1_round_trip_us"] = select1 * 1e6;
+  state.counters["wall_per_statement_over_select1"] =
+      wall / (static_cast<double>(sent) * select1);
   debugger.StopDebugger();
   client.Query(std::string("DROP DATABASE ") + kDatabase);
 }

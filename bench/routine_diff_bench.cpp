@@ -44,17 +44,34 @@ void BM_RoutineDiffLoopRunToEnd(benchmark::State& state) {
   options.TimeoutSeconds = 600;
 
   double wall = 0, floor = 0, steps = 0, trips = 0, native = 0, round_trip = 0, cpu = 0;
+  bench::TCpuSeconds split, select1_split;
+  double select1_samples = 0;
+  // A SELECT 1 round trip, with the CPU it costs the process (the client library's and the
+  // kernel's part of any statement).
+  auto select1 = [&] {
+    const bench::TCpuSeconds before = bench::ProcessCpuSplit();
+    const double seconds = bench::RoundTripSeconds(client, {"SELECT 1"}, 2000);
+    const bench::TCpuSeconds used = bench::ProcessCpuSplit() - before;
+    select1_split.User += used.User;
+    select1_split.Kernel += used.Kernel;
+    select1_samples += 2000;
+    return seconds;
+  };
   for (auto _ : state) {
-    const double round_trip_before = bench::RoundTripSeconds(client, {"SELECT 1"}, 2000);
+    const double round_trip_before = select1();
     const double cpu_start = bench::ProcessCpuSeconds();
+    const bench::TCpuSeconds split_start = bench::ProcessCpuSplit();
     const test::TDiffReport report = test::RunRoutineDiff(options, server);
     cpu += bench::ProcessCpuSeconds() - cpu_start;
+    const bench::TCpuSeconds used = bench::ProcessCpuSplit() - split_start;
+    split.User += used.User;
+    split.Kernel += used.Kernel;
     if (report.ExitCode != test::kDiffEqual) {
       state.SkipWithError(("Not equal: " + report.Json.Write()).c_str());
       break;
     }
     // Measured on both sides of the run: the machine's load moves it.
-    round_trip = (round_trip_before + bench::RoundTripSeconds(client, {"SELECT 1"}, 2000)) / 2;
+    round_trip = (round_trip_before + select1()) / 2;
     const test::TJsonValue& debugger = report.Json["debugger"];
     const double seconds = static_cast<double>(debugger["wall_ms"].AsInteger()) / 1000;
     state.SetIterationTime(seconds);
@@ -75,6 +92,15 @@ void BM_RoutineDiffLoopRunToEnd(benchmark::State& state) {
   state.counters["native_ms"] = native / runs * 1000;
   // The whole driver run, both sides and the comparison, on the client's side.
   state.counters["cpu_us_per_step"] = cpu / steps * 1e6;
+  state.counters["user_us_per_step"] = split.User / steps * 1e6;
+  state.counters["kernel_us_per_step"] = split.Kernel / steps * 1e6;
+  // What one SELECT 1 costs the process, and the CPU per step beyond the statements' own share
+  // of that (the engine's work on the step).
+  const double select1_cpu = (select1_split.User + select1_split.Kernel) / select1_samples;
+  state.counters["select1_cpu_us"] = select1_cpu * 1e6;
+  state.counters["select1_user_us"] = select1_split.User / select1_samples * 1e6;
+  state.counters["cpu_us_per_step_beyond_round_trips"] =
+      (cpu - trips * select1_cpu) / steps * 1e6;
 }
 BENCHMARK(BM_RoutineDiffLoopRunToEnd)
     ->UseManualTime()
