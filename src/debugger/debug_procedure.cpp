@@ -7,6 +7,7 @@
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_routines.h"
 #include "debugger/flow_statements.h"
+#include "debugger/text_memo.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
 #include "foundation/token_string.h"
@@ -54,17 +55,21 @@ bool ReadsFromTable(const TTokenString& tokens) {
   return false;
 }
 
-// Runs `read` over the text's tokens, white space and comments left out.
+// Runs `read` over the text's tokens, white space and comments left out. The routine's texts
+// are asked again at every step: each thread keeps the answers.
 template <typename Read>
-bool ReadTokens(std::string_view sql, Read read) {
-  const auto tokenizer = TDebugRoutines::GetRoutinesClass().CreateTokenizer(std::string(sql));
-  return read(TTokenString(*tokenizer, tsoSkipWhiteSpace | tsoSkipComments));
+bool ReadTokens(TTextMemo<bool>& answers, std::string_view sql, Read read) {
+  return *answers.Get(sql, [&] {
+    const auto tokenizer = TDebugRoutines::GetRoutinesClass().CreateTokenizer(std::string(sql));
+    return read(TTokenString(*tokenizer, tsoSkipWhiteSpace | tsoSkipComments));
+  });
 }
 
 // Whether the server opens a table for the statement: a data change, a table's definition, or
 // a FROM that names one (of a subquery, a derived table, a CTE, JSON_TABLE too).
 bool UsesTables(std::string_view sql) {
-  return ReadTokens(sql, [](const TTokenString& tokens) {
+  thread_local TTextMemo<bool> answers;
+  return ReadTokens(answers, sql, [](const TTokenString& tokens) {
     int first = 0;
     while (tokens.IsTokenValue(first, "(")) ++first;
     return tokens.IsTokenOneOf(first, {"INSERT", "UPDATE", "DELETE", "REPLACE"}) ||
@@ -75,7 +80,8 @@ bool UsesTables(std::string_view sql) {
 }  // namespace
 
 bool HasTableSubquery(std::string_view expression) {
-  return ReadTokens(expression, ReadsFromTable);
+  thread_local TTextMemo<bool> answers;
+  return ReadTokens(answers, expression, ReadsFromTable);
 }
 
 TDebugProcedure::TDebugProcedure() : TDebugBeginEndBlock(nullptr, "", "") {}

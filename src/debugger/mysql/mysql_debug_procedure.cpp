@@ -18,6 +18,7 @@
 #include "debugger/mysql/mysql_conditions.h"
 #include "debugger/mysql/mysql_expression_writer.h"
 #include "debugger/mysql/mysql_statement_recursion.h"
+#include "debugger/mysql/mysql_text_reading.h"
 #include "debugger/mysql/mysql_routine_traits.h"
 #include "debugger/mysql/mysql_variable_frame.h"
 #include "debugger/mysql/mysql_variable_literal.h"
@@ -499,19 +500,13 @@ void TDebugProcedureMySQL::AssignExpression(TDebugVariable& variable, std::strin
 }
 
 bool TDebugProcedureMySQL::CallsFunctionWithOutParameters(std::string_view expression) {
-  const auto tokenizer = TDebugRoutines::GetRoutinesClass().CreateTokenizer(std::string(expression));
-  const TTokenString tokens(*tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
-  for (int i = 0; i + 1 < tokens.Count(); ++i) {
-    const TToken& token = tokens[i];
-    const bool named = token.Kind() == TokenKind::Word || token.Kind() == TokenKind::Ident ||
-                       (token.Kind() == TokenKind::Quoted && token.GetValue().starts_with('`'));
-    if (!named || !tokens.IsTokenValue(i + 1, "(")) continue;
+  for (const std::string& called : ReadMySQLText(expression, SqlMode)->CalledNames) {
     if (!out_functions_->Loaded) {
       out_functions_->Names = ReadFunctionsWithOutParameters();
       out_functions_->Loaded = true;
     }
     // db.f( names f; the schema is not compared.
-    std::string_view written = token.GetValue();
+    std::string_view written = called;
     if (const std::size_t dot = written.rfind('.'); dot != std::string_view::npos) {
       written.remove_prefix(dot + 1);
     }

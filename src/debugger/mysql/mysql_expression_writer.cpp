@@ -6,6 +6,7 @@
 #include "db/mysql/mysql_connection.h"
 #include "debugger/debug_exceptions.h"
 #include "debugger/evaluation_scope.h"
+#include "debugger/mysql/mysql_text_reading.h"
 #include "debugger/mysql/mysql_variable_frame.h"
 #include "debugger/mysql/mysql_variable_literal.h"
 #include "debugger/mysql/variable_reference_finder.h"
@@ -24,35 +25,12 @@ std::size_t TokenEnd(const TToken& token) {
   return static_cast<std::size_t>(token.Position()) + token.GetValue().size();
 }
 
-struct Tokens {
-  TTokenString list;
-  const TToken* At(int i) const { return list.IsValidIndex(i) ? &list[i] : nullptr; }
-  bool Is(int i, std::string_view text) const { return list.IsTokenValue(i, text); }
-};
-
-// Building a tokenizer costs more than reading a condition, so each thread keeps one.
-Tokens Tokenize(IDebugEvaluationScope& scope, std::string_view text) {
-  thread_local std::unique_ptr<TMySQLTokenizer> tokenizer;
-  const std::string& sql_mode = scope.GetSqlMode();
-  const bool ansi_quotes = SqlModeHas(sql_mode, "ANSI_QUOTES");
-  const bool backslash_escapes = !SqlModeHas(sql_mode, "NO_BACKSLASH_ESCAPES");
-  if (!tokenizer) tokenizer = CreateRoutineTokenizer({}, sql_mode);
-  if (tokenizer->GetAnsiQuotes() != ansi_quotes) tokenizer->SetAnsiQuotes(ansi_quotes);
-  if (tokenizer->GetBackslashEscapes() != backslash_escapes) {
-    tokenizer->SetBackslashEscapes(backslash_escapes);
-  }
-  tokenizer->SetText(std::string(text));
-  Tokens tokens;
-  tokens.list = TTokenString(*tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
-  return tokens;
-}
-
 // The token a position falls in: the last one starting at or before it.
-const TToken& TokenHolding(const Tokens& tokens, std::size_t position) {
+const TToken& TokenHolding(const TTokenString& tokens, std::size_t position) {
   const auto found = std::upper_bound(
-      tokens.list.begin(), tokens.list.end(), position,
+      tokens.begin(), tokens.end(), position,
       [](std::size_t at, const TToken& token) { return at < std::size_t(token.Position()); });
-  Assert(found != tokens.list.begin(), "A reference before the text");
+  Assert(found != tokens.begin(), "A reference before the text");
   return *(found - 1);
 }
 
@@ -73,18 +51,6 @@ std::string LimitLiteral(IDebugEvaluationScope& scope, const TDebugVariable& var
   if (value.Kind() == TSqlValueKind::Int64) return std::to_string(value.AsInt64());
   if (value.Kind() == TSqlValueKind::UInt64) return std::to_string(value.AsUInt64());
   return MySQLValueLiteral(WriterOf(scope), value, variable, EffectiveCollation(variable, scope));
-}
-
-// The session variable a word names (@@x, @@session.x, @@local.x), in upper case; empty for
-// anything else.
-std::string SessionVariableName(const TToken& word) {
-  const std::string& text = word.GetValue();
-  if (word.Kind() != TokenKind::Word || !text.starts_with("@@")) return {};
-  std::string name = UpperAscii(std::string_view(text).substr(2));
-  for (const char* scope : {"SESSION.", "LOCAL."}) {
-    if (name.starts_with(scope)) name.erase(0, std::string_view(scope).size());
-  }
-  return name;
 }
 
 // A variable's value as XPath reads it in place of $name: a number as its digits, anything else
@@ -129,55 +95,18 @@ Replacement XPathReplacement(IDebugEvaluationScope& scope, const TToken& literal
   return {base, TokenEnd(literal), std::move(written)};
 }
 
-// ROW_COUNT() and FOUND_ROWS(), written as the server reads a call: no blank before "(". Also
-// the session variables the engine keeps for the routine (@@autocommit), and the counts of its diagnostics
-// area (@@warning_count, @@error_count).
-void AddSpecialCalls(IDebugEvaluationScope& scope, const Tokens& tokens,
+// ROW_COUNT() and FOUND_ROWS(), and the session variables the engine keeps for the routine
+// (@@autocommit) and the counts of its diagnostics area (@@warning_count, @@error_count): the
+// engine's values where it has them.
+void AddEngineValues(IDebugEvaluationScope& scope, const TMySQLTextReading& reading,
                      std::vector<Replacement>& replacements) {
-  for (int i = 0; i < tokens.list.Count(); ++i) {
-    const TToken& word = tokens.list[i];
-    const std::string variable = SessionVariableName(word);
-    if (variable != "AUTOCOMMIT" && variable != "WARNING_COUNT" && variable != "ERROR_COUNT") {
-      continue;
-    }
-    if (const auto value = scope.GetSpecialVariable(variable)) {
-      replacements.push_back({static_cast<std::size_t>(word.Position()), TokenEnd(word),
-                              std::to_string(*value)});
-    }
-  }
-  for (int i = 0; i + 2 < tokens.list.Count(); ++i) {
-    const TToken& word = tokens.list[i];
-    if (word.Kind() != TokenKind::Word || !word.IsValueOneOf({"ROW_COUNT", "FOUND_ROWS"})) continue;
-    if (!tokens.Is(i + 1, "(") || !tokens.Is(i + 2, ")")) continue;
-    if (static_cast<std::size_t>(tokens.list[i + 1].Position()) != TokenEnd(word)) continue;
-    if (tokens.Is(i - 1, ".")) continue;
-    const auto value = scope.GetSpecialVariable(UpperAscii(word.GetValue()));
+  for (const TEngineValuePlace& place : reading.EngineValues) {
+    const auto value = scope.GetSpecialVariable(place.Name);
     if (!value) continue;
-    // In parentheses when negative: "x-ROW_COUNT()" reads as x minus the count.
+    // A call in parentheses when negative: "x-ROW_COUNT()" reads as x minus the count.
     std::string number = std::to_string(*value);
-    if (*value < 0) number = "(" + number + ")";
-    replacements.push_back(
-        {static_cast<std::size_t>(word.Position()), TokenEnd(tokens.list[i + 2]), number});
-  }
-}
-
-// ROWNUM() outside any query is 0: an expression the routine evaluates itself (SET, RETURN, IF)
-// is no query, while the engine evaluates it in one.
-void AddRowNumbersOutsideQueries(const Tokens& tokens, std::vector<Replacement>& replacements) {
-  std::vector<bool> in_query{false};  // per open parenthesis
-  for (int i = 0; i < tokens.list.Count(); ++i) {
-    const TToken& token = tokens.list[i];
-    if (token.Kind() == TokenKind::Symbol) {
-      if (token.IsValue("(")) in_query.push_back(in_query.back());
-      if (token.IsValue(")") && in_query.size() > 1) in_query.pop_back();
-      continue;
-    }
-    if (token.Kind() != TokenKind::Word) continue;
-    if (token.IsValue("SELECT")) in_query.back() = true;
-    if (in_query.back() || !token.IsValue("ROWNUM") || tokens.Is(i - 1, ".")) continue;
-    if (!tokens.Is(i + 1, "(") || !tokens.Is(i + 2, ")")) continue;
-    replacements.push_back(
-        {static_cast<std::size_t>(token.Position()), TokenEnd(tokens.list[i + 2]), "0"});
+    if (place.Call && *value < 0) number = "(" + number + ")";
+    replacements.push_back({place.Begin, place.End, std::move(number)});
   }
 }
 
@@ -231,9 +160,9 @@ std::unique_ptr<TMySQLTokenizer> CreateRoutineTokenizer(std::string text,
 }
 
 static std::vector<TVariableReference> FindReferences(IDebugEvaluationScope& scope,
-                                                      const Tokens& tokens) {
+                                                      const TMySQLTextReading& reading) {
   const TVariableLookup lookup = [&](std::string_view name) { return scope.FindVariable(name); };
-  return FindReferencesInTokens(std::span(tokens.list.begin(), tokens.list.end()), 0, lookup);
+  return ResolveNamePlaces(reading.NamePlaces, lookup);
 }
 
 // A variable the frame declares for the server, so that the statement names it as written.
@@ -242,7 +171,7 @@ static bool InFrame(const TMySQLVariableFrame* frame, const TDebugVariable& vari
 }
 
 static std::string WriteReplacements(IDebugEvaluationScope& scope, std::string_view text,
-                                     const Tokens& tokens,
+                                     const TMySQLTextReading& reading,
                                      std::span<const TVariableReference> references,
                                      TMySQLVariableFrame* frame, bool expression) {
   const mysql::TMySQLLiteralWriter& writer = WriterOf(scope);
@@ -254,7 +183,7 @@ static std::string WriteReplacements(IDebugEvaluationScope& scope, std::string_v
     TDebugVariable& variable = *reference.Variable;
     if (reference.Form == TReferenceForm::XPath) {
       // Every $name of one string literal goes into one rebuilt literal.
-      const TToken& literal = TokenHolding(tokens, reference.Begin);
+      const TToken& literal = TokenHolding(reading.Tokens, reference.Begin);
       std::size_t last = i + 1;
       while (last < references.size() && references[last].Form == TReferenceForm::XPath &&
              references[last].Begin < TokenEnd(literal)) {
@@ -291,8 +220,12 @@ static std::string WriteReplacements(IDebugEvaluationScope& scope, std::string_v
              ? LimitLiteral(scope, variable)
              : MySQLVariableExpression(writer, variable, EffectiveCollation(variable, scope))});
   }
-  AddSpecialCalls(scope, tokens, replacements);
-  if (expression) AddRowNumbersOutsideQueries(tokens, replacements);
+  AddEngineValues(scope, reading, replacements);
+  if (expression) {
+    for (const auto& [begin, end] : reading.RowNumbersOutsideQueries) {
+      replacements.push_back({begin, end, "0"});
+    }
+  }
   std::sort(replacements.begin(), replacements.end(),
             [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });
   std::string result;
@@ -310,19 +243,20 @@ static std::string WriteReplacements(IDebugEvaluationScope& scope, std::string_v
 
 std::vector<TVariableReference> FindVariableReferences(IDebugEvaluationScope& scope,
                                                        std::string_view text) {
-  return FindReferences(scope, Tokenize(scope, text));
+  return FindReferences(scope, *ReadMySQLText(text, scope.GetSqlMode()));
 }
 
 std::string WriteVariablesIntoText(IDebugEvaluationScope& scope, std::string_view text,
                                    std::span<const TVariableReference> references,
                                    TMySQLVariableFrame* frame) {
-  return WriteReplacements(scope, text, Tokenize(scope, text), references, frame, false);
+  return WriteReplacements(scope, text, *ReadMySQLText(text, scope.GetSqlMode()), references,
+                           frame, false);
 }
 
 std::string PrepareTypedExpression(IDebugEvaluationScope& scope, std::string_view text,
                                    TMySQLVariableFrame* frame) {
-  const Tokens tokens = Tokenize(scope, text);
-  return WriteReplacements(scope, text, tokens, FindReferences(scope, tokens), frame, true);
+  const auto reading = ReadMySQLText(text, scope.GetSqlMode());
+  return WriteReplacements(scope, text, *reading, FindReferences(scope, *reading), frame, true);
 }
 
 }  // namespace quelmo

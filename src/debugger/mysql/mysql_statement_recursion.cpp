@@ -15,6 +15,7 @@
 #include "debugger/mysql/mysql_call_statement.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/mysql_expression_writer.h"
+#include "debugger/mysql/mysql_text_reading.h"
 #include "debugger/signal_statements.h"
 #include "foundation/ascii_text.h"
 #include "foundation/mysql_tokenizer.h"
@@ -49,11 +50,14 @@ class TRecursionCheck {
     Defaults(open, open);
   }
 
-  // Each function the text calls by name, unqualified ones in `schema`.
+  // Each function a text of the routines calls by name, unqualified ones in `schema`. The
+  // routines' texts stay read for their steps.
   void Text(std::string_view sql, const std::string& schema, const std::string& sql_mode) {
-    const std::unique_ptr<TMySQLTokenizer> tokenizer =
-        CreateRoutineTokenizer(std::string(sql), sql_mode);
-    const TTokenString tokens(*tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
+    Calls(ReadMySQLText(sql, sql_mode)->Tokens, schema);
+  }
+
+  // The same for the tokens of a statement being sent.
+  void Calls(const TTokenString& tokens, const std::string& schema) {
     for (int i = 0; tokens.IsValidIndex(i + 1); ++i) {
       if (!IsNameToken(tokens[i]) || !tokens.IsTokenValue(i + 1, "(")) continue;
       if (i > 0 && tokens[i - 1].IsValueOneOf(TTextList(kTableWords))) continue;
@@ -160,8 +164,35 @@ class TRecursionCheck {
 
 }  // namespace
 
+namespace {
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
+  return std::search(text.begin(), text.end(), part.begin(), part.end(),
+                     [](char a, char b) { return AsciiLower(a) == AsciiLower(b); }) != text.end();
+}
+
+// Whether the text may call a function the check could find: one of the stack or one the
+// debugger has open, named in it as written. A name with quotes in it may be written otherwise.
+bool MayCallOpenFunction(const TDebugProcedureMySQL& routine, std::string_view sql) {
+  auto named = [&](const TDebugProcedure& open) {
+    if (open.RoutineObjectType() != TXNR_ObjectType::Function) return false;
+    const std::string& name = open.RoutineName;
+    return name.find_first_of("`\"") != std::string::npos || ContainsIgnoringCase(sql, name);
+  };
+  for (const TDebugProcedure* frame = &routine; frame != nullptr; frame = frame->CallerProcedure) {
+    if (named(*frame)) return true;
+  }
+  if (routine.Debugger == nullptr) return false;
+  return std::any_of(routine.Debugger->OpenObjects.begin(), routine.Debugger->OpenObjects.end(),
+                     [&](const auto& open) { return named(*open); });
+}
+
+}  // namespace
+
 void CheckStatementRecursion(TDebugProcedureMySQL& routine, std::string_view sql) {
-  TRecursionCheck(routine, false).Text(sql, routine.SchemaName, routine.GetSqlMode());
+  if (!MayCallOpenFunction(routine, sql)) return;
+  TRecursionCheck(routine, false)
+      .Calls(TokenizeMySQLText(sql, routine.GetSqlMode()), routine.SchemaName);
 }
 
 void OpenNamedRoutines(TDebugProcedureMySQL& routine) {

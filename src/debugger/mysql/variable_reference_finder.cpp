@@ -116,12 +116,11 @@ bool IsXPathNameChar(char c) {
 
 class TReferenceFinder {
  public:
-  TReferenceFinder(std::span<const TToken> tokens, const TVariableLookup& lookup)
-      : tokens_(tokens), lookup_(lookup) {}
+  explicit TReferenceFinder(std::span<const TToken> tokens) : tokens_(tokens) {}
 
-  std::vector<TVariableReference> Find(std::size_t from) {
+  std::vector<TNamePlace> Find(std::size_t from) {
     for (std::size_t i = from; i < tokens_.size(); ++i) Visit(i);
-    return std::move(references_);
+    return std::move(places_);
   }
 
  private:
@@ -289,17 +288,16 @@ class TReferenceFinder {
   void VisitName(std::size_t i) {
     const TToken& token = tokens_[i];
     if (!IsExpressionPlace(i)) return;
-    const std::string name = VariableNameOf(token);
-    TDebugVariable* variable = name.empty() ? nullptr : lookup_(name);
-    if (variable == nullptr) return;
+    std::string name = VariableNameOf(token);
+    if (name.empty()) return;
     std::size_t begin = static_cast<std::size_t>(token.Position());
     const TToken& colon = Before(i);
     if (i > 0 && colon.IsValue(":") && TokenEnd(colon) == begin) {
       begin = static_cast<std::size_t>(colon.Position());
     }
-    references_.push_back({begin, TokenEnd(token), variable,
-                           IsPlainNumberPlace(i) ? TReferenceForm::PlainNumber
-                                                 : TReferenceForm::Value});
+    places_.push_back({begin, TokenEnd(token), std::move(name),
+                       IsPlainNumberPlace(i) ? TReferenceForm::PlainNumber
+                                             : TReferenceForm::Value});
   }
 
   // The XPath argument of ExtractValue and UpdateXML reads the routine's variables as $name.
@@ -322,19 +320,16 @@ class TReferenceFinder {
       std::size_t end = at + 1;
       while (end + 1 < text.size() && IsXPathNameChar(text[end])) ++end;
       if (end == at + 1) continue;
-      TDebugVariable* variable = lookup_(std::string_view(text).substr(at + 1, end - at - 1));
-      if (variable != nullptr) {
-        references_.push_back({base + at, base + end, variable, TReferenceForm::XPath});
-      }
+      places_.push_back({base + at, base + end, text.substr(at + 1, end - at - 1),
+                         TReferenceForm::XPath});
       at = end - 1;
     }
   }
 
   std::span<const TToken> tokens_;
-  const TVariableLookup& lookup_;
   std::vector<TFrame> frames_{TFrame{}};
   bool duplicate_update_ = false;
-  std::vector<TVariableReference> references_;
+  std::vector<TNamePlace> places_;
 };
 
 }  // namespace
@@ -354,10 +349,26 @@ std::string VariableNameOf(const TToken& token) {
   return UnquotedName(text);
 }
 
+std::vector<TNamePlace> FindNamePlaces(std::span<const TToken> tokens, std::size_t from) {
+  return TReferenceFinder(tokens).Find(from);
+}
+
+std::vector<TVariableReference> ResolveNamePlaces(std::span<const TNamePlace> places,
+                                                  const TVariableLookup& lookup) {
+  std::vector<TVariableReference> references;
+  for (const TNamePlace& place : places) {
+    if (TDebugVariable* variable = lookup(place.Name)) {
+      references.push_back({place.Begin, place.End, variable, place.Form});
+    }
+  }
+  return references;
+}
+
 std::vector<TVariableReference> FindReferencesInTokens(std::span<const TToken> tokens,
                                                        std::size_t from,
                                                        const TVariableLookup& lookup) {
-  return TReferenceFinder(tokens, lookup).Find(from);
+  const std::vector<TNamePlace> places = FindNamePlaces(tokens, from);
+  return ResolveNamePlaces(places, lookup);
 }
 
 }  // namespace quelmo
