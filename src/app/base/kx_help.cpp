@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QWidget>
@@ -21,14 +23,63 @@ int HelpContextOf(const QWidget* widget) {
   return 0;
 }
 
+// Moves the help window to the top level, where it stays as it was, when the modal dialog it
+// was put under ends (before the dialog is freed and takes its children along).
+class THelpOwnerWatch : public QObject {
+ public:
+  THelpOwnerWatch(QWidget& owner, QTextBrowser& window) : QObject(&owner), window_(&window) {
+    owner.installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && watched == parent()) {
+      if (window_ && window_->parent() == parent()) {
+        const bool shown = window_->isVisible();
+        const QRect geometry = window_->geometry();
+        window_->setParent(nullptr, window_->windowFlags());
+        window_->setGeometry(geometry);
+        if (shown) window_->show();
+      }
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QTextBrowser> window_;
+};
+
 }  // namespace
 
 TkxHelp::TkxHelp() : TkxSingleton(SingletonClassName()) {}
 
-TkxHelp::~TkxHelp() = default;
+TkxHelp::~TkxHelp() {
+  delete window_.data();
+}
 
 QTextBrowser* TkxHelp::HelpWindow() const {
-  return window_.get();
+  return window_.data();
+}
+
+QTextBrowser& TkxHelp::WindowUnder(QWidget* owner) {
+  if (!window_) {
+    window_ = new QTextBrowser(owner);
+    window_->setWindowFlags(Qt::Window);
+    window_->setObjectName(QStringLiteral("HelpWindow"));
+    window_->setWindowTitle(QStringLiteral("Help"));
+    window_->setOpenExternalLinks(true);
+    // Open help is no reason to keep the program running.
+    window_->setAttribute(Qt::WA_QuitOnClose, false);
+    window_->resize(800, 600);
+  } else if (window_->parentWidget() != owner) {
+    const QRect geometry = window_->geometry();
+    window_->setParent(owner, window_->windowFlags());
+    window_->setGeometry(geometry);
+  } else {
+    return *window_;
+  }
+  if (owner != nullptr) new THelpOwnerWatch(*owner, *window_);
+  return *window_;
 }
 
 void TkxHelp::Report(const QString& message) {
@@ -60,16 +111,12 @@ bool TkxHelp::ShowHelpFile(const QString& file, int context) {
                               .arg(page));
     return false;
   }
-  if (!window_) {
-    window_ = std::make_unique<QTextBrowser>();
-    window_->setWindowTitle(QStringLiteral("Help"));
-    window_->setOpenExternalLinks(true);
-    window_->resize(800, 600);
-  }
-  window_->setSource(QUrl::fromLocalFile(page));
-  window_->show();
-  window_->raise();
-  window_->activateWindow();
+  // A modal dialog blocks every window but its own children.
+  QTextBrowser& window = WindowUnder(QApplication::activeModalWidget());
+  window.setSource(QUrl::fromLocalFile(page));
+  window.show();
+  window.raise();
+  window.activateWindow();
   return true;
 }
 
@@ -79,6 +126,14 @@ bool ShowHelp(int context) {
 
 bool ShowHelpFile(const QString& file, int context) {
   return TkxHelp::Instance()->ShowHelpFile(file, context);
+}
+
+void InstallHelpKey(QWidget& window, int context) {
+  if (context != 0) window.setProperty(kHelpContextProperty, context);
+  auto* key = new QShortcut(QKeySequence(Qt::Key_F1), &window);
+  key->setObjectName(QStringLiteral("HelpKey"));
+  key->setContext(Qt::WindowShortcut);
+  QObject::connect(key, &QShortcut::activated, &window, [] { ShowHelp(0); });
 }
 
 }  // namespace quelmo

@@ -1,16 +1,22 @@
 // Help pages by context number, shown in a help window of the program's own. The help "file"
 // is a folder of HTML pages, one per context ("<context>.html"), with "index.html" as the
 // default topic. A missing page is reported as a message, never as a failure.
+//
+// The help window lives no longer than the program's windows: it never keeps the program
+// running once the main window is closed. Opened while a modal dialog is up, it is that
+// dialog's child window for the while, so the dialog does not block it, and it stays open
+// after the dialog closes.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <functional>
-#include <memory>
 #include <string_view>
 
 #include "foundation/kx_singleton.h"
 
 class QTextBrowser;
+class QWidget;
 
 namespace quelmo {
 
@@ -50,11 +56,14 @@ class TkxHelp : public TkxSingleton {
   TkxHelp();
 
   void Report(const QString& message);
+  // The window, made or moved under `owner` (a modal dialog, or none).
+  QTextBrowser& WindowUnder(QWidget* owner);
 
   THelpMode mode_ = THelpMode::hmNotChosen;
   QString application_help_file_;
   TMessageHook message_hook_;
-  std::unique_ptr<QTextBrowser> window_;
+  // A child of a modal dialog goes with it, unless the dialog's end hands it back first.
+  QPointer<QTextBrowser> window_;
 };
 
 // ShowHelpFile with no file.
@@ -64,5 +73,9 @@ bool ShowHelp(int context);
 // has one, else of the active window; an empty file becomes the active window's help folder,
 // else the application's. With context still 0 the folder's default topic is shown.
 bool ShowHelpFile(const QString& file, int context);
+
+// Gives the window its help context, and F1 in it shows the help of the focused widget (see
+// ShowHelpFile with context 0).
+void InstallHelpKey(QWidget& window, int context = 0);
 
 }  // namespace quelmo

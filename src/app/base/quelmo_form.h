@@ -5,15 +5,18 @@
 // constructor finished, which a base constructor cannot wait for) and save when it hides
 // other than by the window system (close, accept, reject, hide), or when it is destroyed
 // while still shown (then only its components' properties: its own class is gone by the time
-// the base destructor runs).
+// the base destructor runs). F1 in a dialog shows the help of its focused widget, or its own
+// (InstallHelpKey).
 #pragma once
 
 #include <QDialog>
 #include <QHideEvent>
 #include <QMainWindow>
 #include <QMetaObject>
+#include <type_traits>
 
 #include "app/base/form_state.h"
+#include "app/base/kx_help.h"
 
 namespace quelmo {
 
@@ -46,7 +49,10 @@ template <class TWindow>
 class TfrmQuelmoFormBase : public TWindow {
  public:
   explicit TfrmQuelmoFormBase(QWidget* parent = nullptr, Qt::WindowFlags flags = {})
-      : TWindow(parent, flags) {}
+      : TWindow(parent, flags) {
+    // The main window has F1 on its Help action.
+    if constexpr (std::is_base_of_v<QDialog, TWindow>) InstallHelpKey(*this);
+  }
   ~TfrmQuelmoFormBase() override { persistence_.BeforeDestruction(*this); }
 
   TRzFormState& RzFormState() { return persistence_.RzFormState; }

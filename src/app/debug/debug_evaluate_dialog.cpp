@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/base/help_contexts.h"
+#include "app/base/kx_help.h"
+
 namespace quelmo {
 namespace {
 
@@ -53,9 +56,11 @@ TfrmDebugEvaluate::TfrmDebugEvaluate(QWidget* parent)
       btnEvaluate_(new QPushButton(QStringLiteral("E&valuate"), this)),
       btnModify_(new QPushButton(QStringLiteral("&Modify"), this)),
       btnAddWatch_(new QPushButton(QStringLiteral("&Add Watch"), this)),
+      btnHelp_(new QPushButton(QStringLiteral("&Help"), this)),
       btnClose_(new QPushButton(QStringLiteral("&Close"), this)) {
   setObjectName(QStringLiteral("TfrmDebugEvaluate"));
   setWindowTitle(QStringLiteral("Evaluate/Modify"));
+  setProperty(kHelpContextProperty, kHelpEvaluate);
   cbExpression_->setObjectName(QStringLiteral("cbExpression"));
   cbNewValue_->setObjectName(QStringLiteral("cbNewValue"));
   memResult_->setObjectName(QStringLiteral("memResult"));
@@ -76,7 +81,7 @@ TfrmDebugEvaluate::TfrmDebugEvaluate(QWidget* parent)
            cbNewValue_})
     layout->addWidget(widget);
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* button : {btnEvaluate_, btnModify_, btnAddWatch_, btnClose_})
+  for (QPushButton* button : {btnEvaluate_, btnModify_, btnAddWatch_, btnHelp_, btnClose_})
     buttons->addWidget(button);
   layout->addLayout(buttons);
   resize(460, 320);
@@ -84,6 +89,7 @@ TfrmDebugEvaluate::TfrmDebugEvaluate(QWidget* parent)
   connect(btnEvaluate_, &QPushButton::clicked, this, [this] { Evaluate(); });
   connect(btnModify_, &QPushButton::clicked, this, [this] { Modify(); });
   connect(btnAddWatch_, &QPushButton::clicked, this, [this] { AddWatch(); });
+  connect(btnHelp_, &QPushButton::clicked, this, [] { ShowHelp(kHelpEvaluate); });
   connect(btnClose_, &QPushButton::clicked, this, &QDialog::close);
   // Enter presses the button of the field being typed in.
   connect(cbExpression_->lineEdit(), &QLineEdit::returnPressed, this, [this] { Evaluate(); });

@@ -56,6 +56,7 @@ class TfrmDebugEvaluate : public TfrmQuelmoForm {
   QPushButton* EvaluateButton() const { return btnEvaluate_; }
   QPushButton* ModifyButton() const { return btnModify_; }
   QPushButton* AddWatchButton() const { return btnAddWatch_; }
+  QPushButton* HelpButton() const { return btnHelp_; }
 
  private:
   void UpdateButtons();
@@ -66,6 +67,7 @@ class TfrmDebugEvaluate : public TfrmQuelmoForm {
   QPushButton* btnEvaluate_;
   QPushButton* btnModify_;
   QPushButton* btnAddWatch_;
+  QPushButton* btnHelp_;
   QPushButton* btnClose_;
   bool available_ = false;
   bool is_variable_ = false;   // the last evaluation named a variable

@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
+#include "app/base/help_contexts.h"
 #include "app/debug/debug_evaluate_dialog.h"
 #include "app/debug/debug_panel_contents.h"
 #include "debugger/debug_records.h"
@@ -22,12 +24,19 @@ QLineEdit* ReadOnlyField(const QString& text, QWidget* parent) {
   return field;
 }
 
-// OK and Cancel under the form.
-void AddButtons(QDialog& dialog, QVBoxLayout& layout) {
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+// OK, Cancel and Help under the form; the dialog's help context is `context`.
+void AddButtons(QDialog& dialog, QVBoxLayout& layout, int context) {
+  dialog.setProperty(kHelpContextProperty, context);
+  auto* buttons = new QDialogButtonBox(
+      QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dialog,
+                   [context] { ShowHelp(context); });
   layout.addWidget(buttons);
+  // The whole caption shows in the title bar, whatever the fields ask for.
+  const int title = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle());
+  dialog.setMinimumWidth(std::max(360, title * 3 / 2 + 160));
 }
 
 }  // namespace
@@ -36,7 +45,7 @@ TfrmBreakpointProperties::TfrmBreakpointProperties(const QString& routine_name,
                                                    const TBreakPointInfo& breakpoint,
                                                    bool conditions, bool pass_counts,
                                                    QWidget* parent)
-    : QDialog(parent),
+    : TfrmQuelmoForm(parent),
       sePassCount_(new QSpinBox(this)),
       cbCondition_(new THistoryComboBox(this)),
       cbEnabled_(new QCheckBox(QStringLiteral("Enabled"), this)) {
@@ -59,7 +68,7 @@ TfrmBreakpointProperties::TfrmBreakpointProperties(const QString& routine_name,
   cbEnabled_->setChecked(!breakpoint.Disabled);
   form->addRow(cbEnabled_);
   layout->addWidget(group);
-  AddButtons(*this, *layout);
+  AddButtons(*this, *layout, kHelpBreakpointProperties);
   connect(this, &QDialog::accepted, this,
           [this] { cbCondition_->Remember(cbCondition_->currentText()); });
 }
@@ -72,7 +81,7 @@ void TfrmBreakpointProperties::StoreInto(TBreakPointInfo& breakpoint) const {
 }
 
 TfrmWatchProperties::TfrmWatchProperties(const TDebugWatch& watch, QWidget* parent)
-    : QDialog(parent),
+    : TfrmQuelmoForm(parent),
       cbExpression_(new THistoryComboBox(this)),
       cbEnabled_(new QCheckBox(QStringLiteral("Enabled"), this)) {
   setObjectName(QStringLiteral("TfrmWatchProperties"));
@@ -85,7 +94,7 @@ TfrmWatchProperties::TfrmWatchProperties(const TDebugWatch& watch, QWidget* pare
   cbEnabled_->setChecked(watch.Enabled);
   form->addRow(cbEnabled_);
   layout->addLayout(form);
-  AddButtons(*this, *layout);
+  AddButtons(*this, *layout, kHelpWatchProperties);
 }
 
 void TfrmWatchProperties::StoreInto(TDebugWatch& watch) const {

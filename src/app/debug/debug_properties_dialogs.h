@@ -1,8 +1,9 @@
 // The Breakpoint Properties and Watch Properties dialogs. Each is made for one use, so its
-// history holds only what was typed while it was open; OK stores the fields, Cancel nothing.
+// history holds only what was typed while it was open; OK stores the fields, Cancel nothing;
+// Help (and F1) shows the dialog's page.
 #pragma once
 
-#include <QDialog>
+#include "app/base/quelmo_form.h"
 
 class QCheckBox;
 class QSpinBox;
@@ -13,7 +14,7 @@ class THistoryComboBox;
 struct TBreakPointInfo;
 struct TDebugWatch;
 
-class TfrmBreakpointProperties : public QDialog {
+class TfrmBreakpointProperties : public TfrmQuelmoForm {
   Q_OBJECT
 
  public:
@@ -33,7 +34,7 @@ class TfrmBreakpointProperties : public QDialog {
   QCheckBox* cbEnabled_;
 };
 
-class TfrmWatchProperties : public QDialog {
+class TfrmWatchProperties : public TfrmQuelmoForm {
   Q_OBJECT
 
  public:

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include "app/base/application_images.h"
+#include "app/base/help_contexts.h"
+#include "app/base/kx_help.h"
 #include "app/debug/value_rows_view.h"
 #include "schema/interface_list.h"
 #include "schema/order_by_clause.h"
@@ -67,6 +69,7 @@ TfrmDebugStartTrigger::TfrmDebugStartTrigger(QWidget* owner)
           ToolButton(kSQLEditorImage, QStringLiteral("SQL Editor to browse for values"), this)) {
   setObjectName(QStringLiteral("frmDebugStartTrigger"));
   setWindowTitle(QStringLiteral("Debug Trigger Details"));
+  setProperty(kHelpContextProperty, kHelpTriggerDetails);
   setMinimumSize(562, 455);
   cbFireTiming->addItems({QStringLiteral("Before"), QStringLiteral("After")});
   cbFireTiming->setEnabled(false);

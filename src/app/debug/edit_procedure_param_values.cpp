@@ -10,6 +10,8 @@
 
 #include "app/base/application_images.h"
 #include "app/base/edition_specific.h"
+#include "app/base/help_contexts.h"
+#include "app/base/kx_help.h"
 #include "app/debug/edit_procedure_param_values_frame.h"
 #include "app/debug/value_rows_view.h"
 #include "app/editor/param_values_cache.h"
@@ -71,6 +73,7 @@ TfrmEditProcedureParamValues::TfrmEditProcedureParamValues(
       QStringLiteral("Edit %1 Parameters").arg(TypeName(*routine, type, fallback_type_name)));
   setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setMinimumHeight(353);
+  setProperty(kHelpContextProperty, kHelpParameterValues);
   Notify = [](const QString& text, TMsgDlgType type) { ShowMessageDSA(text, type); };
   ChooseFile = [this](bool save) { return AskFile(save); };
   refusal_->setObjectName(QStringLiteral("lblRefusal"));

@@ -10,7 +10,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
@@ -23,6 +22,7 @@
 
 #include "app/base/dsa_dialogs.h"
 #include "app/base/hour_glass.h"
+#include "app/base/help_contexts.h"
 #include "app/base/kx_help.h"
 #include "app/base/registration_file_problems.h"
 #include "db/connection_type.h"
@@ -102,9 +102,7 @@ TfrmRegisterDatabase::TfrmRegisterDatabase(TDBRegistration* registration, QWidge
                    QWizard::FinishButton, QWizard::CancelButton});
   resize(587, kMinimumHeight);
   setMinimumHeight(kMinimumHeight);
-  setProperty(kHelpContextProperty, kHelpContext);
-  auto* help = new QShortcut(QKeySequence::HelpContents, this);
-  connect(help, &QShortcut::activated, this, [] { ShowHelp(kHelpContext); });
+  setProperty(kHelpContextProperty, kHelpRegisterDatabase);
 
   setPage(kWelcomePage, MakeWelcomePage());
   auto* database = new TWizardPage;

@@ -34,7 +34,6 @@ class TfrmRegisterDatabase : public TfrmQuelmoFormBase<QWizard> {
 
  public:
   enum { kWelcomePage = 0, kDatabasePage = 1 };
-  static constexpr int kHelpContext = 200;
 
   // `registration` null: a new one is added on Finish. Else that one is edited.
   explicit TfrmRegisterDatabase(TDBRegistration* registration, QWidget* parent = nullptr);

@@ -24,6 +24,7 @@
 #include "app/base/dsa_dialogs.h"
 #include "app/base/edition_specific.h"
 #include "app/base/hour_glass.h"
+#include "app/base/help_contexts.h"
 #include "app/base/kx_help.h"
 #include "app/base/program_version.h"
 #include "app/base/registration_file_problems.h"
@@ -55,7 +56,6 @@ namespace quelmo {
 namespace {
 
 constexpr int kWelcomeImage = 68;
-constexpr int kHelpContentsContext = 20;
 
 const QString kUnregisterWhileDebugging = QStringLiteral(
     "You cannot unregister a database you're currently using to debug, do you want to stop the "
@@ -286,7 +286,7 @@ void TfrmMain::ConnectActions() {
   // A connect expands the node once it is through (ConnectFinished).
   on("aDBConnect", [this] { NodeActivated(treeDatabases_->currentIndex()); });
   on("aSearchOpenSearchBar", [this] { pnlFindText_->Open(); });
-  on("aMenuHelp", [] { ShowHelp(kHelpContentsContext); });
+  on("aMenuHelp", [] { ShowHelp(kHelpContents); });
   on("aMenuAbout", [this] { ShowAbout(this); });
   on("aMenuExit", [this] { close(); });
   on("aRoutineDebug", [this] {
