@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "app/base/application_images.h"
 #include "app/base/edition_specific.h"
@@ -107,6 +109,13 @@ TfrmEditProcedureParamValues::TfrmEditProcedureParamValues(
   layout->addWidget(refusal_);
   layout->addWidget(buttons);
   resize(560, 400);
+  // Typing goes into the first value cell at once (current since the rows were made); Tab
+  // walks the cells, then the history, the buttons and the file tools.
+  QWidget* order[] = {frame_->Grid(), frame_->lvHistory, frame_->btnDeleteHistory,
+                      buttons->button(QDialogButtonBox::Ok),
+                      buttons->button(QDialogButtonBox::Cancel), btnLoad, btnSave};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  frame_->Grid()->setFocus();
 }
 
 TfrmEditProcedureParamValues::~TfrmEditProcedureParamValues() = default;

@@ -1,8 +1,6 @@
 #include "app/debug/value_rows_view.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -36,16 +34,15 @@ class TValueEditorDelegate : public QStyledItemDelegate {
     return line;
   }
 
-  // Enter in an editor clicks the dialog's OK as it does elsewhere in the dialog (the view
-  // would keep the key while it edits).
+  // Enter in an editor ends the edit, and only that: the dialog's OK (which starts a run) takes
+  // the next Enter, once the user has seen the value in its cell.
   bool eventFilter(QObject* object, QEvent* event) override {
     auto* editor = static_cast<QWidget*>(object);
-    auto* dialog = qobject_cast<QDialog*>(editor->window());
-    if (event->type() == QEvent::KeyPress && dialog != nullptr) {
+    if (event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         emit commitData(editor);
-        QCoreApplication::sendEvent(dialog, event);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
         return true;
       }
     }

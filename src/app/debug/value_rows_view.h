@@ -1,6 +1,7 @@
 // TValueRowsView: the table of a TValueRowsModel with a value editor fitting each row's
 // datatype. Every editor commits each key typed, so NULL clears at the first key and nothing
-// is lost when OK is pressed with the editor still open.
+// is lost when OK is pressed with the editor still open. A key typed on a value cell starts
+// its edit; Enter ends an edit (and goes no further).
 #pragma once
 
 #include <QTableView>

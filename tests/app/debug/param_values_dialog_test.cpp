@@ -3,6 +3,7 @@
 // the value editors fitting each datatype.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -127,13 +128,15 @@ TEST_F(ParamHistoryDialogTest, OkStoresTheValuesOnceAndDeletingTheTopRowRemovesT
   AddEntry(history, {{"a", "1"}});
   auto dialog = Dialog(&history);
   dialog->show();
-  // Typed into an open editor, then Enter: the edit is posted and OK clicked.
+  // Typed into an open editor, then Enter: the edit is posted; the next Enter clicks OK.
   const QModelIndex cell = dialog->Rows().index(1, TValueRowsModel::kValueColumn);
   dialog->Frame()->Grid()->setCurrentIndex(cell);  // opens the editor
   auto* editor = dialog->Frame()->Grid()->viewport()->findChild<QLineEdit*>();
   ASSERT_NE(editor, nullptr);
   QTest::keyClicks(editor, "x y");
   QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_TRUE(dialog->isVisible());
+  QTest::keyClick(dialog->Frame()->Grid(), Qt::Key_Return);
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
   ASSERT_EQ(history.Count(), 2);
   EXPECT_EQ(history.GetEntry(1)->Text(), "a=<nullstr>\nb=x y\n");
@@ -159,6 +162,40 @@ TEST_F(ParamHistoryDialogTest, OkStoresTheValuesOnceAndDeletingTheTopRowRemovesT
   ASSERT_EQ(history.Count(), 2);
   EXPECT_EQ(view->topLevelItemCount(), 2);
   EXPECT_EQ(history.GetEntry(1)->Text(), "a=<nullstr>\nb=x y\n");
+}
+
+// A new user types the first value as the dialog opens and presses Enter to see it taken: the
+// keys land in the first value cell, and that Enter ends the edit without starting the run.
+TEST_F(ParamHistoryDialogTest, KeysTypedAtOnceLandInTheFirstCellAndEnterWhileEditingDoesNotStart) {
+  auto dialog = Dialog(nullptr);
+  dialog->show();
+  dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+  TValueRowsView* grid = dialog->Frame()->Grid();
+  EXPECT_EQ(QApplication::focusWidget(), grid);
+  EXPECT_EQ(grid->currentIndex(), dialog->Rows().index(0, TValueRowsModel::kValueColumn));
+  for (char key : std::string("42")) QTest::keyClick(QApplication::focusWidget(), key);
+  EXPECT_EQ(dialog->Rows().Row(0).Value, "42");
+  EXPECT_FALSE(dialog->Rows().Row(0).IsNull);
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(dialog->isVisible()) << "Enter while editing started the run";
+  EXPECT_NE(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(QApplication::focusWidget(), grid) << "the edit ended, the cell stays current";
+  EXPECT_EQ(dialog->Rows().Row(0).Value, "42");
+
+  // Tab walks the cells, not the dialog's tool buttons.
+  QTest::keyClick(grid, Qt::Key_Tab);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_TRUE(grid->isAncestorOf(QApplication::focusWidget()) ||
+              QApplication::focusWidget() == grid);
+  EXPECT_EQ(grid->currentIndex().row(), 0);
+  EXPECT_EQ(grid->currentIndex().column(), int(TValueRowsModel::kNullColumn));
+
+  QTest::keyClick(grid, Qt::Key_Return);
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(dialog->GetParamValue(0).Value, "42");
+  EXPECT_TRUE(dialog->GetParamValue(1).IsNull);
 }
 
 TEST_F(ParamHistoryDialogTest, ASavedHistoryLoadsIntoAFreshWindowAndABadFileChangesNothing) {
