@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/base/help_contexts.h"
@@ -91,6 +92,8 @@ TfrmDebugEvaluate::TfrmDebugEvaluate(QWidget* parent)
   connect(btnAddWatch_, &QPushButton::clicked, this, [this] { AddWatch(); });
   connect(btnHelp_, &QPushButton::clicked, this, [] { ShowHelp(kHelpEvaluate); });
   connect(btnClose_, &QPushButton::clicked, this, &QDialog::close);
+  // The combo box takes the focus for its line edit.
+  cbNewValue_->installEventFilter(this);
   // Enter presses the button of the field being typed in.
   connect(cbExpression_->lineEdit(), &QLineEdit::returnPressed, this, [this] { Evaluate(); });
   connect(cbNewValue_->lineEdit(), &QLineEdit::returnPressed, this, [this] { Modify(); });
@@ -101,6 +104,13 @@ TfrmDebugEvaluate::TfrmDebugEvaluate(QWidget* parent)
   });
   btnEvaluate_->setDefault(true);
   UpdateButtons();
+}
+
+bool TfrmDebugEvaluate::eventFilter(QObject* watched, QEvent* event) {
+  // After the focus event: a click that gave the focus places the caret first.
+  if (event->type() == QEvent::FocusIn && watched == cbNewValue_)
+    QTimer::singleShot(0, cbNewValue_->lineEdit(), &QLineEdit::selectAll);
+  return TfrmQuelmoForm::eventFilter(watched, event);
 }
 
 void TfrmDebugEvaluate::EvaluateExpression(const QString& expression) {

@@ -1,7 +1,8 @@
 // TfrmDebugEvaluate: the Evaluate/Modify tool window. It binds no routine: each press asks the
 // window (OnEvaluate, OnModify, OnAddWatch), which evaluates in the current frame of the paused
 // run off the GUI thread and answers with ShowEvaluation or ShowModified. Both histories are
-// kept with the form's properties.
+// kept with the form's properties. The new value is selected whenever its field takes the focus,
+// so what is typed replaces it.
 #pragma once
 
 #include <QComboBox>
@@ -57,6 +58,9 @@ class TfrmDebugEvaluate : public TfrmQuelmoForm {
   QPushButton* ModifyButton() const { return btnModify_; }
   QPushButton* AddWatchButton() const { return btnAddWatch_; }
   QPushButton* HelpButton() const { return btnHelp_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void UpdateButtons();
