@@ -34,6 +34,8 @@ TEST_F(MySQLConnectivityTest, StoredProcedureGivesItsOutValueAndDrainsEveryResul
   procedure->Execute();
   // mysql.user is a view in MariaDB 10.4 and later.
   EXPECT_EQ(procedure->GetParamAsString(2), "VIEW");
+  // In a database the account may read: in mysql the server would refuse to say.
+  procedure->SetParamAsString(0, "sys");
   procedure->SetParamAsString(1, "no_such_table");
   procedure->Execute();
   EXPECT_EQ(procedure->GetParamAsString(2), "");

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 
 #include "db/connectivity_factory.h"
 #include "db/cursor.h"
@@ -18,6 +19,18 @@ mysql::TMySQLConnectOptions TestConnectOptions(const TestServer& server) {
   options.user = server.user;
   options.password = server.password;
   return options;
+}
+
+TestServer UserAdminServer() {
+  std::optional<TestServer> server = FindUserAdminServer();
+  if (!server) throw std::runtime_error(kNoUserAdminMessage);
+  return *server;
+}
+
+std::unique_ptr<mysql::TMySQLClient> ConnectUserAdmin() {
+  auto client = std::make_unique<mysql::TMySQLClient>();
+  client->Connect(TestConnectOptions(UserAdminServer()));
+  return client;
 }
 
 std::string TestDatabaseName() {

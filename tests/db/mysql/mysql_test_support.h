@@ -17,6 +17,11 @@ namespace quelmo::test {
 // Connect options for the test server.
 mysql::TMySQLConnectOptions TestConnectOptions(const TestServer& server);
 
+// The account that may make accounts and grant rights (FindUserAdminServer), for the tests
+// that need an account of their own; throws when the server has none.
+TestServer UserAdminServer();
+std::unique_ptr<mysql::TMySQLClient> ConnectUserAdmin();
+
 // A database name of the running test's own, so tests never share tables.
 std::string TestDatabaseName();
 

@@ -142,11 +142,16 @@ TEST_F(MySQLDatabaseServerTest, ReadsLeaveTheDebuggingTransactionAlone) {
   EXPECT_EQ(Scalar(connection, count), "0");
 }
 
+// Grants are made and read by the account that may make accounts: the test account cannot.
 class MySQLGrantsServerTest : public MySQLDatabaseServerTest {
  protected:
   void SetUp() override {
     MySQLDatabaseServerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    hostile_.reset();
+    server_ = test::UserAdminServer();
+    client_ = Client();
+    hostile_ = Open(test::HostileSchema());
     // Users are server-wide: test processes running side by side take turns.
     client_->Query("SELECT GET_LOCK('quelmo_grant_tests', 120)");
     DropUsers();

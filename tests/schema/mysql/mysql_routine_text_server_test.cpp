@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -296,9 +297,10 @@ TEST_F(MySQLRoutineTextServerTest, DDLRecreatesTheRoutineAndKeepsTheCommentUnder
 }
 
 TEST_F(MySQLRoutineTextServerTest, AUDFLibraryReachesTheServerAsWritten) {
-  // No such library exists: the server names the one it was asked for in its error.
+  // No such library exists: the server names the one it was asked for in its error. Making a
+  // function of a library writes mysql.func, which only the account that makes accounts may.
   for (const char* mode : {"DEFAULT", "'NO_BACKSLASH_ESCAPES,ANSI_QUOTES'"}) {
-    auto schema = Open(database_);
+    auto schema = std::make_unique<test::TSchemaOnServer>(test::UserAdminServer(), database_);
     RunOn(schema->Connection(), std::string("SET SESSION sql_mode = ") + mode);
     for (const std::string library : {"it's \"x\".so", "a\\b\\'.so"}) {
       TMySQLUDF udf;
@@ -358,9 +360,10 @@ TEST_F(MySQLRoutineTextServerTest, ALostConnectionKeepsNoTextAndTheNextUseReadsI
 TEST_F(MySQLRoutineTextServerTest, AUserWhoMayOnlyExecuteGetsAClearErrorEachTime) {
   client_->Query("CREATE PROCEDURE `hidden p`() SELECT 1");
   const std::string user = "exec_only_" + std::to_string(getpid());
-  client_->Query("DROP USER IF EXISTS '" + user + "'@'%'");
-  client_->Query("CREATE USER '" + user + "'@'%' IDENTIFIED BY 'pw-" + user + "'");
-  client_->Query("GRANT EXECUTE ON `" + database_ + "`.* TO '" + user + "'@'%'");
+  auto users = test::ConnectUserAdmin();
+  users->Query("DROP USER IF EXISTS '" + user + "'@'%'");
+  users->Query("CREATE USER '" + user + "'@'%' IDENTIFIED BY 'pw-" + user + "'");
+  users->Query("GRANT EXECUTE ON `" + database_ + "`.* TO '" + user + "'@'%'");
   test::TestServer limited = server_;
   limited.user = user;
   limited.password = "pw-" + user;
@@ -377,7 +380,7 @@ TEST_F(MySQLRoutineTextServerTest, AUserWhoMayOnlyExecuteGetsAClearErrorEachTime
       }
     }
   }
-  client_->Query("DROP USER '" + user + "'@'%'");
+  users->Query("DROP USER '" + user + "'@'%'");
 }
 
 }  // namespace
