@@ -36,8 +36,9 @@ void TMySQLRoutineParser::ParseSet(TDebugMultiStatement& parent) {
     return;
   }
   // Session and server settings are statements for the server, not assignments.
-  if (IsAt("TRANSACTION") || IsAt("STATEMENT") || IsAt("PASSWORD") || IsAt("ROLE") ||
-      IsAt("DEFAULT")) {
+  const bool scoped = IsAt("GLOBAL") || IsAt("SESSION") || IsAt("LOCAL");
+  if (IsAt("TRANSACTION") || (scoped && IsAt("TRANSACTION", 1)) || IsAt("STATEMENT") ||
+      IsAt("PASSWORD") || IsAt("ROLE") || IsAt("DEFAULT")) {
     Index = start;
     return ParseDataStatement(parent);
   }
