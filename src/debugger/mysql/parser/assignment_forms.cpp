@@ -177,7 +177,10 @@ void TMySQLRoutineParser::AddSettingStatement(TDebugMultiStatement& parent,
                                               const TSourceInfo* source, std::size_t first,
                                               std::size_t scope, TParsedText& value) {
   std::string prefix = "SET ";
-  if (scope != 0 && scope != first) prefix += TokenAt(scope).GetValue() + " ";
+  // An earlier item's scope holds for a plain name; @@name carries its own.
+  if (scope != 0 && scope != first && !TokenAt(first).GetValue().starts_with("@@")) {
+    prefix += TokenAt(scope).GetValue() + " ";
+  }
   TParsedText text;
   text.FirstToken = first;
   text.EndToken = value.EndToken;
