@@ -79,7 +79,7 @@ void TDebugExecuteProcedureStatement::Execute() {
         i < ArgumentModes.size() ? ArgumentModes[i] : TDebugVariableKind::In;
     TDebugVariable* variable = nullptr;
     if (mode == TDebugVariableKind::Out || mode == TDebugVariableKind::InOut) {
-      variable = root.FindVariable(TrimBlanks(InputExpressions[i]));
+      variable = ArgumentVariable(root, i);
     }
     if (variable == nullptr) {
       sql += root.PrepareText(InputExpressions[i]);

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
 #include "foundation/text_helpers.h"
 
@@ -36,6 +37,20 @@ std::string QuoteSQLString(std::string_view text) {
 
 std::string DequoteIfEnclosed(std::string_view text, char quote) {
   return StripQuotes(text, quote);
+}
+
+std::string UnquoteIdentifier(std::string_view text) {
+  text = TrimBlanks(text);
+  if (text.size() < 2 || text.front() != '`' || text.back() != '`') return std::string(text);
+  std::string plain;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    plain += text[i];
+    if (text[i] != '`') continue;
+    // A lone quote inside: more than one name (`a`.`b`).
+    if (text[i + 1] != '`' || i + 2 == text.size()) return std::string(text);
+    ++i;
+  }
+  return plain;
 }
 
 bool StartsAndEndsWith(std::string_view text, char c) {

@@ -17,6 +17,8 @@ std::string DequoteText(std::string_view text);
 std::string QuoteSQLString(std::string_view text);
 
 std::string DequoteIfEnclosed(std::string_view text, char quote);
+// One backquoted name without its quotes (`a``b` is a`b); any other text as it stands, trimmed.
+std::string UnquoteIdentifier(std::string_view text);
 bool StartsAndEndsWith(std::string_view text, char c);
 int CountChar(char c, std::string_view text);
 // Whether the text is exactly one quoted literal ('it''s', "", but not 'a' || 'b').

@@ -10,6 +10,7 @@
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_procedure.h"
 #include "debugger/debug_routines.h"
+#include "debugger/debug_text.h"
 #include "debugger/procedural_statements.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
@@ -390,20 +391,8 @@ TDebugProcedure* TInterpretedDebugger::OpenCallee(TDebugProcedure& caller,
       break;
     }
   }
-  auto unquote = [](std::string text) {
-    text = std::string(TrimBlanks(text));
-    if (text.size() >= 2 && text.front() == '`' && text.back() == '`') {
-      std::string plain;
-      for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-        plain += text[i];
-        if (text[i] == '`' && text[i + 1] == '`') ++i;
-      }
-      return plain;
-    }
-    return text;
-  };
-  schema = unquote(schema);
-  name = unquote(name);
+  schema = UnquoteIdentifier(schema);
+  name = UnquoteIdentifier(name);
   const bool function = dynamic_cast<TDebugFunctionCallStatement*>(&call) != nullptr;
   const std::string key = std::string(function ? "F " : "P ") + schema + "." + name;
   if (const auto known = unopenable_.find(key); known != unopenable_.end()) {
@@ -456,7 +445,7 @@ std::unique_ptr<TDebugProcedure> TInterpretedDebugger::StartCall(TDebugProcedure
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     TDebugVariable& parameter = *parameters[i];
     const std::string argument(TrimBlanks(call.InputExpressions[i]));
-    TDebugVariable* local = caller.FindVariable(argument);
+    TDebugVariable* local = call.ArgumentVariable(caller, i);
     if (parameter.Kind != TDebugVariableKind::In && local == nullptr &&
         !argument.starts_with('@')) {
       throw EDebuggerServerRuntimeError(
@@ -505,7 +494,7 @@ void TInterpretedDebugger::PassValuesBack(TDebugProcedure& callee, TDebugProcedu
     if (argument.starts_with('@')) {
       const auto& routines = TDebugRoutines::GetRoutinesClass();
       caller.AssignUserVariable(argument, routines.VariableLiteral(callee, parameter));
-    } else if (TDebugVariable* target = caller.FindVariable(argument)) {
+    } else if (TDebugVariable* target = call.ArgumentVariable(caller, i)) {
       AssignDebugVariable(caller, *target, PassedValue(caller, callee, parameter, *target),
                           caller.GetSqlMode());
     }

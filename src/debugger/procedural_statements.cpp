@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "debugger/debug_procedure.h"
+#include "debugger/debug_text.h"
 #include "debugger/debug_variable.h"
 #include "foundation/assertion.h"
 
@@ -25,6 +26,11 @@ TDebugVariable* TDebugProceduralStatement::FindVariableInList(
 
 TDebugVariable* TDebugProceduralStatement::FindInputParam(std::string_view name) const {
   return FindVariableInList(name, InputParams);
+}
+
+TDebugVariable* TDebugProceduralStatement::ArgumentVariable(TDebugProcedure& caller,
+                                                            std::size_t index) const {
+  return caller.FindVariable(UnquoteIdentifier(InputExpressions.at(index)));
 }
 
 TDebugFunctionCallStatement::TDebugFunctionCallStatement(const TSourceInfo* source_info,

@@ -10,6 +10,7 @@
 
 namespace quelmo {
 
+class TDebugProcedure;
 class TDebugVariable;
 
 // Expression is the routine's name as written (maybe schema-qualified).
@@ -22,6 +23,9 @@ class TDebugProceduralStatement : public TDebugRowCountStatement {
   static TDebugVariable* FindVariableInList(std::string_view name,
                                             const std::vector<TDebugVariable*>& list);
   TDebugVariable* FindInputParam(std::string_view name) const;
+  // The variable of the calling routine that argument `index` names as it stands (`x` too);
+  // null when it is another expression.
+  TDebugVariable* ArgumentVariable(TDebugProcedure& caller, std::size_t index) const;
   // Where execution goes on when a traced call has returned: after this statement.
   TInterpretedDebugStatement* StepAfterCall() { return ParentStep(); }
 
