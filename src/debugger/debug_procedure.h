@@ -274,8 +274,11 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // A RETURN has run, failed or not: a function whose handler took a RETURN's error and that
   // then reaches its end returns NULL instead of failing for want of a RETURN.
   bool ReturnReached = false;
-  // A traced function's conditions of storing its arguments: they reach the caller with those
-  // of its RETURN.
+  // What the server notes of a call of this routine before it stores the arguments (a stored
+  // function named like a built-in one); `written` is the routine's name as the call writes it.
+  virtual std::vector<TDebugCondition> CallNotes(std::string_view /*written*/) const { return {}; }
+  // A function's conditions of its call and of storing its arguments: they reach the caller
+  // with those of its RETURN.
   std::vector<TDebugRaisedCondition> ArgumentConditions;
   // A traced procedure's area generation when its call started: whether it changed the area.
   std::uint64_t CallAreaGeneration = 0;

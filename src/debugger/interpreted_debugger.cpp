@@ -105,8 +105,16 @@ void TInterpretedDebugger::ResetExecute() {
   frame.RunningInstance = instance.get();
   StartCallStackItem->CopyValuesTo(instance->Variables);
   StartCallStackItem->CopyValuesTo(frame.Variables);
-  // A routine starts with the conditions of storing its arguments, as the server's CALL does.
-  if (!OuterProcedure->IsTrigger()) instance->Diagnostics = OuterProcedure->Diagnostics;
+  // A routine starts with the conditions of its call and of storing its arguments, as the
+  // server's CALL does.
+  if (!OuterProcedure->IsTrigger()) {
+    for (const TDebugCondition& note : instance->CallNotes(instance->RoutineName)) {
+      instance->Diagnostics.push_back({note, {}});
+    }
+    instance->Diagnostics.insert(instance->Diagnostics.end(), OuterProcedure->Diagnostics.begin(),
+                                 OuterProcedure->Diagnostics.end());
+    instance->ArgumentConditions = instance->Diagnostics;
+  }
   instance->CallAreaGeneration = instance->DiagnosticsGeneration();
   RunningInstance = instance.get();
   CurrentStatement = instance.get();
@@ -464,6 +472,7 @@ std::unique_ptr<TDebugProcedure> TInterpretedDebugger::StartCall(TDebugProcedure
     callee->Diagnostics = caller.Diagnostics;
     callee->CallAreaGeneration = callee->DiagnosticsGeneration();
   }
+  for (const TDebugCondition& note : callee->CallNotes(call.Expression)) callee->AddCondition(note);
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     if (parameters[i]->Kind == TDebugVariableKind::Out) continue;
     AssignDebugVariable(*callee, *parameters[i], values[i], caller.GetSqlMode(),

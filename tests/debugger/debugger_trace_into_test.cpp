@@ -82,7 +82,8 @@ struct TTraceCase {
 };
 
 TEST_F(DebuggerTraceIntoTest, TracedCallsEndAsTheServersCallDoes) {
-  const std::string other = Single("SELECT DATABASE()").AsText() + "_o";
+  const std::string schema = Single("SELECT DATABASE()").AsText();
+  const std::string other = schema + "_o";
   Run("DROP DATABASE IF EXISTS `" + other + "`");
   Run("CREATE DATABASE `" + other + "`");
   Run("CREATE PROCEDURE `" + other + "`.same(OUT r INT) SET r = 2");
@@ -148,6 +149,16 @@ TEST_F(DebuggerTraceIntoTest, TracedCallsEndAsTheServersCallDoes) {
        2,
        {"c7", "lax"},
        {"1", "-1"}},
+      {"a function named like a built-in one is noted at its call",
+       "c9",
+       {"CREATE FUNCTION `pi`(a CHAR(2)) RETURNS INT BEGIN DECLARE y INT; SELECT 1 INTO y; "
+        "RETURN y; END",
+        "CREATE PROCEDURE c9(OUT n INT, OUT e INT) BEGIN DECLARE x INT; SET x = `" + schema +
+            "`.pi('fo'); GET DIAGNOSTICS n = NUMBER; GET DIAGNOSTICS CONDITION 1 e = "
+            "MYSQL_ERRNO; END"},
+       2,
+       {"c9", "pi"},
+       {"1", "1585"}},
       {"recursion",
        "c6",
        {"CREATE PROCEDURE rec(IN n INT, INOUT acc INT) BEGIN IF n > 0 THEN "

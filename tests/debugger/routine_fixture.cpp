@@ -11,8 +11,10 @@
 #include "db/mysql/mysql_literal_writer.h"
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_routines.h"
+#include "debugger/mysql/mysql_builtin_functions.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "foundation/ascii_text.h"
+#include "schema/mysql/mysql_identifier.h"
 #include "routine_root.h"
 #include "tree_builder.h"
 
@@ -242,7 +244,13 @@ TRunOutcome RunNatively(mysql::TMySQLClient& client, const TRoutineFixture& fixt
       outs += (outs.empty() ? "" : ", ") + user_variable;
     }
     if (fixture.IsFunction) {
-      const TRows rows = Rows(client, "SELECT " + fixture.RoutineName + "(" + call + ")");
+      // A function named like a built-in one (pi) is the schema's own only by its qualified name.
+      std::string function = fixture.RoutineName;
+      if (IsBuiltInFunctionName(function)) {
+        function = QuoteMySQLIdentifier(Rows(client, "SELECT DATABASE()").at(0).at(0).value_or("")) +
+                   "." + QuoteMySQLIdentifier(function);
+      }
+      const TRows rows = Rows(client, "SELECT " + function + "(" + call + ")");
       outcome.OutValues.push_back(rows.at(0).at(0));
     } else {
       for (const auto& result :

@@ -15,6 +15,8 @@
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_routines.h"
 #include "debugger/debug_text.h"
+#include "debugger/mysql/mysql_builtin_functions.h"
+#include "debugger/mysql/mysql_call_statement.h"
 #include "debugger/mysql/mysql_conditions.h"
 #include "debugger/mysql/mysql_expression_writer.h"
 #include "debugger/mysql/mysql_statement_recursion.h"
@@ -35,6 +37,7 @@ namespace {
 
 constexpr unsigned kResignalOutsideHandler = 1645;
 constexpr unsigned kOperandColumns = 1241;
+constexpr unsigned kNativeFunctionName = 1585;
 
 bool AllDigits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -99,6 +102,16 @@ void TDebugProcedureMySQL::TakeSessionFrom(const TDebugProcedure& other) {
   settings_applied_ = mysql != nullptr && mysql->settings_applied_ && mysql->SqlMode == SqlMode &&
                       mysql->CollationConnection == CollationConnection &&
                       mysql->SchemaName == SchemaName;
+}
+
+std::vector<TDebugCondition> TDebugProcedureMySQL::CallNotes(std::string_view written) const {
+  if (RoutineObjectType() != TXNR_ObjectType::Function || !IsBuiltInFunctionName(RoutineName)) {
+    return {};
+  }
+  const std::string name = SplitRoutineName(std::string(written)).second;
+  return {{TDebugConditionLevel::Note, kNativeFunctionName, "HY000",
+           "This function '" + (name.empty() ? RoutineName : name) +
+               "' has the same name as a native function"}};
 }
 
 void TDebugProcedureMySQL::ApplySessionSettings() {

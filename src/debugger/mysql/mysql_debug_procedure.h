@@ -39,6 +39,8 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   void EndRun() override;
   void CloseServerCursors() override;
   void TakeSessionFrom(const TDebugProcedure& other) override;
+  // Note 1585 for a function named like one of the server's own.
+  std::vector<TDebugCondition> CallNotes(std::string_view written) const override;
   // The source object's text, else the text read from the server (SourceText).
   std::string GetSource() override;
   // The settings the server stored with the routine; the database's character set is taken

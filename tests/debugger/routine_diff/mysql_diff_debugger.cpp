@@ -264,7 +264,13 @@ std::vector<TDiffCondition> TMySQLDiffDebugger::Warnings() const {
   TDebugProcedure* outermost = debugger_.OutermostInstance();
   if (outermost == nullptr) return {};
   if (outermost->RoutineObjectType() != TXNR_ObjectType::Procedure) {
-    return DiffWarningsOf(outermost->Diagnostics);
+    // A function's call hands its caller the conditions of the call, of storing the arguments
+    // and of its RETURN, as a traced call's does.
+    std::vector<TDebugRaisedCondition> left = outermost->ArgumentConditions;
+    for (TDebugRaisedCondition& returned : outermost->ReturnConditions()) {
+      left.push_back(std::move(returned));
+    }
+    return DiffWarningsOf(left);
   }
   // The CALL's own conditions (storing its arguments), then the procedure's area when its
   // statements changed it.

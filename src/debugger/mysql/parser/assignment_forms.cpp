@@ -3,6 +3,7 @@
 
 #include "debugger/debug_procedure.h"
 #include "debugger/flow_statements.h"
+#include "debugger/mysql/mysql_builtin_functions.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/mysql_server_statement.h"
 #include "debugger/mysql/parser/data_forms.h"

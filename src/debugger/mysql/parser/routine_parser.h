@@ -64,9 +64,6 @@ struct TParsedText {
   std::size_t EndToken = 0;  // one past the last token
 };
 
-// The server reads NAME( as its own function, never a stored one.
-bool IsBuiltInFunctionName(std::string_view name);
-
 class TMySQLRoutineParser {
  public:
   static constexpr int kErrorLimit = 26;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "debugger/mysql/mysql_builtin_functions.h"
 #include "debugger/mysql/parser/routine_parser.h"
 #include "foundation/mysql_tokenizer.h"
 #include "foundation/token_string.h"

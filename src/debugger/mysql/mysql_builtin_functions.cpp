@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "debugger/mysql/parser/routine_parser.h"
+#include "debugger/mysql/mysql_builtin_functions.h"
 #include "foundation/ascii_text.h"
 
 namespace quelmo {
