@@ -132,6 +132,8 @@ TEST_F(StatementSteppingTest, RoundTripsPerStatement) {
     const char* what;
     std::function<void(TTreeBuilder&)> build;
     std::uint64_t round_trips;
+    // Variables of the routine's frame: a plain statement where literals stand for them.
+    bool framed = false;
   };
   const Case cases[] = {
       {"SET of a literal", [](TTreeBuilder& b) { b.Set(b.Declare("x", "INT").Name, "42"); }, 0},
@@ -153,12 +155,37 @@ TEST_F(StatementSteppingTest, RoundTripsPerStatement) {
          b.While("i < 4", [&b] { b.Set("i", "5"); });
        },
        2},
+      {"WHILE and SET over the frame's integers, per pass",
+       [](TTreeBuilder& b) {
+         b.Declare("i", "INT", "0");
+         b.While("i < 2", [&b] { b.Set("i", "i + 1"); });
+       },
+       5, true},
+      {"SET over a NULL, in its block alone",
+       [](TTreeBuilder& b) {
+         b.Declare("n", "INT");
+         b.Set(b.Declare("x", "INT").Name, "n + 2");
+       },
+       1, true},
+      {"SET whose plain statement warns, then in its block, whose warning is read",
+       [](TTreeBuilder& b) {
+         b.Declare("s", "VARCHAR(5)", "'1a'");
+         b.Set(b.Declare("x", "INT").Name, "s + 1");
+       },
+       3, true},
+      {"SET of a value the server converts, then in its block",
+       [](TTreeBuilder& b) {
+         b.Declare("d", "DECIMAL(5,2)", "2.5");
+         b.Set(b.Declare("x", "INT").Name, "d * 1");
+       },
+       2, true},
   };
   for (const Case& c : cases) {
     TDebugProcedureMySQL root;
     root.Connection = connection_.get();
     TTreeBuilder builder(root);
     c.build(builder);
+    if (c.framed) NumberFrameSlots(root);
     root.Evaluate("1 + 1", nullptr);
     const std::uint64_t before = Client().StatementsSent();
     for (TInterpretedDebugStatement* at = root.Step(); at != nullptr; at = at->Step()) {

@@ -24,6 +24,7 @@
 #include "debugger/mysql/mysql_routine_traits.h"
 #include "debugger/mysql/mysql_variable_frame.h"
 #include "debugger/mysql/mysql_variable_literal.h"
+#include "debugger/mysql/mysql_variable_store.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
 #include "foundation/token_string.h"
@@ -48,6 +49,27 @@ std::string_view ExpressionText(std::string_view text) {
   text = TrimBlanks(text);
   if (text.starts_with('?')) text = TrimBlanks(text.substr(1));
   return text;
+}
+
+// Whether a number is true, as IS TRUE reads it: not zero. NULL is not true. Empty for any other
+// value, whose truth is the server's conversion.
+std::optional<bool> NumberTruth(const TSqlValue& value) {
+  switch (value.Kind()) {
+    case TSqlValueKind::Null:
+      return false;
+    case TSqlValueKind::Int64:
+      return value.AsInt64() != 0;
+    case TSqlValueKind::UInt64:
+      return value.AsUInt64() != 0;
+    case TSqlValueKind::Double:
+      return value.AsDouble() != 0;
+    case TSqlValueKind::Decimal: {
+      const std::string text = value.AsDecimalText();
+      return text.find_first_not_of("-0.") != std::string::npos;
+    }
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -394,6 +416,28 @@ TDebugStatementResult TDebugProcedureMySQL::RunCall(std::string_view sql,
   return StatementResult(outcome);
 }
 
+std::optional<mysql::TMySQLResultSet> TDebugProcedureMySQL::SelectWithoutBlock(
+    TMySQLVariableFrame& frame, std::string_view expression) {
+  const std::optional<std::string> literal = frame.LiteralExpression(expression);
+  if (!literal) return std::nullopt;
+  ApplySessionSettings();
+  mysql::TMySQLClient& client = XNR_AsMySQLConnection(&GetConnection()).Client();
+  mysql::TMySQLOutcome outcome;
+  try {
+    std::lock_guard lock(client.Mutex());
+    client.QueryInto("SELECT " + *literal, outcome);
+  } catch (const mysql::EMyError& error) {
+    if (!error.FromServer() || error.ErrorNumber() == kQueryInterrupted) throw;
+    // The block raises it again, its text naming the variables as the server names them.
+    return std::nullopt;
+  }
+  // A condition's text may name a variable too: the block raises it.
+  if (outcome.warning_count > 0) return std::nullopt;
+  Assert(outcome.results.size() == 1 && outcome.results[0].rows.size() == 1,
+         "An evaluation without its one row");
+  return std::move(outcome.results[0]);
+}
+
 mysql::TMySQLResultSet TDebugProcedureMySQL::SelectRow(const std::string& sql) {
   mysql::TMySQLOutcome outcome = RunStatement(sql);
   Assert(outcome.results.size() == 1 && outcome.results[0].rows.size() == 1,
@@ -422,6 +466,11 @@ TSqlValue TDebugProcedureMySQL::Evaluate(std::string_view text, const TDebugData
     own_bytes = EffectiveCollation(*type, *this);
     if (!KeepsOwnBytes(*type, *own_bytes)) own_bytes.reset();
   }
+  if (!own_bytes) {
+    if (auto plain = SelectWithoutBlock(frame, expression)) {
+      return mysql::CellToValue(plain->columns[0], plain->rows[0][0]);
+    }
+  }
   const mysql::TMySQLResultSet row =
       SelectRow(frame.Wrap(own_bytes ? "SELECT q.c, CHARSET(q.c), BINARY q.c FROM (SELECT (" +
                                            frame.Expression(expression) + ") AS c) AS q"
@@ -443,8 +492,14 @@ TSqlValue TDebugProcedureMySQL::Evaluate(std::string_view text, const TDebugData
 }
 
 TDebugTruth TDebugProcedureMySQL::EvaluateCondition(std::string_view text) {
-  // Value and truth of one evaluation: a condition calling a function calls it once.
   TMySQLVariableFrame frame(*this);
+  if (auto plain = SelectWithoutBlock(frame, ExpressionText(text))) {
+    // A number is true when it is not zero, NULL is not; the truth of anything else is the
+    // server's.
+    TSqlValue value = mysql::CellToValue(plain->columns[0], plain->rows[0][0]);
+    if (auto truth = NumberTruth(value)) return {std::move(value), *truth};
+  }
+  // Value and truth of one evaluation: a condition calling a function calls it once.
   const mysql::TMySQLResultSet row =
       SelectRow(frame.Wrap("SELECT q.c, q.c IS TRUE FROM (SELECT (" +
                            frame.Expression(ExpressionText(text)) + ") AS c) AS q"));
@@ -488,6 +543,16 @@ void TDebugProcedureMySQL::AssignExpression(TDebugVariable& variable, std::strin
   if (!frame.Holds(variable) || ClientLiteral(expression)) {
     TDebugProcedure::AssignExpression(variable, text);
     return;
+  }
+  // Where the value stores as it is, the server's SET would store just that; anything it would
+  // convert, the SET in the block converts.
+  if (auto plain = SelectWithoutBlock(frame, expression)) {
+    const TSqlValue value = mysql::CellToValue(plain->columns[0], plain->rows[0][0]);
+    if (auto stored = StoredValueWithoutServer(variable, value,
+                                               EffectiveCollation(variable, *this), SqlMode)) {
+      variable.Value = std::move(*stored);
+      return;
+    }
   }
   const std::string value = frame.Expression(expression);
   if (frame.NameTakenBesides(variable)) {

@@ -122,6 +122,12 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   // The savepoints of the run, before its first statement.
   void StartRun(TXNR_MySQLConnection& connection);
   mysql::TMySQLResultSet SelectRow(const std::string& sql);
+  // The expression's one row from a plain SELECT, its variables written as literals, where
+  // that gives the server's outcome (docs/engine-values.md). Empty where only the frame's block
+  // does: a variable no literal stands for, an expression with effects, or a SELECT that warned
+  // or failed (whose effects a side-effect-free expression does not leave).
+  std::optional<mysql::TMySQLResultSet> SelectWithoutBlock(TMySQLVariableFrame& frame,
+                                                           std::string_view expression);
   // Runs `send` (which sends `sql`) under the routine's settings, its warnings read while the
   // client is held. On a server error `failed` sees what arrived before it, then the error is
   // raised.

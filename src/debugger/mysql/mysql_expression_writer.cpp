@@ -259,4 +259,25 @@ std::string PrepareTypedExpression(IDebugEvaluationScope& scope, std::string_vie
   return WriteReplacements(scope, text, *reading, FindReferences(scope, *reading), frame, true);
 }
 
+std::optional<std::string> PrepareLiteralExpression(IDebugEvaluationScope& scope,
+                                                    std::string_view text,
+                                                    const TMySQLVariableFrame& frame) {
+  const auto reading = ReadMySQLText(text, scope.GetSqlMode());
+  if (!reading->SideEffectFree) return std::nullopt;
+  const std::vector<TVariableReference> references = FindReferences(scope, *reading);
+  bool framed = false;  // without a variable of the frame the statement has no block anyway
+  for (const TVariableReference& reference : references) {
+    const TDebugVariable& variable = *reference.Variable;
+    if (reference.Form != TReferenceForm::Value) return std::nullopt;
+    if (!frame.Holds(variable)) continue;
+    if (!LiteralActsAsVariable(variable, EffectiveCollation(variable, scope),
+                               scope.GetSqlMode())) {
+      return std::nullopt;
+    }
+    framed = true;
+  }
+  if (!framed) return std::nullopt;
+  return WriteReplacements(scope, text, *reading, references, nullptr, true);
+}
+
 }  // namespace quelmo

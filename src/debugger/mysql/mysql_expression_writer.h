@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,5 +47,14 @@ std::string WriteVariablesIntoText(IDebugEvaluationScope& scope, std::string_vie
 // evaluates in a query of its own: ROWNUM() outside any query there is 0, as in the routine.
 std::string PrepareTypedExpression(IDebugEvaluationScope& scope, std::string_view text,
                                    TMySQLVariableFrame* frame = nullptr);
+
+// The expression with every variable it reads written as a typed literal, for a statement sent
+// without the frame's block: empty where only the block gives the server's outcome, that is,
+// where the expression may have an effect beyond its value (a stored function, a subquery, an
+// assignment, a value the engine keeps), reads a variable as a plain number or in an XPath, or
+// reads a variable of the frame whose value no literal stands for (LiteralActsAsVariable).
+std::optional<std::string> PrepareLiteralExpression(IDebugEvaluationScope& scope,
+                                                    std::string_view text,
+                                                    const TMySQLVariableFrame& frame);
 
 }  // namespace quelmo

@@ -28,6 +28,11 @@ std::string TMySQLVariableFrame::Statement(std::string_view text,
   return WriteVariablesIntoText(scope_, text, references, available_ ? this : nullptr);
 }
 
+std::optional<std::string> TMySQLVariableFrame::LiteralExpression(std::string_view text) {
+  if (!available_) return std::nullopt;
+  return PrepareLiteralExpression(scope_, text, *this);
+}
+
 bool TMySQLVariableFrame::Holds(const TDebugVariable& variable) const {
   return available_ && variable.Slot >= 0 && !variable.TypeText.empty();
 }

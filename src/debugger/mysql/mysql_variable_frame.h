@@ -2,6 +2,7 @@
 // them as the routine's own: typed as declared, named by their frame slot in messages.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ class TMySQLVariableFrame {
   // frame; ROW_COUNT() and FOUND_ROWS() as the engine's values.
   std::string Expression(std::string_view text);
   std::string Statement(std::string_view text, std::span<const TVariableReference> references);
+  // The expression for a statement without the block, where that gives the server's outcome
+  // (PrepareLiteralExpression); empty on a server without blocks, whose statements are plain.
+  std::optional<std::string> LiteralExpression(std::string_view text);
 
   // Whether the variable can be declared in the frame: a variable of the routine's frame
   // (Slot >= 0) with its declared type, on a server that runs anonymous blocks.

@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <limits>
 
 #include "db/mysql/mysql_literal_writer.h"
 #include "db/mysql/mysql_result.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "debugger/debug_exceptions.h"
+#include "debugger/debug_text.h"
 #include "debugger/evaluation_scope.h"
 #include "foundation/ascii_text.h"
 #include "foundation/text_encoding.h"
 #include "schema/mysql/mysql_identifier.h"
+#include "schema/mysql/mysql_sql_mode.h"
 
 namespace quelmo {
 
@@ -190,6 +193,47 @@ std::string MySQLValueLiteral(const mysql::TMySQLLiteralWriter& writer, const TS
     default:
       return mysql::ValueToLiteral(writer, value);
   }
+}
+
+bool LiteralActsAsVariable(const TDebugVariable& variable, const TTextCollation& collation,
+                           std::string_view sql_mode) {
+  const TSqlValue& value = variable.Value;
+  const std::string_view type_text = variable.TypeText;
+  const std::string first_word = UpperAscii(type_text.substr(0, type_text.find_first_of(" (\t\r\n")));
+  if (UpperAscii(type_text).find("ZEROFILL") != std::string::npos) return false;
+  const TXNR_Datatype type = variable.DataType;
+  if (IsIntegerDatatype(type) || type == TXNR_Datatype::Boolean) {
+    // The least BIGINT has no literal: -9223372036854775808 reads as a DECIMAL.
+    return value.Kind() == TSqlValueKind::UInt64 ||
+           (value.Kind() == TSqlValueKind::Int64 &&
+            value.AsInt64() != std::numeric_limits<std::int64_t>::min());
+  }
+  switch (type) {
+    case TXNR_Datatype::Decimal:
+    case TXNR_Datatype::Numeric:
+      return value.Kind() == TSqlValueKind::Decimal;
+    case TXNR_Datatype::DoublePrecision:
+      // REAL is FLOAT under REAL_AS_FLOAT; DOUBLE(M,D) prints its D digits.
+      return value.Kind() == TSqlValueKind::Double && variable.Length == 0 &&
+             (first_word == "DOUBLE" || first_word == "FLOAT8");
+    // A zero date or a zero part is no literal's value under every sql_mode.
+    case TXNR_Datatype::Date:
+      return value.Kind() == TSqlValueKind::Date && IsValidCalendarDate(value.AsDate());
+    case TXNR_Datatype::DateTime:
+      return value.Kind() == TSqlValueKind::DateTime &&
+             IsValidCalendarDate(value.AsDateTime().date);
+    case TXNR_Datatype::Time:
+      return value.Kind() == TSqlValueKind::Time;
+    case TXNR_Datatype::Char:
+    case TXNR_Datatype::NChar:
+      if (SqlModeHas(sql_mode, "PAD_CHAR_TO_FULL_LENGTH")) return false;
+      break;
+    default:
+      if (!IsStringDatatype(type)) return false;
+      break;
+  }
+  const std::string_view charset = CharsetOf(collation);
+  return value.Kind() == TSqlValueKind::Text && (charset == "utf8mb4" || charset == "utf8mb3");
 }
 
 std::string MySQLVariableExpression(const mysql::TMySQLLiteralWriter& writer,

@@ -44,6 +44,14 @@ TSqlValue ReadBackValue(const mysql::TMySQLResultSet& result, std::size_t& colum
 std::string MySQLValueLiteral(const mysql::TMySQLLiteralWriter& writer, const TSqlValue& value,
                               const TDebugDatatype& type, const TTextCollation& collation);
 
+// Whether the literal MySQLVariableExpression writes gives, wherever the server reads it in an
+// expression that raises no condition, what the variable of the routine gives there: a value of
+// an integer type without ZEROFILL, of DECIMAL, of DOUBLE without (M,D), of DATE, DATETIME or
+// TIME, or a text in UTF-8 (CHAR not padded by PAD_CHAR_TO_FULL_LENGTH); never NULL, FLOAT,
+// BIT, YEAR, TIMESTAMP, ENUM, SET, a binary string or a text in another character set.
+bool LiteralActsAsVariable(const TDebugVariable& variable, const TTextCollation& collation,
+                           std::string_view sql_mode);
+
 // NAME_CONST('name', literal): the server then takes the value with a variable's
 // coercibility, so comparisons pick the collation a real variable would. Unsigned integers are
 // cast to UNSIGNED around it, so their arithmetic stays unsigned.
