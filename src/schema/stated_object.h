@@ -80,6 +80,15 @@ class TStatedInterfaceObject : public virtual IXNR_BaseInterface {
  protected:
   TStatedInterfaceObject() = default;
 
+  // A setter's store: a value other than the present one is stored and marks the object
+  // modified; the same value changes nothing.
+  template <class T>
+  void StoreChanged(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    MarkModified();
+  }
+
  private:
   TXNR_LifeCycle life_;
   bool is_clone_ = false;

@@ -79,10 +79,12 @@ QString GreyText(const TDatabaseTreeNode& node, bool connected) {
     case TDatabaseTreeNodeKind::ntRegistration:
       return connected ? QStringLiteral("(connected)") : QString();
     case TDatabaseTreeNodeKind::ntObject:
+      // The header without the name starts with the blank that follows a name: the gap
+      // before the grey text stands for it.
       if (auto* procedure = AsProcedure(node.object))
-        return QString::fromStdString(procedure->GetHeader(false));
+        return QString::fromStdString(procedure->GetHeader(false)).trimmed();
       if (auto* function = AsFunction(node.object))
-        return QString::fromStdString(function->GetHeader(false));
+        return QString::fromStdString(function->GetHeader(false)).trimmed();
       if (auto* trigger = dynamic_cast<IXNR_Trigger*>(node.object))
         return QString::fromStdString(trigger->GetDescription());
       if (auto* parameter = dynamic_cast<IXNR_Parameter*>(node.object))

@@ -47,16 +47,16 @@ class TMySQLColumn : public TMySQLObject, public virtual IMySQLColumn {
   std::string GetChangeDefinition() override;
   std::string GetDatatypeText() override;
   TXNR_Datatype GetDatatype() override { return datatype_; }
-  void SetDatatype(TXNR_Datatype datatype) override { Change(datatype_, datatype); }
+  void SetDatatype(TXNR_Datatype datatype) override { StoreChanged(datatype_, datatype); }
   std::string GetDatatypeName() override { return datatype_name_; }
-  void SetDatatypeName(const std::string& name) override { Change(datatype_name_, name); }
+  void SetDatatypeName(const std::string& name) override { StoreChanged(datatype_name_, name); }
   bool GetNotNull() override { return not_null_; }
-  void SetNotNull(bool value) override { Change(not_null_, value); }
+  void SetNotNull(bool value) override { StoreChanged(not_null_, value); }
   // The length text for the length types only.
   std::string GetLength() override;
-  void SetLength(const std::string& length) override { Change(length_, length); }
+  void SetLength(const std::string& length) override { StoreChanged(length_, length); }
   std::string GetScale() override { return scale_; }
-  void SetScale(const std::string& scale) override { Change(scale_, scale); }
+  void SetScale(const std::string& scale) override { StoreChanged(scale_, scale); }
   std::string GetPrecision() override { return length_; }
   void SetPrecision(const std::string&) override {}
   std::string GetDefaultValue() override { return default_value_; }
@@ -73,29 +73,29 @@ class TMySQLColumn : public TMySQLObject, public virtual IMySQLColumn {
   bool GetAutoIncrement() override { return auto_increment_; }
   void SetAutoIncrement(bool value) override;
   TXNR_StringList GetValues() override { return values_; }
-  void SetValues(const TXNR_StringList& values) override { Change(values_, values); }
+  void SetValues(const TXNR_StringList& values) override { StoreChanged(values_, values); }
   std::int16_t GetPosition() override { return position_; }
-  void SetPosition(std::int16_t position) override { Change(position_, position); }
+  void SetPosition(std::int16_t position) override { StoreChanged(position_, position); }
 
   bool GetUnsigned() override { return unsigned_; }
-  void SetUnsigned(bool value) override { Change(unsigned_, value); }
+  void SetUnsigned(bool value) override { StoreChanged(unsigned_, value); }
   bool GetZerofill() override { return zerofill_; }
-  void SetZerofill(bool value) override { Change(zerofill_, value); }
+  void SetZerofill(bool value) override { StoreChanged(zerofill_, value); }
   bool GetBinary() override { return binary_; }
-  void SetBinary(bool value) override { Change(binary_, value); }
+  void SetBinary(bool value) override { StoreChanged(binary_, value); }
   bool GetOnUpdateCurrentTimestamp() override { return on_update_; }
-  void SetOnUpdateCurrentTimestamp(bool value) override { Change(on_update_, value); }
+  void SetOnUpdateCurrentTimestamp(bool value) override { StoreChanged(on_update_, value); }
   std::string GetCharacterSet() override { return character_set_; }
   // Clears a collation that does not belong to the new character set.
   void SetCharacterSet(const std::string& name) override;
   std::string GetCollation() override { return collation_; }
-  void SetCollation(const std::string& name) override { Change(collation_, name); }
+  void SetCollation(const std::string& name) override { StoreChanged(collation_, name); }
   void SetDatatypeByName(const std::string& name) override;
   std::string GetOriginalName() override { return loaded_name_; }
   TMySQLDefaultKind GetDefaultKind() override { return default_kind_; }
-  void SetDefaultKind(TMySQLDefaultKind kind) override { Change(default_kind_, kind); }
+  void SetDefaultKind(TMySQLDefaultKind kind) override { StoreChanged(default_kind_, kind); }
   std::string GetServerTypeText() override { return server_type_text_; }
-  void SetServerTypeText(const std::string& text) override { Change(server_type_text_, text); }
+  void SetServerTypeText(const std::string& text) override { StoreChanged(server_type_text_, text); }
 
   // Loading only: the default as the server stores it (no quote stripping) and the generation
   // expression.
@@ -120,12 +120,6 @@ class TMySQLColumn : public TMySQLObject, public virtual IMySQLColumn {
   }
 
  private:
-  template <class T>
-  void Change(T& field, const T& value) {
-    if (field == value) return;
-    field = value;
-    MarkModified();
-  }
   void CopyAttributes(TMySQLColumn& source);
   std::string DefaultPart();
   std::string FractionalDigits();

@@ -105,39 +105,39 @@ class TMySQLEvent : public TMySQLDatabaseObject,
   void MarkNew() override;
 
   std::string GetDefiner() override { return definer_; }
-  void SetDefiner(const std::string& definer) override { Store(definer_, definer); }
+  void SetDefiner(const std::string& definer) override { StoreChanged(definer_, definer); }
   TEventTime GetLastExecuted() override { return last_executed_; }
-  void SetLastExecuted(const TEventTime& time) override { Store(last_executed_, time); }
+  void SetLastExecuted(const TEventTime& time) override { StoreChanged(last_executed_, time); }
   // Read with SHOW CREATE EVENT on first use by an event the server has; EXNR naming the event
   // when the server shows no text. A failed read keeps nothing.
   std::string GetDefinition() override;
   void SetDefinition(const std::string& definition) override;
   TEventTime GetExecuteAt() override { return execute_at_; }
-  void SetExecuteAt(const TEventTime& time) override { Store(execute_at_, time); }
+  void SetExecuteAt(const TEventTime& time) override { StoreChanged(execute_at_, time); }
   TEventTime GetStarts() override { return starts_; }
-  void SetStarts(const TEventTime& time) override { Store(starts_, time); }
+  void SetStarts(const TEventTime& time) override { StoreChanged(starts_, time); }
   TEventTime GetEnds() override { return ends_; }
-  void SetEnds(const TEventTime& time) override { Store(ends_, time); }
+  void SetEnds(const TEventTime& time) override { StoreChanged(ends_, time); }
   bool GetPreserve() override { return preserve_; }
-  void SetPreserve(bool value) override { Store(preserve_, value); }
+  void SetPreserve(bool value) override { StoreChanged(preserve_, value); }
   bool GetEnabled() override { return enabled_; }
-  void SetEnabled(bool value) override { Store(enabled_, value); }
+  void SetEnabled(bool value) override { StoreChanged(enabled_, value); }
   TMySQLEventType GetEventType() override { return event_type_; }
-  void SetEventType(TMySQLEventType type) override { Store(event_type_, type); }
+  void SetEventType(TMySQLEventType type) override { StoreChanged(event_type_, type); }
   std::string GetIntervalValue() override { return interval_value_; }
-  void SetIntervalValue(const std::string& value) override { Store(interval_value_, value); }
+  void SetIntervalValue(const std::string& value) override { StoreChanged(interval_value_, value); }
   TMySQLIntervalUnit GetIntervalUnit() override { return interval_unit_; }
-  void SetIntervalUnit(TMySQLIntervalUnit unit) override { Store(interval_unit_, unit); }
+  void SetIntervalUnit(TMySQLIntervalUnit unit) override { StoreChanged(interval_unit_, unit); }
   bool GetDisabledOnSlave() override { return disabled_on_slave_; }
-  void SetDisabledOnSlave(bool value) override { Store(disabled_on_slave_, value); }
+  void SetDisabledOnSlave(bool value) override { StoreChanged(disabled_on_slave_, value); }
   std::string GetComment() override { return comment_; }
-  void SetComment(const std::string& comment) override { Store(comment_, comment); }
+  void SetComment(const std::string& comment) override { StoreChanged(comment_, comment); }
   const TMySQLRunSettings& GetRunSettings() override { return run_settings_; }
   void SetRunSettings(const TMySQLRunSettings& settings) override {
-    Store(run_settings_, settings);
+    StoreChanged(run_settings_, settings);
   }
   std::string GetTimeZone() override { return time_zone_; }
-  void SetTimeZone(const std::string& zone) override { Store(time_zone_, zone); }
+  void SetTimeZone(const std::string& zone) override { StoreChanged(time_zone_, zone); }
 
   // "AT '2009-05-31 23:00:00'" or "EVERY '5' DAY STARTS '...' ENDS '...'"; values are literals
   // of the database's connection. EXNR "Unhandled EventType in ExtractDDL" for another type.
@@ -160,12 +160,6 @@ class TMySQLEvent : public TMySQLDatabaseObject,
   }
 
  private:
-  template <class T>
-  void Store(T& field, const T& value) {
-    if (field == value) return;
-    field = value;
-    MarkModified();
-  }
   void CopyFrom(TMySQLEvent& source);
   // The database's schema connection writes the literals.
   std::string Literal(const std::string& text);

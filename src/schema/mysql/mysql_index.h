@@ -54,7 +54,7 @@ class TMySQLIndex : public TMySQLSchemaObject,
   // A clone belongs to a cloned table and an original to an original table, unless loading.
   void SetRelation(IXNR_Relation* relation) override;
   bool GetUnique() override { return unique_; }
-  void SetUnique(bool value) override { Change(unique_, value); }
+  void SetUnique(bool value) override { StoreChanged(unique_, value); }
   // Resolved from the names on first use; a name the table lacks fails an assertion.
   TXNR_InterfaceList* GetColumns() override;
   TXNR_StringList GetColumnNames() override;
@@ -62,9 +62,9 @@ class TMySQLIndex : public TMySQLSchemaObject,
   void SetColumnNames(const TXNR_StringList& names) override;
   std::string GetColumnNamesText() override;
   std::uint8_t GetSortOrder() override { return sort_order_; }
-  void SetSortOrder(std::uint8_t sort_order) override { Change(sort_order_, sort_order); }
+  void SetSortOrder(std::uint8_t sort_order) override { StoreChanged(sort_order_, sort_order); }
   bool GetFulltext() override { return fulltext_; }
-  void SetFulltext(bool value) override { Change(fulltext_, value); }
+  void SetFulltext(bool value) override { StoreChanged(fulltext_, value); }
   std::uint8_t GetColumnSortOrder(int) override { return sort_order_; }
   void SetColumnSortOrder(int, std::uint8_t sort_order) override { sort_order_ = sort_order; }
   std::string GetExpression() override { return {}; }
@@ -80,7 +80,7 @@ class TMySQLIndex : public TMySQLSchemaObject,
 
   // A SPATIAL index (R-tree).
   bool GetSpatial() const { return spatial_; }
-  void SetSpatial(bool value) { Change(spatial_, value); }
+  void SetSpatial(bool value) { StoreChanged(spatial_, value); }
   const std::vector<TMySQLIndexPart>& GetParts() const { return parts_; }
   // Appends a column as the loader reads it.
   void AddPart(const TMySQLIndexPart& part) { parts_.push_back(part); }
@@ -92,12 +92,6 @@ class TMySQLIndex : public TMySQLSchemaObject,
   }
 
  private:
-  template <class T>
-  void Change(T& field, const T& value) {
-    if (field == value) return;
-    field = value;
-    MarkModified();
-  }
   TXNR_InterfaceList* TableColumns();
   std::string TableText();
   // A part as CREATE INDEX writes it: the column's text, its prefix length, DESC.

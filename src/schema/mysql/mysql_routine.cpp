@@ -30,22 +30,17 @@ IXNR_RoutineParameter* AsParameter(IXNR_BaseInterface* item) {
   return Supports<IXNR_RoutineParameter>(item);
 }
 
-// "name(IN a int, OUT b varchar(20))"; the parameters without the result.
-std::string HeaderOf(const std::string& name, TXNR_InterfaceList& parameters, bool procedure) {
-  std::string header = name + "(";
-  bool first = true;
+// " (" + the parameters that pass the test, each as name and datatype text, + ")"; "" for none.
+template <class Test>
+std::string ParameterListText(TXNR_InterfaceList& parameters, Test passes) {
+  std::string text;
   for (int i = 0; i < parameters.Count(); ++i) {
     IXNR_RoutineParameter* parameter = AsParameter(parameters.GetItem(i));
-    if (parameter->GetMode() == TXNR_ParameterMode::Result) continue;
-    if (!first) header += ", ";
-    first = false;
-    if (procedure) {
-      header += kModeWords[static_cast<std::size_t>(parameter->GetMode())];
-      header += ' ';
-    }
-    header += parameter->GetName() + " " + parameter->GetDatatypeText();
+    if (!passes(parameter->GetMode())) continue;
+    text += text.empty() ? " (" : ", ";
+    text += parameter->GetName() + " " + parameter->GetDatatypeText();
   }
-  return header + ")";
+  return text.empty() ? text : text + ")";
 }
 
 void MoveItem(TXNR_InterfaceList& list, IXNR_BaseInterface* item, int direction) {
@@ -89,7 +84,7 @@ void TMySQLRoutine::ClearParameters() {
 
 void TMySQLRoutine::EnsureParameterLists() {
   if (GetObjectType() != TXNR_ObjectType::Function || Result() != nullptr) return;
-  AddParameter(CreateParameter(TXNR_ParameterMode::Result));
+  AppendParameter(CreateParameter(TXNR_ParameterMode::Result));
 }
 
 bool TMySQLRoutine::ParametersComeWithTheLoad() {
@@ -165,6 +160,11 @@ TXNR_Owned<IXNR_RoutineParameter> TMySQLRoutine::CreateParameter(TXNR_ParameterM
 void TMySQLRoutine::AddParameter(TXNR_Owned<IXNR_RoutineParameter> parameter) {
   Assert(parameter != nullptr, "TMySQLRoutine.AddParameter: no parameter.");
   LoadParametersFromServer();
+  AppendParameter(std::move(parameter));
+  MarkModified();
+}
+
+void TMySQLRoutine::AppendParameter(TXNR_Owned<IXNR_RoutineParameter> parameter) {
   parameter->SetRoutine(this);
   parameters_.Add(TXNR_Owned<IXNR_BaseInterface>(parameter.release()));
 }
@@ -210,7 +210,17 @@ TXNR_StringList TMySQLRoutine::GetSourceLines() {
 }
 
 void TMySQLRoutine::SetSourceLines(const TXNR_StringList& source) {
-  source_.Set(JoinLines(source));
+  std::string text = JoinLines(source);
+  const std::optional<std::string>& present = source_.Known();
+  const bool changed =
+      !present.has_value() || TrimBlanksAndControls(*present) != TrimBlanksAndControls(text);
+  source_.Set(std::move(text));
+  if (changed) MarkModified();
+}
+
+void TMySQLRoutine::SetComment(const std::string& comment) {
+  // The server's own comment is loaded as it is: the routine is made again with it exactly.
+  StoreChanged(comment_, IsLoading() ? comment : std::string(TrimBlanksAndControls(comment)));
 }
 
 std::string TMySQLRoutine::GetCharacteristicsText(bool alter_form) {
@@ -387,8 +397,13 @@ void TMySQLRoutine::Assign(IXNR_BaseInterface* source) {
   EndLoad();
 }
 
+// Only the parameters loaded so far: the tree shows it without asking the server.
 std::string TMySQLStoredProcedure::GetHeader(bool with_name) {
-  return HeaderOf(with_name ? GetName() : std::string(), ParametersSoFar(), true);
+  std::string header = with_name ? GetName() : std::string();
+  header += ParameterListText(ParametersSoFar(), IsInput);
+  const std::string outputs = ParameterListText(ParametersSoFar(), IsOutput);
+  if (!outputs.empty()) header += " returns" + outputs;
+  return header;
 }
 
 IXNR_RoutineParameter* TMySQLStoredProcedure::NthParameter(int index, bool output) {
@@ -426,10 +441,10 @@ void TMySQLStoredProcedure::MoveParameter(IXNR_RoutineParameter* parameter, int 
 }
 
 std::string TMySQLStoredFunction::GetHeader(bool with_name) {
-  std::string header = HeaderOf(with_name ? GetName() : std::string(), ParametersSoFar(), false);
-  if (IXNR_RoutineParameter* result = Result()) {
-    header += " RETURNS " + result->GetDatatypeText();
-  }
+  std::string header = with_name ? GetName() : std::string();
+  header += ParameterListText(ParametersSoFar(),
+                              [](TXNR_ParameterMode mode) { return mode == TXNR_ParameterMode::In; });
+  if (IXNR_RoutineParameter* result = Result()) header += " returns " + result->GetDatatypeText();
   return header;
 }
 

@@ -30,12 +30,13 @@ class TMySQLRoutine : public TMySQLDBObject,
   void MarkNew() override;
 
   TXNR_SQLDataAccess GetSQLDataAccess() override { return data_access_; }
-  void SetSQLDataAccess(TXNR_SQLDataAccess access) override { data_access_ = access; }
+  void SetSQLDataAccess(TXNR_SQLDataAccess access) override { StoreChanged(data_access_, access); }
   TXNR_SQLSecurity GetSQLSecurity() override { return security_; }
-  void SetSQLSecurity(TXNR_SQLSecurity security) override { security_ = security; }
+  void SetSQLSecurity(TXNR_SQLSecurity security) override { StoreChanged(security_, security); }
   bool GetDeterministic() override { return deterministic_; }
-  void SetDeterministic(bool value) override { deterministic_ = value; }
+  void SetDeterministic(bool value) override { StoreChanged(deterministic_, value); }
   TXNR_Owned<IXNR_RoutineParameter> CreateParameter(TXNR_ParameterMode mode) override;
+  // Appends it and marks the routine modified.
   void AddParameter(TXNR_Owned<IXNR_RoutineParameter> parameter) override;
   void RemoveParameter(IXNR_RoutineParameter* parameter) override;
   // A procedure: for In and InOut the input parameters by name (exact), then for Out and
@@ -61,7 +62,8 @@ class TMySQLRoutine : public TMySQLDBObject,
   void SetDefiner(const std::string& definer) override { definer_ = definer; }
 
   std::string GetComment() override { return comment_; }
-  void SetComment(const std::string& comment) override { comment_ = comment; }
+  // Stored trimmed (loaded as the server has it); another text marks the routine modified.
+  void SetComment(const std::string& comment) override;
   // "ALTER PROCEDURE name" + the characteristics in ALTER form.
   std::string GetAlterStatement() override;
   // The characteristics, one per line ending in CR LF. The ALTER form writes only the comment,
@@ -94,6 +96,8 @@ class TMySQLRoutine : public TMySQLDBObject,
   std::string GetSourceText();
   // The body's lines, for display; joined by line feeds when set.
   TXNR_StringList GetSourceLines();
+  // Stored as given; a text that differs from the present one when both are trimmed (or one
+  // set before the present text was read) marks the routine modified.
   void SetSourceLines(const TXNR_StringList& source);
 
  protected:
@@ -105,6 +109,8 @@ class TMySQLRoutine : public TMySQLDBObject,
   IXNR_RoutineParameter* Result();
   // Out of the list and into the removed parameters, without a modified mark.
   void TakeOutParameter(IXNR_RoutineParameter* parameter);
+  // Into the list as this routine's, without a modified mark.
+  void AppendParameter(TXNR_Owned<IXNR_RoutineParameter> parameter);
   // Whether the schema's loader gives the parameters (information_schema.PARAMETERS).
   virtual bool ParametersComeWithTheLoad();
 

@@ -8,6 +8,7 @@
 #include "schema/mysql/mysql_routine_text.h"
 #include "schema/mysql/mysql_type_text.h"
 #include "schema/schema_datatypes.h"
+#include "schema/schema_exceptions.h"
 
 namespace quelmo {
 
@@ -51,14 +52,23 @@ void TMySQLRoutineParameter::Assign(IXNR_BaseInterface* source) {
   if (auto* parameter = dynamic_cast<TMySQLRoutineParameter*>(source)) CopyAttributes(*parameter);
 }
 
+void TMySQLRoutineParameter::MarkModified() {
+  TMySQLObject::MarkModified();
+  if (routine_ != nullptr) routine_->MarkModified();
+}
+
+void TMySQLRoutineParameter::SetObjectTypeName(const std::string& name) {
+  if (!name.empty()) throw EAttributeCannotBeModified("MySQL doesn't support object types.", GetName());
+}
+
 std::string TMySQLRoutineParameter::GetDatatypeDisplayName() {
   if (datatype_ == TXNR_Datatype::Complex) return datatype_name_;
   return DatatypeToString(datatype_, GetSchema(), false);
 }
 
 void TMySQLRoutineParameter::SetDatatypeByName(const std::string& name) {
-  datatype_ = StringToDatatype(name, GetSchema());
-  if (datatype_ == TXNR_Datatype::Complex) datatype_name_ = name;
+  SetDatatype(StringToDatatype(name, GetSchema()));
+  if (datatype_ == TXNR_Datatype::Complex) SetDatatypeName(name);
 }
 
 std::string TMySQLRoutineParameter::GetDatatypeText() {

@@ -11,6 +11,7 @@
 
 namespace quelmo {
 
+// Its setters store a changed value and mark the parameter and its routine modified.
 class TMySQLRoutineParameter : public TMySQLObject, public virtual IMySQLRoutineParameter {
  public:
   explicit TMySQLRoutineParameter(TXNR_ParameterMode mode = TXNR_ParameterMode::In) : mode_(mode) {}
@@ -22,45 +23,52 @@ class TMySQLRoutineParameter : public TMySQLObject, public virtual IMySQLRoutine
   IXNR_Schema* GetSchema() override {
     return routine_ != nullptr ? routine_->GetSchema() : nullptr;
   }
+  // The routine is modified with it.
+  void MarkModified() override;
   TXNR_Datatype GetDatatype() override { return datatype_; }
-  void SetDatatype(TXNR_Datatype datatype) override { datatype_ = datatype; }
+  void SetDatatype(TXNR_Datatype datatype) override { StoreChanged(datatype_, datatype); }
   // The type text as the server wrote it ("varchar(20)", "inet6").
   std::string GetDatatypeName() override { return datatype_name_; }
-  void SetDatatypeName(const std::string& name) override { datatype_name_ = name; }
+  void SetDatatypeName(const std::string& name) override { StoreChanged(datatype_name_, name); }
   // A COMPLEX type's name, else the datatype table's display name.
   std::string GetDatatypeDisplayName() override;
   // The datatype of the name; a name the table does not know is kept as the COMPLEX type's.
   void SetDatatypeByName(const std::string& name) override;
   // As the tree and the parameter dialog show it: "VarChar(20)", "Decimal(10, 2)".
   std::string GetDatatypeText() override;
-  void SetMode(TXNR_ParameterMode mode) override { mode_ = mode; }
+  void SetMode(TXNR_ParameterMode mode) override { StoreChanged(mode_, mode); }
   TXNR_ParameterMode GetMode() override { return mode_; }
   std::string GetObjectTypeName() override { return {}; }
-  void SetObjectTypeName(const std::string&) override {}
+  // MySQL has no object types: a name raises EAttributeCannotBeModified.
+  void SetObjectTypeName(const std::string& name) override;
   std::string GetReservedParamText1() override { return reserved_text1_; }
   void SetReservedParamText1(const std::string& text) override { reserved_text1_ = text; }
   std::string GetReservedParamText2() override { return {}; }
   void SetReservedParamText2(const std::string&) override {}
   // "" for a type written without a length.
   std::string GetLength() override;
-  void SetLength(const std::string& length) override { length_ = length; }
+  void SetLength(const std::string& length) override { StoreChanged(length_, length); }
   std::string GetScale() override { return scale_; }
-  void SetScale(const std::string& scale) override { scale_ = scale; }
+  void SetScale(const std::string& scale) override { StoreChanged(scale_, scale); }
   std::string GetReservedParamText3() override { return reserved_text3_; }
-  void SetReservedParamText3(const std::string& text) override { reserved_text3_ = text; }
+  void SetReservedParamText3(const std::string& text) override {
+    StoreChanged(reserved_text3_, text);
+  }
   std::string GetDefaultText() override { return default_text_; }
-  void SetDefaultText(const std::string& text) override { default_text_ = text; }
+  void SetDefaultText(const std::string& text) override { StoreChanged(default_text_, text); }
   // The name checks; a datatype, and a character type's integer length.
   const TXNR_ValidationMessages& Validate() override;
   // The copy has every attribute but the routine.
   TXNR_Owned<IXNR_BaseInterface> Clone() override;
   void Assign(IXNR_BaseInterface* source) override;
   bool GetUnsigned() override { return unsigned_; }
-  void SetUnsigned(bool value) override { unsigned_ = value; }
+  void SetUnsigned(bool value) override { StoreChanged(unsigned_, value); }
   bool GetZerofill() override { return zerofill_; }
-  void SetZerofill(bool value) override { zerofill_ = value; }
+  void SetZerofill(bool value) override { StoreChanged(zerofill_, value); }
   std::string GetServerTypeText() override { return server_type_text_; }
-  void SetServerTypeText(const std::string& text) override { server_type_text_ = text; }
+  void SetServerTypeText(const std::string& text) override {
+    StoreChanged(server_type_text_, text);
+  }
 
  protected:
   TXNR_Owned<TXNR_BaseSimpleObject> CreateInstance() const override {

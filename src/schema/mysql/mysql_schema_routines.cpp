@@ -101,6 +101,8 @@ void TMySQLSchema::FillRoutines(TXNR_ObjectType type, const TRoutineRows& rows,
     const auto found = by_specific_name.find(parameters.Text(i, "SPECIFIC_NAME"));
     if (found == by_specific_name.end() || parameters.IsNull(i, "DATA_TYPE")) continue;
     TMySQLRoutine* routine = found->second;
+    // Still the routine's load: its parameters are no edit of it.
+    routine->BeginLoad();
     const bool result = function && parameters.Int64(i, "ORDINAL_POSITION") == 0;
     const TXNR_ParameterMode mode = result
                                         ? TXNR_ParameterMode::Result
@@ -122,6 +124,7 @@ void TMySQLSchema::FillRoutines(TXNR_ObjectType type, const TRoutineRows& rows,
     }
     parameter->EndLoad();
     routine->AddParameter(std::move(parameter));
+    routine->EndLoad();
   }
 }
 

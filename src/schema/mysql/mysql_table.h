@@ -90,32 +90,32 @@ class TMySQLTable : public TMySQLRelation,
 
   // IMySQLTable: every setter stores a changed value and marks the table modified.
   std::string GetEngine() override { return options_.engine; }
-  void SetEngine(const std::string& engine) override { Change(options_.engine, engine); }
+  void SetEngine(const std::string& engine) override { StoreChanged(options_.engine, engine); }
   const TMySQLMergeSources& GetMergeSources() override { return options_.merge_sources; }
   void SetMergeSources(const TMySQLMergeSources& sources) override {
-    Change(options_.merge_sources, sources);
+    StoreChanged(options_.merge_sources, sources);
   }
   TMySQLInsertMethod GetInsertMethod() override { return options_.insert_method; }
   void SetInsertMethod(TMySQLInsertMethod method) override {
-    Change(options_.insert_method, method);
+    StoreChanged(options_.insert_method, method);
   }
   std::int64_t GetMaxRows() override { return options_.max_rows; }
-  void SetMaxRows(std::int64_t rows) override { Change(options_.max_rows, rows); }
+  void SetMaxRows(std::int64_t rows) override { StoreChanged(options_.max_rows, rows); }
   std::int64_t GetMinRows() override { return options_.min_rows; }
-  void SetMinRows(std::int64_t rows) override { Change(options_.min_rows, rows); }
+  void SetMinRows(std::int64_t rows) override { StoreChanged(options_.min_rows, rows); }
   bool GetChecksum() override { return options_.checksum; }
-  void SetChecksum(bool value) override { Change(options_.checksum, value); }
+  void SetChecksum(bool value) override { StoreChanged(options_.checksum, value); }
   bool GetPackKeys() override { return options_.pack_keys; }
-  void SetPackKeys(bool value) override { Change(options_.pack_keys, value); }
+  void SetPackKeys(bool value) override { StoreChanged(options_.pack_keys, value); }
   TMySQLRowFormat GetRowFormat() override { return options_.row_format; }
-  void SetRowFormat(TMySQLRowFormat format) override { Change(options_.row_format, format); }
+  void SetRowFormat(TMySQLRowFormat format) override { StoreChanged(options_.row_format, format); }
   bool GetDelayKeyWrite() override { return options_.delay_key_write; }
-  void SetDelayKeyWrite(bool value) override { Change(options_.delay_key_write, value); }
+  void SetDelayKeyWrite(bool value) override { StoreChanged(options_.delay_key_write, value); }
   std::string GetCharacterSet() override { return options_.character_set; }
   // Keeps the collation only when it belongs to the new character set.
   void SetCharacterSet(const std::string& name) override;
   std::string GetCollation() override { return options_.collation; }
-  void SetCollation(const std::string& name) override { Change(options_.collation, name); }
+  void SetCollation(const std::string& name) override { StoreChanged(options_.collation, name); }
   // The columns are read by the table itself on first use; until then it is not loaded.
   bool IsStructureLoaded() override { return HasColumnList(); }
 
@@ -142,12 +142,6 @@ class TMySQLTable : public TMySQLRelation,
   }
 
  private:
-  template <class T>
-  void Change(T& field, const T& value) {
-    if (field == value) return;
-    field = value;
-    MarkModified();
-  }
   bool IsConnectedTable();
   void SetPrimaryKey(IXNR_PrimaryKeyConstraint* key);
   // The schema keeps a key made here; a table without a schema keeps it itself.

@@ -75,6 +75,17 @@ void TMySQLTrigger::LoadFromXMLFile(const std::string& file_name) {
   event_ = ParseEventLetters(values["OPERATION"]);
 }
 
+void TMySQLTrigger::SetRelation(IXNR_Relation* relation) {
+  relation_ = relation;
+  if (relation != nullptr) relation_name_ = relation->GetName();
+}
+
+void TMySQLTrigger::SetSource(const std::string& source) {
+  const bool changed = source_.Known() != source;
+  source_.Set(source);
+  if (changed) MarkModified();
+}
+
 void TMySQLTrigger::SetWhenCondition(const std::string& condition) {
   if (!TrimBlanks(condition).empty()) throw EAttributeCannotBeModified("When Condition", GetName());
 }

@@ -12,6 +12,7 @@
 
 namespace quelmo {
 
+// Its setters store a changed value and mark the trigger modified.
 class TMySQLTrigger : public TMySQLDBObject,
                       public virtual IMySQLTrigger,
                       public virtual IMySQLStoredCode,
@@ -23,14 +24,17 @@ class TMySQLTrigger : public TMySQLDBObject,
   void SetReservedTriggerFlag(std::uint8_t) override {}
   // The relation's name while the trigger has its relation, else "".
   std::string GetRelationName() override { return relation_name_; }
-  void SetRelationName(const std::string& name) override { relation_name_ = name; }
+  void SetRelationName(const std::string& name) override { StoreChanged(relation_name_, name); }
   // Nullptr while the trigger's table is not among the schema's relations.
   IXNR_Relation* GetRelation() override { return relation_; }
-  void SetRelation(IXNR_Relation* relation) override { relation_ = relation; }
+  // A table also gives the trigger its name as the relation name, without a modified mark.
+  void SetRelation(IXNR_Relation* relation) override;
   // The text after FOR EACH ROW as the server keeps it, read with SHOW CREATE TRIGGER on first
   // use (EXNR naming the trigger when the user may not see it).
   std::string GetSource() override { return source_.Get(*this, "TRIGGER"); }
-  void SetSource(const std::string& source) override { source_.Set(source); }
+  // Stored as given; another text (or one set before the present text was read) marks the
+  // trigger modified.
+  void SetSource(const std::string& source) override;
   void MarkNew() override {
     TMySQLDBObject::MarkNew();
     source_.Clear();
@@ -46,9 +50,9 @@ class TMySQLTrigger : public TMySQLDBObject,
   TXNR_StringList GetUpdateOfColumns() override { return {}; }
   void SetUpdateOfColumns(const TXNR_StringList& columns) override;
   TXNR_TriggerTiming GetTiming() override { return timing_; }
-  void SetTiming(TXNR_TriggerTiming timing) override { timing_ = timing; }
+  void SetTiming(TXNR_TriggerTiming timing) override { StoreChanged(timing_, timing); }
   TXNR_TriggerEvent GetEvent() override { return event_; }
-  void SetEvent(TXNR_TriggerEvent event) override { event_ = event; }
+  void SetEvent(TXNR_TriggerEvent event) override { StoreChanged(event_, event); }
   bool GetFireType() override { return false; }
   void SetFireType(bool value) override;
   // The table the server names for the trigger, found among the relations or not.
@@ -98,8 +102,9 @@ class TMySQLTrigger : public TMySQLDBObject,
   std::string table_name_;
   IXNR_Relation* relation_ = nullptr;
   TStoredCodeText source_;
-  TXNR_TriggerTiming timing_ = kTriggerBefore;
-  TXNR_TriggerEvent event_ = kTriggerInsert;
+  // A new trigger fires AFTER, on no event yet: validation asks for one.
+  TXNR_TriggerTiming timing_ = kTriggerAfter;
+  TXNR_TriggerEvent event_ = 0;
   int action_order_ = 0;
   TMySQLRunSettings run_settings_;
   std::string definer_;

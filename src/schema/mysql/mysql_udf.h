@@ -17,12 +17,13 @@ class TMySQLUDF : public TMySQLSchemaObject,
   // Back to a function returning a string.
   void MarkNew() override;
 
+  // The setters store a changed value and mark the function modified.
   std::string GetLibrary() override { return library_; }
-  void SetLibrary(const std::string& library) override { library_ = library; }
+  void SetLibrary(const std::string& library) override { StoreChanged(library_, library); }
   TXNR_Datatype GetReturnType() override { return return_type_; }
-  void SetReturnType(TXNR_Datatype datatype) override { return_type_ = datatype; }
+  void SetReturnType(TXNR_Datatype datatype) override { StoreChanged(return_type_, datatype); }
   TMySQLUDFKind GetKind() override { return kind_; }
-  void SetKind(TMySQLUDFKind kind) override { kind_ = kind; }
+  void SetKind(TMySQLUDFKind kind) override { StoreChanged(kind_, kind); }
 
   // "INTEGER", "REAL", "STRING" or "<unknown>".
   std::string GetReturnTypeName();

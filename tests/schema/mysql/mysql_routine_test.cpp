@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/assertion.h"
 #include "schema/mysql/mysql_event.h"
+#include "schema/mysql/mysql_schema.h"
 #include "schema/mysql/mysql_trigger.h"
 #include "schema/mysql/mysql_udf.h"
+#include "schema/schema_exceptions.h"
 
 namespace quelmo {
 namespace {
@@ -263,6 +267,166 @@ TEST(MySQLRoutineTest, EventValidationNamesWhatIsMissing) {
     if (c.at) event.SetExecuteAt(TextToDateTime("2035-01-01 00:00:00"));
     event.SetDefinition(c.definition);
     EXPECT_EQ(Errors(event.Validate()), c.errors) << c.interval;
+  }
+}
+
+// The text the tree shows after a routine's name: inputs, then what comes back.
+TEST(MySQLRoutineTest, TheHeaderListsInputsThenWhatComesBack) {
+  TMySQLSchema schema;  // the MySQL type names
+  TMySQLStoredProcedure none, both, outputs;
+  TMySQLStoredFunction function, no_arguments;
+  for (TMySQLRoutine* routine : std::initializer_list<TMySQLRoutine*>{
+           &none, &both, &outputs, &function, &no_arguments}) {
+    routine->SetSchema(&schema);
+    routine->MarkNew();
+    routine->SetName(routine->GetObjectType() == TXNR_ObjectType::Function ? "f" : "p");
+  }
+  AddParameter(both, "a", TXNR_ParameterMode::In, TXNR_Datatype::Integer, "");
+  AddParameter(both, "b", TXNR_ParameterMode::Out, TXNR_Datatype::VarChar, "20");
+  AddParameter(both, "c", TXNR_ParameterMode::InOut, TXNR_Datatype::Text, "");
+  AddParameter(outputs, "b", TXNR_ParameterMode::Out, TXNR_Datatype::VarChar, "20");
+  AddParameter(function, "x", TXNR_ParameterMode::In, TXNR_Datatype::Integer, "");
+  AddParameter(function, "y", TXNR_ParameterMode::In, TXNR_Datatype::Text, "");
+  AddParameter(function, "RETURN_VALUE", TXNR_ParameterMode::Result, TXNR_Datatype::VarChar, "10");
+  AddParameter(no_arguments, "RETURN_VALUE", TXNR_ParameterMode::Result, TXNR_Datatype::Integer,
+               "");
+  const struct {
+    IXNR_BaseInterface* routine;
+    const char* header;  // with the name; without it the same text after the name
+  } cases[] = {
+      {&none, "p"},
+      {&both, "p (a Integer, c Text) returns (b VarChar(20), c Text)"},
+      {&outputs, "p returns (b VarChar(20))"},
+      {&function, "f (x Integer, y Text) returns VarChar(10)"},
+      {&no_arguments, "f returns Integer"},
+  };
+  for (const auto& c : cases) {
+    const auto header = [&](bool with_name) {
+      if (auto* procedure = dynamic_cast<TMySQLStoredProcedure*>(c.routine))
+        return procedure->GetHeader(with_name);
+      return dynamic_cast<TMySQLStoredFunction*>(c.routine)->GetHeader(with_name);
+    };
+    EXPECT_EQ(header(true), c.header);
+    EXPECT_EQ(header(false), std::string(c.header).substr(1));
+  }
+}
+
+// Setters store a changed value and mark the routine modified (a parameter marks its routine
+// too); the same value, or the same text trimmed, leaves it clean.
+TEST(MySQLRoutineTest, EditsOfARoutineAndItsParametersMarkItModified) {
+  TMySQLStoredProcedure procedure;
+  procedure.BeginLoad();
+  procedure.SetName("p");
+  procedure.SetSource({"SELECT 1"});
+  procedure.SetComment(" kept as loaded ");
+  AddParameter(procedure, "a", TXNR_ParameterMode::In, TXNR_Datatype::VarChar, "10");
+  procedure.EndLoad();
+  EXPECT_EQ(procedure.GetComment(), " kept as loaded ");
+  IXNR_RoutineParameter* a = procedure.GetParameter(0);
+  a->EndLoad();
+  using TEdit = std::function<void()>;
+  const struct {
+    const char* what;
+    TEdit edit;
+    bool modifies;         // the routine
+    bool parameter_too;    // and the parameter a
+  } cases[] = {
+      {"same data access", [&] { procedure.SetSQLDataAccess(TXNR_SQLDataAccess::ContainsSQL); },
+       false, false},
+      {"data access", [&] { procedure.SetSQLDataAccess(TXNR_SQLDataAccess::NoSQL); }, true, false},
+      {"security", [&] { procedure.SetSQLSecurity(TXNR_SQLSecurity::Invoker); }, true, false},
+      {"deterministic", [&] { procedure.SetDeterministic(true); }, true, false},
+      {"comment", [&] { procedure.SetComment("\t new comment \r\n"); }, true, false},
+      {"same comment trimmed", [&] { procedure.SetComment(" new comment "); }, false, false},
+      {"same source trimmed", [&] { procedure.SetSource({"", "SELECT 1  "}); }, false, false},
+      {"source", [&] { procedure.SetSource({"SELECT 2"}); }, true, false},
+      {"parameter added",
+       [&] { AddParameter(procedure, "b", TXNR_ParameterMode::Out, TXNR_Datatype::Integer, ""); },
+       true, false},
+      {"parameter removed", [&] { procedure.RemoveParameter(procedure.GetParameter(1)); }, true,
+       false},
+      {"same datatype", [&] { a->SetDatatype(TXNR_Datatype::VarChar); }, false, false},
+      {"datatype", [&] { a->SetDatatype(TXNR_Datatype::Char); }, true, true},
+      {"datatype name", [&] { a->SetDatatypeName("char(10)"); }, true, true},
+      {"mode", [&] { a->SetMode(TXNR_ParameterMode::InOut); }, true, true},
+      {"length", [&] { a->SetLength("20"); }, true, true},
+      {"scale", [&] { a->SetScale("2"); }, true, true},
+      {"default", [&] { a->SetDefaultText("'x'"); }, true, true},
+      {"reserved text 3", [&] { a->SetReservedParamText3("r"); }, true, true},
+      {"reserved text 1", [&] { a->SetReservedParamText1("r"); }, false, false},
+      {"no object type", [&] { a->SetObjectTypeName(""); }, false, false},
+  };
+  for (const auto& c : cases) {
+    c.edit();
+    EXPECT_EQ(procedure.IsModified(), c.modifies) << c.what;
+    EXPECT_EQ(a->IsModified(), c.parameter_too) << c.what;
+    procedure.BeginLoad();
+    procedure.EndLoad();
+    a->BeginLoad();
+    a->EndLoad();
+  }
+  EXPECT_EQ(procedure.GetComment(), "new comment");
+  try {
+    a->SetObjectTypeName("address_type");
+    ADD_FAILURE() << "an object type was taken";
+  } catch (const EAttributeCannotBeModified& error) {
+    EXPECT_NE(std::string(error.what()).find("MySQL doesn't support object types."),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(a->GetObjectTypeName(), "");
+}
+
+TEST(MySQLRoutineTest, ANewTriggerFiresAfterOnNoOperationYet) {
+  TMySQLTrigger trigger;
+  trigger.MarkNew();
+  trigger.SetName("t");
+  trigger.SetSource("SET @a = 1");
+  EXPECT_EQ(trigger.GetTiming(), kTriggerAfter);
+  EXPECT_EQ(trigger.GetEvent(), 0);
+  EXPECT_EQ(Errors(trigger.Validate()),
+            (std::vector<std::string>{"No trigger operation selected."}));
+}
+
+TEST(MySQLRoutineTest, EditsOfATriggerOrAFunctionLibraryMarkItModified) {
+  TMySQLTrigger trigger;
+  trigger.BeginLoad();
+  trigger.SetName("t");
+  trigger.SetRelationName("orders");
+  trigger.SetTiming(kTriggerBefore);
+  trigger.SetEvent(kTriggerInsert);
+  trigger.SetSource("SET @a = 1");
+  trigger.EndLoad();
+  TMySQLUDF udf;
+  udf.BeginLoad();
+  udf.SetName("u");
+  udf.SetLibrary("u.so");
+  udf.EndLoad();
+  const struct {
+    const char* what;
+    std::function<void()> edit;
+    bool modifies;
+  } cases[] = {
+      {"same timing", [&] { trigger.SetTiming(kTriggerBefore); }, false},
+      {"timing", [&] { trigger.SetTiming(kTriggerAfter); }, true},
+      {"same event", [&] { trigger.SetEvent(kTriggerInsert); }, false},
+      {"event", [&] { trigger.SetEvent(kTriggerDelete); }, true},
+      {"table name", [&] { trigger.SetRelationName("customers"); }, true},
+      {"same source", [&] { trigger.SetSource("SET @a = 1"); }, false},
+      {"source", [&] { trigger.SetSource("SET @a = 2"); }, true},
+      {"same library", [&] { udf.SetLibrary("u.so"); }, false},
+      {"library", [&] { udf.SetLibrary("v.so"); }, true},
+      {"return type", [&] { udf.SetReturnType(TXNR_Datatype::Integer); }, true},
+      {"kind", [&] { udf.SetKind(2); }, true},
+  };
+  for (const auto& c : cases) {
+    c.edit();
+    EXPECT_EQ(trigger.IsModified() || udf.IsModified(), c.modifies) << c.what;
+    for (TStatedInterfaceObject* object : {static_cast<TStatedInterfaceObject*>(&trigger),
+                                           static_cast<TStatedInterfaceObject*>(&udf)}) {
+      object->BeginLoad();
+      object->EndLoad();
+    }
   }
 }
 

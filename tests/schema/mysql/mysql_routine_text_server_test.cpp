@@ -69,8 +69,8 @@ TEST_F(MySQLRoutineTextServerTest, EverySysRoutineReadsTheServersOwnBodyAndMode)
   ASSERT_NE(format_bytes, nullptr);
   // The tree's texts: the types in the datatype table's terms.
   EXPECT_EQ(table_exists->GetHeader(true),
-            "table_exists(IN in_db NVarChar(64), IN in_table NVarChar(64), OUT out_exists Enum)");
-  EXPECT_EQ(format_bytes->GetHeader(true), "format_bytes(bytes Text) RETURNS Text");
+            "table_exists (in_db NVarChar(64), in_table NVarChar(64)) returns (out_exists Enum)");
+  EXPECT_EQ(format_bytes->GetHeader(true), "format_bytes (bytes Text) returns Text");
 }
 
 TEST_F(MySQLRoutineTextServerTest, HostileBodiesComeBackByteForByte) {
@@ -267,7 +267,7 @@ TEST_F(MySQLRoutineTextServerTest, DDLRecreatesTheRoutineAndKeepsTheCommentUnder
       "CREATE FUNCTION `f'x`(a INT UNSIGNED, s VARCHAR(5) CHARACTER SET utf8mb3) "
       "RETURNS DECIMAL(10,2) UNSIGNED DETERMINISTIC READS SQL DATA SQL SECURITY INVOKER "
       "RETURN a + '\\n'");
-  const std::string comments[] = {"it's", "c:\\dir\\", "\\' OR 1=1 -- ", "\"q\" \\_%"};
+  const std::string comments[] = {"it's", "c:\\dir\\", "\\' OR 1=1 -- x", "\"q\" \\_%"};
   for (const char* mode : {"DEFAULT", "'NO_BACKSLASH_ESCAPES'"}) {
     auto schema = Open(database_);
     RunOn(schema->Connection(), std::string("SET SESSION sql_mode = ") + mode);

@@ -204,7 +204,10 @@ TEST_F(MySQLSchemaServerTest, TenParametersComeInOrderWithTheirModesAndTypes) {
     EXPECT_EQ(parameter->GetDatatype(), cases[i].datatype);
     EXPECT_EQ(parameter->GetLength(), cases[i].length);
     EXPECT_EQ(parameter->GetScale(), cases[i].scale);
+    EXPECT_TRUE(parameter->IsClean());
   }
+  // Loading the parameters is no edit of the routine.
+  EXPECT_TRUE(procedure->IsClean());
   EXPECT_EQ(Find<TMySQLStoredProcedure>(Schema().GetProcedures(), "noparams")->GetParameterCount(),
             0);
 }
