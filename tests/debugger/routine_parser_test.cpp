@@ -238,6 +238,10 @@ TEST(RoutineParserTest, ReportsFaultsAtTheirToken) {
       {"BEGIN DECLARE c CURSOR (x INT) FOR SELECT x; END",
        "1:24 A cursor parameter is not supported by the debugger."},
       {"BEGIN SET a = '😀'; LEAVE x; END", "1:26 Undeclared identifier: \"x\""},
+      // A LEAVE or ITERATE without its label: the label is what is missing.
+      {"BEGIN l: LOOP LEAVE; END LOOP; END", "1:20 label_name expected but \";\" found."},
+      {"BEGIN l: LOOP ITERATE ; LEAVE l; END LOOP; END",
+       "1:23 label_name expected but \";\" found."},
   };
   for (const TMessageCase& c : cases) {
     TParsed parsed = ParseBody(c.Body);

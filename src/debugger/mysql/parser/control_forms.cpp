@@ -238,6 +238,16 @@ void TMySQLRoutineParser::ParseLoop(TDebugMultiStatement& parent) {
 
 void TMySQLRoutineParser::ParseLeaveOrIterate(TDebugMultiStatement& parent) {
   const std::size_t start = Index++;
+  const TokenKind kind = TokenAt(Index).Kind();
+  if (AtEndOfTokens() || (kind != TokenKind::Word && kind != TokenKind::Ident)) {
+    // "LEAVE;" names no label: no statement, and the statement ends at its ";". A loop it
+    // stands in still has its exit written.
+    AddExpected("label_name", Index);
+    if (TokenAt(start).IsValue("LEAVE")) ++exits_;
+    SkipToStatementEnd();
+    if (!AtEndOfTokens()) ++Index;
+    return;
+  }
   const std::string label(UnquotedName(TokenAt(Index).GetValue()));
   const bool known = open_labels_.contains(LowerAscii(label));
   if (!known) {
