@@ -8,15 +8,40 @@ namespace quelmo {
 
 namespace {
 
-std::string DecodeFileText(std::string_view bytes) {
-  const TTextEncoding encoding = DetectTextEncoding(bytes);
-  if (encoding == TTextEncoding::teUnicode || encoding == TTextEncoding::teBigEndianUnicode) {
-    throw EkxXMLException(
-        "Error in line 1: the file is in UTF-16, which is not supported; save it as UTF-8.", 1);
+// UTF-16 text that breaks off names the line of the damage: each line up to its line feed
+// decodes on its own (a surrogate pair never holds a line feed).
+[[noreturn]] void FailUTF16(std::string_view bytes, TTextEncoding encoding) {
+  const std::string_view line_feed =
+      encoding == TTextEncoding::teUnicode ? std::string_view("\n\0", 2) : std::string_view("\0\n", 2);
+  int line = 1;
+  for (std::size_t start = 0;; ++line) {
+    std::size_t end = start;
+    while (end + 1 < bytes.size() && bytes.substr(end, 2) != line_feed) end += 2;
+    try {
+      DecodeText(bytes.substr(start, end + 2 - start), encoding);
+    } catch (const ETextEncodingError&) {
+      break;
+    }
+    if (end + 2 >= bytes.size()) break;
+    start = end + 2;
   }
+  throw EkxXMLException("Error in line " + std::to_string(line) + ": the file is not valid UTF-16.",
+                        line);
+}
+
+std::string DecodeFileText(std::string_view bytes) {
   // Without a mark and not UTF-8 the encoding is ANSI (Windows-1252), as such files were
-  // written originally.
-  return DecodeText(WithoutByteOrderMark(bytes, encoding), encoding);
+  // written originally; a mark of UTF-16 gives that.
+  const TTextEncoding encoding = DetectTextEncoding(bytes);
+  const std::string_view text = WithoutByteOrderMark(bytes, encoding);
+  try {
+    return DecodeText(text, encoding);
+  } catch (const ETextEncodingError&) {
+    if (encoding == TTextEncoding::teUnicode || encoding == TTextEncoding::teBigEndianUnicode) {
+      FailUTF16(text, encoding);
+    }
+    throw;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/file_io.h"
+#include "foundation/text_encoding.h"
 #include "foundation/xml_file.h"
 #include "xml_test_support.h"
 
@@ -72,6 +73,22 @@ TEST_F(XmlReader, SkipsHashLinesOnlyInFilesWithoutDeclaration) {
   EXPECT_EQ(document_.DeclarationState(), 0);
 }
 
+// A UTF-16 file with its byte-order mark, in either byte order, as Windows programs save it.
+TEST_F(XmlReader, ReadsUtf16ByItsByteOrderMark) {
+  const std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<A V=\"caf\xC3\xA9 \xF0\x9F\x98\x80\">\r\n"
+      "<B/>\r\n</A>\r\n";
+  for (const TTextEncoding encoding : {TTextEncoding::teUnicode, TTextEncoding::teBigEndianUnicode}) {
+    SCOPED_TRACE(EncodingToName(encoding));
+    Load(std::string(ByteOrderMark(encoding)) + EncodeText(text, encoding));
+    EXPECT_EQ(document_.DeclarationState(), 2);
+    TkxXMLNode* a = document_.FindNode("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->FindAttribute("V", true)->GetValue(), "caf\xC3\xA9 \xF0\x9F\x98\x80");
+    EXPECT_NE(a->FindNode("B"), nullptr);
+  }
+}
+
 TEST_F(XmlReader, ReadsWindows1252WithoutByteOrderMarkAndUtf8Either) {
   Load("<A V=\"caf\xE9 \x80\"/>");
   EXPECT_EQ(document_.FindNode("A")->FindAttribute("V")->GetValue(), "caf\xC3\xA9 \xE2\x82\xAC");
@@ -111,7 +128,13 @@ TEST_F(XmlReader, DamagedFilesRaiseAnErrorNamingTheLine) {
       {"runaway nesting", deep, 1001, nullptr},
       {"no element at all", "<?xml version=\"1.0\"?>\r\n\r\n", 2, nullptr},
       {"empty file", "", 1, nullptr},
-      {"UTF-16 with byte-order mark", std::string("\xFF\xFE<\0A\0/\0>\0", 10), 1, nullptr},
+      {"UTF-16 cut inside a character",
+       "\xFF\xFE" + EncodeText("<A>\r\n</A>\r\n", TTextEncoding::teUnicode) + "<", 3,
+       "Error in line 3: the file is not valid UTF-16."},
+      {"UTF-16 with a lone surrogate",
+       "\xFE\xFF" + EncodeText("<A>\n<B/>\n", TTextEncoding::teBigEndianUnicode) + "\xD8\x3D" +
+           EncodeText("\n</A>", TTextEncoding::teBigEndianUnicode),
+       3, "Error in line 3: the file is not valid UTF-16."},
       {"NUL bytes", std::string("<A>\nab\0\xFF\x01\n</A>", 13), 2, nullptr},
       {"binary garbage", "\x89PNG\r\n\x1A\n\x7F\x03", 1,
        "First line is not a tagged line. Insert a tag before inserting attributes."},
