@@ -119,12 +119,26 @@ TXNR_InterfaceList& TMySQLRelation::AdoptColumns(std::unique_ptr<TXNR_InterfaceL
   return *columns_;
 }
 
+bool TMySQLRelation::IsOffline() {
+  IXNR_Schema* schema = GetSchema();
+  const auto database = schema != nullptr ? schema->GetDatabase() : nullptr;
+  return database != nullptr && database->GetUseType() == 1;
+}
+
+void TMySQLRelation::ForgetColumns() {
+  if (columns_ == nullptr) return;
+  if (columns_listener_ != nullptr) columns_->RemoveListener(columns_listener_);
+  columns_listener_ = nullptr;
+  while (columns_->Count() > 0) {
+    removed_columns_.Add(columns_->Remove(columns_->GetItem(columns_->Count() - 1)));
+  }
+  columns_.reset();
+}
+
 TXNR_InterfaceList* TMySQLRelation::GetColumns() {
   if (columns_ != nullptr) return columns_.get();
   auto* schema = dynamic_cast<TMySQLSchema*>(GetSchema());
-  const auto database = schema != nullptr ? schema->GetDatabase() : nullptr;
-  const bool offline = database != nullptr && database->GetUseType() == 1;
-  if (IsNew() || offline || changed_notified_ || schema == nullptr) return &ColumnList();
+  if (IsNew() || IsOffline() || changed_notified_ || schema == nullptr) return &ColumnList();
   auto list = NewColumnList();
   LoadColumns(*schema, *list);
   return &AdoptColumns(std::move(list));

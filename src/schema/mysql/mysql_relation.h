@@ -62,6 +62,11 @@ class TMySQLRelation : public TMySQLDBObject,
  protected:
   // The column list has been read (or made empty for a new or offline relation).
   bool HasColumnList() const { return columns_ != nullptr; }
+  // Whether the relation's database is used offline: nothing is read from the server.
+  bool IsOffline();
+  // Drops the column list, its columns kept alive among the removed ones (callers may hold
+  // them): the next GetColumns reads them again.
+  void ForgetColumns();
   // Adds the item unless the list holds it already.
   static void AddOnce(TXNR_InterfaceList& list, IXNR_BaseInterface* item);
 

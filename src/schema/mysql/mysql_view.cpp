@@ -79,11 +79,14 @@ void TMySQLView::Assign(IXNR_BaseInterface* source) {
   if (HasColumnList() && other->HasColumnList()) GetColumns()->SortAsList(*other->GetColumns());
 }
 
+void TMySQLView::EndLoad() {
+  if (IsNew() && !IsOffline()) ForgetColumns();
+  TMySQLRelation::EndLoad();
+}
+
 const TXNR_ValidationMessages& TMySQLView::Validate() {
   TMySQLRelation::Validate();
-  IXNR_Schema* schema = GetSchema();
-  const auto database = schema != nullptr ? schema->GetDatabase() : nullptr;
-  if (database != nullptr && database->GetUseType() == 1 && !GetColumns()->HasItems()) {
+  if (IsOffline() && !GetColumns()->HasItems()) {
     AddValidationMessage(2, "View has no columns.");
   }
   // A text of more than nine lines counts as written.

@@ -26,6 +26,9 @@ class TMySQLView : public TMySQLRelation,
   void RemoveIndex(IXNR_Index*) override { throw NoIndexes(); }
   TXNR_Owned<IXNR_BaseInterface> Clone() override;
   void Assign(IXNR_BaseInterface* source) override;
+  // A new view ends its loading once the server has it: the columns it was given go, and the
+  // next GetColumns reads the server's (not for a database used offline).
+  void EndLoad() override;
   const TXNR_ValidationMessages& Validate() override;
   TDDLList& ExtractDDL(TXNR_DDLOptions options) override;
   std::string GetDropStatement() override;

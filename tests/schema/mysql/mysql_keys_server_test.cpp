@@ -552,6 +552,28 @@ TEST_F(MySQLKeysServerTest, AViewWhoseTableIsGoneCanBeMended) {
   EXPECT_EQ(ViewRows(SourceSchema(), "v broken"), (TextRows{{"1"}}));
 }
 
+// A view made in the model reads the server's columns once the server has made it; a column it
+// was given before stays alive for whoever holds it.
+TEST_F(MySQLKeysServerTest, ANewViewReadsItsColumnsOnceTheServerHasIt) {
+  TXNR_Owned<IXNR_BaseInterface> made = Schema().CreateSchemaObject(TXNR_ObjectType::View);
+  auto* view = dynamic_cast<TMySQLView*>(made.get());
+  view->SetName("v new");
+  view->SetSQL({"SELECT grp * 2 AS twice FROM `ch'ild`"});
+  auto column = XNR_MakeOwned<TMySQLColumn>();
+  column->SetName("doubled");
+  view->AddColumn(TXNR_Owned<IXNR_Column>(column.release()));
+  IXNR_BaseInterface* given = view->GetColumns()->GetItem(0);
+  RunAll(Statements(view, kDDLCreate));
+  view->EndLoad();
+  EXPECT_TRUE(view->IsClean());
+  TXNR_InterfaceList* columns = view->GetColumns();
+  ASSERT_EQ(columns->Count(), 1);
+  EXPECT_NE(columns->GetItem(0), given);
+  EXPECT_EQ(columns->GetItem(0)->GetName(), "doubled");
+  EXPECT_EQ(Supports<IXNR_Column>(columns->GetItem(0))->GetDatatype(), TXNR_Datatype::BigInt);
+  EXPECT_EQ(given->GetName(), "doubled");
+}
+
 struct ViewValidationCase {
   std::string name;
   TXNR_StringList sql;
