@@ -222,6 +222,9 @@ TEST_F(RegisterDatabaseTest, AServerThatNeverAnswersLeavesTheWindowLiveAndCancel
 TEST_F(RegisterDatabaseTest, EditingOpensOnTheDatabasePageAndFinishKeepsTheStoredPassword) {
   QUELMO_REQUIRE_TEST_SERVER(server);
   TDBRegistration* registration = Register("Stored", server.port, server.user, server.password);
+  // A database every server keeps: the fetched list selects the registration's own, and other
+  // tests make and drop theirs on the same server meanwhile.
+  registration->Properties().SetDatabase("information_schema");
   registration->SetDescription("kept as it is");
   TDBRegistrationManager::Instance().Update(registration);
   // As a later start reads it: the password sealed only.
