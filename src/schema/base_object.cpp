@@ -46,7 +46,20 @@ void TXNR_BaseSimpleObject::SetName(const std::string& name) {
   if (name == name_) return;
   name_ = name;
   name_is_lower_case_ = IsLoading() && !HasUpperAsciiLetter(name);
+  ListNameChanged();
   MarkModified();
+}
+
+void TXNR_BaseSimpleObject::SetOwnerName(const std::string& owner_name) {
+  if (owner_name == owner_name_) return;
+  owner_name_ = owner_name;
+  ListNameChanged();
+}
+
+void TXNR_BaseSimpleObject::AssignName(const std::string& name) {
+  if (name == name_) return;
+  name_ = name;
+  ListNameChanged();
 }
 
 std::string TXNR_BaseSimpleObject::GetQuotedName() {
@@ -75,8 +88,8 @@ TXNR_Owned<IXNR_BaseInterface> TXNR_BaseSimpleObject::Clone() {
 void TXNR_BaseSimpleObject::Assign(IXNR_BaseInterface* source) {
   Assert(source != nullptr);
   BeginLoad();
-  name_ = source->GetName();
-  owner_name_ = source->GetOwnerName();
+  AssignName(source->GetName());
+  SetOwnerName(source->GetOwnerName());
   EndLoad();
 }
 

@@ -33,7 +33,7 @@ class TXNR_BaseSimpleObject : public TStatedInterfaceObject {
   std::string GetQuotedName() override;
   std::string GetOwnerName() const override { return owner_name_; }
   // Stores the text without any change of state.
-  void SetOwnerName(const std::string& owner_name) override { owner_name_ = owner_name; }
+  void SetOwnerName(const std::string& owner_name) override;
   std::int64_t GetTag() const override { return tag_; }
   void SetTag(std::int64_t tag) override { tag_ = tag; }
   TGUID GetObjectID() const override { return object_id_; }
@@ -55,7 +55,7 @@ class TXNR_BaseSimpleObject : public TStatedInterfaceObject {
   // The virtual constructor: a new, empty object of the same class.
   virtual TXNR_Owned<TXNR_BaseSimpleObject> CreateInstance() const = 0;
   // Sets the name without the rules of SetName (copies and assignments).
-  void AssignName(const std::string& name) { name_ = name; }
+  void AssignName(const std::string& name);
 
  private:
   std::string name_;

@@ -57,7 +57,7 @@ std::vector<IXNR_BaseInterface*> Snapshot(const TXNR_InterfaceList& list) {
 // The item leaves the list after its listeners heard that it goes; an owning list keeps it
 // among its discarded objects.
 void DiscardItem(TXNR_InterfaceList& list, IXNR_BaseInterface* item) {
-  if (list.IndexOf(item) < 0) return;
+  if (!list.Contains(item)) return;
   item->NotifyRemoved();
   TXNR_Owned<IXNR_BaseInterface> owned = list.Remove(item);
   if (owned) list.AddDiscarded(std::move(owned));
@@ -182,7 +182,7 @@ TXNR_InterfaceList* TXNR_Schema::ListForObject(IXNR_BaseInterface* object) {
 
 IXNR_BaseInterface* TXNR_Schema::FindListed(TXNR_InterfaceList* list, IXNR_BaseInterface* object) {
   if (list == nullptr) return nullptr;
-  if (list->IndexOf(object) >= 0) return object;
+  if (list->Contains(object)) return object;
   if (auto* index = Supports<IXNR_Index>(object)) return FindIndexInList(*list, index);
   if (auto* constraint = Supports<IXNR_Constraint>(object)) {
     return FindConstraintInList(*list, constraint);
@@ -234,7 +234,7 @@ void TXNR_Schema::OnItemAdded(const IXNR_ListEvent& event) {
   IXNR_BaseInterface* item = event.GetItem();
   TXNR_InterfaceList* list = event.GetList();
   TXNR_InterfaceList* combined = ExistingList(Slot::RelationsAndRoutines);
-  if (combined != nullptr && InRelationsAndRoutines(item) && combined->IndexOf(item) < 0) {
+  if (combined != nullptr && InRelationsAndRoutines(item) && !combined->Contains(item)) {
     combined->Add(item);
   }
   if (ObjectSupports<IXNR_Relation>(item)) {
@@ -328,7 +328,7 @@ void TXNR_Schema::DiscardRelationItems(Slot slot, IXNR_Relation* relation) {
   std::vector<IXNR_BaseInterface*> items = Snapshot(*list);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     // A removal before may have taken this one out already.
-    if (list->IndexOf(*it) >= 0 && BelongsTo(*it, relation, name)) DiscardItem(*list, *it);
+    if (list->Contains(*it) && BelongsTo(*it, relation, name)) DiscardItem(*list, *it);
   }
 }
 
@@ -337,7 +337,7 @@ void TXNR_Schema::RemoveRelationKeys(IXNR_Relation* relation) {
   if (keys == nullptr) return;
   const std::string name = relation->GetName();
   for (IXNR_BaseInterface* key : Snapshot(*keys)) {
-    if (keys->IndexOf(key) >= 0 && BelongsTo(key, relation, name)) {
+    if (keys->Contains(key) && BelongsTo(key, relation, name)) {
       KeepReleased(keys->Remove(key));
     }
   }
@@ -384,7 +384,7 @@ IXNR_SchemaObject* TXNR_Schema::AddSchemaObject(TXNR_Owned<IXNR_SchemaObject> ob
     return twin;
   }
   list->Add(TXNR_Owned<IXNR_BaseInterface>(object.release()));
-  if (all != nullptr && all->IndexOf(added) < 0 && all->FindByName(unique_name, false) == nullptr) {
+  if (all != nullptr && !all->Contains(added) && all->FindByName(unique_name, false) == nullptr) {
     all->Add(added);
   }
   return added;
@@ -417,7 +417,7 @@ void TXNR_Schema::ReleaseObject(IXNR_BaseInterface* object) {
   TXNR_Owned<IXNR_BaseInterface> owned;
   for (std::size_t i = 0; i < slots_.size() && !owned; ++i) {
     TXNR_InterfaceList* list = slots_[i].list.get();
-    if (list != nullptr && list->IsOwning() && list->IndexOf(object) >= 0) {
+    if (list != nullptr && list->IsOwning() && list->Contains(object)) {
       owned = list->Remove(object);
     }
   }
@@ -824,7 +824,7 @@ void TXNR_Schema::SynchronizeKind(TXNR_ObjectType type, std::vector<TXNR_ObjectT
       DoLoadPrimaryKeys();
     }
     for (IXNR_BaseInterface* key : Snapshot(*keys)) {
-      if (all->IndexOf(key) < 0 && all->FindByName(XNR_ListUniqueName(key), false) == nullptr) {
+      if (!all->Contains(key) && all->FindByName(XNR_ListUniqueName(key), false) == nullptr) {
         all->Add(key);
       }
     }

@@ -100,6 +100,7 @@ std::exception_ptr TXNR_InterfaceList::Dismantle() noexcept {
   // The list no longer holds them, so a listener that looks at it while an object says
   // goodbye sees no freed object.
   std::vector<IXNR_BaseInterface*> freed;
+  index_.Clear();
   if (IsOwning()) freed = LastFirst(std::exchange(objects_, {}));
   for (TXNR_Owned<IXNR_BaseInterface>& object : std::exchange(discarded_, {})) {
     freed.push_back(object.release());
@@ -110,6 +111,8 @@ std::exception_ptr TXNR_InterfaceList::Dismantle() noexcept {
 
 int TXNR_InterfaceList::AppendObject(TStatedInterfaceObject* object) {
   objects_.push_back(object);
+  object->MarkListed();
+  index_.Appended(object);
   const int index = Count() - 1;
   NotifyListeners(TXNR_ListEventKind::Added, object, "", nullptr);
   return index;
@@ -148,18 +151,21 @@ void TXNR_InterfaceList::AddList(const TXNR_InterfaceList& other, bool unique) {
 
 bool TXNR_InterfaceList::HasUniqueTwin(IXNR_BaseInterface* item) const {
   if (Supports<IXNR_SchemaObject>(item) != nullptr) {
-    const std::string name = XNR_ListUniqueName(item);
-    for (TStatedInterfaceObject* object : objects_) {
-      if (XNR_ListUniqueName(object) == name) return true;
-    }
-    return false;
+    return FindByName(XNR_ListUniqueName(item), false) != nullptr;
   }
+  // By plain name and owner: the index answers while every item's list name is its plain name.
   const std::string name = item->GetName();
   const std::string owner = item->GetOwnerName();
-  for (TStatedInterfaceObject* object : objects_) {
-    if (object->GetName() == name && object->GetOwnerName() == owner) return true;
+  const TXNR_ListIndex::TNamedItems* named = index_.Named(name, objects_);
+  if (index_.NamesArePlain()) {
+    if (named == nullptr) return false;
+    return std::any_of(named->begin(), named->end(), [&](const TXNR_ListIndex::TNamed& twin) {
+      return twin.name == name && twin.object->GetOwnerName() == owner;
+    });
   }
-  return false;
+  return std::any_of(objects_.begin(), objects_.end(), [&](TStatedInterfaceObject* object) {
+    return object->GetName() == name && object->GetOwnerName() == owner;
+  });
 }
 
 int TXNR_InterfaceList::AddUnique(IXNR_BaseInterface* item) {
@@ -175,6 +181,7 @@ int TXNR_InterfaceList::AddUnique(TXNR_Owned<IXNR_BaseInterface> item) {
 }
 
 int TXNR_InterfaceList::IndexOfObject(const TStatedInterfaceObject* object) const {
+  if (!index_.Holds(object)) return -1;
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     if (objects_[i] == object) return static_cast<int>(i);
   }
@@ -184,6 +191,7 @@ int TXNR_InterfaceList::IndexOfObject(const TStatedInterfaceObject* object) cons
 TStatedInterfaceObject* TXNR_InterfaceList::TakeAt(int index) {
   TStatedInterfaceObject* object = objects_[static_cast<std::size_t>(index)];
   objects_.erase(objects_.begin() + index);
+  index_.Removed(object);
   return object;
 }
 
@@ -231,18 +239,17 @@ void TXNR_InterfaceList::AddDiscarded(TXNR_Owned<IXNR_BaseInterface> object) {
 
 IXNR_BaseInterface* TXNR_InterfaceList::FindByName(const std::string& name,
                                                    bool case_insensitive) const {
-  for (TStatedInterfaceObject* object : objects_) {
-    if (XNR_SameName(XNR_ListUniqueName(object), name, case_insensitive)) return object;
-  }
-  return nullptr;
+  return FindByNameAndOwner(name, "", case_insensitive);
 }
 
 IXNR_BaseInterface* TXNR_InterfaceList::FindByNameAndOwner(const std::string& name,
                                                            const std::string& owner,
                                                            bool case_insensitive) const {
-  for (TStatedInterfaceObject* object : objects_) {
-    if (!XNR_SameName(XNR_ListUniqueName(object), name, case_insensitive)) continue;
-    if (owner.empty() || object->GetOwnerName() == owner) return object;
+  const TXNR_ListIndex::TNamedItems* named = index_.Named(name, objects_);
+  if (named == nullptr) return nullptr;
+  for (const TXNR_ListIndex::TNamed& item : *named) {
+    if (!case_insensitive && item.name != name) continue;
+    if (owner.empty() || item.object->GetOwnerName() == owner) return item.object;
   }
   return nullptr;
 }
@@ -261,17 +268,27 @@ int TXNR_InterfaceList::IndexOf(IXNR_BaseInterface* item) const {
   return IndexOfObject(item->GetObject());
 }
 
+bool TXNR_InterfaceList::Contains(IXNR_BaseInterface* item) const {
+  return item != nullptr && index_.Holds(item->GetObject());
+}
+
 void TXNR_InterfaceList::Put(int index, IXNR_BaseInterface* item) {
   Assert(item != nullptr);
   Assert(!IsOwning(), kOwningListNeedsOwnership);
   XNR_CheckListIndex(index, objects_.size());
-  objects_[static_cast<std::size_t>(index)] = item->GetObject();
+  TStatedInterfaceObject*& place = objects_[static_cast<std::size_t>(index)];
+  index_.Removed(place);
+  place = item->GetObject();
+  place->MarkListed();
+  index_.Appended(place);
+  index_.Reordered();
 }
 
 void TXNR_InterfaceList::Exchange(int index1, int index2) {
   XNR_CheckListIndex(index1, objects_.size());
   XNR_CheckListIndex(index2, objects_.size());
   std::swap(objects_[static_cast<std::size_t>(index1)], objects_[static_cast<std::size_t>(index2)]);
+  index_.Reordered();
 }
 
 void TXNR_InterfaceList::NotifyChanged(IXNR_BaseInterface* item, IXNR_BaseInterface* other_item) {
@@ -368,6 +385,7 @@ void TXNR_InterfaceList::SortAsList(const TXNR_InterfaceList& other) {
   sorted.reserve(objects_.size());
   for (const std::string& key : there_keys) sorted.push_back(here_by_key[key][used[key]++]);
   objects_ = std::move(sorted);
+  index_.Reordered();
 }
 
 bool TXNR_InterfaceList::HasPrimaryKeyColumn() const {
@@ -380,6 +398,7 @@ bool TXNR_InterfaceList::HasPrimaryKeyColumn() const {
 
 void TXNR_InterfaceList::Clear() {
   std::vector<TStatedInterfaceObject*> taken = std::exchange(objects_, {});
+  index_.Clear();
   if (!IsOwning()) return;
   if (std::exception_ptr failure = FreeEach(LastFirst(taken))) std::rethrow_exception(failure);
 }
@@ -392,6 +411,7 @@ void TXNR_InterfaceList::Sort(const std::function<int(IInterface*, IInterface*)>
     return compare(a, b);
   });
   objects_ = std::move(sorted);
+  index_.Reordered();
 }
 
 void FreeInterfaceList(std::unique_ptr<TXNR_InterfaceList>& list) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "schema/interface_list_index.h"
 #include "schema/schema_events.h"
 #include "schema/schema_interface_support.h"
 #include "schema/schema_listener_set.h"
@@ -22,7 +23,9 @@ class TStatedInterfaceObject;
 enum class TXNR_ListOwnership { Owning, Viewing };
 
 // An ordered list of schema objects, handed out as IXNR_BaseInterface. Items are stored as
-// the objects behind the interfaces (GetObject), so identity is the object's.
+// the objects behind the interfaces (GetObject), so identity is the object's. An index kept
+// with the items (TXNR_ListIndex) finds them by name and tells whether an object is listed
+// without visiting the others.
 //
 // An owning list frees its objects when it is freed: it sends list event Cleared, then frees
 // the items from the last to the first, then the discarded objects. A viewing list frees only
@@ -80,7 +83,8 @@ class TXNR_InterfaceList {
     });
   }
 
-  // The first item whose unique name (schema objects) or name (others) equals the name.
+  // The first item whose unique name (schema objects) or name (others) equals the name,
+  // exactly or without regard to ASCII case.
   IXNR_BaseInterface* FindByName(const std::string& name, bool case_insensitive) const;
   // As FindByName on the name; a non-empty owner must also equal the owner name exactly.
   IXNR_BaseInterface* FindByNameAndOwner(const std::string& name, const std::string& owner,
@@ -88,7 +92,10 @@ class TXNR_InterfaceList {
 
   IXNR_BaseInterface* GetItem(int index) const;
   TStatedInterfaceObject* GetObjectAt(int index) const;
+  // The first place of the item's object; -1 when it is not listed.
   int IndexOf(IXNR_BaseInterface* item) const;
+  // Whether the item's object is listed.
+  bool Contains(IXNR_BaseInterface* item) const;
   // Replaces the item at the index (viewing lists only).
   void Put(int index, IXNR_BaseInterface* item);
   void Exchange(int index1, int index2);
@@ -136,6 +143,8 @@ class TXNR_InterfaceList {
   TXNR_ObjectType object_type_;
   TXNR_ListOwnership ownership_;
   std::vector<TStatedInterfaceObject*> objects_;
+  // Built from objects_ as lookups need it (hence mutable).
+  mutable TXNR_ListIndex index_;
   TXNR_ListenerSet<IXNR_ListListener> listeners_;
   std::vector<TXNR_Owned<IXNR_BaseInterface>> discarded_;
 };

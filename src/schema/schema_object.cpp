@@ -31,6 +31,13 @@ TItem* FindRelationItem(const TXNR_InterfaceList& list, TItem* wanted) {
 
 }  // namespace
 
+void TXNR_GenericSchemaObject::SetSchema(IXNR_Schema* schema) {
+  if (schema == schema_) return;
+  schema_ = schema;
+  // The schema's options decide whether the owner is part of the full name.
+  if (!GetOwnerName().empty()) ListNameChanged();
+}
+
 bool TXNR_GenericSchemaObject::SchemaTestTypeOption(int code) {
   if (schema_ == nullptr) return false;
   IXNR_SchemaOptions* options = schema_->GetSchemaOptions();

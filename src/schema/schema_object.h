@@ -23,7 +23,7 @@ class TXNR_GenericSchemaObject : public TXNR_BaseObject,
                                  public TXNR_ObjectFlags<IXNR_SchemaObject> {
  public:
   IXNR_Schema* GetSchema() override { return schema_; }
-  void SetSchema(IXNR_Schema* schema) override { schema_ = schema; }
+  void SetSchema(IXNR_Schema* schema) override;
   std::string GetQualifiedName() override;
   std::string GetFullName() override;
   std::string GetUniqueName() override { return GetFullName(); }

@@ -21,6 +21,21 @@ std::exception_ptr XNR_FreeObject(IXNR_BaseInterface* object) noexcept {
   return failure;
 }
 
+namespace {
+
+std::atomic<std::uint64_t> g_list_name_epoch{0};
+
+}  // namespace
+
+std::uint64_t XNR_ListNameEpoch() {
+  return g_list_name_epoch.load(std::memory_order_acquire);
+}
+
+void TStatedInterfaceObject::ListNameChanged() {
+  if (listed_.load(std::memory_order_relaxed))
+    g_list_name_epoch.fetch_add(1, std::memory_order_acq_rel);
+}
+
 bool TXNR_LifeCycle::MarkModified() {
   // An edit made while an object is new, loading or deleted does not change its state.
   if (state == TXNR_ObjectState::New || state == TXNR_ObjectState::Loading ||

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 
 #include "foundation/guid.h"
@@ -30,6 +32,11 @@ class TXNR_LifeCycle {
   }
   void MarkDeleted() { state = TXNR_ObjectState::Deleted; }
 };
+
+// Moves on whenever an object that a TXNR_InterfaceList has held changes a name the list finds
+// it by; a list whose name index was built at another value builds it again before its next
+// lookup by name.
+std::uint64_t XNR_ListNameEpoch();
 
 // The base class of every schema object. It implements the state operations of
 // IXNR_BaseInterface; the rest is left to the classes below it. Owners free it through
@@ -77,8 +84,16 @@ class TStatedInterfaceObject : public virtual IXNR_BaseInterface {
   // listeners tell them here that the object is going away.
   virtual void BeforeDestruction() {}
 
+  // Set by a list that takes the object in; it stays set.
+  void MarkListed() { listed_.store(true, std::memory_order_relaxed); }
+
  protected:
   TStatedInterfaceObject() = default;
+  // Every class calls this after a change of its name, its owner name or anything else its
+  // unique or lookup name is made of (XNR_ListUniqueName, XNR_ListLookupName), so the lists
+  // that hold it find it by the new name. A name given before the object is first listed
+  // costs the lists nothing.
+  void ListNameChanged();
 
   // A setter's store: a value other than the present one is stored and marks the object
   // modified; the same value changes nothing.
@@ -92,6 +107,7 @@ class TStatedInterfaceObject : public virtual IXNR_BaseInterface {
  private:
   TXNR_LifeCycle life_;
   bool is_clone_ = false;
+  std::atomic<bool> listed_{false};
 };
 
 // The same life-cycle state for plain objects, with a GUID identity.

@@ -125,7 +125,10 @@ class TRelationItem : public TItem, public virtual TInterface {
   IXNR_Relation* GetRelation() override { return relation_; }
   void SetRelation(IXNR_Relation* relation) override { relation_ = relation; }
   std::string GetRelationName() override { return relation_name_; }
-  void SetRelationName(const std::string& name) override { relation_name_ = name; }
+  void SetRelationName(const std::string& name) override {
+    relation_name_ = name;
+    this->ListNameChanged();
+  }
   TXNR_Owned<IXNR_BaseInterface> Clone() override {
     TXNR_Owned<IXNR_BaseInterface> copy = TItem::Clone();
     auto* item = dynamic_cast<TRelationItem*>(copy.get());

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "schema/interface_list_functions.h"
 #include "schema/schema_exceptions.h"
 #include "schema_test_objects.h"
 
@@ -430,6 +432,102 @@ TEST(InterfaceListLookup, AddUniqueAndAddListCompareTheListNames) {
   EXPECT_EQ(target.Count(), 2);
   target.AddList(source, false);
   EXPECT_EQ(target.Count(), 5);
+}
+
+// A test object that counts how often a list reads its name.
+class TCountedObject : public TTestObject {
+ public:
+  TCountedObject(std::string name, int* reads) : TTestObject(std::move(name)), reads_(reads) {}
+  std::string GetName() const override {
+    ++*reads_;
+    return TTestObject::GetName();
+  }
+
+ private:
+  int* reads_;
+};
+
+TEST(InterfaceListLookup, TenThousandItemsAreFoundWithoutVisitingTheOthers) {
+  int reads = 0;
+  std::vector<std::unique_ptr<TCountedObject>> objects;
+  TXNR_InterfaceList list(TXNR_ObjectType::Unknown, TXNR_ListOwnership::Viewing);
+  for (int i = 0; i < 10000; ++i) {
+    objects.push_back(std::make_unique<TCountedObject>("Item" + std::to_string(i), &reads));
+    list.Add(objects.back().get());
+  }
+  ASSERT_EQ(list.FindByName("Item0", false), objects[0].get());  // the index is built here
+  reads = 0;
+  int lookups = 0;
+  for (int i = 0; i < 10000; i += 7) {
+    const std::string name = "Item" + std::to_string(i);
+    EXPECT_EQ(list.FindByName(name, false), objects[i].get());
+    EXPECT_EQ(list.FindByName("ITEM" + std::to_string(i), true), objects[i].get());
+    EXPECT_EQ(list.FindByName("ITEM" + std::to_string(i), false), nullptr);
+    EXPECT_EQ(list.FindByName(name + "x", true), nullptr);
+    EXPECT_TRUE(list.Contains(objects[i].get()));
+    lookups += 4;
+  }
+  // A search that walked the list would read 5,000 names a lookup.
+  EXPECT_LE(reads, lookups);
+  TCountedObject stranger("Item1", &reads);
+  EXPECT_FALSE(list.Contains(&stranger));
+  EXPECT_EQ(list.IndexOf(&stranger), -1);
+  EXPECT_EQ(list.AddUnique(&stranger), -1);  // a twin by name and owner
+}
+
+// The first item of the name as a walk over the list finds it.
+IXNR_BaseInterface* FirstNamed(const TXNR_InterfaceList& list, const std::string& name,
+                               bool case_insensitive) {
+  for (int i = 0; i < list.Count(); ++i) {
+    IXNR_BaseInterface* item = list.GetItem(i);
+    if (XNR_SameName(XNR_ListUniqueName(item), name, case_insensitive)) return item;
+  }
+  return nullptr;
+}
+
+TEST(InterfaceListLookup, TheIndexFollowsEveryChangeOfTheList) {
+  TTestObject a("a"), b("B"), b_twin("b"), c("c"), d("d");
+  TTestSchemaObject index("x", "t.x");
+  TXNR_InterfaceList list(TXNR_ObjectType::Unknown, TXNR_ListOwnership::Viewing);
+  const std::vector<std::string> names = {"a",   "A",   "b", "B",       "c",       "C", "d",
+                                          "t.x", "T.X", "x", "renamed", "RENAMED", "z"};
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"appended",
+       [&] {
+         for (IXNR_BaseInterface* item :
+              std::initializer_list<IXNR_BaseInterface*>{&a, &b, &b_twin, &c, &index})
+           list.Add(item);
+       }},
+      {"renamed while listed", [&] { c.SetName("renamed"); }},
+      {"renamed to a listed name in another case", [&] { a.SetName("b"); }},
+      {"moved", [&] { list.MoveUp(&b_twin); }},
+      {"removed", [&] { (void)list.Remove(&b_twin); }},
+      {"listed twice", [&] { list.Add(&b); }},
+      {"one of two places removed", [&] { (void)list.Remove(&b); }},
+      {"replaced", [&] { list.Put(0, &d); }},
+      {"sorted", [&] { SortInterfaceList(&list); }},
+      {"renamed back", [&] { c.SetName("c"); }},
+      {"emptied", [&] { list.Clear(); }},
+      {"filled again", [&] { list.Add(&c); }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    for (const std::string& name : names) {
+      for (const bool case_insensitive : {false, true}) {
+        EXPECT_EQ(list.FindByName(name, case_insensitive), FirstNamed(list, name, case_insensitive))
+            << step.what << ": " << name << " " << case_insensitive;
+      }
+    }
+    for (TTestObject* object : {&a, &b, &b_twin, &c, &d}) {
+      bool listed = false;
+      for (int i = 0; i < list.Count(); ++i) listed = listed || list.GetItem(i) == object;
+      EXPECT_EQ(list.Contains(object), listed) << step.what << ": " << object->GetName();
+    }
+  }
 }
 
 TEST(InterfaceListOrder, MoveUpAndMoveDownStopAtTheEnds) {

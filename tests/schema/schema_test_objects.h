@@ -35,11 +35,15 @@ class TTestObject : public TStatedInterfaceObject {
   void SetName(const std::string& name) override {
     if (name == name_) return;
     name_ = name;
+    ListNameChanged();
     MarkModified();
   }
   std::string GetQuotedName() override { return "`" + name_ + "`"; }
   std::string GetOwnerName() const override { return owner_; }
-  void SetOwnerName(const std::string& owner) override { owner_ = owner; }
+  void SetOwnerName(const std::string& owner) override {
+    owner_ = owner;
+    ListNameChanged();
+  }
   std::int64_t GetTag() const override { return tag_; }
   void SetTag(std::int64_t tag) override { tag_ = tag; }
   TGUID GetObjectID() const override { return id_; }
@@ -64,6 +68,7 @@ class TTestObject : public TStatedInterfaceObject {
     BeginLoad();
     name_ = source->GetName();
     owner_ = source->GetOwnerName();
+    ListNameChanged();
     EndLoad();
   }
   void BeforeDestruction() override { Notify(TXNR_ObjectEventKind::Destroying); }

@@ -10,7 +10,13 @@ namespace quelmo {
 
 void TMySQLConstraint::SetRelation(IXNR_Relation* relation) {
   relation_ = relation;
-  if (relation != nullptr) relation_name_ = relation->GetName();
+  if (relation != nullptr) SetRelationName(relation->GetName());
+}
+
+void TMySQLConstraint::SetRelationName(const std::string& name) {
+  if (name == relation_name_) return;
+  relation_name_ = name;
+  ListNameChanged();  // lists find it as table.name
 }
 
 TXNR_Owned<IXNR_BaseInterface> TMySQLConstraint::Clone() {
@@ -72,7 +78,7 @@ void TMySQLConstraint::RemoveKeyColumn(TXNR_StringList& names, TXNR_InterfaceLis
                     [column](const std::string& name) { return NamesColumn(name, column); }) > 0) {
     MarkModified();
   }
-  if (resolved != nullptr && resolved->IndexOf(column) >= 0) (void)resolved->Remove(column);
+  if (resolved != nullptr && resolved->Contains(column)) (void)resolved->Remove(column);
 }
 
 }  // namespace quelmo

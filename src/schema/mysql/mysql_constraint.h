@@ -20,7 +20,7 @@ class TMySQLConstraint : public TMySQLDBObject,
   // A table copies its name into the relation name.
   void SetRelation(IXNR_Relation* relation) override;
   std::string GetRelationName() override { return relation_name_; }
-  void SetRelationName(const std::string& name) override { relation_name_ = name; }
+  void SetRelationName(const std::string& name) override;
   // The clone keeps the same table.
   TXNR_Owned<IXNR_BaseInterface> Clone() override;
   bool CanBeDropped() override { return true; }

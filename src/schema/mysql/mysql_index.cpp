@@ -80,7 +80,13 @@ void TMySQLIndex::SetRelation(IXNR_Relation* relation) {
            "An index and its table are both clones or both originals.");
   }
   relation_ = relation;
-  if (relation != nullptr) relation_name_ = relation->GetName();
+  if (relation != nullptr) SetRelationName(relation->GetName());
+}
+
+void TMySQLIndex::SetRelationName(const std::string& name) {
+  if (name == relation_name_) return;
+  relation_name_ = name;
+  ListNameChanged();  // lists find it as table.name
 }
 
 TXNR_InterfaceList* TMySQLIndex::TableColumns() {

@@ -49,7 +49,7 @@ class TMySQLIndex : public TMySQLSchemaObject,
   bool GetReservedIndexFlag2() override { return false; }
   void SetReservedIndexFlag2(bool) override {}
   std::string GetRelationName() override { return relation_name_; }
-  void SetRelationName(const std::string& name) override { relation_name_ = name; }
+  void SetRelationName(const std::string& name) override;
   IXNR_Relation* GetRelation() override { return relation_; }
   // A clone belongs to a cloned table and an original to an original table, unless loading.
   void SetRelation(IXNR_Relation* relation) override;

@@ -104,7 +104,7 @@ void TMySQLRelation::SetSchema(IXNR_Schema* schema) {
 }
 
 void TMySQLRelation::AddOnce(TXNR_InterfaceList& list, IXNR_BaseInterface* item) {
-  if (item != nullptr && list.IndexOf(item) < 0) list.Add(item);
+  if (item != nullptr && !list.Contains(item)) list.Add(item);
 }
 
 TXNR_InterfaceList& TMySQLRelation::ColumnList() {
@@ -252,7 +252,7 @@ void TMySQLRelation::ForgetTriggers() {
 
 void TMySQLRelation::AddColumn(TXNR_Owned<IXNR_Column> column) {
   TXNR_InterfaceList* columns = GetColumns();
-  if (columns->IndexOf(column.get()) >= 0) {
+  if (columns->Contains(column.get())) {
     (void)column.release();  // listed already: the list owns it
     return;
   }

@@ -170,7 +170,7 @@ void TMySQLRoutine::AppendParameter(TXNR_Owned<IXNR_RoutineParameter> parameter)
 }
 
 void TMySQLRoutine::RemoveParameter(IXNR_RoutineParameter* parameter) {
-  if (parameters_.IndexOf(parameter) < 0) return;
+  if (!parameters_.Contains(parameter)) return;
   TakeOutParameter(parameter);
   MarkModified();
 }

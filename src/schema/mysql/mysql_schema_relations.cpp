@@ -64,7 +64,9 @@ TMySQLRowFormat ParseRowFormat(std::string_view text) {
 }
 
 void TMySQLSchema::AddRelation(IXNR_Relation* relation) {
+  // Listing it as a table or view has mostly listed it here already (TXNR_Schema::OnItemAdded).
   TXNR_InterfaceList* relations = GetRelations();
+  if (relations->Contains(relation)) return;
   if (relations->FindByName(relation->GetUniqueName(), false) == nullptr) relations->Add(relation);
 }
 

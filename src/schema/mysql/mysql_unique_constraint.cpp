@@ -42,7 +42,7 @@ void TMySQLUniqueConstraint::AddColumn(IXNR_Column* column) {
   if (column == nullptr) return;
   AddKeyColumnName(column_names_, column);
   TXNR_InterfaceList* columns = GetColumns();
-  if (columns->IndexOf(column) < 0) columns->Add(column);
+  if (!columns->Contains(column)) columns->Add(column);
 }
 
 void TMySQLUniqueConstraint::RemoveColumn(IXNR_Column* column) {
