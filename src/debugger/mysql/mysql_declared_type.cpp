@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include "debugger/debug_text.h"
+#include "debugger/mysql/mysql_text_reading.h"
 #include "foundation/ascii_text.h"
-#include "foundation/mysql_tokenizer.h"
 #include "foundation/token_string.h"
 
 namespace quelmo {
@@ -97,9 +97,8 @@ bool IsTextDatatype(TXNR_Datatype datatype) {
 TDebugDatatype MySQLDeclaredType(std::string_view type_text) {
   TDebugDatatype type;
   type.TypeText = std::string(TrimBlanks(type_text));
-  TMySQLTokenizer tokenizer(type.TypeText);
-  tokenizer.SetBackslashEscapes(true);
-  TTokenString tokens(tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
+  // Backslash escapes on and double quotes around strings, as in the server's default mode.
+  const TTokenString tokens = TokenizeMySQLText(type.TypeText, "");
   int i = 0;
   auto at = [&](std::string_view word) { return i < tokens.Count() && tokens[i].IsValue(word); };
   const bool national = at("NATIONAL");

@@ -24,6 +24,14 @@ unsigned QuotingRules(std::string_view sql_mode) {
          (SqlModeHas(sql_mode, "NO_BACKSLASH_ESCAPES") ? 0u : 2u);
 }
 
+// The key of a text read under a sql_mode: the quoting rules first, as the same text reads
+// otherwise under others.
+std::string ReadingKey(std::string_view text, std::string_view sql_mode) {
+  std::string key(1, static_cast<char>('0' + QuotingRules(sql_mode)));
+  key.append(text);
+  return key;
+}
+
 // Building a tokenizer costs more than reading a statement: each thread keeps one per rule.
 TMySQLTokenizer& TokenizerFor(std::string_view sql_mode) {
   thread_local std::array<std::unique_ptr<TMySQLTokenizer>, 4> tokenizers;
@@ -163,10 +171,17 @@ TTokenString TokenizeMySQLText(std::string_view text, std::string_view sql_mode)
 std::shared_ptr<const TMySQLTextReading> ReadMySQLText(std::string_view text,
                                                        std::string_view sql_mode) {
   thread_local TTextMemo<TMySQLTextReading> readings;
-  // The key leads with the quoting rules: the same text reads otherwise under others.
-  std::string key(1, static_cast<char>('0' + QuotingRules(sql_mode)));
-  key.append(text);
-  return readings.Get(key, [&] { return Read(text, sql_mode); });
+  return readings.Get(ReadingKey(text, sql_mode), [&] { return Read(text, sql_mode); });
+}
+
+std::shared_ptr<const std::vector<TToken>> ReadMySQLBodyTokens(std::string_view body,
+                                                              std::string_view sql_mode) {
+  // Few routines take part in a run, each body long.
+  thread_local TTextMemo<std::vector<TToken>> bodies(64);
+  return bodies.Get(ReadingKey(body, sql_mode), [&] {
+    const TTokenString tokens = TokenizeMySQLText(body, sql_mode);
+    return std::vector<TToken>(tokens.begin(), tokens.end());
+  });
 }
 
 }  // namespace quelmo

@@ -46,4 +46,9 @@ std::shared_ptr<const TMySQLTextReading> ReadMySQLText(std::string_view text,
 // a tokenizer each thread keeps per rule; for texts read once.
 TTokenString TokenizeMySQLText(std::string_view text, std::string_view sql_mode);
 
+// The tokens of a routine's body in the same way, read once per thread for every activation of
+// the routine that is parsed.
+std::shared_ptr<const std::vector<TToken>> ReadMySQLBodyTokens(std::string_view body,
+                                                              std::string_view sql_mode);
+
 }  // namespace quelmo

@@ -6,11 +6,11 @@
 #include "debugger/debug_messages.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/mysql_expression_writer.h"
+#include "debugger/mysql/mysql_text_reading.h"
 #include "debugger/mysql/parser/data_forms.h"
 #include "debugger/mysql/parser/row_variable_names.h"
 #include "foundation/ascii_text.h"
 #include "foundation/code_points.h"
-#include "foundation/mysql_tokenizer.h"
 
 namespace quelmo {
 
@@ -31,15 +31,13 @@ int TRoutineParse::ErrorCount() const {
 
 TMySQLRoutineParser::TMySQLRoutineParser(TDebugProcedureMySQL& root, std::string_view body,
                                          IDataStatementForms* data_forms)
-    : root_(root), body_(body), data_forms_(data_forms) {
+    : root_(root),
+      body_(body),
+      data_forms_(data_forms),
+      token_list_(ReadMySQLBodyTokens(body_, root.SqlMode)),
+      tokens_(*token_list_) {
   static TMySQLDataStatementForms mysql_forms;
   if (data_forms_ == nullptr) data_forms_ = &mysql_forms;
-  auto tokenizer = CreateRoutineTokenizer(body_, root.SqlMode);
-  for (TToken token = tokenizer->GetNextToken(); token.Kind() != TokenKind::Eof;
-       token = tokenizer->GetNextToken()) {
-    if (token.Kind() == TokenKind::White || token.Kind() == TokenKind::Comment) continue;
-    tokens_.push_back(std::move(token));
-  }
   for (const TToken& token : tokens_) {
     const std::string& value = token.GetValue();
     if (value.size() > 1 && value[0] == '@' && value[1] != '@' &&

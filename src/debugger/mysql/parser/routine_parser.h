@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -177,7 +178,9 @@ class TMySQLRoutineParser {
   TDebugProcedureMySQL& root_;
   std::string body_;
   IDataStatementForms* data_forms_;
-  std::vector<TToken> tokens_;
+  // Read once for every activation of the routine: the tree is built again, not the tokens.
+  std::shared_ptr<const std::vector<TToken>> token_list_;
+  const std::vector<TToken>& tokens_;
   TRoutineParse result_;
   // The nearest BEGIN...END at or above a statement; kept as found, so a look-up from deep
   // inside many loops does not walk them all again.
