@@ -4,10 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace quelmo {
@@ -99,16 +98,92 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string ReadFileBytes(const std::filesystem::path& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error))
-    throw EFOpenError("Cannot open file \"" + path.string() + "\". " + ErrorText(EISDIR));
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EFOpenError("Cannot open file \"" + path.string() + "\". " + ErrorText(errno));
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) throw EFOpenError("Cannot open file \"" + path.string() + "\". " + ErrorText(EIO));
-  return std::move(bytes).str();
+namespace {
+
+[[noreturn]] void ThrowOpenError(const std::filesystem::path& path, const std::string& reason) {
+  throw EFOpenError("Cannot open file \"" + path.string() + "\". " + reason);
+}
+
+[[noreturn]] void ThrowReadError(const std::filesystem::path& path, const std::string& reason) {
+  throw EFOpenError("Cannot read file \"" + path.string() + "\". " + reason);
+}
+
+// A regular file open for reading; closed when it goes.
+class TReadableFile {
+ public:
+  explicit TReadableFile(const std::filesystem::path& path) : path_(path) {
+    // Without O_NONBLOCK the open of a FIFO waits for a writer; a regular file reads the same
+    // either way.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) ThrowOpenError(path, ErrorText(errno));
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) ThrowOpenError(path, ErrorText(errno));
+    if (S_ISDIR(info.st_mode)) ThrowOpenError(path, ErrorText(EISDIR));
+    if (!S_ISREG(info.st_mode)) ThrowOpenError(path, "It is not a regular file.");
+    size_ = static_cast<std::uint64_t>(info.st_size);
+  }
+  ~TReadableFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TReadableFile(const TReadableFile&) = delete;
+  TReadableFile& operator=(const TReadableFile&) = delete;
+
+  std::uint64_t Size() const { return size_; }
+
+  // Reads up to `count` bytes into `buffer`; fewer only at the end of the file.
+  std::size_t Read(char* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+      const ssize_t got = ::read(fd_, buffer + done, count - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) ThrowReadError(path_, ErrorText(errno));
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+
+ private:
+  const std::filesystem::path& path_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+[[noreturn]] void ThrowLargerThan(const std::filesystem::path& path, std::uint64_t size,
+                                  std::uint64_t max_bytes) {
+  ThrowReadError(path, "It holds " + std::to_string(size) + " bytes, more than the " +
+                           std::to_string(max_bytes) + " that may be read.");
+}
+
+}  // namespace
+
+void ThrowFileTooLargeForMemory(const std::filesystem::path& path) {
+  ThrowReadError(path, "Not enough memory to hold it.");
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path, std::uint64_t max_bytes) {
+  TReadableFile file(path);
+  if (file.Size() > max_bytes) ThrowLargerThan(path, file.Size(), max_bytes);
+  return ReadingFile(path, [&] {
+    std::string bytes;
+    bytes.resize(static_cast<std::size_t>(file.Size()));
+    bytes.resize(file.Read(bytes.data(), bytes.size()));
+    // A file that grew since it was measured is read to its end all the same; the probe keeps
+    // the usual case (it did not) from growing the buffer.
+    char more[16 * 1024];
+    for (std::size_t got; (got = file.Read(more, sizeof more)) > 0;) {
+      if (bytes.size() + got > max_bytes) ThrowLargerThan(path, bytes.size() + got, max_bytes);
+      bytes.append(more, got);
+    }
+    return bytes;
+  });
+}
+
+std::string ReadFileHead(const std::filesystem::path& path, std::size_t count) {
+  TReadableFile file(path);
+  std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(count, file.Size())), '\0');
+  head.resize(file.Read(head.data(), head.size()));
+  return head;
 }
 
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <functional>
 
 #include "foundation/assertion.h"
@@ -210,18 +209,6 @@ std::string_view WithoutByteOrderMark(std::string_view bytes, TTextEncoding enco
 
 namespace {
 
-// The first bytes of a file, without reading a large file whole.
-std::string ReadHead(const std::filesystem::path& file_name, std::size_t count) {
-  std::ifstream file(file_name, std::ios::binary);
-  if (!file || std::filesystem::is_directory(file_name)) {
-    return ReadFileBytes(file_name);  // raises the file's own error
-  }
-  std::string head(count, '\0');
-  file.read(head.data(), static_cast<std::streamsize>(count));
-  head.resize(static_cast<std::size_t>(file.gcount()));
-  return head;
-}
-
 // Drops a multi-byte sequence that the end of a partial read cut short.
 std::string_view WithoutCutSequence(std::string_view head) {
   for (std::size_t back = 1; back <= 3 && back <= head.size(); ++back) {
@@ -263,7 +250,7 @@ bool IsWellFormedUTF8(std::string_view bytes) {
 
 TTextEncoding DetectFileEncoding(const std::filesystem::path& file_name) {
   // One byte more than is looked at tells whether the file goes on.
-  std::string head = ReadHead(file_name, kEncodingDetectionBytes + 1);
+  std::string head = ReadFileHead(file_name, kEncodingDetectionBytes + 1);
   const bool cut = head.size() > kEncodingDetectionBytes;
   if (cut) head.resize(kEncodingDetectionBytes);
   return DetectEncoding(head, cut);
@@ -319,7 +306,11 @@ TTextFileContent ReadTextFile(const std::filesystem::path& file_name,
   std::string bytes = ReadFileBytes(file_name);
   TTextEncoding used = encoding ? *encoding : DetectEncoding(bytes, false);
   const std::string_view text = WithoutByteOrderMark(bytes, used);
-  return {DecodeText(text, used), used, text.size() != bytes.size()};
+  if (used == TTextEncoding::teUTF8 && text.size() == bytes.size())
+    return {std::move(bytes), used, false};  // no second copy of a large file
+  return ReadingFile(file_name, [&]() -> TTextFileContent {
+    return {DecodeText(text, used), used, text.size() != bytes.size()};
+  });
 }
 
 void WriteTextFile(const std::filesystem::path& file_name, std::string_view text,

@@ -79,8 +79,8 @@ struct TTextFileContent {
 
 // Reads a text file in the given encoding, or the one detected from the whole file (as
 // DetectFileEncoding) when none is given; a leading byte-order mark of that encoding is dropped
-// (and noted, so a save can write it again).
-// Raises EFOpenError or ETextEncodingError.
+// (and noted, so a save can write it again). The whole file or an error: EFOpenError (also
+// when memory runs out) or ETextEncodingError.
 TTextFileContent ReadTextFile(const std::filesystem::path& file_name,
                               std::optional<TTextEncoding> encoding = std::nullopt);
 

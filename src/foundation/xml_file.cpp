@@ -49,8 +49,10 @@ std::string DecodeFileText(std::string_view bytes) {
 void TkxXMLFile::LoadFromFile(const std::filesystem::path& file_name) {
   Clear();
   lines_.clear();
-  lines_ = SplitLines(DecodeFileText(ReadFileBytes(file_name)));
-  Parse();
+  ReadingFile(file_name, [&] {
+    lines_ = SplitLines(DecodeFileText(ReadFileBytes(file_name)));
+    Parse();
+  });
   file_name_ = file_name.string();
 }
 
@@ -59,11 +61,16 @@ std::optional<EkxXMLException> TkxXMLFile::LoadReadablePartFromFile(
   Clear();
   lines_.clear();
   try {
-    lines_ = SplitLines(DecodeFileText(ReadFileBytes(file_name)));
-    file_name_ = file_name.string();
-    ReadLines();
+    ReadingFile(file_name, [&] {
+      lines_ = SplitLines(DecodeFileText(ReadFileBytes(file_name)));
+      file_name_ = file_name.string();
+      ReadLines();
+    });
   } catch (const EkxXMLException& damage) {
     return damage;
+  } catch (const EFOpenError&) {
+    Clear();  // a tree cut short by memory is no part of the file
+    throw;
   }
   return std::nullopt;
 }

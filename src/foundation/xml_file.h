@@ -30,12 +30,12 @@ class TkxXMLFile : public TkxXMLNode {
 
   // Clears the document, reads the file and parses it. The text is taken as UTF-8 after a UTF-8
   // byte-order mark or when it is valid UTF-8, else as Windows-1252. Raises EFOpenError when the
-  // file cannot be read and EkxXMLException, naming the line, when its content is damaged; the
-  // document is then left empty.
+  // file cannot be read whole (memory included) and EkxXMLException, naming the line, when its
+  // content is damaged; the document is then left empty.
   void LoadFromFile(const std::filesystem::path& file_name);
   // Reads as LoadFromFile does, but damaged content keeps the tree read before the damage, each
   // element still open there marked by IsComplete() false, and the fault is returned instead of
-  // raised. Raises EFOpenError when the file cannot be read.
+  // raised. Raises EFOpenError, with the document empty, when the file cannot be read whole.
   std::optional<EkxXMLException> LoadReadablePartFromFile(const std::filesystem::path& file_name);
   // Builds the element tree from Lines. On an error the tree is cleared and the error raised.
   void Parse();

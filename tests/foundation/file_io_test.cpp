@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "foundation/text_encoding.h"
+#include "foundation/xml_file.h"
+#include "support/limited_child.h"
 #include "support/run_as_nobody.h"
 #include "xml_test_support.h"
 
@@ -115,6 +119,118 @@ TEST(WriteFileAtomically, NamesUpToTheLongestAllowedAreSaved) {
   EXPECT_TRUE(FolderEntries(folder.path()).empty());
   // One byte more is the system's own refusal.
   EXPECT_THROW(WriteFileAtomically(folder.path() / std::string(256, 'n'), "x"), EFCreateError);
+}
+
+// Every reader of whole files, each answering how many bytes it took in.
+struct Reader {
+  const char* name;
+  std::function<std::size_t(const fs::path&)> read;
+};
+
+const std::vector<Reader>& Readers() {
+  static const std::vector<Reader> readers = {
+      {"ReadFileBytes", [](const fs::path& file) { return ReadFileBytes(file).size(); }},
+      {"ReadTextFile", [](const fs::path& file) { return ReadTextFile(file).text.size(); }},
+      {"TkxXMLFile::LoadFromFile",
+       [](const fs::path& file) {
+         TkxXMLFile xml;
+         xml.LoadFromFile(file);
+         return xml.Lines().empty() ? 0 : xml.Lines()[0].size();
+       }},
+      {"TkxXMLFile::LoadReadablePartFromFile",
+       [](const fs::path& file) {
+         TkxXMLFile xml;
+         (void)xml.LoadReadablePartFromFile(file);
+         return xml.Lines().empty() ? 0 : xml.Lines()[0].size();
+       }},
+  };
+  return readers;
+}
+
+enum ReadOutcome : int {
+  kRefusedNamingTheFile = 0,
+  kCameBack = 1,  // the reader answered, with the whole file or a part of it
+  kRefusedWithoutTheName = 2,
+  kBadAlloc = 3,
+  kOtherError = 4,
+};
+
+// Runs the reader in a child (within `limits`) and tells how it ended.
+int ReadInChild(const Reader& reader, const fs::path& file, const test::TChildLimits& limits) {
+  return test::RunLimited(limits, [&] {
+    try {
+      reader.read(file);
+      return kCameBack;
+    } catch (const EFOpenError& error) {
+      return std::string(error.what()).find(file.string()) != std::string::npos
+                 ? kRefusedNamingTheFile
+                 : kRefusedWithoutTheName;
+    } catch (const std::bad_alloc&) {
+      return kBadAlloc;
+    } catch (...) {
+      return kOtherError;
+    }
+  });
+}
+
+constexpr const char* kOutcomes =
+    "0: refused naming the file, 1: came back, 2: refused without the file's name, "
+    "3: std::bad_alloc, 4: another error, 126: the child hung or died";
+
+// A file there is not enough memory for is never taken for a shorter one: the reader fails,
+// naming the file.
+TEST(ReadFileBytes, AFileLargerThanTheMemoryLeftFailsNamingIt) {
+  if (!test::kMemoryLimitsWork) GTEST_SKIP() << "allocation failures end the process here";
+  TempFolder folder;
+  const fs::path file = folder.path() / "large.sql";
+  WriteFileAtomically(file, "");
+  // Sparse: the file costs no disk.
+  fs::resize_file(file, 256u << 20);
+  for (const Reader& reader : Readers()) {
+    EXPECT_EQ(ReadInChild(reader, file, {.memory_headroom = 64u << 20, .seconds = 120}),
+              kRefusedNamingTheFile)
+        << reader.name << " (" << kOutcomes << ")";
+  }
+}
+
+// A FIFO would hold a reader until a writer comes, /dev/zero never ends, a folder is no file:
+// each is refused at once.
+TEST(ReadFileBytes, OnlyRegularFilesAreRead) {
+  TempFolder folder;
+  const fs::path fifo = folder.path() / "history.pvh";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<Reader> readers = Readers();
+  readers.push_back(
+      {"ReadFileHead", [](const fs::path& file) { return ReadFileHead(file, 5).size(); }});
+  readers.push_back({"DetectFileEncoding", [](const fs::path& file) {
+                       return static_cast<std::size_t>(DetectFileEncoding(file));
+                     }});
+  const test::TChildLimits limits{.memory_headroom = test::kMemoryLimitsWork ? 64u << 20 : 0,
+                                  .seconds = 60};
+  for (const fs::path& file : {fifo, fs::path("/dev/zero"), folder.path()}) {
+    for (const Reader& reader : readers) {
+      EXPECT_EQ(ReadInChild(reader, file, limits), kRefusedNamingTheFile)
+          << reader.name << " of " << file << " (" << kOutcomes << ")";
+    }
+  }
+  EXPECT_THROW(ReadFileBytes(fifo), EFOpenError);
+}
+
+// A bound on the size refuses a larger file before reading it; the whole file within it.
+TEST(ReadFileBytes, ALimitRefusesALargerFile) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "value.bin";
+  WriteFileAtomically(file, std::string("ab\0cd", 5));
+  EXPECT_EQ(ReadFileBytes(file, 5), std::string("ab\0cd", 5));
+  try {
+    ReadFileBytes(file, 4);
+    ADD_FAILURE() << "read beyond the limit";
+  } catch (const EFOpenError& error) {
+    EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("5 bytes"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(ReadFileHead(file, 2), "ab");
+  EXPECT_EQ(ReadFileHead(file, 100).size(), 5u);
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ void TParamValuesCache::LoadFromFile(const std::filesystem::path& file_name) {
   TkxXMLFile file;
   try {
     file.LoadFromFile(file_name);
-    entries_ = ReadEntries(file);
+    entries_ = ReadingFile(file_name, [&] { return ReadEntries(file); });
   } catch (const EFOpenError& e) {
     throw EParamValuesFileError(e.what());
   } catch (const EkxXMLException& e) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/editor/syntax_memo.h"
+#include "foundation/file_io.h"
 
 namespace quelmo {
 
@@ -63,7 +64,7 @@ void LoadSyntaxMemoFromFile(TSyntaxMemo& editor, std::optional<TTextEncoding> en
   if (content.encoding == TTextEncoding::teUTF8 && !IsWellFormedUTF8(content.text))
     throw EncodingFailure("Cannot read", file_name, TTextEncoding::teUTF8,
                           ETextEncodingError("The text is not valid UTF-8 text."));
-  editor.SetTextBytes(content.text);
+  ReadingFile(file_name, [&] { editor.SetTextBytes(content.text); });
   editor.SetTextFormat(EditorEncoding(content.encoding), content.byte_order_mark);
 }
 

@@ -123,16 +123,16 @@ TSqlValue ReadFileValue(const TQueryParamRow& row, std::uint64_t max_bytes) {
                   " (max_allowed_packet).");
   };
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(row.Value, error);
-  if (!error) too_large(size);
-  std::string bytes;
+  if (std::filesystem::is_regular_file(row.Value, error)) {
+    const std::uintmax_t size = std::filesystem::file_size(row.Value, error);
+    if (!error) too_large(size);
+  }
   try {
-    bytes = ReadFileBytes(row.Value);
+    // Bounded again, for a file that grows while it is read.
+    return TSqlValue::FromBytes(ReadFileBytes(row.Value, max_bytes));
   } catch (const EFOpenError& e) {
     Fail(row, e.what());
   }
-  too_large(bytes.size());
-  return TSqlValue::FromBytes(std::move(bytes));
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // The parameter value history: its files read and write the program's XML dialect, a bad file
 // or a name the file cannot hold loses nothing, and names match as the server matches them.
+#include "app/editor/param_values_cache.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <QTemporaryDir>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "app/editor/param_values_cache.h"
 #include "foundation/file_io.h"
+#include "support/limited_child.h"
 
 namespace quelmo::app_test {
 namespace {
@@ -128,6 +131,31 @@ INSTANTIATE_TEST_SUITE_P(
       for (char& ch : name) if (ch == ' ') ch = '_';
       return name;
     });
+
+// A FIFO chosen as a history file would hold the window until a writer comes, /dev/zero would
+// be read until memory runs out: both are refused at once, naming the file.
+TEST_F(ParamValuesFileTest, AFifoOrADeviceIsNoHistoryFile) {
+  const auto fifo = File("history.pvh");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const test::TChildLimits limits{.memory_headroom = test::kMemoryLimitsWork ? 64u << 20 : 0,
+                                  .seconds = 60};
+  for (const std::filesystem::path& file : {fifo, std::filesystem::path("/dev/zero")}) {
+    const int outcome = test::RunLimited(limits, [&] {
+      TParamValuesCache cache;
+      try {
+        cache.LoadFromFile(file);
+        return 1;
+      } catch (const EParamValuesFileError& e) {
+        return std::string(e.what()).find(file.string()) != std::string::npos ? 0 : 2;
+      } catch (...) {
+        return 3;
+      }
+    });
+    EXPECT_EQ(outcome, 0) << file
+                          << " (1: loaded, 2: the file not named, 3: another error, 126: hung "
+                             "or died)";
+  }
+}
 
 TEST_F(ParamValuesFileTest, NamesTheFileCannotHoldAreRefusedAndTheFileStays) {
   const auto file = File("keep.pvh");

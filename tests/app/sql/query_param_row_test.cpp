@@ -1,10 +1,13 @@
 #include "app/sql/query_param_row.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+
+#include "support/limited_child.h"
 
 namespace quelmo {
 namespace {
@@ -128,6 +131,35 @@ TEST(QueryParamRowTest, ABlobIsTheFilesBytesUpToTheLimit) {
     ADD_FAILURE() << "a file above the limit was read";
   } catch (const EQueryParamError& e) {
     EXPECT_NE(std::string(e.what()).find("max_allowed_packet"), std::string::npos) << e.what();
+  }
+}
+
+// A FIFO would hold the run until a writer comes, /dev/zero would be read until memory runs out:
+// both are refused at once, naming the file (in a child, so a read that blocks ends there).
+TEST(QueryParamRowTest, ABlobFromAFifoOrADeviceIsRefusedAtOnce) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string fifo = folder.filePath("blob.pipe").toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const test::TChildLimits limits{.memory_headroom = test::kMemoryLimitsWork ? 64u << 20 : 0,
+                                  .seconds = 60};
+  for (const std::string& file : {fifo, std::string("/dev/zero")}) {
+    const int outcome = test::RunLimited(limits, [&] {
+      try {
+        RowBindValue({"b", {0}, file, false, pdtBLOB}, 1u << 30);
+        return 1;
+      } catch (const EQueryParamError& e) {
+        const std::string message = e.what();
+        return message.find(file) != std::string::npos &&
+                       message.find("not a regular file") != std::string::npos
+                   ? 0
+                   : 2;
+      } catch (...) {
+        return 3;
+      }
+    });
+    EXPECT_EQ(outcome, 0) << file
+                          << " (1: read, 2: another message, 3: another error, 126: hung or died)";
   }
 }
 
