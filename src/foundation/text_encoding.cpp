@@ -1,7 +1,5 @@
 #include "foundation/text_encoding.h"
 
-#include <algorithm>
-
 #include <iconv.h>
 
 #include <cerrno>
@@ -221,19 +219,12 @@ std::string_view WithoutCutSequence(std::string_view head) {
   return head;
 }
 
-// Non-ASCII text that is well-formed UTF-8 throughout.
-bool LooksLikeUTF8(std::string_view bytes) {
-  const bool non_ascii = std::any_of(bytes.begin(), bytes.end(),
-                                     [](char b) { return static_cast<std::uint8_t>(b) >= 0x80; });
-  return non_ascii && IsWellFormedUTF8(bytes);
-}
-
 // `cut` says that `head` is only the start of the file.
 TTextEncoding DetectEncoding(std::string_view head, bool cut) {
   if (head.starts_with(kUTF8Bom)) return TTextEncoding::teUTF8;
   if (head.starts_with(kUTF16LEBom)) return TTextEncoding::teUnicode;
   if (head.starts_with(kUTF16BEBom)) return TTextEncoding::teBigEndianUnicode;
-  if (LooksLikeUTF8(cut ? WithoutCutSequence(head) : head)) return TTextEncoding::teUTF8;
+  if (IsWellFormedUTF8(cut ? WithoutCutSequence(head) : head)) return TTextEncoding::teUTF8;
   return TTextEncoding::teANSI;
 }
 

@@ -54,10 +54,9 @@ std::string_view WithoutByteOrderMark(std::string_view bytes, TTextEncoding enco
 inline constexpr std::size_t kEncodingDetectionBytes = 64 * 1024;
 
 // From the byte-order mark at the start of the file (UTF-8, UTF-16 LE or BE). Without one,
-// UTF-8 when the first kEncodingDetectionBytes hold non-ASCII bytes that are all well-formed
-// UTF-8 (most files on Linux have no mark, and reading them as ANSI would garble every such
-// character); else ANSI. An unreadable file raises EFOpenError (file_io.h) with the system's
-// reason.
+// UTF-8 when the first kEncodingDetectionBytes are well-formed UTF-8 (plain ASCII and an empty
+// file too: text on Linux is UTF-8, and a file taken for ANSI would later be saved so); else
+// ANSI. An unreadable file raises EFOpenError (file_io.h) with the system's reason.
 TTextEncoding DetectFileEncoding(const std::filesystem::path& file_name);
 // The same rule over text already in memory, all of it looked at.
 TTextEncoding DetectTextEncoding(std::string_view bytes);

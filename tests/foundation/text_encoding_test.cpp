@@ -75,7 +75,7 @@ TEST_F(TextEncodingTest, DetectsAndReadsEachByteOrderMark) {
 }
 
 TEST_F(TextEncodingTest, ShortAndMissingFiles) {
-  EXPECT_EQ(DetectFileEncoding(Write("empty", "")), TTextEncoding::teANSI);
+  EXPECT_EQ(DetectFileEncoding(Write("empty", "")), TTextEncoding::teUTF8);
   EXPECT_EQ(DetectFileEncoding(Write("one", "\xFF")), TTextEncoding::teANSI);
   EXPECT_EQ(DetectFileEncoding(Write("bom-only", "\xFE\xFF")), TTextEncoding::teBigEndianUnicode);
   EXPECT_THROW(DetectFileEncoding(folder_ / "missing"), EFOpenError);
@@ -90,8 +90,8 @@ TEST_F(TextEncodingTest, UTF8WithoutAMarkIsToldFromANSI) {
        "-- Gr\xC3\xBC\xC3\x9F"
        "e\r\nselect '\xE2\x82\xAC';",
        TTextEncoding::teUTF8},
-      // Plain ASCII stays ANSI: it reads the same either way.
-      {"ascii", "select 1;\r\n", TTextEncoding::teANSI},
+      // Plain ASCII is UTF-8 too: a character added later is saved as UTF-8.
+      {"ascii", "select 1;\r\n", TTextEncoding::teUTF8},
       {"cp1252",
        "-- Gr\xFC\xDF"
        "e",
@@ -101,7 +101,7 @@ TEST_F(TextEncodingTest, UTF8WithoutAMarkIsToldFromANSI) {
       // A character cut by the end of what detection reads does not count against UTF-8.
       {"cut", "\xC3\xA9" + filler.substr(3) + "\xE2\x82\xAC", TTextEncoding::teUTF8},
       // Only the start of a long file is read.
-      {"late", filler + "\xC3\xA9", TTextEncoding::teANSI},
+      {"late", filler + "\xFC", TTextEncoding::teUTF8},
   };
   for (const auto& c : cases) {
     auto path = Write(c.name, c.bytes);
@@ -118,7 +118,7 @@ TEST_F(TextEncodingTest, UTF8WithoutAMarkIsToldFromANSI) {
             "-- Gr\xC3\xBC\xC3\x9F"
             "e");
   // Reading sees the whole file.
-  EXPECT_EQ(ReadTextFile(folder_ / "late").encoding, TTextEncoding::teUTF8);
+  EXPECT_EQ(ReadTextFile(folder_ / "late").encoding, TTextEncoding::teANSI);
 }
 
 TEST_F(TextEncodingTest, Utf16SurrogatePairsRoundTrip) {

@@ -7,6 +7,7 @@
 #include "foundation/text_encoding.h"
 
 class QComboBox;
+class QFileDialog;
 class QWidget;
 
 namespace quelmo {
@@ -25,5 +26,14 @@ std::optional<TTextEncoding> SelectedEncoding(const QComboBox* combo);
 // named "EncodingCombo", when that box holds the name. A missing dialog fails an assertion; a
 // file that cannot be read changes nothing.
 void SelectDetectedEncoding(QWidget* dialog, const QString& file_name);
+
+// Adds the encoding choice (without "[autodetect]") below the file name of a file dialog that
+// does not use the platform's own, preset to `preset` or else to UTF-8, the encoding of text on
+// this system. In an open dialog the choice follows the selected file (SelectDetectedEncoding).
+void AddEncodingChoice(QFileDialog& dialog, std::optional<TTextEncoding> preset);
+// After the dialog: in a save dialog the encoding chosen; in an open dialog the one the user
+// picked, or none when they picked none, so the file's own bytes decide (a byte-order mark, else
+// UTF-8 when the whole file is valid UTF-8, else ANSI).
+std::optional<TTextEncoding> ChosenEncoding(const QFileDialog& dialog);
 
 }  // namespace quelmo

@@ -1,7 +1,5 @@
 #include "app/editor/syntax_memo_files.h"
 
-#include <algorithm>
-
 #include "app/editor/syntax_memo.h"
 #include "foundation/file_io.h"
 
@@ -83,13 +81,6 @@ void SaveSyntaxMemoToFile(TSyntaxMemo& editor, std::optional<TTextEncoding> enco
   editor.SetTextFormat(target, byte_order_mark);
   editor.setModified(false);
   editor.ClearChangedLineMarks();
-}
-
-TTextEncoding GetSyntaxMemoEncoding(const TSyntaxMemo& editor) {
-  const std::string text = editor.TextBytes();
-  const bool wide = std::any_of(text.begin(), text.end(),
-                                [](char c) { return static_cast<unsigned char>(c) > 127; });
-  return wide ? TTextEncoding::teUTF8 : TTextEncoding::teANSI;
 }
 
 }  // namespace quelmo

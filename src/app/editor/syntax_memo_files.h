@@ -38,7 +38,4 @@ void LoadSyntaxMemoFromFile(TSyntaxMemo& editor, std::optional<TTextEncoding> en
 void SaveSyntaxMemoToFile(TSyntaxMemo& editor, std::optional<TTextEncoding> encoding,
                           const std::filesystem::path& file_name);
 
-// UTF-8 when the text holds a character above 127, else ANSI.
-TTextEncoding GetSyntaxMemoEncoding(const TSyntaxMemo& editor);
-
 }  // namespace quelmo

@@ -1,8 +1,6 @@
 // TfrmEditSQLSimple: the pages of SQL, the caption and status panes, and files.
 #include <QAction>
-#include <QComboBox>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QTabBar>
@@ -185,8 +183,8 @@ bool TfrmEditSQLSimple::SaveFile(bool ask_name) {
   const bool unnamed = file == kNoFileName;
   if (ask_name || unnamed) {
     if (unnamed) file.clear();
-    encoding = GetSyntaxMemoEncoding(*editor_);
-    if (!unnamed) encoding = editor_->TextFormat();
+    // A new text is proposed as UTF-8, the encoding of text on this system.
+    encoding = unnamed ? TTextEncoding::teUTF8 : editor_->TextFormat();
     if (!ChooseFile(true, file, encoding)) return false;
   }
   try {
@@ -214,26 +212,10 @@ bool TfrmEditSQLSimple::DefaultChooseFile(bool save, QString& file,
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!file.isEmpty()) dialog.selectFile(file);
-  auto* combo = new QComboBox(&dialog);
-  combo->setObjectName(QString::fromLatin1(kEncodingComboName));
-  FillEncodingCombo(combo, false);
-  if (encoding) {
-    for (int i = 0; i < combo->count(); ++i) {
-      if (combo->itemData(i).toInt() == static_cast<int>(*encoding)) combo->setCurrentIndex(i);
-    }
-  }
-  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-    const int row = grid->rowCount();
-    grid->addWidget(new QLabel(QStringLiteral("Encoding:"), &dialog), row, 0);
-    grid->addWidget(combo, row, 1);
-  }
-  if (!save) {
-    connect(&dialog, &QFileDialog::currentChanged, &dialog,
-            [&dialog](const QString& path) { SelectDetectedEncoding(&dialog, path); });
-  }
+  AddEncodingChoice(dialog, encoding);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   file = dialog.selectedFiles().front();
-  encoding = SelectedEncoding(combo);
+  encoding = ChosenEncoding(dialog);
   return true;
 }
 

@@ -52,9 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"ANSI given for UTF-8 bytes", "\xC3\xA9", TTextEncoding::teANSI,
                   "\xC3\x83\xC2\xA9", TTextEncoding::teANSI},
         RoundTrip{"a NUL byte", "SELECT 1;\0\nSELECT 2;\nEND"s, std::nullopt,
-                  "SELECT 1;\0\nSELECT 2;\nEND"s, TTextEncoding::teANSI},
+                  "SELECT 1;\0\nSELECT 2;\nEND"s, TTextEncoding::teUTF8},
         RoundTrip{"CR LF and lone CR lines", "a\r\nb\rc\r\rd\n", std::nullopt, "a\r\nb\rc\r\rd\n",
-                  TTextEncoding::teANSI}));
+                  TTextEncoding::teUTF8}));
 
 // The call raises ETextEncodingError naming the file and the encoding.
 void ExpectRefused(const std::function<void()>& call, const std::filesystem::path& file,
@@ -94,12 +94,9 @@ TEST_F(SyntaxEditorTest, AFileNotValidInTheEncodingIsNotLoaded) {
 
 TEST_F(SyntaxEditorTest, ASaveInAnotherEncodingBecomesTheTextFormat) {
   auto editor = MakeEditor(kDatasourceKindMySQL, "a\xC5\x82");
-  EXPECT_EQ(GetSyntaxMemoEncoding(*editor), TTextEncoding::teUTF8);
   SaveSyntaxMemoToFile(*editor, TTextEncoding::teUnicode, TempFile("wide.sql"));
   EXPECT_EQ(ReadFileBytes(TempFile("wide.sql")), "\xFF\xFE" "a\0\x42\x01"s);
   EXPECT_EQ(editor->TextFormat(), TTextEncoding::teUnicode);
-  editor->SetTextBytes("plain");
-  EXPECT_EQ(GetSyntaxMemoEncoding(*editor), TTextEncoding::teANSI);
   EXPECT_EQ(EncodingToTextFormat(TTextEncoding::teUTF7), tfAnsi);
   EXPECT_EQ(EncodingToTextFormat(TTextEncoding::teBigEndianUnicode), tfUnicodeBigEndian);
 }

@@ -4,6 +4,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -11,6 +14,7 @@
 #include <iterator>
 
 #include "app/editor/syntax_memo.h"
+#include "dialog_answerer.h"
 #include "sql_editor_fixture.h"
 
 namespace quelmo::app_test {
@@ -169,6 +173,64 @@ TEST_F(SqlEditorPagesTest, ARefusedLoadOrSaveChangesNothing) {
   EXPECT_FALSE(editor.SaveFile(false));
   EXPECT_EQ(FileBytes(kept), "old");
   EXPECT_EQ(editor.CurrentFileName(), kNoFileName);
+}
+
+// Through the editor's own file dialogs, the file's name typed and nothing else chosen: text
+// without a byte-order mark opens as UTF-8 when its bytes are UTF-8 (ANSI when they are not)
+// and is saved back byte for byte; a new text is proposed as UTF-8.
+TEST_F(SqlEditorPagesTest, FilesWithoutAMarkOpenAndSaveByteForByteThroughTheDialogs) {
+  // Typed into the dialog and taken as the Open or Save button takes it.
+  auto type_name = [](const std::filesystem::path& path, const char* expected_choice) {
+    return [path, expected_choice](QFileDialog& dialog) {
+      auto* combo = dialog.findChild<QComboBox*>("EncodingCombo");
+      EXPECT_NE(combo, nullptr);
+      if (combo != nullptr) {
+        EXPECT_EQ(combo->currentText(), expected_choice);
+      }
+      dialog.findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path.string()));
+      static_cast<QDialog&>(dialog).accept();
+    };
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;  // as the editor holds it
+  };
+  const std::string filler(70 * 1024, '-');  // beyond what a selection's detection looks at
+  const Case cases[] = {
+      {"zoe.sql", "SELECT 'Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m';\n",
+       "SELECT 'Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m';\n"},
+      {"late.sql", "-- " + filler + "\r\nSELECT '\xE2\x82\xAC';",
+       "-- " + filler + "\r\nSELECT '\xE2\x82\xAC';"},
+      {"cp1252.sql", "SELECT 'Zo\xEB';", "SELECT 'Zo\xC3\xAB';"},
+  };
+  TfrmEditSQLSimple& editor = NewEditor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = TempFile(c.name);
+    WriteBytes(path, c.bytes);
+    {
+      DialogAnswerer<QFileDialog> open(type_name(path, "UTF-8"));
+      editor.OpenFile();
+      EXPECT_EQ(open.times_shown(), 1);
+    }
+    EXPECT_EQ(editor.Editor()->TextBytes(), c.text);
+    editor.Editor()->append(QStringLiteral("\n"));
+    ASSERT_TRUE(editor.SaveFile(false));
+    EXPECT_EQ(FileBytes(path), c.bytes + "\n");
+  }
+  // A new page's text, plain ASCII, is proposed as UTF-8 and stays UTF-8 once it has more.
+  editor.AddPage();
+  editor.Editor()->setText(QStringLiteral("SELECT 1;"));
+  const auto saved = TempFile("new.sql");
+  {
+    DialogAnswerer<QFileDialog> save(type_name(saved, "UTF-8"));
+    ASSERT_TRUE(editor.SaveFile(false));
+  }
+  editor.Editor()->append(QString::fromUtf8(" -- \xC3\xA9"));
+  ASSERT_TRUE(editor.SaveFile(false));
+  EXPECT_EQ(FileBytes(saved), "SELECT 1; -- \xC3\xA9");
+  EXPECT_TRUE(notices_.isEmpty()) << notices_.join('\n').toStdString();
 }
 
 }  // namespace
