@@ -58,12 +58,49 @@ TEST(RefusedAdHocStatementTest, CharacterSetChangesAlwaysAndTransactionEndsDurin
       {"SELECT 'COMMIT'", false, false},
       {"", false, false},
       {"-- only a comment", false, false},
+      // Read as the server reads them: what an executable comment holds is code, and SET
+      // STATEMENT ... FOR runs the statement after FOR.
+      {"/*!40101 SET NAMES latin1 */", true, true},
+      {"SET /*!40101 NAMES gbk */", true, true},
+      {"/*M! SET NAMES gbk */", true, true},
+      {"/*M!100500 SET CHARACTER SET gbk */", true, true},
+      {"/*!SET character_set_client = gbk*/", true, true},
+      {"SET @a = 1, NAMES gbk", true, true},
+      {"SET @a = 1 /*!, CHARSET gbk */", true, true},
+      {"/*!40101 SET @a = '*/', NAMES gbk */", true, true},
+      {"/*!40101 SET /* why */ NAMES gbk */", true, true},
+      {"SET STATEMENT max_statement_time = 10 FOR SET NAMES gbk", true, true},
+      {"SET STATEMENT character_set_results = latin1 FOR SELECT 1", true, true},
+      {"SET STATEMENT sql_mode = (SELECT 'a' FOR UPDATE) FOR SET NAMES gbk", true, true},
+      {"/*!COMMIT*/", false, true},
+      {"/*!50000 COMMIT */", false, true},
+      {"/*!SET autocommit=1*/", false, true},
+      {"SET STATEMENT max_statement_time = 10 FOR COMMIT", false, true},
+      {"set statement sql_mode = '' for create table t (a int)", false, true},
+      {"SET STATEMENT sql_mode = '' FOR SELECT 1", false, false},
+      {"/*!40101 SELECT 1 */", false, false},
+      {"/* SET NAMES gbk */ SELECT 1", false, false},
+      {"SELECT '/*!COMMIT*/'", false, false},
+      {"SELECT 1 -- /*!COMMIT */", false, false},
+      {"SELECT \"a\\\" /*!COMMIT */\"", false, false},
+      {"/*!99999 COMMIT */", false, true},  // the server's version is not known: code
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Sql);
     EXPECT_EQ(!RefusedAdHocStatement(c.Sql, false).empty(), c.RefusedAlways);
     EXPECT_EQ(!RefusedAdHocStatement(c.Sql, true).empty(), c.RefusedUnderWay);
   }
+}
+
+// A known server version skips what is plainly newer, one nested comment deep, as the server
+// does; what it may run is code.
+TEST(RefusedAdHocStatementTest, AVersionedCommentPlainlyNewerThanTheServerIsSkipped) {
+  constexpr int kVersion = 101119;
+  EXPECT_EQ(RefusedAdHocStatement("/*!110000 COMMIT */", true, kVersion), "");
+  EXPECT_EQ(RefusedAdHocStatement("/*!110000 /* x */ COMMIT */ SELECT 1", true, kVersion), "");
+  EXPECT_NE(RefusedAdHocStatement("/*!110000 /* x */ x */ COMMIT", true, kVersion), "");
+  EXPECT_NE(RefusedAdHocStatement("/*M!101119 COMMIT */", true, kVersion), "");
+  EXPECT_NE(RefusedAdHocStatement("/*!50700 SET NAMES gbk */", false, kVersion), "");
 }
 
 TEST(RefusedAdHocStatementTest, TheReasonNamesWhatIsRefused) {

@@ -24,6 +24,7 @@
 #include "db/dataset.h"
 #include "db/transaction.h"
 #include "debugger/mysql/parser/transaction_words.h"
+#include "schema/mysql/mysql_interfaces.h"
 
 namespace quelmo {
 
@@ -102,7 +103,11 @@ bool TfrmEditSQLSimple::RunUnderWay() const {
 }
 
 bool TfrmEditSQLSimple::Refused(const std::string& sql) {
-  const std::string refused = RefusedAdHocStatement(sql, RunUnderWay());
+  // The version read at connect: what executable comments hold is judged as the server runs it.
+  const std::shared_ptr<IXNR_Database> database = schema_ ? schema_->GetDatabase() : nullptr;
+  auto* mysql = Supports<IMySQLDatabase>(database.get());
+  const std::string refused =
+      RefusedAdHocStatement(sql, RunUnderWay(), mysql ? mysql->GetServerVersionNumber() : 0);
   if (refused.empty()) return false;
   ShowMessages(Utf8(refused), true);
   return true;

@@ -329,5 +329,33 @@ TEST_F(SqlEditorSessionTest, FindAndFindNextSearchTheEditorsText) {
   EXPECT_EQ(editor.Editor()->CaretLine(), 2);
 }
 
+// What the server runs inside executable comments, or after SET STATEMENT ... FOR, is judged
+// as the statement it is: refused unsent mid-run, the connection's character set unchanged and
+// the run's transaction whole.
+TEST_F(SqlEditorSessionTest, ExecutableCommentsPassNoGuard) {
+  const long before = Orders();
+  PausedAfterTheInsert();
+  TfrmEditSQLSimple& editor = Editor();
+  for (const char* sql :
+       {"/*!40101 SET NAMES latin1 */", "SET /*!40101 NAMES gbk */", "/*M! SET NAMES gbk */",
+        "/*!40101 SET character_set_results = latin1 */",
+        "SET STATEMENT max_statement_time = 10 FOR SET NAMES gbk", "/*!COMMIT*/",
+        "/*!SET autocommit=1*/", "SET STATEMENT max_statement_time = 10 FOR COMMIT"}) {
+    SCOPED_TRACE(sql);
+    Run(editor, sql);
+    EXPECT_FALSE(editor.IsRunning()) << "nothing was sent";
+    EXPECT_TRUE(editor.MessagesInRed());
+    EXPECT_FALSE(editor.Messages().isEmpty());
+  }
+  EXPECT_EQ(OnDebuggingConnection("SELECT CONCAT_WS(',', @@character_set_client, "
+                                  "@@character_set_connection, @@character_set_results)"),
+            "utf8mb4,utf8mb4,utf8mb4");
+  EXPECT_EQ(Orders(), before) << "nothing was committed";
+  RunToEnd();
+  ASSERT_TRUE(Finished());
+  EXPECT_FALSE(Session().Debugger().ExceptionPending());
+  EXPECT_EQ(OnDebuggingConnection("SELECT COUNT(*) FROM orders"), std::to_string(before + 1));
+}
+
 }  // namespace
 }  // namespace quelmo::app_test

@@ -17,8 +17,10 @@ bool CommitsImplicitly(const TToken& first, const TToken& second, const TToken& 
 // change of the client's character set is always refused: the client library would read the
 // replies in a set it does not know. With a run under way, so is what would end its
 // transaction: START, BEGIN, COMMIT, ROLLBACK, RELEASE, LOCK, UNLOCK, XA, a SET of autocommit
-// and what commits implicitly. Comments are skipped; the text is read as typed (backslash
-// escapes).
-std::string RefusedAdHocStatement(std::string_view sql, bool run_under_way);
+// and what commits implicitly. The text is read as the server reads it (as typed, with
+// backslash escapes): comments are skipped, but what executable comments hold is code, unless
+// `server_version` (as 101119 for 10.11.19; 0 when not known) is lower than the comment's; and
+// SET STATEMENT ... FOR is judged by its items and by the statement after FOR.
+std::string RefusedAdHocStatement(std::string_view sql, bool run_under_way, int server_version = 0);
 
 }  // namespace quelmo
