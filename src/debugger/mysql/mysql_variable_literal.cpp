@@ -129,6 +129,9 @@ bool KeepsOwnBytes(const TDebugDatatype& type, const TTextCollation& collation) 
 
 std::string ReadBackColumns(const std::string& quoted_name, const TDebugDatatype& type,
                             const TTextCollation& collation) {
+  // The text protocol prints a FLOAT with six digits: as a DOUBLE it reads back exactly, and
+  // its literal stores the very float again.
+  if (type.DataType == TXNR_Datatype::Float) return "CAST(" + quoted_name + " AS DOUBLE)";
   return KeepsOwnBytes(type, collation) ? quoted_name + ", BINARY " + quoted_name : quoted_name;
 }
 

@@ -28,8 +28,8 @@ TTextCollation EffectiveCollation(const TDebugDatatype& type, const IDebugEvalua
 // comes back as 0xFA5C).
 bool KeepsOwnBytes(const TDebugDatatype& type, const TTextCollation& collation);
 
-// What reads a variable of the type back from the server: its text, and for a type that keeps
-// its own bytes (KeepsOwnBytes) its bytes as well.
+// What reads a variable of the type back from the server: its text (a FLOAT's as a DOUBLE), and
+// for a type that keeps its own bytes (KeepsOwnBytes) its bytes as well.
 std::string ReadBackColumns(const std::string& quoted_name, const TDebugDatatype& type,
                             const TTextCollation& collation);
 // The value those columns read back, from `column` on (advanced past them): the text, or the
