@@ -304,7 +304,8 @@ void TDebugExceptionHandler::Activate(const TDebugRaisedCondition& condition,
                                       TInterpretedDebugStatement* raising) {
   Activation = condition;
   RaisingStatement = raising;
-  activation_generation_ = Root().DiagnosticsGeneration();
+  handled_.clear();
+  for (const TDebugRaisedCondition& raised : Root().Diagnostics) handled_.push_back(raised.Serial);
   ActivationKind = condition.Condition.Level == TDebugConditionLevel::Error ? 0 : 1;
   WarningInfo = {condition.Condition.SqlState, std::to_string(condition.Condition.Number), raising};
 }
@@ -327,7 +328,8 @@ TInterpretedDebugStatement* TDebugExceptionHandler::Step() {
   RaisingStatement = nullptr;
   root.ClearException();
   // The conditions it handled leave the area with it; what its body raised stays.
-  if (root.DiagnosticsGeneration() == activation_generation_) root.ClearDiagnostics();
+  root.RemoveConditions(handled_);
+  handled_.clear();
   if (Action == TDebugHandlerAction::Continue) {
     return raising ? raising->ContinueAfterCondition() : nullptr;
   }

@@ -20,6 +20,8 @@ namespace quelmo {
 struct TDebugRaisedCondition {
   TDebugCondition Condition;
   std::vector<std::pair<std::string, TSqlValue>> Items;
+  // Tells this raising of the condition from others of the same one in an area (0: none yet).
+  std::uint64_t Serial = 0;
 };
 
 enum class TDebugHandlerAction : std::uint8_t { Continue = 0, Exit = 1, Undo = 2 };
@@ -106,6 +108,9 @@ class TDebugExceptionHandler : public TDebugMultiStatement {
   void CopyExceptionToResignals();
   // Chosen for the condition that the statement raised; the handler's step runs its body.
   void Activate(const TDebugRaisedCondition& condition, TInterpretedDebugStatement* raising);
+  // The conditions in the area when the handler was chosen are the ones it handles: they leave
+  // the area when its body ends, unless the body keeps them (a RESIGNAL with an SQLSTATE).
+  void KeepHandledConditions() { handled_.clear(); }
 
   std::uint8_t ActivationKind = 0;  // 0 an error, 1 a warning or no-data condition
   TWarningInfo WarningInfo;
@@ -121,8 +126,8 @@ class TDebugExceptionHandler : public TDebugMultiStatement {
 
  private:
   std::size_t body_index_ = 0;
-  // The diagnostics area's generation when the handler was chosen.
-  std::uint64_t activation_generation_ = 0;
+  // The serials of the conditions the handler handles.
+  std::vector<std::uint64_t> handled_;
 };
 
 }  // namespace quelmo

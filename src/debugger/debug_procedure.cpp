@@ -1,6 +1,7 @@
 #include "debugger/debug_procedure.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,12 @@ bool UsesTables(std::string_view sql) {
 }
 
 }  // namespace
+
+std::uint64_t NextConditionSerial() {
+  // Unique within the process: an area holds copies of other instances' conditions.
+  static std::atomic<std::uint64_t> serials{0};
+  return ++serials;
+}
 
 bool HasTableSubquery(std::string_view expression) {
   thread_local TTextMemo<bool> answers;
@@ -167,13 +174,24 @@ void TDebugProcedure::ClearDiagnostics() {
   ++diagnostics_generation_;
 }
 
-void TDebugProcedure::JoinDiagnostics(const TDebugRaisedCondition& kept) {
+void TDebugProcedure::RemoveConditions(const std::vector<std::uint64_t>& serials) {
+  const auto removed = std::erase_if(Diagnostics, [&](const TDebugRaisedCondition& raised) {
+    return std::find(serials.begin(), serials.end(), raised.Serial) != serials.end();
+  });
+  if (removed > 0) ++diagnostics_generation_;
+}
+
+void TDebugProcedure::AppendToDiagnostics() {
   statement_raised_ = true;
   ++diagnostics_generation_;
+}
+
+void TDebugProcedure::JoinDiagnostics(const TDebugRaisedCondition& kept) {
+  AppendToDiagnostics();
   const bool present = std::any_of(Diagnostics.begin(), Diagnostics.end(), [&](const auto& raised) {
     return raised.Condition.Message == kept.Condition.Message;
   });
-  if (!present) Diagnostics.push_back(kept);
+  if (!present) PushCondition(kept);
 }
 
 std::vector<TDebugRaisedCondition> TDebugProcedure::ReturnConditions() const {
@@ -202,6 +220,7 @@ bool TDebugProcedure::PushCondition(const TDebugRaisedCondition& condition) {
   }
   if (Diagnostics.size() >= Session.MaxErrorCount) return false;
   Diagnostics.push_back(condition);
+  Diagnostics.back().Serial = NextConditionSerial();
   return true;
 }
 

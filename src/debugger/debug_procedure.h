@@ -71,6 +71,9 @@ struct TRoutineSession {
   std::string TimeZone;
 };
 
+// A new TDebugRaisedCondition::Serial.
+std::uint64_t NextConditionSerial();
+
 // Whether an expression reads a table in a subquery: the server's FOUND_ROWS() is then the
 // subquery's count after the statement.
 bool HasTableSubquery(std::string_view expression);
@@ -292,8 +295,12 @@ class TDebugProcedure : public TDebugBeginEndBlock,
     BeginStatement(nullptr);
     ClearDiagnostics();
   }
-  // The running statement's conditions join the area instead of replacing it, the condition
-  // given among them (put back when a statement since emptied the area).
+  // The running statement's conditions join the area as it stands instead of replacing it.
+  void AppendToDiagnostics();
+  // The conditions of those serials leave the area.
+  void RemoveConditions(const std::vector<std::uint64_t>& serials);
+  // The same, the condition given among them (put back when a statement since emptied the
+  // area).
   void JoinDiagnostics(const TDebugRaisedCondition& kept);
   void AfterStatementExecuted(TInterpretedDebugStatement* statement);
 

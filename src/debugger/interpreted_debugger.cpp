@@ -109,7 +109,7 @@ void TInterpretedDebugger::ResetExecute() {
   // server's CALL does.
   if (!OuterProcedure->IsTrigger()) {
     for (const TDebugCondition& note : instance->CallNotes(instance->RoutineName)) {
-      instance->Diagnostics.push_back({note, {}});
+      instance->Diagnostics.push_back({note, {}, NextConditionSerial()});
     }
     instance->Diagnostics.insert(instance->Diagnostics.end(), OuterProcedure->Diagnostics.begin(),
                                  OuterProcedure->Diagnostics.end());

@@ -754,11 +754,14 @@ TInterpretedDebugStatement* TMySQLDebugReraiseExceptionStatement::Step() {
   try {
     if (Expression.empty()) {
       condition = handler->Activation;
+      // The raised condition joins the area; the handled ones leave it when the handler ends.
+      root.AppendToDiagnostics();
     } else {
-      // A new SQLSTATE keeps the handled condition's text, and the area: the new condition
-      // joins the handled one.
+      // A new SQLSTATE keeps the handled condition's text, and the area for good: the new
+      // condition joins the handled one (put back when a statement since emptied the area).
       condition = NewCondition(SignalledValue().SqlState);
       condition.Condition.Message = handler->Activation.Condition.Message;
+      handler->KeepHandledConditions();
       root.JoinDiagnostics(handler->Activation);
     }
     ApplyItems(condition);

@@ -52,8 +52,9 @@ void TMyDebugGetDiagnosticsStatement::Execute() {
   // The server stores nothing and appends the error to the area it read, where no handler sees
   // it and the next GET DIAGNOSTICS counts it.
   if (number < 0 || (condition && number == 0) || static_cast<std::size_t>(number) > area.size()) {
-    root.Diagnostics.push_back(
-        {{TDebugConditionLevel::Error, 1758, "35000", "Invalid condition number"}, {}});
+    root.Diagnostics.push_back({{TDebugConditionLevel::Error, 1758, "35000", "Invalid condition number"},
+                                {},
+                                NextConditionSerial()});
     return;
   }
   std::vector<TSqlValue> values;
