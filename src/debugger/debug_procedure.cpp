@@ -8,6 +8,7 @@
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_routines.h"
 #include "debugger/flow_statements.h"
+#include "debugger/signal_statements.h"
 #include "debugger/text_memo.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
@@ -276,7 +277,8 @@ TInterpretedDebugStatement* TDebugProcedure::HandleException(
                       error.ErrorText()};
   ExceptionInfo.ExceptionClass = "EDebuggerServerRuntimeError";
   // A statement that failed leaves ROW_COUNT() at -1.
-  if (dynamic_cast<TDebugRowCountStatement*>(statement) != nullptr) {
+  if (dynamic_cast<TDebugRowCountStatement*>(statement) != nullptr ||
+      dynamic_cast<TDebugBaseExceptionStatement*>(statement) != nullptr) {
     SetSpecialVariable("ROW_COUNT", -1);
   }
   return RaiseCondition(raised, statement, ExceptionInfo.ExceptionClass);

@@ -138,6 +138,9 @@ TInterpretedDebugStatement* TDebugBaseExceptionStatement::Signal(
   TDebugProcedure& root = Root();
   root.DoMessage(this, "Exception",
                  "Exception " + Expression + " raised: " + condition.Condition.Message);
+  // As the server counts the statement: a warning completes it, anything else fails it.
+  root.SetSpecialVariable("ROW_COUNT",
+                          condition.Condition.Level == TDebugConditionLevel::Warning ? 0 : -1);
   if (TDebugExceptionHandler* handler = root.RaiseCondition(condition, this, exception_name)) {
     return handler;
   }
