@@ -152,6 +152,13 @@ std::size_t TDebugProcedure::StatementConditionCount() const {
   return statement_raised_ ? Diagnostics.size() : 0;
 }
 
+void TDebugProcedure::DropStatementConditions(
+    const std::function<bool(const TDebugCondition&)>& dropped) {
+  if (!statement_raised_) return;
+  std::erase_if(Diagnostics,
+                [&](const TDebugRaisedCondition& raised) { return dropped(raised.Condition); });
+}
+
 TDebugProcedure::TDiagnosticsState TDebugProcedure::SaveDiagnostics() const {
   return {Diagnostics, statement_raised_, diagnostics_generation_};
 }

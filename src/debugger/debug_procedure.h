@@ -243,6 +243,8 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   void BeginTableStatement(std::string_view sql);
   // How many conditions of the area the running statement raised.
   std::size_t StatementConditionCount() const;
+  // Those the running statement raised that `dropped` picks leave the area.
+  void DropStatementConditions(const std::function<bool(const TDebugCondition&)>& dropped);
   // The area and who filled it, for the debugger's own questions (EXPLAIN, a breakpoint's
   // condition), which must leave it as the routine left it.
   struct TDiagnosticsState {

@@ -63,6 +63,11 @@ bool IsErrorBeforeEvaluation(unsigned number) {
   }
 }
 
+bool IsDeprecatedIntoPlacement(const TDebugCondition& condition) {
+  return condition.Number == 1287 &&
+         condition.Message.starts_with("'<select expression> INTO <destination>;'");
+}
+
 std::vector<TDebugCondition> ReadMySQLWarnings(mysql::TMySQLClient& client) {
   std::vector<TDebugCondition> conditions;
   for (const mysql::TMySQLCondition& read : client.ReadDiagnostics()) {

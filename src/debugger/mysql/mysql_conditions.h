@@ -25,6 +25,10 @@ bool IsErrorBeforeEvaluation(unsigned number);
 // since that statement, so nothing ran in between.
 std::vector<TDebugCondition> ReadMySQLWarnings(mysql::TMySQLClient& client);
 
+// The warning the server gives where it reads SELECT ... FROM ... INTO (a set operation's only
+// form): natively when the routine is created, never when it runs.
+bool IsDeprecatedIntoPlacement(const TDebugCondition& condition);
+
 // The server's error for a statement cancelled by KILL QUERY.
 inline constexpr unsigned kQueryInterrupted = 1317;
 

@@ -661,6 +661,7 @@ std::optional<TDebugProcedure::TSelectIntoCounts> TDebugProcedureMySQL::SelectIn
   BeginTableStatement(text);
   const mysql::TMySQLRow row =
       StoreByServer(frame, statement, targets, ", ROW_COUNT(), FOUND_ROWS()", &executed_sql);
+  DropStatementConditions(IsDeprecatedIntoPlacement);
   return TSelectIntoCounts{std::stoll(row.at(0).value_or("0")),
                            std::stoll(row.at(1).value_or("0"))};
 }

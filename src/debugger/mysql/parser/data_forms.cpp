@@ -282,7 +282,15 @@ void TMySQLDataStatementForms::ParseSelect(TMySQLRoutineParser& parser,
   std::vector<std::string> targets = ReadTargets(parser, parent, end);
   TParsedText after = parser.ReadText(parent, parser.Index, end, parser.Index);
   std::string text = before.Text;
-  const std::size_t into_at = text.size();
+  std::size_t into_at = text.size();
+  // INTO after FROM is a form the server deprecates with a warning where it reads the statement
+  // (natively when the routine is created): it gets INTO after the select list, same in meaning.
+  const std::size_t from = FindAtDepthZero(parser, start, into, {"FROM"});
+  if (from < into &&
+      FindAtDepthZero(parser, start, end, {"UNION", "INTERSECT", "EXCEPT"}) == end) {
+    into_at = static_cast<std::size_t>(parser.TokenAt(from).Position() -
+                                       parser.TokenAt(start).Position());
+  }
   if (!after.Text.empty()) {
     const std::size_t shift = text.size() + 1;
     text += " " + after.Text;
