@@ -366,7 +366,20 @@ mysql::TMySQLOutcome TDebugProcedureMySQL::RunPrepared(std::string_view sql,
 
 namespace {
 
-TDebugStatementResult StatementResult(const mysql::TMySQLOutcome& outcome) {
+// A cell of a result set the routine returns, as the server shows it: a BIT its bytes, a
+// ZEROFILL number with its zeros (the prepared protocol sends it without).
+TSqlValue ShownCell(const mysql::TMySQLColumn& column, const mysql::TMySQLCell& cell) {
+  if (cell && column.type == MYSQL_TYPE_BIT) return TSqlValue::FromBytes(*cell);
+  if (cell && (column.flags & ZEROFILL_FLAG) != 0 && mysql::IsIntegerType(column.type)) {
+    const std::size_t width = column.length;
+    return TSqlValue::FromText(
+        cell->size() < width ? std::string(width - cell->size(), '0') + *cell : *cell);
+  }
+  return mysql::CellAsShown(column, cell);
+}
+
+// `shown`: the result sets go to the routine's caller; else their values are stored.
+TDebugStatementResult StatementResult(const mysql::TMySQLOutcome& outcome, bool shown = false) {
   TDebugStatementResult result;
   result.AffectedRows = static_cast<std::int64_t>(outcome.affected_rows);
   for (const mysql::TMySQLResultSet& set : outcome.results) {
@@ -378,7 +391,8 @@ TDebugStatementResult StatementResult(const mysql::TMySQLOutcome& outcome) {
       std::vector<TSqlValue>& values = converted.Rows.emplace_back();
       values.reserve(row.size());
       for (std::size_t i = 0; i < row.size(); ++i) {
-        values.push_back(mysql::CellAsShown(set.columns[i], row[i]));
+        values.push_back(shown ? ShownCell(set.columns[i], row[i])
+                               : mysql::CellAsShown(set.columns[i], row[i]));
       }
     }
   }
@@ -395,9 +409,12 @@ TDebugStatementResult TDebugProcedureMySQL::RunResultStatement(std::string_view 
   mysql::TMySQLOutcome arrived;
   try {
     return StatementResult(
-        RunStatement(sql, [&arrived](const mysql::TMySQLOutcome& outcome) { arrived = outcome; }));
+        RunStatement(sql, [&arrived](const mysql::TMySQLOutcome& outcome) { arrived = outcome; }),
+        true);
   } catch (const EDebuggerServerRuntimeError&) {
-    for (const TDebugResultSet& set : StatementResult(arrived).ResultSets) DoOutputResults(set);
+    for (const TDebugResultSet& set : StatementResult(arrived, true).ResultSets) {
+      DoOutputResults(set);
+    }
     throw;
   }
 }
@@ -405,7 +422,7 @@ TDebugStatementResult TDebugProcedureMySQL::RunResultStatement(std::string_view 
 TDebugStatementResult TDebugProcedureMySQL::RunCall(std::string_view sql,
                                                     const std::vector<TSqlValue>& params,
                                                     std::vector<TSqlValue>& out_values) {
-  if (params.empty()) return RunDataStatement(sql);
+  if (params.empty()) return StatementResult(RunStatement(sql), true);
   const mysql::TMySQLOutcome outcome = RunPrepared(sql, params);
   if (outcome.out_params && !outcome.out_params->rows.empty()) {
     const mysql::TMySQLResultSet& out = *outcome.out_params;
@@ -413,7 +430,7 @@ TDebugStatementResult TDebugProcedureMySQL::RunCall(std::string_view sql,
       out_values.push_back(mysql::CellToValue(out.columns[i], out.rows[0][i]));
     }
   }
-  return StatementResult(outcome);
+  return StatementResult(outcome, true);
 }
 
 std::optional<mysql::TMySQLResultSet> TDebugProcedureMySQL::SelectWithoutBlock(

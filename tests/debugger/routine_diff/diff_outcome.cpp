@@ -60,9 +60,12 @@ void CompareResultSets(const TSideOutcome& native, const TSideOutcome& debugger,
   }
 }
 
-// Binary strings come as raw bytes; numbers and dates also carry the binary character set.
+// Binary strings and BIT values come as raw bytes; numbers and dates also carry the binary
+// character set.
 bool IsBinaryString(const mysql::TMySQLColumn& column) {
   switch (column.type) {
+    case MYSQL_TYPE_BIT:
+      return true;
     case MYSQL_TYPE_STRING:
     case MYSQL_TYPE_VAR_STRING:
     case MYSQL_TYPE_VARCHAR:
