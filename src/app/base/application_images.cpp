@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QStyle>
 #include <map>
 
@@ -26,6 +27,50 @@ QIcon Dot(const QColor& fill) {
   return QIcon(pixmap);
 }
 
+// An arrow along the middle of the picture, pointing right, left or both ways: what goes into
+// a routine, what comes out of it, and both.
+enum class TArrow { kIn, kOut, kBoth };
+QIcon Arrow(TArrow direction, const QColor& fill) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(fill.darker(160), 1));
+  painter.setBrush(fill);
+  // A shaft 4 high from x 1 to 15 with a head 9 high and 5 long at one or both ends.
+  QPolygonF arrow;
+  const bool left = direction != TArrow::kIn;
+  const bool right = direction != TArrow::kOut;
+  if (left)
+    arrow << QPointF(0.5, 8) << QPointF(5.5, 3.5) << QPointF(5.5, 6);
+  else
+    arrow << QPointF(1.5, 6);
+  if (right)
+    arrow << QPointF(10.5, 6) << QPointF(10.5, 3.5) << QPointF(15.5, 8) << QPointF(10.5, 12.5)
+          << QPointF(10.5, 10);
+  else
+    arrow << QPointF(14.5, 6) << QPointF(14.5, 10);
+  if (left)
+    arrow << QPointF(5.5, 10) << QPointF(5.5, 12.5);
+  else
+    arrow << QPointF(1.5, 10);
+  painter.drawPolygon(arrow);
+  return QIcon(pixmap);
+}
+
+// A local variable: a small box, unlike the parameters' arrows.
+QIcon LocalVariable() {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor fill(0x50, 0x80, 0xD0);
+  painter.setPen(QPen(fill.darker(160), 1));
+  painter.setBrush(fill.lighter(130));
+  painter.drawRoundedRect(QRectF(3.5, 3.5, 9, 9), 2, 2);
+  return QIcon(pixmap);
+}
+
 }  // namespace
 
 QIcon ApplicationImage(int index) {
@@ -36,8 +81,6 @@ QIcon ApplicationImage(int index) {
       {3, QStyle::SP_FileIcon},                 // procedure
       {4, QStyle::SP_DirIcon},                  // trigger group
       {5, QStyle::SP_FileLinkIcon},             // trigger
-      {6, QStyle::SP_ArrowLeft},                // output parameters
-      {7, QStyle::SP_ArrowRight},               // input parameters, variables panel
       {8, QStyle::SP_DialogOpenButton},         // open additional routines
       {9, QStyle::SP_MediaPlay},                // debug routine
       {10, QStyle::SP_MediaSeekForward},        // run to cursor
@@ -78,6 +121,11 @@ QIcon ApplicationImage(int index) {
       {80, QStyle::SP_MediaPause},              // pause
       {393, QStyle::SP_FileIcon},               // a BLOB that is not NULL
   };
+  // Parameters: output (and a function's result), input, both; a local variable.
+  if (index == 6) return Arrow(TArrow::kOut, QColor(0xE0, 0x90, 0x30));
+  if (index == 7) return Arrow(TArrow::kIn, QColor(0x40, 0xA8, 0x40));
+  if (index == 27) return Arrow(TArrow::kBoth, QColor(0x90, 0x60, 0xC0));
+  if (index == 28) return LocalVariable();
   if (index == 16 || index == 25) return Dot(QColor(200, 30, 30));  // (enabled) breakpoint
   if (index == 26) return Dot(QColor(160, 160, 160));               // disabled breakpoint
   auto found = kStandard.find(index);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/base/application_images.h"
 #include "db/db_types.h"
 #include "debugger/debug_routines.h"
 #include "debugger/debug_statement.h"
@@ -23,6 +24,7 @@ void TDebugTextTableModel::SetRows(std::vector<QStringList> rows, std::vector<bo
   checks_ = std::move(checks);
   greyed_.clear();
   bold_.clear();
+  images_.clear();
   endResetModel();
 }
 
@@ -43,6 +45,7 @@ void TDebugTextTableModel::RemoveRow(int row) {
   if (row < int(checks_.size())) checks_.erase(checks_.begin() + row);
   if (row < int(greyed_.size())) greyed_.erase(greyed_.begin() + row);
   if (row < int(bold_.size())) bold_.erase(bold_.begin() + row);
+  if (row < int(images_.size())) images_.erase(images_.begin() + row);
   endRemoveRows();
 }
 
@@ -72,6 +75,9 @@ QVariant TDebugTextTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
       return Cell(index.row(), index.column());
+    case Qt::DecorationRole:
+      if (index.column() != 0 || index.row() >= int(images_.size())) return {};
+      return ApplicationImage(images_[index.row()]);
     case Qt::CheckStateRole:
       if (index.column() != 0 || checks_.empty()) return {};
       return IsChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
@@ -130,6 +136,20 @@ std::vector<TVariableRow> VariableRows(const TDebugVariableList& variables) {
                     ToQString(DebugVariableToDisplayText(*variable)), variable->Kind});
   }
   return rows;
+}
+
+int VariableKindImage(TDebugVariableKind kind) {
+  switch (kind) {
+    case TDebugVariableKind::In:
+      return 7;
+    case TDebugVariableKind::Out:
+    case TDebugVariableKind::FunctionResult:
+      return 6;
+    case TDebugVariableKind::InOut:
+      return 27;
+    default:
+      return 28;
+  }
 }
 
 std::vector<TCallStackRow> CallStackRows(const TCallStack& call_stack, int top_line) {

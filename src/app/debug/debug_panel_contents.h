@@ -39,6 +39,8 @@ class TDebugTextTableModel : public QAbstractTableModel {
   void SetGreyedRows(std::vector<bool> greyed) { greyed_ = std::move(greyed); }
   // Rows in bold on the header's colour (captions among the rows).
   void SetBoldRows(std::vector<bool> bold) { bold_ = std::move(bold); }
+  // The application image before each row's first cell (-1: none).
+  void SetRowImages(std::vector<int> images) { images_ = std::move(images); }
   QString Cell(int row, int column) const;
   bool IsChecked(int row) const { return row < int(checks_.size()) && checks_[row]; }
 
@@ -59,6 +61,7 @@ class TDebugTextTableModel : public QAbstractTableModel {
   std::vector<bool> checks_;  // empty: no check boxes
   std::vector<bool> greyed_;
   std::vector<bool> bold_;
+  std::vector<int> images_;
   std::vector<int> right_aligned_;
 };
 
@@ -72,6 +75,8 @@ struct TVariableRow {
   TDebugVariableKind Kind = TDebugVariableKind::Local;
 };
 std::vector<TVariableRow> VariableRows(const TDebugVariableList& variables);
+// The image of a variable's kind: local 28, IN 7, OUT and a function's result 6, INOUT 27.
+int VariableKindImage(TDebugVariableKind kind);
 
 // One row of the Watches panel; Id finds the watch in its tab.
 struct TWatchRow {

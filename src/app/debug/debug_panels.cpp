@@ -44,6 +44,9 @@ void StartOnce(QTimer& timer) {
   if (!timer.isActive()) timer.start();
 }
 
+constexpr int kBreakpointImage = 25;
+constexpr int kDisabledBreakpointImage = 26;
+
 QString LineText(int line) {
   return line < 0 ? QString() : QString::number(line + 1);
 }
@@ -98,16 +101,40 @@ TfrmDebugVariablesFrame::TfrmDebugVariablesFrame(QWidget* parent)
 
 void TfrmDebugVariablesFrame::SetVariables(const std::vector<TVariableRow>& rows) {
   std::vector<QStringList> cells;
+  std::vector<int> images;
   cells.reserve(rows.size());
-  for (const TVariableRow& row : rows) cells.push_back({row.Name, row.Type, row.Value});
-  model_.SetRows(std::move(cells));
-  // Name and type show whole ("decimal(10,2) unsigned"); the value takes the rest.
-  const int widths[] = {120, 80};
-  for (int column = 0; column < 2; ++column) {
-    tvParameters_->resizeColumnToContents(column);
-    tvParameters_->setColumnWidth(column,
-                                  std::max(widths[column], tvParameters_->columnWidth(column)));
+  images.reserve(rows.size());
+  for (const TVariableRow& row : rows) {
+    cells.push_back({row.Name, row.Type, row.Value});
+    images.push_back(VariableKindImage(row.Kind));
   }
+  model_.SetRows(std::move(cells));
+  model_.SetRowImages(std::move(images));
+  FitColumns();
+}
+
+int TfrmDebugVariablesFrame::ValueShare(int room) {
+  return std::max(room / 4, 100);
+}
+
+void TfrmDebugVariablesFrame::FitColumns() {
+  // Name and type show whole ("decimal(10,2) unsigned") as far as they leave room for the values
+  // (up to their share of the panel): a long type ("enum(...)") is cut, its whole text in the
+  // hint, never the value.
+  auto* view = static_cast<QAbstractItemView*>(tvParameters_);
+  const int room = tvParameters_->viewport()->width();
+  const int value = std::min(view->sizeHintForColumn(2), ValueShare(room));
+  const int name =
+      std::min(std::max(view->sizeHintForColumn(0), 120), std::max(120, room * 3 / 10));
+  const int type =
+      std::min(std::max(view->sizeHintForColumn(1), 80), std::max(40, room - value - name));
+  tvParameters_->setColumnWidth(0, name);
+  tvParameters_->setColumnWidth(1, type);
+}
+
+void TfrmDebugVariablesFrame::resizeEvent(QResizeEvent* event) {
+  TDebugPanelFrame::resizeEvent(event);
+  FitColumns();
 }
 
 QString TfrmDebugVariablesFrame::ShownText(int row, int column) const {
@@ -374,14 +401,17 @@ void TfrmDebugBreakpointsFrame::RefreshBreakpoints(std::vector<TBreakpointRow> r
   std::vector<QStringList> cells;
   std::vector<bool> checks;
   std::vector<bool> greyed;
+  std::vector<int> images;
   for (const TBreakpointRow& row : rows_) {
     cells.push_back({LineText(row.Line), row.Routine, row.Statement, row.Condition,
                      PassesText(row)});
     checks.push_back(!row.Disabled);
     greyed.push_back(row.Disabled);
+    images.push_back(row.Disabled ? kDisabledBreakpointImage : kBreakpointImage);
   }
   model_.SetRows(std::move(cells), std::move(checks));
   model_.SetGreyedRows(std::move(greyed));
+  model_.SetRowImages(std::move(images));
 }
 
 void TfrmDebugBreakpointsFrame::SetColumnsShown(bool conditions, bool passes) {
@@ -396,7 +426,8 @@ TfrmDebugMessagesFrame::TfrmDebugMessagesFrame(QWidget* parent)
   tvMessages_ = AddTableView("tvMessages", &model_);
   scroll_ = ScrollToBottomTimer(tvMessages_);
   tvMessages_->setColumnWidth(0, 40);
-  tvMessages_->setColumnWidth(1, 60);
+  // The kinds the debugger sends fit; a wider one widens the column when it comes.
+  tvMessages_->setColumnWidth(1, TypeWidth(QStringLiteral("Exception")));
   tvMessages_->setColumnWidth(2, 320);
   auto* clear = new QAction(QStringLiteral("Clear Messages"), this);
   connect(clear, &QAction::triggered, this, [this] { Clear(); });
@@ -409,7 +440,18 @@ TfrmDebugMessagesFrame::TfrmDebugMessagesFrame(QWidget* parent)
   });
 }
 
+int TfrmDebugMessagesFrame::TypeWidth(const QString& kind) const {
+  // With the cell's margins on both sides.
+  const QFontMetrics metrics = tvMessages_->fontMetrics();
+  return metrics.horizontalAdvance(kind) + 2 * metrics.averageCharWidth() + 8;
+}
+
 void TfrmDebugMessagesFrame::AddMessage(const TDebugMessageRow& message) {
+  if (kind_widths_.count(message.Kind) == 0) {
+    const int width = TypeWidth(message.Kind);
+    kind_widths_.emplace(message.Kind, width);
+    if (width > tvMessages_->columnWidth(1)) tvMessages_->setColumnWidth(1, width);
+  }
   model_.AppendRow({LineText(message.Line), message.Kind, message.Text});
   routines_.push_back(message.Routine);
   if (int(routines_.size()) > kKeptMessages + (dropped_ > 0 ? 1 : 0)) {

@@ -4,10 +4,11 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <vector>
 
-#include "app/debug/debug_panel_contents.h"
 #include "app/base/quelmo_dockable_frame.h"
+#include "app/debug/debug_panel_contents.h"
 
 class QLabel;
 class QMenu;
@@ -54,11 +55,19 @@ class TfrmDebugVariablesFrame : public TDebugPanelFrame {
   QTableView* View() const { return tvParameters_; }
   // The text shown at a row (in the shown order) and column.
   QString ShownText(int row, int column) const;
+  // The width the Value column keeps for long values in a view that wide, whatever the type's
+  // text.
+  static int ValueShare(int room);
 
  signals:
   void VariableActivated(const QString& name);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  void FitColumns();
+
   TDebugTextTableModel model_;
   QSortFilterProxyModel* proxy_;
   QTableView* tvParameters_;
@@ -221,7 +230,11 @@ class TfrmDebugMessagesFrame : public TDebugPanelFrame {
 
  private:
   TDebugTextTableModel model_;
+  // The width each kind of message asks of the Type column, measured once per kind.
+  int TypeWidth(const QString& kind) const;
+
   std::deque<const void*> routines_;  // per row
+  std::map<QString, int> kind_widths_;
   int dropped_ = 0;
   QTableView* tvMessages_;
   QTimer* scroll_;

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -13,6 +16,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "app/base/application_images.h"
 #include "debugger/mysql/mysql_declared_type.h"
 
 namespace quelmo {
@@ -65,6 +69,73 @@ TEST(DebugPanelsTest, VariablesShowDisplayTextsAndSortByTheClickedHeaderIgnoring
   const QString type = panel.ShownText(0, 1);
   EXPECT_GT(type.size(), 20);
   EXPECT_GE(panel.View()->columnWidth(1), panel.View()->fontMetrics().horizontalAdvance(type));
+
+  // A type too long for the panel is cut: a value shows whole, a long one keeps its share.
+  const std::string long_type =
+      "ENUM('received','confirmed','packed','shipped','delivered','returned')";
+  const QFontMetrics metrics = panel.View()->fontMetrics();
+  for (int width : {500, 300}) {
+    panel.resize(width, 300);
+    for (const std::string& value : {std::string("packed"), std::string(200, 'x')}) {
+      SCOPED_TRACE(width);
+      SCOPED_TRACE(value.size());
+      wide.clear();
+      wide.push_back(Variable("p_status", long_type.c_str(), TSqlValue::FromText(value),
+                              TDebugVariableKind::In));
+      panel.SetVariables(VariableRows(wide));
+      const int room = panel.View()->viewport()->width();
+      const int value_width = room - panel.View()->columnViewportPosition(2);
+      EXPECT_GE(value_width, std::min(metrics.horizontalAdvance(panel.ShownText(0, 2)),
+                                      TfrmDebugVariablesFrame::ValueShare(room)));
+      EXPECT_GE(TfrmDebugVariablesFrame::ValueShare(room), std::max(100, room / 4));
+      EXPECT_LT(panel.View()->columnWidth(1), metrics.horizontalAdvance(panel.ShownText(0, 1)));
+      EXPECT_EQ(panel.View()->model()->index(0, 1).data(Qt::ToolTipRole).toString(),
+                panel.ShownText(0, 1))
+          << "the hint holds the whole type";
+    }
+  }
+}
+
+// Each kind of variable has its picture, so parameters and locals are told apart; so are
+// enabled and disabled breakpoints.
+TEST(DebugPanelsTest, VariablesAndBreakpointsShowTheImageOfTheirKind) {
+  auto image = [](const QVariant& icon) { return icon.value<QIcon>().pixmap(16, 16).toImage(); };
+  TDebugVariableList variables;
+  variables.push_back(Variable("v", "INT", TSqlValue::Null()));
+  variables.push_back(Variable("p_in", "INT", TSqlValue::Null(), TDebugVariableKind::In));
+  variables.push_back(Variable("p_out", "INT", TSqlValue::Null(), TDebugVariableKind::Out));
+  variables.push_back(Variable("p_both", "INT", TSqlValue::Null(), TDebugVariableKind::InOut));
+  variables.push_back(
+      Variable("RETURN_VALUE", "INT", TSqlValue::Null(), TDebugVariableKind::FunctionResult));
+  TfrmDebugVariablesFrame panel;
+  panel.SetVariables(VariableRows(variables));
+  QAbstractItemModel* model = panel.View()->model();
+  const int expected[] = {28, 7, 6, 27, 6};
+  std::vector<QImage> shown;
+  for (int row = 0; row < 5; ++row) {
+    SCOPED_TRACE(row);
+    shown.push_back(image(model->index(row, 0).data(Qt::DecorationRole)));
+    EXPECT_FALSE(shown.back().isNull());
+    EXPECT_EQ(shown.back(), ApplicationImage(expected[row]).pixmap(16, 16).toImage());
+    EXPECT_FALSE(model->index(row, 1).data(Qt::DecorationRole).isValid()) << "the name's only";
+  }
+  EXPECT_NE(shown[0], shown[1]);
+  EXPECT_NE(shown[1], shown[2]);
+  EXPECT_NE(shown[2], shown[3]);
+  EXPECT_NE(shown[0], shown[3]);
+
+  std::vector<std::unique_ptr<TBreakPointInfo>> list;
+  list.push_back(std::make_unique<TBreakPointInfo>(TBreakPointInfo{2, 0, 0, nullptr, false, ""}));
+  list.push_back(std::make_unique<TBreakPointInfo>(TBreakPointInfo{5, 0, 0, nullptr, true, ""}));
+  TfrmDebugBreakpointsFrame breakpoints;
+  breakpoints.RefreshBreakpoints(BreakpointRows("p", list));
+  const TDebugTextTableModel& rows = breakpoints.Model();
+  EXPECT_EQ(image(rows.index(0, 0).data(Qt::DecorationRole)),
+            ApplicationImage(25).pixmap(16, 16).toImage());
+  EXPECT_EQ(image(rows.index(1, 0).data(Qt::DecorationRole)),
+            ApplicationImage(26).pixmap(16, 16).toImage());
+  EXPECT_NE(ApplicationImage(25).pixmap(16, 16).toImage(),
+            ApplicationImage(26).pixmap(16, 16).toImage());
 }
 
 TEST(DebugPanelsTest, BreakpointsShowLinesFromOneAndPassesAndAskToFlipTheirState) {
@@ -104,7 +175,13 @@ TEST(DebugPanelsTest, MessagesAppendAndClear) {
   panel.AddMessage({4, "Info", "Routine started"});
   panel.AddMessage({-1, "Warning", "two\nlines"});
   const TDebugTextTableModel& model = panel.Model();
-  ASSERT_EQ(model.rowCount(), 2);
+  // The Type column fits the kinds' words, and widens for a wider one.
+  const QFontMetrics metrics = panel.View()->fontMetrics();
+  for (const char* kind : {"Exception", "Message", "Warning"})
+    EXPECT_GT(panel.View()->columnWidth(1), metrics.horizontalAdvance(kind)) << kind;
+  panel.AddMessage({-1, "Implicit commit", "DDL"});
+  EXPECT_GT(panel.View()->columnWidth(1), metrics.horizontalAdvance("Implicit commit"));
+  ASSERT_EQ(model.rowCount(), 3);
   EXPECT_EQ(model.Cell(0, 0), "5");
   EXPECT_EQ(model.Cell(1, 0), "");
   EXPECT_EQ(model.data(model.index(1, 2), Qt::ToolTipRole).toString(), "two\nlines");
