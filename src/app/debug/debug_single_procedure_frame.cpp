@@ -1,11 +1,12 @@
 #include "app/debug/debug_single_procedure_frame.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QHelpEvent>
-#include <QToolTip>
 #include <QMenu>
 #include <QSplitter>
 #include <QStyle>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -105,8 +106,12 @@ void TfrmDebugSingleProcedureFrame::SetupGutter() {
   // line's pale yellow at the execution point): it is framed instead.
   editor.setCaretLineFrameWidth(2);
   const QPalette palette = editor.palette();
-  const QColor backgrounds[lcCount] = {Qt::red, Qt::green, palette.color(QPalette::Highlight)};
-  const QColor texts[lcCount] = {Qt::white, Qt::red, palette.color(QPalette::HighlightedText)};
+  // A disabled breakpoint's line is lime and red as an enabled one's is red and white, toned
+  // down so its text reads as well as any other line's.
+  const QColor backgrounds[lcCount] = {Qt::red, QColor(0xC8, 0xF5, 0xB4),
+                                       palette.color(QPalette::Highlight)};
+  const QColor texts[lcCount] = {Qt::white, QColor(0xA0, 0x10, 0x10),
+                                 palette.color(QPalette::HighlightedText)};
   for (int colour = 0; colour < lcCount; ++colour) {
     editor.markerDefine(QsciScintilla::Background, kFirstLineMarker + colour);
     editor.setMarkerBackgroundColor(backgrounds[colour], kFirstLineMarker + colour);
@@ -146,6 +151,11 @@ void TfrmDebugSingleProcedureFrame::SetupEditorMenu() {
 }
 
 bool TfrmDebugSingleProcedureFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == memProcedure_->viewport() && event->type() == QEvent::ContextMenu) {
+    // A right-click on the gutter has the gutter's menu (marginRightClicked), not the text's.
+    auto* menu = static_cast<QContextMenuEvent*>(event);
+    return menu->reason() == QContextMenuEvent::Mouse && menu->pos().x() < GutterWidth();
+  }
   if (watched != memProcedure_->viewport() || event->type() != QEvent::ToolTip)
     return TfrmQuelmoFrame::eventFilter(watched, event);
   auto* help = static_cast<QHelpEvent*>(event);
@@ -412,6 +422,15 @@ QString TfrmDebugSingleProcedureFrame::LineText(int line) const {
 
 QWidget* TfrmDebugSingleProcedureFrame::Gutter() const {
   return memProcedure_->viewport();
+}
+
+int TfrmDebugSingleProcedureFrame::GutterWidth() const {
+  int width = 0;
+  const long margins = memProcedure_->SendScintilla(QsciScintillaBase::SCI_GETMARGINS);
+  for (long margin = 0; margin < margins; ++margin)
+    width += int(memProcedure_->SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN,
+                                              (unsigned long)margin));
+  return width;
 }
 
 TGutterMark TfrmDebugSingleProcedureFrame::MarkAt(int line) const {

@@ -122,6 +122,8 @@ class TfrmDebugSingleProcedureFrame : public TfrmQuelmoFrame {
   // A point in the marks band beside the line, for a click on the gutter widget.
   QPoint GutterPointOfLine(int line) const;
   QWidget* Gutter() const;
+  // The width of the gutter's bands, from the left of the Gutter widget.
+  int GutterWidth() const;
   // The gutter's pop-up as it stands after a right click on the line.
   QMenu* GutterMenuForLine(int line);
 

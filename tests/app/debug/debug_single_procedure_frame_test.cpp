@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QMenu>
 #include <QSignalSpy>
@@ -136,6 +137,31 @@ TEST_F(DebugSingleProcedureFrameTest, GutterMenuNamesAndFlipsTheBreakpointOfItsL
   frame_->OnSetBreakpointEnabled = [&](TBreakPointInfo*, bool enabled) { asked.push_back(enabled); };
   enable_item(5)->trigger();
   EXPECT_EQ(asked, std::vector<bool>{true});
+}
+
+// A right-click as the window system sends it: the press, then the request for a menu.
+TEST_F(DebugSingleProcedureFrameTest, ARightClickOnTheGutterOpensTheGutterMenuOnly) {
+  Load(kBody);
+  auto* gutter_menu = frame_->findChild<QMenu*>("pmGutter");
+  auto* editor_menu = frame_->findChild<QMenu*>("pmEditor");
+  ASSERT_NE(gutter_menu, nullptr);
+  ASSERT_NE(editor_menu, nullptr);
+  auto right_click = [&](const QPoint& at) {
+    QTest::mouseClick(frame_->Gutter(), Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, frame_->Gutter()->mapToGlobal(at));
+    QApplication::sendEvent(frame_->Gutter(), &request);
+  };
+  right_click(frame_->GutterPointOfLine(5));
+  EXPECT_TRUE(gutter_menu->isVisible());
+  EXPECT_FALSE(editor_menu->isVisible()) << "the text's menu opened over the gutter's";
+  EXPECT_EQ(gutter_menu->actions().at(0)->text(), "Toggle Breakpoint");
+  gutter_menu->hide();
+
+  const QPoint text = frame_->GutterPointOfLine(5) + QPoint(frame_->GutterWidth() + 40, 0);
+  right_click(text);
+  EXPECT_TRUE(editor_menu->isVisible());
+  EXPECT_FALSE(gutter_menu->isVisible());
+  editor_menu->hide();
 }
 
 TEST_F(DebugSingleProcedureFrameTest, ExecutionPointHasItsOwnBandBesideABreakpoint) {
