@@ -32,6 +32,15 @@ void BringPanelsBack(QMainWindow& window) {
       panel->move(screen->availableGeometry().topLeft() + QPoint(40, 40));
   }
   for (QToolBar* bar : window.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) bar->show();
+  // Shown as the window is, floating panels would end up behind it: they come to the front
+  // once it is up.
+  QMetaObject::invokeMethod(
+      &window,
+      [&window] {
+        for (QDockWidget* panel : window.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+          if (panel->isFloating() && panel->isVisible()) panel->raise();
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace

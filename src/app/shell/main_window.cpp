@@ -7,14 +7,15 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QStyle>
 #include <QSplashScreen>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -23,8 +24,8 @@
 #include "app/base/application_images.h"
 #include "app/base/dsa_dialogs.h"
 #include "app/base/edition_specific.h"
-#include "app/base/hour_glass.h"
 #include "app/base/help_contexts.h"
+#include "app/base/hour_glass.h"
 #include "app/base/kx_help.h"
 #include "app/base/program_version.h"
 #include "app/base/registration_file_problems.h"
@@ -192,6 +193,10 @@ void TfrmMain::CreateDatabasesPanel() {
   treeDatabases_->setObjectName(QStringLiteral("treeDatabases"));
   treeDatabases_->setHeaderHidden(true);
   treeDatabases_->setModel(model_);
+  // One column as wide as its widest node, at least the panel's width: a long signature scrolls
+  // sideways instead of being cut.
+  treeDatabases_->header()->setStretchLastSection(false);
+  treeDatabases_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   treeDatabases_->setItemDelegate(new TDatabaseTreeDelegate(treeDatabases_));
   treeDatabases_->setExpandsOnDoubleClick(false);
   treeDatabases_->installEventFilter(this);
@@ -417,6 +422,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && watched == treeDatabases_->viewport())
+    treeDatabases_->header()->setMinimumSectionSize(treeDatabases_->viewport()->width());
   if (event->type() == QEvent::KeyPress && watched == treeDatabases_) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -116,7 +116,7 @@ TEST_F(DebugSessionCloseTest, OpeningARoutineOnAServerThatStoppedAnsweringKeepsT
   opening.start();
   QTreeView* tree = Window().DatabaseTreeView();
   tree->scrollTo(node);
-  const QPoint at = tree->visualRect(node).center();
+  const QPoint at = app_test::NodePoint(*tree, node);
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
   EXPECT_LT(opening.elapsed(), test::LoadedBound(std::chrono::seconds(1)).count());

@@ -387,7 +387,7 @@ TEST_F(DebugSessionFixesTest, WhileARunIsUnderWayNothingElseStartsOrOpens) {
   EXPECT_FALSE(Action("aRoutineOpen")->isEnabled());
   const int asked = questions_.size();
   QTreeView* tree = Window().DatabaseTreeView();
-  const QPoint at = tree->visualRect(callee).center();
+  const QPoint at = app_test::NodePoint(*tree, callee);
   QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
   EXPECT_EQ(Window().RoutinePages()->count(), 1) << "no tab opened during the run";
   EXPECT_EQ(questions_.size(), asked);

@@ -107,7 +107,7 @@ class DebugSessionTest : public MainWindowDemoTest {
     ASSERT_TRUE(index.isValid()) << routine.toStdString();
     QTreeView* tree = Window().DatabaseTreeView();
     tree->scrollTo(index);
-    const QPoint at = tree->visualRect(index).center();
+    const QPoint at = NodePoint(*tree, index);
     Settled([&] {
       QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
       QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);

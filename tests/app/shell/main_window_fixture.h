@@ -27,6 +27,12 @@
 
 namespace quelmo::app_test {
 
+// Where a click on the node lands: the middle of its visible part (a long signature makes the
+// tree wider than the panel).
+inline QPoint NodePoint(const QTreeView& tree, const QModelIndex& index) {
+  return tree.visualRect(index).intersected(tree.viewport()->rect()).center();
+}
+
 // The program as start-up registers it, in a user's temporary folders, with one main window.
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -77,7 +83,7 @@ class MainWindowTest : public ::testing::Test {
   void DoubleClick(const TDBRegistration* registration) {
     QTreeView* tree = Window().DatabaseTreeView();
     const QModelIndex index = Window().DatabaseTree()->RegistrationIndex(registration);
-    const QPoint at = tree->visualRect(index).center();
+    const QPoint at = NodePoint(*tree, index);
     // A user's double-click starts with a click; QTest's sends only the second half.
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
@@ -104,7 +110,7 @@ class MainWindowTest : public ::testing::Test {
     QTreeView* tree = Window().DatabaseTreeView();
     tree->scrollTo(index);
     tree->setCurrentIndex(index);
-    const QPoint at = tree->visualRect(index).center();
+    const QPoint at = NodePoint(*tree, index);
     QHelpEvent hint(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
     QApplication::sendEvent(tree->viewport(), &hint);
     QTest::qWait(300);

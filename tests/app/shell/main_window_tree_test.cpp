@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -241,6 +242,29 @@ TEST_F(MainWindowTreeTest, WelcomeLinksShowAliasesAsTextAndConnectOnlyOnce) {
   QTest::qWait(50);
   EXPECT_TRUE(second->IsConnected());
   Window().ConnectRegistrationById("{no-such-id}");
+}
+
+// A signature wider than the panel scrolls sideways into view; a wide panel has no scroll bar.
+TEST_F(MainWindowTreeTest, LongSignaturesScrollSideways) {
+  QUELMO_REQUIRE_TEST_SERVER(server);
+  TDBRegistration* registration = Register("Demo", server.port, server.user, server.password);
+  ConnectByDoubleClick(registration);
+  ASSERT_TRUE(registration->IsConnected());
+  QTreeView* tree = Window().DatabaseTreeView();
+  tree->expandRecursively(Window().DatabaseTree()->RegistrationIndex(registration));
+  auto widest = [tree] { return static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0); };
+  Window().resizeDocks({Window().DatabasesPanel()}, {200}, Qt::Horizontal);
+  QCoreApplication::processEvents();
+  ASSERT_GT(widest(), tree->viewport()->width()) << "the signatures fit: nothing to show";
+  EXPECT_GE(tree->columnWidth(0), widest());
+  EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+
+  Window().resize(1500, Window().height());
+  Window().resizeDocks({Window().DatabasesPanel()}, {widest() + 100}, Qt::Horizontal);
+  QCoreApplication::processEvents();
+  ASSERT_GT(tree->viewport()->width(), widest());
+  EXPECT_EQ(tree->columnWidth(0), tree->viewport()->width()) << "a row is as wide as the panel";
+  EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0);
 }
 
 // Also the developers' picture: with QUELMO_SCREENSHOT set (run it under xvfb-run with
