@@ -18,6 +18,7 @@
 #include "app/dialogs/register_database.h"
 #include "app/shell/splash_screen.h"
 #include "debugger/debug_records.h"
+#include "input_dialog_pictures.h"
 #include "main_window_fixture.h"
 #include "modal_answerer.h"
 #include "routine_test_objects.h"
@@ -66,12 +67,13 @@ TEST_F(MainWindowTest, EveryHelpContextTheProgramOpensHasAPage) {
 TEST_F(MainWindowTest, F1AndTheHelpButtonsOfTheWindowsOpenTheirOwnPage) {
   QStringList missing;
   TkxHelp::Instance()->SetMessageHook([&](const QString& message) { missing << message; });
-  TBreakPointInfo breakpoint{4, 0, 0, nullptr, false, ""};
-  TDebugWatch watch{"v", "", true, true};
+  TBreakPointInfo breakpoint{11, 0, 2, nullptr, false, "p_amount > 100"};
+  TDebugWatch watch{"v_total * 2", "", true, true};
   TTreeRoutine procedure{"p", TXNR_ObjectType::Procedure, "",
                          {{"a", "INT", TXNR_ParameterMode::In}}};
   struct TCase {
     const char* name;
+    const char* picture;  // the file name of its picture (scripts/screenshot-input-dialogs)
     int context;
     std::function<std::unique_ptr<QDialog>()> make;
     // The window's Help button; none where the window has no button.
@@ -81,20 +83,20 @@ TEST_F(MainWindowTest, F1AndTheHelpButtonsOfTheWindowsOpenTheirOwnPage) {
     return dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help);
   };
   const TCase cases[] = {
-      {"Evaluate/Modify", kHelpEvaluate, [] { return std::make_unique<TfrmDebugEvaluate>(); },
+      {"Evaluate/Modify", "evaluate-modify", kHelpEvaluate, [] { return std::make_unique<TfrmDebugEvaluate>(); },
        [](QDialog& dialog) -> QAbstractButton* {
          return static_cast<TfrmDebugEvaluate&>(dialog).HelpButton();
        }},
-      {"Breakpoint Properties", kHelpBreakpointProperties,
+      {"Breakpoint Properties", "breakpoint-properties", kHelpBreakpointProperties,
        [&] {
-         return std::make_unique<TfrmBreakpointProperties>("p", breakpoint, true, true);
+         return std::make_unique<TfrmBreakpointProperties>("place_order", breakpoint, true, true);
        },
        box_help},
-      {"Watch Properties", kHelpWatchProperties,
+      {"Watch Properties", "watch-properties", kHelpWatchProperties,
        [&] { return std::make_unique<TfrmWatchProperties>(watch); }, box_help},
-      {"registration wizard", kHelpRegisterDatabase,
+      {"registration wizard", "registration-wizard", kHelpRegisterDatabase,
        [] { return std::make_unique<TfrmRegisterDatabase>(nullptr); }, nullptr},
-      {"parameter dialog", kHelpParameterValues,
+      {"parameter dialog", "parameter-dialog", kHelpParameterValues,
        [&] {
          return std::unique_ptr<QDialog>(
              TfrmEditProcedureParamValues::CreateForProcedure(nullptr, nullptr, &procedure));
@@ -107,6 +109,7 @@ TEST_F(MainWindowTest, F1AndTheHelpButtonsOfTheWindowsOpenTheirOwnPage) {
     dialog->show();
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    SaveInputDialogPicture(*dialog, test.picture);
     if (TkxHelp::Instance()->HelpWindow()) TkxHelp::Instance()->HelpWindow()->clear();
     QWidget* focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
