@@ -237,6 +237,14 @@ TEST(RoutineParserTest, ReportsFaultsAtTheirToken) {
       {"BEGIN DECLARE v TYPE OF a; END", "1:17 TYPE OF is not supported by the debugger."},
       {"BEGIN DECLARE c CURSOR (x INT) FOR SELECT x; END",
        "1:24 A cursor parameter is not supported by the debugger."},
+      {"BEGIN NOT ATOMIC SET @a = 1; END",
+       "1:7 BEGIN NOT ATOMIC is not supported by the debugger."},
+      // An aggregate function: refused alone, before its loop is read.
+      {"BEGIN DECLARE s INT DEFAULT 0; DECLARE CONTINUE HANDLER FOR NOT FOUND RETURN s; "
+       "LOOP FETCH GROUP NEXT ROW; SET s = s + x; END LOOP; END",
+       "1:86 An aggregate function is not supported by the debugger."},
+      {"begin loop fetch group next row; end loop; end",
+       "1:12 An aggregate function is not supported by the debugger."},
       {"BEGIN SET a = '😀'; LEAVE x; END", "1:26 Undeclared identifier: \"x\""},
       // A LEAVE or ITERATE without its label: the label is what is missing.
       {"BEGIN l: LOOP LEAVE; END LOOP; END", "1:20 label_name expected but \";\" found."},

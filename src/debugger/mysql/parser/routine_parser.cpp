@@ -244,6 +244,15 @@ TRoutineParse TMySQLRoutineParser::Parse() {
     return std::move(result_);
   }
   RefuseParameterForms();
+  // An aggregate function's body reads the rows of its group, which only the server can hand it;
+  // every such body holds FETCH GROUP NEXT ROW (the server refuses one without it).
+  for (; !AtEndOfTokens(); ++Index) {
+    if (IsAt("FETCH") && IsAt("GROUP", 1) && IsAt("NEXT", 2) && IsAt("ROW", 3)) {
+      RefuseMariaDBForm("An aggregate function");
+      return std::move(result_);
+    }
+  }
+  Index = 0;
   if (IsAt("BEGIN")) {
     ParseBlock(root_);
   } else {
