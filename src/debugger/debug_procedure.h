@@ -315,8 +315,12 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   TDebugExceptionHandler* RaiseCondition(const TDebugRaisedCondition& condition,
                                          TInterpretedDebugStatement* statement,
                                          const std::string& exception_name);
-  // The handler for the warnings the statement left, the first that finds one.
+  // The handler for the warnings the statement left, the first that finds one. They are shown
+  // first, as an error is.
   TDebugExceptionHandler* WarningHandler(TInterpretedDebugStatement* statement);
+  // The warnings and notes the running statement left in the area and not yet shown go to the
+  // messages ("Warning"); the area stays as it is.
+  void ShowStatementConditions(TInterpretedDebugStatement* statement);
   // The handler for a condition raised by the statement: the innermost block around it with a
   // match, never the block whose handler body raised it.
   TDebugExceptionHandler* ChooseHandler(const TDebugRaisedCondition& condition,
@@ -400,17 +404,17 @@ class TDebugProcedure : public TDebugBeginEndBlock,
 
  protected:
   TInterpretedDebugStatement* executing_ = nullptr;
+  // Whether a statement of the routine reads FOUND_ROWS() (decided once).
+  bool UsesFoundRows();
 
  private:
   // A condition of the running statement joins the area; its first one replaces it. False when
   // the area is full (max_error_count).
   bool PushCondition(const TDebugRaisedCondition& condition);
 
-  // Whether a statement of the routine reads FOUND_ROWS() (decided once).
-  bool UsesFoundRows();
-
   std::optional<bool> uses_found_rows_;
   bool statement_raised_ = false;
+  std::uint64_t shown_serial_ = 0;  // the last condition shown as a message
   std::uint64_t diagnostics_generation_ = 0;
   std::vector<std::unique_ptr<TInterpretedDebugStatement>> statements_;
   std::map<std::string, std::int64_t, std::less<>> special_variables_;

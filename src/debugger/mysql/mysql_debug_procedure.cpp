@@ -510,6 +510,22 @@ TSqlValue TDebugProcedureMySQL::Evaluate(std::string_view text, const TDebugData
 
 TDebugTruth TDebugProcedureMySQL::EvaluateCondition(std::string_view text) {
   TMySQLVariableFrame frame(*this);
+  if (UsesFoundRows() && HasTableSubquery(ExpressionText(text)) &&
+      XNR_AsMySQLConnection(&GetConnection()).Client().IsMariaDB()) {
+    // The subquery's count is what FOUND_ROWS() reads next, which a SELECT around the condition
+    // would replace: the server's own IF takes it, and its truth stands for its value.
+    const std::string test = "IF (" + frame.Expression(ExpressionText(text)) +
+                             ") THEN SELECT 1, FOUND_ROWS(); ELSE SELECT 0, FOUND_ROWS(); END IF";
+    std::string sql = frame.Wrap(test);
+    if (sql == test) sql = "BEGIN NOT ATOMIC " + test + "; END";
+    const mysql::TMySQLOutcome outcome = RunStatement(sql);
+    Assert(!outcome.results.empty() && outcome.results.back().rows.size() == 1,
+           "A condition without its row");
+    const mysql::TMySQLRow& row = outcome.results.back().rows[0];
+    AfterRowsSelected(std::stoll(row.at(1).value_or("0")));
+    const bool truth = row.at(0) == "1";
+    return {TSqlValue::FromInt64(truth ? 1 : 0), truth};
+  }
   if (auto plain = SelectWithoutBlock(frame, ExpressionText(text))) {
     // A number is true when it is not zero, NULL is not; the truth of anything else is the
     // server's.
