@@ -87,6 +87,7 @@ void TDebugBeginEndBlock::Leave() {
   for (const auto& cursor : Cursors) {
     cursor->Close();
     cursor->Query.reset();
+    cursor->Opened = false;
   }
   Current = nullptr;
   CurrentIndex = 0;
@@ -100,7 +101,10 @@ void TDebugBeginEndBlock::Reset() {
       variable->Value = variable->InitialValue;
     }
   }
-  for (const auto& cursor : Cursors) cursor->Close();
+  for (const auto& cursor : Cursors) {
+    cursor->Close();
+    cursor->Opened = false;
+  }
 }
 
 TDebugVariable* TDebugBeginEndBlock::FindVariable(std::string_view name) {

@@ -15,6 +15,16 @@ namespace quelmo {
 namespace {
 
 const char* const kNoData = "No data - zero rows fetched, selected, or processed";
+const char* const kNoRowsReturned = "No rows returned.";
+
+// What the Messages panel shows of an OPEN that ran.
+void CursorOpened(TDebugProcedure& root, TDebugStatement* open, const TCursorInfo& cursor) {
+  root.DoMessage(open, "Cursor-select",
+                 "Cursor opened: " + std::string(TrimBlanks(cursor.SelectText)));
+  if (cursor.RowCount() == 0) {
+    root.DoMessage(open, "Warning", "No rows returned for cursor \"" + cursor.Name + "\".");
+  }
+}
 
 }  // namespace
 
@@ -116,6 +126,7 @@ void TDebugSelectIntoDMLStatement::Execute() {
             root.SelectIntoByServer(Text, *IntoAt, *References, targets, executed_sql_)) {
       RowCount = counts->RowCount;
       root.AfterRowsSelected(counts->FoundRows);
+      if (RowCount == 0) root.DoMessage(this, "Warning", kNoRowsReturned);
       return;
     }
   }
@@ -131,6 +142,7 @@ void TDebugSelectIntoDMLStatement::Execute() {
         1222, "21000", "The used SELECT statements have a different number of columns");
   }
   if (set.Rows.empty()) {
+    root.DoMessage(this, "Warning", kNoRowsReturned);
     RaiseWarning(1329, "02000", kNoData);
     return;
   }
@@ -143,6 +155,14 @@ void TDebugSelectIntoDMLStatement::AfterOpen(const TDebugResultSet& result) {
   if (result.Rows.size() > 1) {
     throw EDebuggerServerRuntimeError(1172, "42000", "Result consisted of more than one row");
   }
+}
+
+void TDebugCursorStatement::RefuseClosed(const TCursorInfo& cursor) {
+  if (cursor.IsOpen) return;
+  if (!cursor.Opened) {
+    Root().DoMessage(this, "Warning", "Cursor \"" + cursor.Name + "\" has never been opened.");
+  }
+  throw EDebuggerServerRuntimeError(1326, "24000", "Cursor is not open");
 }
 
 TCursorInfo& TDebugCursorStatement::Cursor() {
@@ -159,8 +179,10 @@ void TDebugCursorOpenStatement::Execute() {
   if (cursor.IsOpen) throw EDebuggerServerRuntimeError(1325, "24000", "Cursor is already open");
   TDebugProcedure& root = Root();
   cursor.Position = 0;
+  cursor.Opened = true;
   if (root.OpenCursorOnServer(cursor)) {
     cursor.IsOpen = true;
+    CursorOpened(root, this, cursor);
     return;
   }
   const std::string sql = cursor.References ? TDebugRoutines::GetRoutinesClass().RewriteStatement(
@@ -176,6 +198,7 @@ void TDebugCursorOpenStatement::Execute() {
   cursor.Rows = std::move(result.ResultSets[0].Rows);
   cursor.Position = 0;
   cursor.IsOpen = true;
+  CursorOpened(root, this, cursor);
 }
 
 TDebugCursorFetchStatement::TDebugCursorFetchStatement(const TSourceInfo* source_info,
@@ -185,7 +208,7 @@ TDebugCursorFetchStatement::TDebugCursorFetchStatement(const TSourceInfo* source
 
 void TDebugCursorFetchStatement::Execute() {
   TCursorInfo& cursor = Cursor();
-  if (!cursor.IsOpen) throw EDebuggerServerRuntimeError(1326, "24000", "Cursor is not open");
+  RefuseClosed(cursor);
   if (cursor.ColumnCount != Targets.size()) {
     throw EDebuggerServerRuntimeError(1328, "HY000", "Incorrect number of FETCH variables");
   }
@@ -208,7 +231,7 @@ void TDebugCursorFetchStatement::Execute() {
 
 void TDebugCursorCloseStatement::Execute() {
   TCursorInfo& cursor = Cursor();
-  if (!cursor.IsOpen) throw EDebuggerServerRuntimeError(1326, "24000", "Cursor is not open");
+  RefuseClosed(cursor);
   cursor.Close();
 }
 

@@ -111,6 +111,9 @@ class TDebugCursorStatement : public TDebugSingleStatement {
  protected:
   // The cursor declared in the blocks around; the server's 1324 when there is none.
   TCursorInfo& Cursor();
+  // FETCH or CLOSE of a cursor that is not open: the server's 1326, and a message when no OPEN
+  // of it ran at all.
+  void RefuseClosed(const TCursorInfo& cursor);
 };
 
 class TDebugCursorOpenStatement : public TDebugCursorStatement {

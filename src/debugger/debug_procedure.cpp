@@ -279,15 +279,13 @@ void TDebugProcedure::AfterStatementExecuted(TInterpretedDebugStatement* stateme
 
 TInterpretedDebugStatement* TDebugProcedure::HandleException(
     const EDebuggerServerRuntimeError& error, TInterpretedDebugStatement* statement) {
+  ShowStatementConditions(statement);
   TDebugRaisedCondition raised;
   raised.Condition = {TDebugConditionLevel::Error, error.ErrorNumber(), error.SqlState(),
                       error.ErrorText()};
   ExceptionInfo.ExceptionClass = "EDebuggerServerRuntimeError";
-  // A statement that failed leaves ROW_COUNT() at -1.
-  if (dynamic_cast<TDebugRowCountStatement*>(statement) != nullptr ||
-      dynamic_cast<TDebugBaseExceptionStatement*>(statement) != nullptr) {
-    SetSpecialVariable("ROW_COUNT", -1);
-  }
+  // A statement that failed leaves ROW_COUNT() at -1, whatever its kind (a SET, an IF, a CLOSE).
+  SetSpecialVariable("ROW_COUNT", -1);
   return RaiseCondition(raised, statement, ExceptionInfo.ExceptionClass);
 }
 
@@ -308,6 +306,7 @@ TDebugExceptionHandler* TDebugProcedure::RaiseCondition(const TDebugRaisedCondit
 }
 
 TDebugExceptionHandler* TDebugProcedure::WarningHandler(TInterpretedDebugStatement* statement) {
+  ShowStatementConditions(statement);
   for (std::size_t i = 0; i < StatementConditionCount(); ++i) {
     if (Diagnostics[i].Condition.Level == TDebugConditionLevel::Error) continue;
     // Copied: choosing a handler keeps the condition while the diagnostics area changes.
@@ -352,6 +351,22 @@ void TDebugProcedure::SetException(const std::string& name, const std::string& m
   } else {
     DoMessage(statement, "Exception", trimmed);
   }
+}
+
+void TDebugProcedure::ShowStatementConditions(TInterpretedDebugStatement* statement) {
+  // Serials grow: a condition is shown once, also when a later statement hands it on.
+  std::uint64_t newest = shown_serial_;
+  for (std::size_t i = 0; i < StatementConditionCount(); ++i) {
+    const TDebugRaisedCondition& raised = Diagnostics[i];
+    if (raised.Serial <= shown_serial_ || raised.Condition.Level == TDebugConditionLevel::Error)
+      continue;
+    newest = std::max(newest, raised.Serial);
+    const TDebugCondition& condition = raised.Condition;
+    DoMessage(statement, "Warning",
+              std::string(condition.Level == TDebugConditionLevel::Note ? "Note " : "Warning ") +
+                  std::to_string(condition.Number) + ": " + condition.Message);
+  }
+  shown_serial_ = newest;
 }
 
 void TDebugProcedure::ClearException() {

@@ -77,6 +77,7 @@ struct TCursorInfo {
   // declared; without them names are looked up when it opens.
   std::optional<std::vector<TVariableReference>> References;
   bool IsOpen = false;
+  bool Opened = false;  // an OPEN ran since its block was entered
   std::unique_ptr<TXNR_Dataset> Query;  // created by the first OPEN
   // OPEN reads the whole result at once, as the server materializes it: later changes to the
   // table are not seen. FETCH moves through these rows.

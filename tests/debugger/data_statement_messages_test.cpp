@@ -88,6 +88,32 @@ TEST_F(DataStatementMessagesTest, LockingReadsAfterIntoReadTheLatestCommit) {
   Run("ROLLBACK");
 }
 
+// What a statement leaves for the user reaches the messages: the warnings and notes of its area
+// (once each), an empty SELECT INTO, a cursor's OPEN and a cursor never opened.
+TEST_F(DataStatementMessagesTest, ConditionsAndCursorsAreShown) {
+  Run("CREATE TABLE wm (id INT)");
+  Run("INSERT INTO wm VALUES (1), (2)");
+  EXPECT_EQ(
+      RunBody("BEGIN DECLARE v CHAR(2); DECLARE n INT; "
+              "DECLARE e CURSOR FOR SELECT id FROM wm WHERE id > 5; "
+              "DECLARE f CURSOR FOR  SELECT id FROM wm ; "
+              "DECLARE g CURSOR FOR SELECT 1; "
+              "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION BEGIN END; "
+              "SET v = 'toolong'; SET n = 1; SELECT id INTO n FROM wm WHERE id > 5; "
+              "OPEN e; OPEN f; CLOSE f; FETCH g INTO n; END"),
+      (std::vector<std::string>{
+          "Warning: Warning 1265: Data truncated for column 'v' at row 0",
+          "Warning: No rows returned.",
+          "Warning: Warning 1329: No data - zero rows fetched, selected, or processed",
+          "Cursor-select: Cursor opened: SELECT id FROM wm WHERE id > 5",
+          "Warning: No rows returned for cursor \"e\".",
+          "Cursor-select: Cursor opened: SELECT id FROM wm",
+          "Warning: Cursor \"g\" has never been opened.",
+          "Exception: 24000/1326: Cursor is not open",
+      }));
+  Run("ROLLBACK");
+}
+
 // A CALL's procedure name as written, for the lookup of its parameter modes.
 TEST(CallStatementTest, SplitsQualifiedNames) {
   const std::pair<std::string, std::pair<std::string, std::string>> cases[] = {

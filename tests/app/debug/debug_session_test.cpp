@@ -60,6 +60,16 @@ TEST_F(DebugSessionTest, TheCursorLoopEndsAsTheNativeCallByRunAndByStepOver) {
     QStringList expected = native.mid(0, native.size() - 1);
     expected << native.last();  // the OUT row ends the routine's table
     EXPECT_EQ(ShownResultLines(), expected);
+    // The engine's own lines reach the Messages panel: the cursor's OPEN with its query.
+    const auto& messages = Window().DockPanels()[6]->findChild<TfrmDebugMessagesFrame*>()->Model();
+    QStringList shown;
+    for (int row = 0; row < messages.rowCount(); ++row) {
+      shown << messages.index(row, 1).data().toString() + ": " +
+                   messages.index(row, 2).data().toString();
+    }
+    EXPECT_TRUE(shown.contains("Cursor-select: Cursor opened: SELECT id, name, credit_limit FROM "
+                               "customers ORDER BY id"))
+        << shown.join('\n').toStdString();
     EXPECT_TRUE(Action("aCommit")->isEnabled());
     EXPECT_TRUE(Action("aRollback")->isEnabled());
 
