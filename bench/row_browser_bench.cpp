@@ -1,7 +1,8 @@
 // What browsing a large table for a trigger's row values costs: the row browser opened on a
 // 1,000,000-row table (its copy of the connection made, connected and reading on its worker)
 // until the grid has painted its first rows, the rows it holds then and the process's peak
-// memory; and the statement of a page deep in the table. Needs the private server.
+// memory; the statement of a page deep in the table, by offset and by key; and scrolling the
+// browser to the last row, with what it holds there. Needs the private server.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -30,6 +32,7 @@ using namespace quelmo;
 constexpr int kRows = 1000000;
 constexpr int kLastOffset = kRows - TfrmDebugBrowseForRowValues::kPageRows;
 constexpr const char* kBrowse = "select * from quelmo_row_browser_bench.big order by id";
+const TBrowsedTable kTable{"quelmo_row_browser_bench", "big"};
 
 // A figure of /proc/self/status ("VmRSS", "VmHWM"), in bytes.
 double StatusBytes(const std::string& field) {
@@ -82,7 +85,7 @@ void BM_BrowseUntilTheGridShowsRows(benchmark::State& state) {
     ResetPeak();
     state.ResumeTiming();
     {
-      TfrmDebugBrowseForRowValues browser(nullptr, *connection, kBrowse);
+      TfrmDebugBrowseForRowValues browser(nullptr, *connection, kBrowse, kTable);
       QSignalSpy rows(&browser.Rows(), &QAbstractItemModel::rowsInserted);
       browser.show();
       if (!rows.wait(600000))
@@ -109,7 +112,97 @@ void BM_BrowseUntilTheGridShowsRows(benchmark::State& state) {
 }
 BENCHMARK(BM_BrowseUntilTheGridShowsRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// One page of the browser's statement at an offset: what scrolling that deep costs the server.
+// The browser scrolled from the first row to the last, page by page as the grid asks for them:
+// the time, and what the browser holds at the end (`rows_held`; `resident_growth_MB`, the
+// process's resident memory over what it was before the browser opened).
+void BM_ScrollToTheEnd(benchmark::State& state) {
+  std::unique_ptr<TXNR_Connection> connection = bench::ConnectToTestServer(state);
+  if (!connection) return;
+  MakeTable(*connection);
+  double growth = 0;
+  double held_rows = 0;
+  double pages = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    const double before = StatusBytes("VmRSS");
+    state.ResumeTiming();
+    TfrmDebugBrowseForRowValues browser(nullptr, *connection, kBrowse, kTable);
+    browser.show();
+    TBrowsedRowsModel& rows = browser.Rows();
+    while (!rows.AtEnd()) {
+      const int had = rows.rowCount();
+      browser.Grid()->scrollToBottom();
+      if (!QTest::qWaitFor([&] { return rows.rowCount() > had || rows.AtEnd(); }, 600000))
+        throw std::runtime_error("no page came: " + browser.Notice().toStdString());
+    }
+    browser.Grid()->scrollToBottom();
+    browser.Grid()->viewport()->repaint();
+    QApplication::processEvents();
+    state.PauseTiming();
+    malloc_trim(0);
+    growth = StatusBytes("VmRSS") - before;
+    held_rows = rows.HeldRows();
+    pages = rows.rowCount() / double(TfrmDebugBrowseForRowValues::kPageRows);
+    browser.reject();
+    state.ResumeTiming();
+  }
+  state.counters["pages"] = pages;
+  state.counters["rows_held"] = held_rows;
+  state.counters["resident_growth_MB"] = growth / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ScrollToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// One page of the browser's statement by key after row N (the first page for 0): what a page
+// anywhere in a keyed table costs the server.
+void BM_KeyedPageAt(benchmark::State& state) {
+  std::unique_ptr<TXNR_Connection> connection = bench::ConnectToTestServer(state);
+  if (!connection) return;
+  MakeTable(*connection);
+  const std::optional<TBrowseKey> key = FindBrowseKey(*connection, kTable);
+  if (!key) throw std::runtime_error("the bench table has no key to page by");
+  std::vector<std::string> after;
+  if (state.range(0) > 0) {
+    std::unique_ptr<TXNR_Cursor> last = XNR_CreateCursor(*connection);
+    last->SetSQLText(std::string(kBrowse) + " LIMIT 1 OFFSET " +
+                     std::to_string(state.range(0) - 1));
+    last->Open();
+    after.push_back(connection->ValueLiteral(last->FieldAsVariant(0)));
+    last->Close();
+  }
+  const std::string sql =
+      KeyedPageSQL(*key, after, false, TfrmDebugBrowseForRowValues::kPageRows + 1);
+  for (auto _ : state) {
+    std::unique_ptr<TXNR_Cursor> cursor = XNR_CreateCursor(*connection);
+    cursor->SetSQLText(sql);
+    cursor->Open();
+    int read = 0;
+    for (; !cursor->GetEof(); cursor->Next()) ++read;
+    benchmark::DoNotOptimize(read);
+  }
+}
+BENCHMARK(BM_KeyedPageAt)
+    ->Arg(0)
+    ->Arg(kRows / 2)
+    ->Arg(kLastOffset)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The round trip of SELECT 1, beside the pages' figures.
+void BM_SelectOne(benchmark::State& state) {
+  std::unique_ptr<TXNR_Connection> connection = bench::ConnectToTestServer(state);
+  if (!connection) return;
+  for (auto _ : state) {
+    std::unique_ptr<TXNR_Cursor> cursor = XNR_CreateCursor(*connection);
+    cursor->SetSQLText("SELECT 1");
+    cursor->Open();
+    benchmark::DoNotOptimize(cursor->FieldAsInt64(0));
+  }
+}
+BENCHMARK(BM_SelectOne)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One page of the browser's statement at an offset: what scrolling that deep costs the server
+// for a table without a key.
 void BM_PageAt(benchmark::State& state) {
   std::unique_ptr<TXNR_Connection> connection = bench::ConnectToTestServer(state);
   if (!connection) return;

@@ -5,11 +5,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 
 #include "app/base/gui_call_queue.h"
 #include "app/debug/value_rows_model.h"
@@ -20,6 +24,7 @@
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_statement_cancel.h"
 #include "db/statement.h"
+#include "foundation/ascii_text.h"
 
 namespace quelmo {
 namespace {
@@ -36,6 +41,7 @@ struct TfrmDebugBrowseForRowValues::TWork {
   std::mutex mutex;
   std::condition_variable wake;
   int pages_wanted = 1;
+  std::deque<int> pages_again;  // pages let go, to read again by key
   bool stopping = false;
   bool connected = false;          // the copy's Connect returned
   TGuiCallQueue* calls = nullptr;  // the window's; null once the window stopped the work
@@ -48,18 +54,55 @@ void TBrowsedRowsModel::SetNames(std::vector<std::string> names) {
   endResetModel();
 }
 
-void TBrowsedRowsModel::AddPage(std::vector<std::vector<TSqlValue>> rows, bool last) {
+void TBrowsedRowsModel::AddPage(int page, std::vector<std::vector<TSqlValue>> rows, bool last) {
+  if (page < static_cast<int>(pages_.size())) {
+    TPage& again = pages_[page];
+    if (static_cast<int>(rows.size()) != again.count) return;  // not the page it was
+    again.rows = std::move(rows);
+    again.asked_again = false;
+    const int first = page * kBrowsePageRows;
+    emit dataChanged(index(first, 0), index(first + again.count - 1, columnCount() - 1));
+    return;
+  }
   requested_ = false;
   at_end_ = last;
   if (rows.empty()) return;
   const int first = rowCount();
   beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-  for (auto& row : rows) rows_.push_back(std::move(row));
+  row_count_ += static_cast<int>(rows.size());
+  pages_.push_back({static_cast<int>(rows.size()), std::move(rows)});
   endInsertRows();
 }
 
+void TBrowsedRowsModel::ShowRows(int first, int last, int current) {
+  if (!read_again_) return;
+  const int low = first / kBrowsePageRows - kPagesKeptAround;
+  const int high = last / kBrowsePageRows + kPagesKeptAround;
+  for (int page = 0; page < static_cast<int>(pages_.size()); ++page) {
+    if ((page >= low && page <= high) || (current >= 0 && page == current / kBrowsePageRows))
+      continue;
+    std::vector<std::vector<TSqlValue>>().swap(pages_[page].rows);
+    pages_[page].asked_again = false;
+  }
+}
+
+bool TBrowsedRowsModel::IsHeld(int row) const {
+  return row >= 0 && row < row_count_ && !pages_[row / kBrowsePageRows].rows.empty();
+}
+
+int TBrowsedRowsModel::HeldRows() const {
+  int held = 0;
+  for (const TPage& page : pages_) held += static_cast<int>(page.rows.size());
+  return held;
+}
+
+TBrowsedRow TBrowsedRowsModel::Row(int row) const {
+  if (!IsHeld(row)) return {};
+  return {names_, pages_[row / kBrowsePageRows].rows[row % kBrowsePageRows]};
+}
+
 int TBrowsedRowsModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  return parent.isValid() ? 0 : row_count_;
 }
 
 int TBrowsedRowsModel::columnCount(const QModelIndex& parent) const {
@@ -68,7 +111,16 @@ int TBrowsedRowsModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TBrowsedRowsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  const TSqlValue& value = rows_[index.row()][index.column()];
+  const TPage& page = pages_[index.row() / kBrowsePageRows];
+  if (page.rows.empty()) {
+    // Let go: read again, shown once it is back.
+    if (!page.asked_again && RequestPageAgain) {
+      page.asked_again = true;
+      RequestPageAgain(index.row() / kBrowsePageRows);
+    }
+    return {};
+  }
+  const TSqlValue& value = page.rows[index.row() % kBrowsePageRows][index.column()];
   if (role == Qt::DisplayRole) return ShownCell(value);
   if (role == Qt::ForegroundRole && value.IsNull()) return QBrush(Qt::gray);
   return {};
@@ -92,7 +144,7 @@ void TBrowsedRowsModel::fetchMore(const QModelIndex& parent) {
 
 TfrmDebugBrowseForRowValues::TfrmDebugBrowseForRowValues(QWidget* owner,
                                                          TXNR_Connection& connection,
-                                                         std::string sql)
+                                                         std::string sql, TBrowsedTable table)
     : TfrmQuelmoForm(owner),
       rows_(new TBrowsedRowsModel(this)),
       grid_(new QTableView(this)),
@@ -118,9 +170,8 @@ TfrmDebugBrowseForRowValues::TfrmDebugBrowseForRowValues(QWidget* owner,
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(grid_, &QTableView::doubleClicked, this, [buttons] {
-    buttons->button(QDialogButtonBox::Ok)->click();
-  });
+  connect(grid_, &QTableView::doubleClicked, this,
+          [buttons] { buttons->button(QDialogButtonBox::Ok)->click(); });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(notice_);
   layout->addWidget(grid_, 1);
@@ -133,7 +184,19 @@ TfrmDebugBrowseForRowValues::TfrmDebugBrowseForRowValues(QWidget* owner,
     }
     work->wake.notify_all();
   };
-  worker_ = std::thread(&TfrmDebugBrowseForRowValues::Work, work_, std::move(sql), this);
+  rows_->RequestPageAgain = [work = work_](int page) {
+    {
+      const std::lock_guard lock(work->mutex);
+      work->pages_again.push_back(page);
+    }
+    work->wake.notify_all();
+  };
+  connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          &TfrmDebugBrowseForRowValues::ShowViewRows);
+  connect(rows_, &QAbstractItemModel::rowsInserted, this,
+          &TfrmDebugBrowseForRowValues::ShowViewRows);
+  worker_ = std::thread(&TfrmDebugBrowseForRowValues::Work, work_, std::move(sql), std::move(table),
+                        this);
 }
 
 TfrmDebugBrowseForRowValues::~TfrmDebugBrowseForRowValues() {
@@ -172,8 +235,57 @@ void TfrmDebugBrowseForRowValues::Stop() {
   if (worker_.joinable()) worker_.join();
 }
 
+namespace {
+
+struct TReadPage {
+  std::vector<std::string> names;
+  std::vector<std::vector<TSqlValue>> rows;
+  bool last = false;  // no row after these
+};
+
+// Up to `rows` rows of the statement; it may give one more, which tells that more follow.
+TReadPage ReadPage(TXNR_Cursor& cursor, const std::string& sql, int rows) {
+  TReadPage page;
+  cursor.SetSQLText(sql);
+  cursor.Open();
+  for (int i = 0; i < cursor.GetFieldCount(); ++i) page.names.push_back(cursor.GetFieldName(i));
+  for (; !cursor.GetEof() && static_cast<int>(page.rows.size()) < rows; cursor.Next()) {
+    std::vector<TSqlValue> row;
+    for (int i = 0; i < cursor.GetFieldCount(); ++i) row.push_back(cursor.FieldAsVariant(i));
+    page.rows.push_back(std::move(row));
+  }
+  page.last = cursor.GetEof();
+  cursor.Close();
+  return page;
+}
+
+// The key's values in a row, as the connection writes them into SQL.
+std::vector<std::string> KeyLiterals(const TXNR_Connection& connection,
+                                     const std::vector<TSqlValue>& row,
+                                     const std::vector<int>& fields) {
+  std::vector<std::string> literals;
+  for (const int field : fields) literals.push_back(connection.ValueLiteral(row[field]));
+  return literals;
+}
+
+// Where the key's columns stand in the rows.
+std::vector<int> KeyFields(const std::vector<std::string>& names, const TBrowseKey& key) {
+  std::vector<int> fields;
+  for (const std::string& column : key.Names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (SameTextAscii(names[i], column)) {
+        fields.push_back(static_cast<int>(i));
+        break;
+      }
+    }
+  }
+  return fields;
+}
+
+}  // namespace
+
 void TfrmDebugBrowseForRowValues::Work(std::shared_ptr<TWork> work, std::string sql,
-                                       TfrmDebugBrowseForRowValues* window) {
+                                       TBrowsedTable table, TfrmDebugBrowseForRowValues* window) {
   // Runs on the window's thread while the window is there (its queue goes with it); dropped
   // once the window has stopped the work.
   auto post = [&work](std::function<void()> call) {
@@ -197,39 +309,80 @@ void TfrmDebugBrowseForRowValues::Work(std::shared_ptr<TWork> work, std::string 
     cursor->Open();
     work->copy_id = static_cast<unsigned long>(cursor->FieldAsInt64(0));
     cursor->Close();
-    for (int page = 0;; ++page) {
+    std::optional<TBrowseKey> key;
+    try {
+      key = FindBrowseKey(copy, table);
+    } catch (const std::exception&) {
+      // Read as given, by LIMIT and OFFSET.
+    }
+    std::vector<int> key_fields;
+    std::vector<std::vector<std::string>> first_keys;  // of each page read
+    std::vector<std::string> last_key;                 // of the last page read
+    bool at_end = false;
+    for (int page = 0;;) {
+      int again = -1;
       {
         std::unique_lock lock(work->mutex);
-        work->wake.wait(lock, [&] { return work->stopping || work->pages_wanted > page; });
+        work->wake.wait(lock, [&] {
+          return work->stopping || !work->pages_again.empty() ||
+                 (!at_end && work->pages_wanted > page);
+        });
         if (work->stopping) return;
+        if (!work->pages_again.empty()) {
+          again = work->pages_again.front();
+          work->pages_again.pop_front();
+        }
       }
-      cursor->SetSQLText(sql + " LIMIT " + std::to_string(kPageRows + 1) + " OFFSET " +
-                         std::to_string(static_cast<long long>(page) * kPageRows));
-      cursor->Open();
-      std::vector<std::string> names;
-      for (int i = 0; i < cursor->GetFieldCount(); ++i) names.push_back(cursor->GetFieldName(i));
-      std::vector<std::vector<TSqlValue>> rows;
-      for (; !cursor->GetEof() && static_cast<int>(rows.size()) < kPageRows; cursor->Next()) {
-        std::vector<TSqlValue> row;
-        for (int i = 0; i < cursor->GetFieldCount(); ++i) row.push_back(cursor->FieldAsVariant(i));
-        rows.push_back(std::move(row));
+      if (again >= 0) {
+        // The snapshot gives the page as it was: its rows from its first key on.
+        if (again >= static_cast<int>(first_keys.size())) continue;
+        auto rows = std::make_shared<std::vector<std::vector<TSqlValue>>>(
+            ReadPage(*cursor, KeyedPageSQL(*key, first_keys[again], true, kPageRows), kPageRows)
+                .rows);
+        post([window, again, rows] { window->rows_->AddPage(again, std::move(*rows), false); });
+        continue;
       }
-      const bool last = cursor->GetEof();
-      cursor->Close();
-      auto page_rows = std::make_shared<std::vector<std::vector<TSqlValue>>>(std::move(rows));
-      post([window, page, names = std::move(names), page_rows, last]() mutable {
+      TReadPage read = ReadPage(*cursor,
+                                key ? KeyedPageSQL(*key, last_key, false, kPageRows + 1)
+                                    : sql + " LIMIT " + std::to_string(kPageRows + 1) + " OFFSET " +
+                                          std::to_string(static_cast<long long>(page) * kPageRows),
+                                kPageRows);
+      if (key && page == 0) {
+        key_fields = KeyFields(read.names, *key);
+        if (key_fields.size() != key->Names.size())
+          throw std::runtime_error("The key's columns are not in the rows.");
+      }
+      if (key && !read.rows.empty()) {
+        first_keys.push_back(KeyLiterals(copy, read.rows.front(), key_fields));
+        last_key = KeyLiterals(copy, read.rows.back(), key_fields);
+      }
+      at_end = read.last;
+      auto page_rows = std::make_shared<std::vector<std::vector<TSqlValue>>>(std::move(read.rows));
+      post([window, page, names = std::move(read.names), page_rows, last = read.last,
+            by_key = key.has_value()]() mutable {
         if (page == 0) {
           window->rows_->SetNames(std::move(names));
+          window->rows_->SetPagesReadAgain(by_key);
           window->notice_->hide();
         }
-        window->rows_->AddPage(std::move(*page_rows), last);
+        window->rows_->AddPage(page, std::move(*page_rows), last);
         if (page == 0) window->grid_->resizeColumnsToContents();
       });
-      if (last) return;
+      // Without a key no page is read again: the work is done.
+      if (at_end && !key) return;
+      ++page;
     }
   } catch (const std::exception& error) {
     post([window, text = QString::fromStdString(error.what())] { window->Failed(text); });
   }
+}
+
+void TfrmDebugBrowseForRowValues::ShowViewRows() {
+  const int first = grid_->rowAt(0);
+  if (first < 0) return;
+  int last = grid_->rowAt(grid_->viewport()->height() - 1);
+  if (last < 0) last = rows_->rowCount() - 1;
+  rows_->ShowRows(first, last, grid_->currentIndex().row());
 }
 
 void TfrmDebugBrowseForRowValues::Failed(const QString& text) {
@@ -252,8 +405,9 @@ TBrowsedRow TfrmDebugBrowseForRowValues::SelectedRow() const {
 }
 
 void TfrmDebugBrowseForRowValues::accept() {
-  // OK needs a row.
-  if (!grid_->currentIndex().isValid()) return;
+  // OK needs a row whose values are here (the current row's page is kept; one just taken may
+  // still be coming).
+  if (!grid_->currentIndex().isValid() || !rows_->IsHeld(grid_->currentIndex().row())) return;
   Stop();
   TfrmQuelmoForm::accept();
 }

@@ -210,7 +210,9 @@ void TfrmDebugStartTrigger::BrowseTableForValues(TValueRowsModel* target) {
     Notify(QStringLiteral("The trigger's table is not connected."), mtError);
     return;
   }
-  TfrmDebugBrowseForRowValues browser(this, *connection, BrowseSQL());
+  // The table by name, so the browser can page by its key.
+  TfrmDebugBrowseForRowValues browser(this, *connection, BrowseSQL(),
+                                      {schema->GetName(), trigger_->GetRelation()->GetName()});
   if (!ShowBrowser(browser)) return;
   TargetGrid = target;
   TakeRowValues(browser.SelectedRow());

@@ -1,11 +1,12 @@
 // Browsing a trigger's table for OLD and NEW values on the private server: the rows are read
 // on a copy of the connection (nothing reaches the debugging connection, no copy stays), a
 // taken row reaches the trigger as a native UPDATE of that row brings it, and a table another
-// session has locked neither holds the window nor outlives Cancel.
+// session has locked neither holds the window nor outlives Cancel. Paging deep and back.
 #include "app/debug/browse_row_values.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QTest>
@@ -19,8 +20,8 @@
 #include "db/mysql/test_server.h"
 #include "debug_session_fixture.h"
 #include "input_dialog_pictures.h"
-#include "support/freezable_proxy.h"
 #include "lock_holder.h"
+#include "support/freezable_proxy.h"
 #include "support/load_bounds.h"
 
 namespace quelmo {
@@ -42,6 +43,17 @@ INSERT INTO row_kinds VALUES (1, UNHEX('12FF8041000000000000000000000000'), b'10
   12345678901234567890.0123456789, '-838:59:59', '2024-01-01 10:00:00.123456', NULL);
 CREATE TABLE no_key (a INT, b VARCHAR(5));
 CREATE TABLE kinds_log (id INT AUTO_INCREMENT PRIMARY KEY, seen VARCHAR(400));
+CREATE TABLE paged_by_id (id INT PRIMARY KEY, v VARCHAR(20));
+INSERT INTO paged_by_id SELECT seq * 3, CONCAT('v', seq) FROM seq_1_to_4000;
+CREATE TABLE paged_by_pair (g VARCHAR(10) NOT NULL, n INT NOT NULL, note VARCHAR(20),
+  UNIQUE KEY (g, n));
+INSERT INTO paged_by_pair SELECT ELT(1 + seq MOD 3, 'a''b', 'c\\d', 'Zoë'), seq DIV 3,
+  IF(seq MOD 7 = 0, NULL, CONCAT('n', seq)) FROM seq_1_to_4500;
+CREATE TABLE paged_by_time (t DATETIME(6) PRIMARY KEY, v INT);
+INSERT INTO paged_by_time SELECT TIMESTAMP '2026-01-01 00:00:00' + INTERVAL seq MICROSECOND, seq
+  FROM seq_1_to_4000;
+CREATE TABLE paged_no_key (a INT, b VARCHAR(10));
+INSERT INTO paged_no_key SELECT seq, CONCAT('b', seq) FROM seq_1_to_4000;
 DELIMITER $$
 CREATE DEFINER = %1 TRIGGER row_kinds_before_update BEFORE UPDATE ON row_kinds FOR EACH ROW
 BEGIN
@@ -83,10 +95,32 @@ DELIMITER ;
         QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1;")
             .arg(id)));
   }
+  // A row's values, as one text.
+  static std::string Text(const TBrowsedRow& row) {
+    std::string text;
+    for (const TSqlValue& value : row.Values)
+      text += (value.IsNull() ? std::string("<null>") : value.ToText()) + "|";
+    return text;
+  }
+  // The rows of a query on the debugging connection, each as Text gives it.
+  std::vector<std::string> RowTexts(const std::string& sql) {
+    std::unique_ptr<TXNR_Cursor> cursor = registration_->GetConnection()->CreateCursor();
+    cursor->SetSQLText(sql);
+    cursor->Open();
+    std::vector<std::string> rows;
+    for (; !cursor->GetEof(); cursor->Next()) {
+      TBrowsedRow row;
+      for (int i = 0; i < cursor->GetFieldCount(); ++i)
+        row.Values.push_back(cursor->FieldAsVariant(i));
+      rows.push_back(Text(row));
+    }
+    cursor->Close();
+    return rows;
+  }
   long Questions() {
-    return std::stol(OnDebuggingConnection(
-        "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
-        "WHERE VARIABLE_NAME = 'QUESTIONS'"));
+    return std::stol(
+        OnDebuggingConnection("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
+                              "WHERE VARIABLE_NAME = 'QUESTIONS'"));
   }
 };
 
@@ -215,6 +249,66 @@ TEST_F(BrowseRowValuesTest, CancelWhileTheCopyStillConnectsClosesAtOnce) {
   // The server goes: the connect fails and the worker ends on its own.
   proxy.reset();
   JoinDatabaseProbes();
+}
+
+// Paging a table far and back: every row once, in the order the statement gives, and the same
+// rows again where the view comes back. A keyed table lets far pages go and reads them again by
+// key (a key of two columns with quotes, backslashes and accents in it shows a wrong comparison
+// or literal as rows lost or doubled, a key of microseconds a literal that drops them); a table
+// without a key is read by offset and kept whole.
+TEST_F(BrowseRowValuesTest, ScrollingToTheEndAndBackShowsTheSameRows) {
+  struct TCase {
+    const char* table;
+    const char* order;
+    bool by_key;
+  };
+  for (const TCase& c : {TCase{"paged_by_id", "id", true}, TCase{"paged_by_pair", "g, n", true},
+                         TCase{"paged_by_time", "t", true}, TCase{"paged_no_key", "a", false}}) {
+    SCOPED_TRACE(c.table);
+    TXNR_Connection& connection = *registration_->GetConnection();
+    const std::string sql = std::string("select * from ") + c.table + " order by " + c.order;
+    const std::vector<std::string> native = RowTexts(sql);
+    TfrmDebugBrowseForRowValues browser(nullptr, connection, sql, {name_.toStdString(), c.table});
+    browser.show();
+    TBrowsedRowsModel& rows = browser.Rows();
+    QTableView& grid = *browser.Grid();
+    std::vector<std::string> seen;
+    // Every row as it comes, then the grid at the bottom asks for the next page.
+    while (true) {
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] { return rows.rowCount() > int(seen.size()) || rows.AtEnd(); }, kLongWaitMs))
+          << browser.Notice().toStdString();
+      for (int row = int(seen.size()); row < rows.rowCount(); ++row) {
+        ASSERT_TRUE(rows.IsHeld(row)) << row;
+        seen.push_back(Text(rows.Row(row)));
+      }
+      if (rows.AtEnd()) break;
+      grid.scrollToBottom();
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(browser.PagesByKey(), c.by_key);
+    ASSERT_EQ(seen.size(), native.size());
+    EXPECT_EQ(seen, native);
+    grid.scrollToBottom();
+    QApplication::processEvents();
+    if (c.by_key) {
+      EXPECT_LE(rows.HeldRows(), (2 * TBrowsedRowsModel::kPagesKeptAround + 2) *
+                                     TfrmDebugBrowseForRowValues::kPageRows);
+      EXPECT_FALSE(rows.IsHeld(0));
+    } else {
+      EXPECT_EQ(rows.HeldRows(), rows.rowCount());
+    }
+    // Back to the top, then to the middle: the rows there are read again as they were.
+    for (const int at : {0, int(native.size()) / 2}) {
+      grid.scrollTo(rows.index(at, 0), QAbstractItemView::PositionAtTop);
+      QApplication::processEvents();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return rows.IsHeld(at); }, kLongWaitMs)) << at;
+      EXPECT_EQ(Text(rows.Row(at)), native[at]) << at;
+      grid.setCurrentIndex(rows.index(at, 0));
+      EXPECT_EQ(Text(browser.SelectedRow()), native[at]) << at;
+    }
+    browser.reject();
+  }
 }
 
 }  // namespace
