@@ -70,20 +70,42 @@ void MakeTable(TXNR_Connection& connection) {
                    {.fractional_seconds = true});
 }
 
-void BM_BrowseUntilTheGridShowsRows(benchmark::State& state) {
+// The connection to the test server with the table made; none (the state skipped) without one.
+std::unique_ptr<TXNR_Connection> ConnectWithTable(benchmark::State& state) {
   std::unique_ptr<TXNR_Connection> connection = bench::ConnectToTestServer(state);
+  if (connection) MakeTable(*connection);
+  return connection;
+}
+
+// The resident memory an iteration starts from, outside its time: memory freed by the iteration
+// before goes back first, so each iteration's growth shows.
+double ResidentAtStart(benchmark::State& state) {
+  state.PauseTiming();
+  malloc_trim(0);
+  const double resident = StatusBytes("VmRSS");
+  ResetPeak();
+  state.ResumeTiming();
+  return resident;
+}
+
+// Runs the statement and reads every row it gives.
+void ReadAll(TXNR_Connection& connection, const std::string& sql) {
+  std::unique_ptr<TXNR_Cursor> cursor = XNR_CreateCursor(connection);
+  cursor->SetSQLText(sql);
+  cursor->Open();
+  int read = 0;
+  for (; !cursor->GetEof(); cursor->Next()) ++read;
+  benchmark::DoNotOptimize(read);
+}
+
+void BM_BrowseUntilTheGridShowsRows(benchmark::State& state) {
+  std::unique_ptr<TXNR_Connection> connection = ConnectWithTable(state);
   if (!connection) return;
-  MakeTable(*connection);
   double peak_growth = 0;
   double held_rows = 0;
   double left_after_close = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    // Memory freed by the iteration before goes back, so each iteration's growth shows.
-    malloc_trim(0);
-    const double before = StatusBytes("VmRSS");
-    ResetPeak();
-    state.ResumeTiming();
+    const double before = ResidentAtStart(state);
     {
       TfrmDebugBrowseForRowValues browser(nullptr, *connection, kBrowse, kTable);
       QSignalSpy rows(&browser.Rows(), &QAbstractItemModel::rowsInserted);
@@ -116,17 +138,10 @@ BENCHMARK(BM_BrowseUntilTheGridShowsRows)->Unit(benchmark::kMillisecond)->Iterat
 // the time, and what the browser holds at the end (`rows_held`; `resident_growth_MB`, the
 // process's resident memory over what it was before the browser opened).
 void BM_ScrollToTheEnd(benchmark::State& state) {
-  std::unique_ptr<TXNR_Connection> connection = bench::ConnectToTestServer(state);
+  std::unique_ptr<TXNR_Connection> connection = ConnectWithTable(state);
   if (!connection) return;
-  MakeTable(*connection);
-  double growth = 0;
-  double held_rows = 0;
-  double pages = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    malloc_trim(0);
-    const double before = StatusBytes("VmRSS");
-    state.ResumeTiming();
+    const double before = ResidentAtStart(state);
     TfrmDebugBrowseForRowValues browser(nullptr, *connection, kBrowse, kTable);
     browser.show();
     TBrowsedRowsModel& rows = browser.Rows();
@@ -141,24 +156,20 @@ void BM_ScrollToTheEnd(benchmark::State& state) {
     QApplication::processEvents();
     state.PauseTiming();
     malloc_trim(0);
-    growth = StatusBytes("VmRSS") - before;
-    held_rows = rows.HeldRows();
-    pages = rows.rowCount() / double(TfrmDebugBrowseForRowValues::kPageRows);
+    state.counters["resident_growth_MB"] = (StatusBytes("VmRSS") - before) / (1024.0 * 1024.0);
+    state.counters["rows_held"] = rows.HeldRows();
+    state.counters["pages"] = rows.rowCount() / double(TfrmDebugBrowseForRowValues::kPageRows);
     browser.reject();
     state.ResumeTiming();
   }
-  state.counters["pages"] = pages;
-  state.counters["rows_held"] = held_rows;
-  state.counters["resident_growth_MB"] = growth / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ScrollToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // One page of the browser's statement by key after row N (the first page for 0): what a page
 // anywhere in a keyed table costs the server.
 void BM_KeyedPageAt(benchmark::State& state) {
-  std::unique_ptr<TXNR_Connection> connection = bench::ConnectToTestServer(state);
+  std::unique_ptr<TXNR_Connection> connection = ConnectWithTable(state);
   if (!connection) return;
-  MakeTable(*connection);
   const std::optional<TBrowseKey> key = FindBrowseKey(*connection, kTable);
   if (!key) throw std::runtime_error("the bench table has no key to page by");
   std::vector<std::string> after;
@@ -172,14 +183,7 @@ void BM_KeyedPageAt(benchmark::State& state) {
   }
   const std::string sql =
       KeyedPageSQL(*key, after, false, TfrmDebugBrowseForRowValues::kPageRows + 1);
-  for (auto _ : state) {
-    std::unique_ptr<TXNR_Cursor> cursor = XNR_CreateCursor(*connection);
-    cursor->SetSQLText(sql);
-    cursor->Open();
-    int read = 0;
-    for (; !cursor->GetEof(); cursor->Next()) ++read;
-    benchmark::DoNotOptimize(read);
-  }
+  for (auto _ : state) ReadAll(*connection, sql);
 }
 BENCHMARK(BM_KeyedPageAt)
     ->Arg(0)
@@ -204,20 +208,12 @@ BENCHMARK(BM_SelectOne)->UseRealTime()->Unit(benchmark::kMillisecond);
 // One page of the browser's statement at an offset: what scrolling that deep costs the server
 // for a table without a key.
 void BM_PageAt(benchmark::State& state) {
-  std::unique_ptr<TXNR_Connection> connection = bench::ConnectToTestServer(state);
+  std::unique_ptr<TXNR_Connection> connection = ConnectWithTable(state);
   if (!connection) return;
-  MakeTable(*connection);
   const std::string sql = std::string(kBrowse) + " LIMIT " +
                           std::to_string(TfrmDebugBrowseForRowValues::kPageRows + 1) + " OFFSET " +
                           std::to_string(state.range(0));
-  for (auto _ : state) {
-    std::unique_ptr<TXNR_Cursor> cursor = XNR_CreateCursor(*connection);
-    cursor->SetSQLText(sql);
-    cursor->Open();
-    int read = 0;
-    for (; !cursor->GetEof(); cursor->Next()) ++read;
-    benchmark::DoNotOptimize(read);
-  }
+  for (auto _ : state) ReadAll(*connection, sql);
   if (state.range(0) == kLastOffset)
     bench::Exec(*connection, "DROP DATABASE quelmo_row_browser_bench");
 }
