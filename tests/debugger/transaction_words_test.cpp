@@ -110,5 +110,19 @@ TEST(RefusedAdHocStatementTest, TheReasonNamesWhatIsRefused) {
             std::string::npos);
 }
 
+// What ended a transaction is told as a commit unless the statement rolled it back.
+TEST(RollsBackTransactionTest, OnlyAWholeRollbackAsTheServerReadsIt) {
+  for (const char* rolls_back :
+       {"ROLLBACK", "rollback work", "ROLLBACK AND NO CHAIN RELEASE", "/*!ROLLBACK*/",
+        "/* x */ ROLLBACK", "SET STATEMENT max_statement_time = 5 FOR ROLLBACK"}) {
+    EXPECT_TRUE(RollsBackTransaction(rolls_back)) << rolls_back;
+  }
+  for (const char* keeps_or_commits :
+       {"ROLLBACK TO SAVEPOINT a", "rollback work to a", "COMMIT", "/* ROLLBACK */ COMMIT",
+        "SELECT 'ROLLBACK'", "CREATE TABLE t (a INT)", "", "SET autocommit = 1"}) {
+    EXPECT_FALSE(RollsBackTransaction(keeps_or_commits)) << keeps_or_commits;
+  }
+}
+
 }  // namespace
 }  // namespace quelmo

@@ -29,19 +29,21 @@ QString ErrorText(const std::exception_ptr& error) {
   }
 }
 
-bool IsLostConnection(const std::exception_ptr& error) {
-  auto lost = [](int number) {
-    return number > 0 && mysql::EMyError(static_cast<unsigned>(number), {}, {}).IsConnectionLost();
-  };
+int ServerErrorNumber(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const EDatabaseError& database) {
-    return lost(database.ErrorNumber());
+    return database.ErrorNumber();
   } catch (const EDebuggerServerRuntimeError& server) {
-    return lost(server.ErrorNumber());
+    return server.ErrorNumber();
   } catch (...) {
-    return false;
+    return 0;
   }
+}
+
+bool IsLostConnection(const std::exception_ptr& error) {
+  const int number = error ? ServerErrorNumber(error) : 0;
+  return number > 0 && mysql::EMyError(static_cast<unsigned>(number), {}, {}).IsConnectionLost();
 }
 
 }  // namespace quelmo

@@ -1155,12 +1155,18 @@ void TDebugSession::EndTransaction(bool commit) {
   if (!error) {
     can_commit_ = false;
     editor_transaction_ = false;
-    panels_.Messages->AddMessage({-1, QStringLiteral("Transaction"),
-                                  QStringLiteral("The debugging transaction was %1.").arg(done)});
+    TellTransactionEnded(commit);
   } else {
     ShowServerError(error, QStringLiteral("The transaction could not be %1: ").arg(done), commit);
   }
   UpdateActions();
+}
+
+void TDebugSession::TellTransactionEnded(bool committed) {
+  panels_.Messages->AddMessage(
+      {-1, QStringLiteral("Transaction"),
+       QStringLiteral("The debugging transaction was %1.")
+           .arg(committed ? QStringLiteral("committed") : QStringLiteral("rolled back"))});
 }
 
 void TDebugSession::ShowServerError(const std::exception_ptr& error, const QString& before,

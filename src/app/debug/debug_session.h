@@ -171,6 +171,9 @@ class TDebugSession : public QObject {
   // transaction, also when the work was interrupted. False when a command runs.
   bool RunEditorJob(std::function<void()> work,
                     std::function<void(std::exception_ptr error, bool ended)> done);
+  // Says in the Messages panel that the debugging transaction was committed or rolled back
+  // (by Commit or Rollback, or by a statement of the SQL editor with no run under way).
+  void TellTransactionEnded(bool committed);
   // Runs `dispose` (what the editor frees on the connection) now when no command runs, else
   // once the running one has ended.
   void DisposeWhenIdle(std::function<void()> dispose);

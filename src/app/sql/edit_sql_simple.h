@@ -200,8 +200,13 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   // GUI thread; false when it cannot run now.
   bool PostJob(std::function<void()> work, std::function<void(std::exception_ptr)> done);
   bool RunUnderWay() const;
+  // The server's version number (as 101119), 0 when not known.
+  int ServerVersion() const;
   // Shows why the statement is not sent; false when it may be.
   bool Refused(const std::string& sql);
+  // Tells in the status, the messages and the Messages panel that the last statement ended
+  // the debugging transaction with no run under way.
+  void TellDebuggingTransactionEnded(bool committed);
   void BuildActions();
   void BuildLayout();
   void Connect();
@@ -285,6 +290,11 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   bool shut_down_ = false;
   // The last statement ended the debugging transaction of the run under way.
   bool transaction_ended_ = false;
+  // With no run under way: the last statement ended the debugging transaction, committed
+  // (true) or rolled back.
+  std::optional<bool> ended_committed_;
+  // The statement the last run sent.
+  std::string sent_sql_;
   QString prepare_time_text_;
   QString file_name_ = kNoFileName;
   std::vector<TSQLPage> pages_;

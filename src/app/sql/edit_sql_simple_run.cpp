@@ -32,6 +32,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The server rolled the whole transaction back to end a deadlock.
+constexpr int kDeadlock = 1213;
+
 std::chrono::milliseconds Since(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
@@ -102,12 +105,15 @@ bool TfrmEditSQLSimple::RunUnderWay() const {
   return mode_ == TSqlEditorMode::Session && session_ && session_->RunUnderWay();
 }
 
-bool TfrmEditSQLSimple::Refused(const std::string& sql) {
-  // The version read at connect: what executable comments hold is judged as the server runs it.
+int TfrmEditSQLSimple::ServerVersion() const {
   const std::shared_ptr<IXNR_Database> database = schema_ ? schema_->GetDatabase() : nullptr;
   auto* mysql = Supports<IMySQLDatabase>(database.get());
-  const std::string refused =
-      RefusedAdHocStatement(sql, RunUnderWay(), mysql ? mysql->GetServerVersionNumber() : 0);
+  return mysql ? mysql->GetServerVersionNumber() : 0;
+}
+
+bool TfrmEditSQLSimple::Refused(const std::string& sql) {
+  // The version read at connect: what executable comments hold is judged as the server runs it.
+  const std::string refused = RefusedAdHocStatement(sql, RunUnderWay(), ServerVersion());
   if (refused.empty()) return false;
   ShowMessages(Utf8(refused), true);
   return true;
@@ -117,6 +123,7 @@ void TfrmEditSQLSimple::RunQuery() {
   if (!CanRun()) return;
   const std::string sql = GrabSQL(false);
   if (Refused(sql)) return;
+  sent_sql_ = sql;
   if (prepared_state_ && TrimSQL(sql) != TrimSQL(dataset_->GetSQLText())) {
     // A changed text is prepared anew; the job below unprepares the old one first.
     prepared_state_ = false;
@@ -239,10 +246,17 @@ bool TfrmEditSQLSimple::PostJob(std::function<void()> work,
   }
   if (!session_) return false;
   QPointer<TfrmEditSQLSimple> self(this);
+  // With no run under way a statement may end the debugging transaction (COMMIT, ROLLBACK, what
+  // commits implicitly, a deadlock): that is told.
+  const bool open = !session_->RunUnderWay() && session_->CanCommit();
   return session_->RunEditorJob(
-      std::move(work), [self, done = std::move(done)](std::exception_ptr error, bool ended) {
+      std::move(work), [self, done = std::move(done), open](std::exception_ptr error, bool ended) {
         if (!self) return;
         self->transaction_ended_ = ended;
+        if (open && !self->session_->CanCommit() && !IsLostConnection(error)) {
+          self->ended_committed_ = !RollsBackTransaction(self->sent_sql_, self->ServerVersion()) &&
+                                   !(error && ServerErrorNumber(error) == kDeadlock);
+        }
         done(error);
       });
 }
@@ -271,6 +285,10 @@ void TfrmEditSQLSimple::StatementDone(std::exception_ptr error, const TRunOutcom
       ShowExecuteResult(outcome);
     }
   }
+  if (ended_committed_) {
+    TellDebuggingTransactionEnded(*ended_committed_);
+    ended_committed_.reset();
+  }
   if (transaction_ended_) {
     transaction_ended_ = false;
     const QString before = Messages();
@@ -282,6 +300,18 @@ void TfrmEditSQLSimple::StatementDone(std::exception_ptr error, const TRunOutcom
   }
   UpdateActions();
   emit RunSettled();
+}
+
+void TfrmEditSQLSimple::TellDebuggingTransactionEnded(bool committed) {
+  const QString text =
+      QStringLiteral("The debugging transaction was %1.")
+          .arg(committed ? QStringLiteral("committed") : QStringLiteral("rolled back"));
+  const QString status = status_pane_->text();
+  status_pane_->setText(status.isEmpty() ? text : status + QStringLiteral(" - ") + text);
+  const QString before = Messages();
+  ShowMessages(before + (before.isEmpty() ? QString() : QStringLiteral("\n")) + text,
+               messages_red_);
+  session_->TellTransactionEnded(committed);
 }
 
 void TfrmEditSQLSimple::ShowPrepared(const TRunOutcome& outcome) {

@@ -221,6 +221,41 @@ TEST_F(SqlEditorSessionTest, AfterAResetAnUpdateEnablesCommitAndStopAsksAboutIt)
   }
 }
 
+// With no run under way the editor's COMMIT, ROLLBACK or a statement that commits ends the
+// debugging transaction as it says: the editor's status and messages and the Messages panel
+// tell which, and Commit is off.
+TEST_F(SqlEditorSessionTest, AStatementThatEndsTheDebuggingTransactionSaysHow) {
+  struct TCase {
+    const char* sql;
+    bool committed;
+  };
+  for (const TCase& c : {TCase{"COMMIT", true}, TCase{"rollback", false},
+                         TCase{"CREATE TABLE commit_probe (a INT)", true}}) {
+    SCOPED_TRACE(c.sql);
+    StartDebugging("count_slowly", {"3"});
+    Session().ResetExecution();
+    TfrmEditSQLSimple& editor = Editor();
+    const std::string limit = AsAdministrator("SELECT credit_limit FROM customers WHERE id = 5;");
+    Run(editor, "UPDATE customers SET credit_limit = credit_limit + 1 WHERE id = 5");
+    ASSERT_TRUE(Action("aCommit")->isEnabled());
+    Run(editor, c.sql);
+    const QString told = c.committed ? QStringLiteral("The debugging transaction was committed.")
+                                     : QStringLiteral("The debugging transaction was rolled back.");
+    EXPECT_TRUE(editor.StatusMessage().contains(told)) << editor.StatusMessage().toStdString();
+    EXPECT_TRUE(editor.Messages().contains(told)) << editor.Messages().toStdString();
+    const TDebugTextTableModel& panel =
+        Window().DockPanels()[6]->findChild<TfrmDebugMessagesFrame*>()->Model();
+    ASSERT_GT(panel.rowCount(), 0);
+    EXPECT_EQ(panel.Cell(panel.rowCount() - 1, 2), told);
+    EXPECT_FALSE(Action("aCommit")->isEnabled());
+    EXPECT_FALSE(editor.Action("aCommit")->isEnabled());
+    const std::string after = AsAdministrator("SELECT credit_limit FROM customers WHERE id = 5;");
+    EXPECT_EQ(after != limit, c.committed);
+    AsAdministrator("DROP TABLE IF EXISTS commit_probe;");
+    Session().CloseDebugView();
+  }
+}
+
 TEST_F(SqlEditorSessionTest, AStatementInALockWaitEndsByInterruptResetOrStop) {
   for (const char* how : {"Interrupt", "Reset", "Stop"}) {
     SCOPED_TRACE(how);

@@ -175,10 +175,35 @@ int StatementFor(const TTokenString& tokens) {
   return -1;
 }
 
-std::string RefusedCode(const std::string& code, bool run_under_way) {
+// The tokens of code as TServerReading gives it.
+TTokenString CodeTokens(const std::string& code) {
   TMySQLTokenizer tokenizer{code};
   tokenizer.SetBackslashEscapes(true);
-  const TTokenString tokens(tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
+  return TTokenString(tokenizer, tsoSkipWhiteSpace | tsoSkipComments);
+}
+
+// The code after the FOR of SET STATEMENT items FOR statement; empty for any other code.
+std::string StatementAfterFor(const std::string& code, const TTokenString& tokens) {
+  if (tokens.Count() < 2 || !tokens[0].IsValue("SET") || !tokens[1].IsValue("STATEMENT")) return {};
+  const int for_at = StatementFor(tokens);
+  if (for_at < 0 || !tokens.IsValidIndex(for_at + 1)) return {};
+  return code.substr(static_cast<std::size_t>(tokens[for_at + 1].Position()));
+}
+
+bool RollsBackCode(const std::string& code) {
+  const TTokenString tokens = CodeTokens(code);
+  if (tokens.IsEmpty()) return false;
+  if (const std::string statement = StatementAfterFor(code, tokens); !statement.empty())
+    return RollsBackCode(statement);
+  if (!tokens[0].IsValue("ROLLBACK")) return false;
+  // ROLLBACK [WORK] TO [SAVEPOINT] name keeps the transaction.
+  for (int i = 1; i < tokens.Count(); ++i)
+    if (tokens[i].IsValue("TO")) return false;
+  return true;
+}
+
+std::string RefusedCode(const std::string& code, bool run_under_way) {
+  const TTokenString tokens = CodeTokens(code);
   if (tokens.IsEmpty()) return {};
   const TToken none;
   auto at = [&](int index) -> const TToken& {
@@ -224,6 +249,10 @@ bool CommitsImplicitly(const TToken& first, const TToken& second, const TToken& 
 
 std::string RefusedAdHocStatement(std::string_view sql, bool run_under_way, int server_version) {
   return RefusedCode(TServerReading(sql, server_version).Code(), run_under_way);
+}
+
+bool RollsBackTransaction(std::string_view sql, int server_version) {
+  return RollsBackCode(TServerReading(sql, server_version).Code());
 }
 
 }  // namespace quelmo

@@ -23,4 +23,9 @@ bool CommitsImplicitly(const TToken& first, const TToken& second, const TToken& 
 // SET STATEMENT ... FOR is judged by its items and by the statement after FOR.
 std::string RefusedAdHocStatement(std::string_view sql, bool run_under_way, int server_version = 0);
 
+// The statement rolls the whole transaction back: ROLLBACK, never ROLLBACK TO a savepoint. Read
+// as RefusedAdHocStatement reads it (executable comments are code, SET STATEMENT ... FOR is its
+// statement).
+bool RollsBackTransaction(std::string_view sql, int server_version = 0);
+
 }  // namespace quelmo
