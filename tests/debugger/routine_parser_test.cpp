@@ -234,6 +234,17 @@ TEST(RoutineParserTest, ReportsFaultsAtTheirToken) {
       {"BEGIN SET NAMES latin1; END", "1:11 SET NAMES is not supported by the debugger."},
       {"BEGIN SET CHARACTER SET latin1; END",
        "1:11 SET CHARACTER SET is not supported by the debugger."},
+      {"BEGIN SET character_set_client = latin1; END",
+       "1:11 SET character_set_client is not supported by the debugger."},
+      {"BEGIN SET a = 1, @@session.collation_connection = latin1_swedish_ci; END",
+       "1:18 SET @@session.collation_connection is not supported by the debugger."},
+      // autocommit is the debugger's own: only a SET of it alone is taken.
+      {"BEGIN SET autocommit = 0, @x = 1; END",
+       "1:7 SET autocommit together with other settings is not supported by the debugger: set "
+       "it in a statement of its own."},
+      {"BEGIN NOT ATOMIC SET a = 1; END", "1:7 BEGIN NOT ATOMIC is not supported by the debugger."},
+      {"BEGIN IF a THEN BEGIN NOT ATOMIC END; END IF; END",
+       "1:23 BEGIN NOT ATOMIC is not supported by the debugger."},
       {"BEGIN DECLARE v TYPE OF a; END", "1:17 TYPE OF is not supported by the debugger."},
       {"BEGIN DECLARE c CURSOR (x INT) FOR SELECT x; END",
        "1:24 A cursor parameter is not supported by the debugger."},

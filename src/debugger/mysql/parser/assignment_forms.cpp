@@ -17,6 +17,28 @@ namespace quelmo {
 
 namespace {
 
+// A session setting's name as SET writes it (@@name, @@session.name, `name`), upper-case and
+// bare; a global one keeps its "GLOBAL." so it matches no session name.
+std::string SessionSettingName(std::string_view target) {
+  std::string name = UpperAscii(target);
+  if (name.starts_with("@@")) {
+    name.erase(0, 2);
+    for (std::string_view scope : {"SESSION.", "LOCAL."}) {
+      if (name.starts_with(scope)) name.erase(0, scope.size());
+    }
+  }
+  if (name.size() > 1 && name.front() == '`') name = name.substr(1, name.size() - 2);
+  return name;
+}
+
+// The session's settings by which the connection reads and writes text: like SET NAMES, they
+// would change what the debugger's own statements send and read back.
+bool SetsConnectionCharacterSet(std::string_view target) {
+  const std::string name = SessionSettingName(target);
+  return name == "CHARACTER_SET_CLIENT" || name == "CHARACTER_SET_CONNECTION" ||
+         name == "CHARACTER_SET_RESULTS" || name == "COLLATION_CONNECTION";
+}
+
 struct TAssignment {
   std::size_t Target = 0;  // token index
   std::size_t First = 0;   // the item's first token (for the statement text)
@@ -69,6 +91,10 @@ void TMySQLRoutineParser::ParseSet(TDebugMultiStatement& parent) {
                          (!name.starts_with('@') &&
                           FindParserVariable(ParserVariableName(name), parent) == nullptr);
     (assignment.Setting ? settings : locals) = true;
+    if (assignment.Setting && !(scope != 0 && TokenAt(scope).IsValue("GLOBAL")) &&
+        SetsConnectionCharacterSet(name)) {
+      RefuseMariaDBForm("SET " + name);
+    }
     ++Index;
     if (!IsAt("=") && !IsAt(":=")) {
       AddExpected("= or :=", Index);
@@ -123,15 +149,9 @@ void TMySQLRoutineParser::ParseSet(TDebugMultiStatement& parent) {
 }
 
 bool TMySQLRoutineParser::SetsAutocommitAt(std::size_t index) const {
-  std::string name = UpperAscii(TokenAt(index).GetValue());
-  if (name.starts_with("@@")) {
-    name.erase(0, 2);
-    for (std::string_view scope : {"SESSION.", "LOCAL."}) {
-      if (name.starts_with(scope)) name.erase(0, scope.size());
-    }
-  }
   const TToken& next = TokenAt(index + 1);
-  return name == "AUTOCOMMIT" && next.Kind() == TokenKind::Symbol && next.IsValueOneOf({"=", ":="});
+  return SessionSettingName(TokenAt(index).GetValue()) == "AUTOCOMMIT" &&
+         next.Kind() == TokenKind::Symbol && next.IsValueOneOf({"=", ":="});
 }
 
 bool TMySQLRoutineParser::ParseSetAutocommit(TDebugMultiStatement& parent) {
