@@ -24,6 +24,15 @@ class EDatabaseError : public std::runtime_error {
   std::string sqlState_;
 };
 
+// What the user reads of an error: "Error N (SQLSTATE): text", or the text alone for an error
+// without a number (this layer's own).
+std::string NumberedErrorText(long long number, const std::string& sql_state,
+                              const std::string& text);
+// The message without the "#" + SQLSTATE a server error's message starts with.
+std::string PlainErrorText(const EDatabaseError& error);
+// NumberedErrorText of the error's fields and plain text.
+std::string DatabaseErrorText(const EDatabaseError& error);
+
 // A value that cannot be converted as asked, or a text that is not the value it should be.
 class ESqlValueError : public std::runtime_error {
  public:

@@ -90,7 +90,7 @@ TInterpretedDebugStatement* TDebugIfThenStatement::Step() {
       }
     }
   } catch (const EDebuggerServerRuntimeError& error) {
-    root.DoMessage(this, "Error", error.what());
+    root.DoMessage(this, "Error", DebuggerErrorText(error));
     return root.HandleException(error, this);
   }
   BranchTaken = true;
@@ -139,7 +139,7 @@ TInterpretedDebugStatement* TDebugSimpleCaseStatement::Step() {
     std::tie(value, index) = root.EvaluateSimpleCase(Expression, values);
     root.DoMessage(this, "Message", EvaluatedMessage(Expression, value));
   } catch (const EDebuggerServerRuntimeError& error) {
-    root.DoMessage(this, "Error", error.what());
+    root.DoMessage(this, "Error", DebuggerErrorText(error));
     return root.HandleException(error, this);
   }
   BranchTaken = true;
@@ -157,7 +157,7 @@ TInterpretedDebugStatement* TDebugSearchedCasestatement::Step() {
       if (root.EvaluateCondition(Whens[i].first).IsTrue) found = static_cast<int>(i);
     }
   } catch (const EDebuggerServerRuntimeError& error) {
-    root.DoMessage(this, "Error", error.what());
+    root.DoMessage(this, "Error", DebuggerErrorText(error));
     return root.HandleException(error, this);
   }
   BranchTaken = true;

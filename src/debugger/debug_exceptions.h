@@ -65,4 +65,12 @@ class EDebuggerCodeRuntimeError : public EDebuggerRuntimeError {
   using EDebuggerRuntimeError::EDebuggerRuntimeError;
 };
 
+// What the user reads of an error in a message: a server's error as "Error N (SQLSTATE): text"
+// (never what() with its "#" + SQLSTATE), any other error its message.
+std::string DebuggerErrorText(const std::exception& error);
+// DebuggerErrorText of an error met evaluating the user's own expression: a syntax error's text
+// stops before "; check the manual ... near '...'", which quotes the debugger's statement
+// around the expression, not what the user wrote.
+std::string EvaluationErrorText(const EDebuggerServerRuntimeError& error);
+
 }  // namespace quelmo

@@ -21,13 +21,6 @@ std::string InvalidExpression(std::string_view expression) {
   return "Invalid Expression: " + std::string(expression);
 }
 
-// The server's error with its number and SQLSTATE, as the debugger's other reports show it.
-std::string ServerErrorText(const EDebuggerServerRuntimeError& error) {
-  if (error.ErrorNumber() == 0) return error.what();
-  return "Error " + std::to_string(error.ErrorNumber()) + " (" + error.SqlState() +
-         "): " + error.ErrorText();
-}
-
 // An evaluation interrupted (Reset, Stop) fails as an expression the server refuses does; a lost
 // server (a killed connection shares the interrupt's SQLSTATE) and the engine's own faults pass
 // on.
@@ -156,7 +149,7 @@ TEvaluateResult ModifyInFrame(TDebugProcedure* running, TCallStackItem* frame,
     });
   } catch (const EDebuggerServerRuntimeError& error) {
     variable->Value = before;
-    result.Text = ServerErrorText(error);
+    result.Text = EvaluationErrorText(error);
     return result;
   } catch (const EDebuggerError& error) {
     variable->Value = before;

@@ -14,7 +14,7 @@ void TDebugDMLCommandStatement::Execute() {
     }
     TDebugDMLStatement::Execute();
   } catch (const EDebuggerServerRuntimeError& error) {
-    Root().DoMessage(this, "Error", error.what());
+    Root().DoMessage(this, "Error", DebuggerErrorText(error));
     throw;
   }
   // INSERT ... RETURNING hands back rows instead of a count.

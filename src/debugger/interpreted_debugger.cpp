@@ -414,7 +414,7 @@ TDebugProcedure* TInterpretedDebugger::OpenCallee(TDebugProcedure& caller,
   } catch (const EDebuggerObjectAlreadyOpenError& error) {
     routine = error.Procedure;
   } catch (const std::exception& error) {
-    reason = error.what();
+    reason = DebuggerErrorText(error);
   }
   if (routine != nullptr) {
     auto* interpreted = dynamic_cast<IInterpretedDebugRoutine*>(routine);
@@ -652,7 +652,8 @@ bool TInterpretedDebugger::BreakpointHit(TBreakPointInfo* breakpoint) {
       hit = instance.EvaluateCondition(condition).IsTrue && hit;
     } catch (const EDebuggerServerRuntimeError& error) {
       throw EDebuggerBreakpointConditionError("The breakpoint condition \"" + condition +
-                                              "\" cannot be evaluated: " + error.what());
+                                              "\" cannot be evaluated: " +
+                                              EvaluationErrorText(error));
     }
   }
   if (reached) breakpoint->HitCount = 0;
@@ -694,7 +695,7 @@ void TInterpretedDebugger::AbortExecute() {
       Transaction->Rollback();
     } catch (const std::exception& error) {
       FireMessage(*OuterProcedure, nullptr, "Error",
-                  std::string("The rollback failed: ") + error.what());
+                  "The rollback failed: " + DebuggerErrorText(error));
     }
   }
   if (Executing && !broken_) {

@@ -20,7 +20,7 @@ TInterpretedDebugStatement* TDebugLoopingStatement::Step() {
       must_exit = MustExitLoop();
     } catch (const EDebuggerServerRuntimeError& error) {
       // The loop is the raising statement: a CONTINUE handler resumes after it.
-      root.DoMessage(this, "Error", error.what());
+      root.DoMessage(this, "Error", DebuggerErrorText(error));
       return root.HandleException(error, this);
     }
     if (must_exit) return ExitLoop();

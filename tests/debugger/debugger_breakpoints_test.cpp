@@ -151,10 +151,29 @@ TEST_F(DebuggerBreakpointsTest, AConditionsErrorComesBackFromTheWorker) {
   TMySQLDebugger& debugger = Start("loop7");
   TBreakPointInfo* breakpoint =
       debugger.ToggleBreakpoint(debugger.OuterProcedure, LineOf("loop7", "SET n = n + 1"));
-  breakpoint->Condition = "no_such_column = 1";
+  // The error reads with its number and state, about the condition as written: never the
+  // statement the debugger wraps it in.
+  const std::pair<const char*, const char*> cases[] = {
+      {"no_such_column = 1", "Error 1054 (42S22): Unknown column 'no_such_column'"},
+      {"n = = 1", "Error 1064 (42000): You have an error in your SQL syntax"},
+  };
   TDebugCommandRunner runner;
-  runner.Start([&] { debugger.Run(kRunToEnd); });
-  EXPECT_THROW(runner.Wait(), EDebuggerBreakpointConditionError);
+  for (const auto& [condition, reads] : cases) {
+    SCOPED_TRACE(condition);
+    breakpoint->Condition = condition;
+    runner.Start([&] { debugger.Run(kRunToEnd); });
+    try {
+      runner.Wait();
+      ADD_FAILURE() << "the run did not stop at the condition";
+    } catch (const EDebuggerBreakpointConditionError& error) {
+      const std::string text = error.what();
+      EXPECT_TRUE(text.starts_with("The breakpoint condition \"" + std::string(condition) +
+                                   "\" cannot be evaluated: " + reads))
+          << text;
+      for (const char* wrapper : {"#", " AS ", "near"})
+        EXPECT_EQ(text.find(wrapper), std::string::npos) << text;
+    }
+  }
   // Nothing of the routine failed: it goes on once the condition is mended.
   EXPECT_FALSE(debugger.IsBroken());
   breakpoint->Condition.clear();

@@ -94,6 +94,30 @@ TEST_F(StatementSteppingTest, MessagesShowConditionsAsWritten) {
   }
 }
 
+// A server error reads as "Error N (SQLSTATE): text", never with the SQLSTATE glued to the text.
+TEST_F(StatementSteppingTest, ServerErrorsReadWithTheirNumberAndState) {
+  b_.Declare("handled", "INT", "0");
+  b_.Block([&] {
+    b_.Handler("CONTINUE", {"SQLEXCEPTION"}, [&] { b_.Set("handled", "handled + 1"); });
+    b_.If("(SELECT COUNT(*) FROM no_such_table) > 0", nullptr);
+    b_.Sql("DELETE FROM no_such_table");
+  });
+  StepToEnd();
+  const std::string error = "Error: Error 1146 (42S02): Table '";
+  const std::string exception = "Exception: 42S02/1146: Table '";
+  int errors = 0;
+  int exceptions = 0;
+  for (const std::string& message : messages_) {
+    EXPECT_EQ(message.find('#'), std::string::npos) << message;
+    if (!message.ends_with(".no_such_table' doesn't exist")) continue;
+    errors += message.starts_with(error) ? 1 : 0;
+    exceptions += message.starts_with(exception) ? 1 : 0;
+  }
+  // The IF tells its error before the exception; the DELETE tells the exception.
+  EXPECT_EQ(errors, 1) << ::testing::PrintToString(messages_);
+  EXPECT_EQ(exceptions, 2) << ::testing::PrintToString(messages_);
+}
+
 TEST_F(StatementSteppingTest, WhileStopsAtItsHeadBeforeEachPassAndTestsOncePerPass) {
   b_.Declare("i", "INT", "0");
   b_.While("i < 2", [&] { b_.Set("i", "i + 1"); });

@@ -9,21 +9,18 @@ namespace quelmo {
 
 QString NumberedError(const QString& number, const std::string& sql_state,
                       const std::string& text) {
-  if (number.isEmpty() || number == QLatin1String("0")) return ToQString(text);
-  return QStringLiteral("Error %1 (%2): %3").arg(number, ToQString(sql_state), ToQString(text));
+  return ToQString(NumberedErrorText(number.toLongLong(), sql_state, text));
+}
+
+QString ErrorText(const std::exception& error) {
+  return ToQString(DebuggerErrorText(error));
 }
 
 QString ErrorText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
-  } catch (const EDebuggerServerRuntimeError& server) {
-    return NumberedError(QString::number(server.ErrorNumber()), server.SqlState(),
-                         server.ErrorNumber() != 0 ? server.ErrorText() : server.what());
-  } catch (const EDatabaseError& database) {
-    return NumberedError(QString::number(database.ErrorNumber()), database.SqlState(),
-                         database.what());
   } catch (const std::exception& other) {
-    return ToQString(other.what());
+    return ErrorText(other);
   } catch (...) {
     return QStringLiteral("Unknown error");
   }

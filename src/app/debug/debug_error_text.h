@@ -12,6 +12,7 @@ namespace quelmo {
 QString NumberedError(const QString& number, const std::string& sql_state, const std::string& text);
 
 // Server errors (also a lost server) with their number and SQLSTATE, else the message.
+QString ErrorText(const std::exception& error);
 QString ErrorText(const std::exception_ptr& error);
 
 // The server's (or the client library's) number of the error; 0 for any other error.

@@ -89,15 +89,7 @@ QString ProbeErrorText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const EDatabaseError& database) {
-    std::string text = database.what();
-    // A server's message comes as "#" + SQLSTATE + text; the number and state go in front.
-    const std::string state_prefix = "#" + database.SqlState();
-    if (!database.SqlState().empty() && text.starts_with(state_prefix))
-      text.erase(0, state_prefix.size());
-    if (database.ErrorNumber() == 0) return QString::fromStdString(text);
-    return QStringLiteral("Error %1 (%2): %3")
-        .arg(database.ErrorNumber())
-        .arg(QString::fromStdString(database.SqlState()), QString::fromStdString(text));
+    return QString::fromStdString(DatabaseErrorText(database));
   } catch (const std::exception& other) {
     return QString::fromUtf8(other.what());
   } catch (...) {

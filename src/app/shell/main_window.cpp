@@ -29,6 +29,7 @@
 #include "app/base/kx_help.h"
 #include "app/base/program_version.h"
 #include "app/base/registration_file_problems.h"
+#include "app/debug/debug_error_text.h"
 #include "app/debug/debug_panels.h"
 #include "app/debug/debug_session.h"
 #include "app/debug/debug_single_procedure_frame.h"
@@ -68,7 +69,7 @@ void ShowingErrors(TAction&& action) {
   try {
     action();
   } catch (const std::exception& error) {
-    ShowMessageDSA(QString::fromStdString(error.what()), mtError);
+    ShowMessageDSA(ErrorText(error), mtError);
   }
 }
 

@@ -51,11 +51,7 @@ std::vector<TRoutineGroup> LoadRoutineGroups(TDBRegistration& registration, std:
 
 std::string ConnectFailureMessage(const TDBRegistration& registration,
                                   const EDatabaseError& error) {
-  std::string message = error.what();
-  // The server's message comes as "#" + SQLSTATE + text; the user reads the text and number.
-  const std::string state_prefix = "#" + error.SqlState();
-  if (!error.SqlState().empty() && message.starts_with(state_prefix))
-    message.erase(0, state_prefix.size());
+  const std::string message = PlainErrorText(error);
   const TDBRegProperties& properties = registration.Properties();
   const std::string host =
       properties.GetHostName().empty() ? "localhost" : properties.GetHostName();

@@ -275,6 +275,9 @@ void TfrmEditSQLSimple::StatementDone(std::exception_ptr error, const TRunOutcom
       connected_ = false;
       SetCanCommit(false);
     }
+    // The counts and times of the statement before are no longer what the window shows.
+    status_pane_->clear();
+    rows_pane_->clear();
     ShowError(text);
   } else if (outcome.Prepared) {
     ShowPrepared(outcome);

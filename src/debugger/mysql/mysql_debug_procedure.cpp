@@ -254,7 +254,7 @@ void TDebugProcedureMySQL::SetSessionSettings(TXNR_MySQLConnection& connection) 
   } catch (const mysql::EMyError& error) {
     if (!error.FromServer()) throw;
     throw EDebuggerInternalError("The routine's settings cannot be applied: " +
-                                 std::string(error.what()));
+                                 DebuggerErrorText(error));
   }
   settings_applied_ = true;
 }

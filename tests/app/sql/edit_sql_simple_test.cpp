@@ -56,7 +56,7 @@ TEST_F(SqlEditorRunTest, EachStatementRunsOnceAndShowsWhatCameBack) {
       {"CALL two_sets()", true, "The statement returned 2 result sets; the first is shown."},
       {"DO 1", false, "prepared in "},
       {"INSERT INTO runs VALUES (5), (6)", false, "2 rows affected - prepared in "},
-      {"SELECT logged()", false, "Error 1146 (42S02): "},
+      {"SELECT logged()", false, "Error 1146 (42S02): Table '"},
   };
   TfrmEditSQLSimple& editor = NewEditor();
   for (const Case& c : cases) {
@@ -68,6 +68,8 @@ TEST_F(SqlEditorRunTest, EachStatementRunsOnceAndShowsWhatCameBack) {
         << editor.StatusMessage().toStdString() << " | " << editor.Messages().toStdString();
   }
   EXPECT_TRUE(editor.MessagesInRed());
+  // The error does not keep the INSERT's count before it.
+  EXPECT_EQ(editor.StatusMessage(), "");
   // The failing function wrote its MyISAM row once: the failed open was not executed again.
   EXPECT_EQ(Admin("SELECT COUNT(*) FROM runs WHERE n = 1"), "1");
   // The window goes on after an error.
