@@ -1,17 +1,14 @@
-// What this edition of the program fixes: the per-user folders, the connectivity id and the
-// debugger class. Start-up runs InitDataFolders before anything reads a folder.
+// What this edition of the program fixes: the per-user folders and the connectivity id.
+// Start-up runs InitDataFolders before anything reads a folder.
 #pragma once
 
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <stdexcept>
 
 #include "db/connection_type.h"
 
 namespace quelmo {
-
-class TMySQLDebugger;
 
 // A per-user folder that cannot be found or made; start-up stops with this message.
 class EDataFolderError : public std::runtime_error {
@@ -44,10 +41,6 @@ void SetLastUsedFolder(const QString& file_name);
 
 // The connectivity id of the registrations: MySQL.
 TXNR_ConnectionType GetEditionConnectionType();
-
-// The debugger of this edition; the main window calls it once. Defined with the debugger
-// engine's MySQL debugger, which is not part of the program yet.
-std::unique_ptr<TMySQLDebugger> CreateEditionDebugger();
 
 // The folder of the read-only files the program ships (keyword files, welcome page):
 // <program folder>/../share/quelmo.

@@ -127,8 +127,8 @@ class TDebugSession : public QObject {
   // Watches and Evaluate/Modify: evaluated off the GUI thread while the run is paused, never
   // while a command runs. A watch belongs to the active tab and is evaluated in the innermost
   // running frame of its routine; Evaluate and Modify work in the current frame.
-  // A watch of the active tab; without an expression the tab's selected text, else the
-  // evaluate dialog is offered to type one.
+  // A watch of the active tab; without an expression the tab's selected text, else Watch
+  // Properties asks for one (Cancel or an empty expression adds none).
   void AddWatch(const QString& expression = {});
   // Add Variable: the expression evaluated in the innermost running frame of the tab's routine
   // joins the Variables panel; one that fails is reported and adds nothing.

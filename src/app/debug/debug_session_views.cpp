@@ -1,6 +1,7 @@
 // TDebugSession, its views' side: watches, the evaluate dialog, token hints and what the
 // panels' double-clicks and check boxes ask for.
 #include <QAction>
+#include <QPointer>
 #include <QTabWidget>
 #include <memory>
 
@@ -36,11 +37,18 @@ void TDebugSession::AddWatch(const QString& expression) {
   if (frame == nullptr || running_) return;
   QString text = expression.trimmed();
   if (text.isEmpty()) text = frame->SelectedText();
+  TDebugWatch watch;
+  watch.Expression = text.toStdString();
   if (text.isEmpty()) {
-    ShowEvaluateDialog();
-    return;
+    // Nothing to watch yet: the user writes the expression in the watch's own dialog.
+    const QPointer<TfrmDebugSingleProcedureFrame> asked(frame);
+    TfrmWatchProperties dialog(watch, &window_);
+    if (!ShowInputDialog(dialog) || running_ || asked.isNull()) return;
+    dialog.StoreInto(watch);
+    if (watch.Expression.empty()) return;
   }
-  frame->AddWatch(text.toStdString());
+  TFrameWatch* added = frame->FindWatch(frame->AddWatch(watch.Expression));
+  added->Watch.Enabled = watch.Enabled;
   ShowWatches();
   RefreshWatches();
 }

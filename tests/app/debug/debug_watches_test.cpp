@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "app/debug/debug_evaluate_dialog.h"
+#include "app/debug/debug_properties_dialogs.h"
 #include "app/debug/debug_single_procedure_frame.h"
 #include "app/editor/syntax_memo.h"
 #include "debug_session_fixture.h"
@@ -96,6 +97,39 @@ TEST_F(DebugWatchesTest, WatchesShowValuesNullsFailuresAndKeepAValueWhileDisable
   Settled([&] { Watches().MenuForRow(1)->actions().at(0)->trigger(); });
   EXPECT_EQ(WatchTexts().size(), 3);
   EXPECT_FALSE(WatchTexts().join('\n').contains("p_amount * 2"));
+}
+
+// Add Watch with nothing selected asks for the expression in Watch Properties; Cancel or an
+// empty expression adds nothing.
+TEST_F(DebugWatchesTest, AddWatchWithoutAnExpressionAsksForItInWatchProperties) {
+  StartDebugging("place_order", {"1", "10"});
+  ASSERT_TRUE(Session().CurrentFrame()->SelectedText().isEmpty());
+  struct Case {
+    const char* typed;
+    bool accepted;
+    QStringList watches;
+  };
+  const Case cases[] = {
+      {"p_amount * 3", false, {}},
+      {"  ", true, {}},
+      {"p_amount * 3", true, {"p_amount * 3: 30.00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QString title;
+    Session().ShowInputDialog = [&](QWidget& dialog) {
+      title = dialog.windowTitle();
+      auto* properties = dynamic_cast<TfrmWatchProperties*>(&dialog);
+      if (properties == nullptr) return false;
+      properties->ExpressionBox()->setCurrentText(QString::fromLatin1(c.typed));
+      return c.accepted;
+    };
+    Settled([&] { Action("aDebugAddWatch")->trigger(); });
+    EXPECT_EQ(title, "Watch Properties");
+    EXPECT_EQ(WatchTexts(), c.watches);
+  }
+  auto* evaluate = Window().findChild<TfrmDebugEvaluate*>();
+  EXPECT_TRUE(evaluate == nullptr || !evaluate->isVisible());
 }
 
 TEST_F(DebugWatchesTest, ACallersWatchIsEvaluatedInTheCallerWhileTheCalleeRuns) {
