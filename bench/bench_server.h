@@ -76,18 +76,14 @@ inline double RoundTripSeconds(mysql::TMySQLClient& client,
 }
 
 // The mean time of one statement of the shapes a parsed routine's WHILE loop of SETs and an IF
-// sends to MariaDB: its variables declared in a block, a SET stored by the server.
-inline double DeclaredLoopRoundTripSeconds(mysql::TMySQLClient& client) {
-  return RoundTripSeconds(
-      client,
-      {"BEGIN NOT ATOMIC DECLARE i INT DEFAULT 5; DECLARE a BIGINT DEFAULT 5; BEGIN DECLARE EXIT "
-       "HANDLER FOR SQLEXCEPTION BEGIN SELECT a; RESIGNAL; END; SET a = a + i\n; END; SELECT a\n; "
-       "END",
-       "BEGIN NOT ATOMIC DECLARE i INT DEFAULT 5; SELECT q.c, q.c IS TRUE FROM (SELECT (i < "
-       "10000) AS c) AS q\n; END"});
+// sends when every variable holds an integer: plain SELECTs, each variable written as a literal.
+inline double ParsedLoopRoundTripSeconds(mysql::TMySQLClient& client) {
+  return RoundTripSeconds(client, {"SELECT NAME_CONST('a',5) + NAME_CONST('i',5)",
+                                   "SELECT NAME_CONST('i',5) < 10000"});
 }
 
-// The mean time of one statement of the shapes a WHILE loop of SETs and an IF sends.
+// The same for a loop built without the parser's frame: the condition's truth read in a
+// derived table.
 inline double LoopRoundTripSeconds(mysql::TMySQLClient& client) {
   return RoundTripSeconds(
       client, {"SELECT NAME_CONST('a',5) + NAME_CONST('i',5)",

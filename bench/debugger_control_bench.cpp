@@ -68,7 +68,7 @@ void BM_RunToEndOfA10000PassLoop(benchmark::State& state) {
   std::uint64_t steps = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    round_trip = bench::DeclaredLoopRoundTripSeconds(client);
+    round_trip = bench::ParsedLoopRoundTripSeconds(client);
     select1 = bench::RoundTripSeconds(client, {"SELECT 1"});
     debugger.ResetExecute();
     const std::uint64_t before = client.StatementsSent();

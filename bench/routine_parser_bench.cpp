@@ -2,10 +2,14 @@
 // (QUELMO_TEST_MYSQL_*), each parsed into a fresh root; bytes per second over the bodies. Once
 // with the data statements stepped over as they stand, once read by the parser's data forms.
 // And the parse time over nesting depth: loops inside loops, which must grow linearly.
+// A thread keeps the tokens of the texts it read (another activation of a routine reads them
+// again from there), so each pass over the sys routines runs on a thread of its own, as the
+// first parse of a debugger command; `Again` parses on one thread, as every later activation.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,8 +31,14 @@ class TSkipDataStatement : public IDataStatementForms {
   }
 };
 
+// A pass as the first of a run: no text read before.
+template <typename Pass>
+void OnFreshThread(Pass pass) {
+  std::thread(pass).join();
+}
+
 // `forms` null: the parser's own data forms.
-void BM_ParseSysRoutines(benchmark::State& state, IDataStatementForms* forms) {
+void BM_ParseSysRoutines(benchmark::State& state, IDataStatementForms* forms, bool fresh) {
   auto connection = bench::ConnectToTestServer(state);
   if (!connection) return;
   const auto outcome = XNR_AsMySQLConnection(connection.get())
@@ -40,11 +50,18 @@ void BM_ParseSysRoutines(benchmark::State& state, IDataStatementForms* forms) {
     bodies.emplace_back(row[0].value_or(""), row[1].value_or(""));
     bytes += static_cast<std::int64_t>(bodies.back().first.size());
   }
-  for (auto _ : state) {
+  const auto pass = [&] {
     for (const auto& [body, mode] : bodies) {
       TDebugProcedureMySQL root;
       root.SqlMode = mode;
       benchmark::DoNotOptimize(FbDebug_ParseExecutionTree(root, body, forms));
+    }
+  };
+  for (auto _ : state) {
+    if (fresh) {
+      OnFreshThread(pass);
+    } else {
+      pass();
     }
   }
   state.SetBytesProcessed(state.iterations() * bytes);
@@ -52,9 +69,14 @@ void BM_ParseSysRoutines(benchmark::State& state, IDataStatementForms* forms) {
   state.counters["body_bytes"] = static_cast<double>(bytes);
 }
 TSkipDataStatement skip_data_statements;
-BENCHMARK_CAPTURE(BM_ParseSysRoutines, ControlForms, &skip_data_statements)
+BENCHMARK_CAPTURE(BM_ParseSysRoutines, ControlForms, &skip_data_statements, true)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ParseSysRoutines, DataForms, nullptr)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseSysRoutines, DataForms, nullptr, true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseSysRoutines, DataFormsAgain, nullptr, false)
+    ->Unit(benchmark::kMillisecond);
 
 enum class TNesting { Loop, LabelledLoop, While };
 
@@ -94,6 +116,7 @@ std::string NestedBody(TNesting nesting, std::int64_t depth) {
 
 void BM_ParseNested(benchmark::State& state, TNesting nesting) {
   const std::string body = NestedBody(nesting, state.range(0));
+  // On one thread: after the first pass the tokens are kept, and what grows is the tree.
   for (auto _ : state) {
     TDebugProcedureMySQL root;
     benchmark::DoNotOptimize(FbDebug_ParseExecutionTree(root, body));

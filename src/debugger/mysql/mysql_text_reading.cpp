@@ -179,8 +179,16 @@ std::shared_ptr<const std::vector<TToken>> ReadMySQLBodyTokens(std::string_view 
   // Few routines take part in a run, each body long.
   thread_local TTextMemo<std::vector<TToken>> bodies(64);
   return bodies.Get(ReadingKey(body, sql_mode), [&] {
-    const TTokenString tokens = TokenizeMySQLText(body, sql_mode);
-    return std::vector<TToken>(tokens.begin(), tokens.end());
+    // Each token moved into the list as it is read: a body's tokens are many and long.
+    TMySQLTokenizer& tokenizer = TokenizerFor(sql_mode);
+    tokenizer.SetText(std::string(body));
+    std::vector<TToken> tokens;
+    for (TToken token = tokenizer.GetNextToken(); token.Kind() != TokenKind::Eof;
+         token = tokenizer.GetNextToken()) {
+      if (token.Kind() == TokenKind::White || token.Kind() == TokenKind::Comment) continue;
+      tokens.push_back(std::move(token));
+    }
+    return tokens;
   });
 }
 
