@@ -119,6 +119,7 @@ QIcon ApplicationImage(int index) {
       {74, QStyle::SP_MessageBoxWarning},       // warning
       {75, QStyle::SP_MessageBoxCritical},      // error
       {80, QStyle::SP_MediaPause},              // pause
+      {81, QStyle::SP_BrowserStop},             // interrupt a running statement
       {393, QStyle::SP_FileIcon},               // a BLOB that is not NULL
   };
   // Parameters: output (and a function's result), input, both; a local variable.

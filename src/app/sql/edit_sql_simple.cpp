@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -19,7 +20,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "app/base/application_images.h"
 #include "app/base/grid_helpers.h"
 #include "app/base/gui_call_queue.h"
 #include "app/base/kx_help.h"
@@ -69,7 +72,7 @@ constexpr TActionSpec kActions[] = {
     {"aRunE", "Run", "Ctrl+E"},
     {"aPrepare", "Prepare", "Ctrl+F9"},
     {"aPrepareAtCursor", "Prepare Query At Cursor", "Ctrl+Shift+F9"},
-    {"aInterrupt", "Interrupt", ""},
+    {"aInterrupt", "Interrupt", "Ctrl+F2"},
     {"aFirst", "First Record", "Ctrl+Home"},
     {"aPrior", "Previous", ""},
     {"aNext", "Next Record", ""},
@@ -82,6 +85,7 @@ constexpr TActionSpec kActions[] = {
     {"aRenamePage", "Rename Page", ""},
     {"aFind", "Find...", "Ctrl+F"},
     {"aFindNext", "Find Next", "F3"},
+    {"aGotoLine", "Goto Line Number", "Ctrl+G"},
 };
 
 QString Utf8(const std::string& text) {
@@ -159,7 +163,7 @@ void TfrmEditSQLSimple::Init(IXNR_Schema* schema) {
   dataset_->SetEditable(false);
   dataset_->AddListener(this);
   UpdateCaption();
-  resize(735, 500);
+  resize(900, 640);
 }
 
 TfrmEditSQLSimple::~TfrmEditSQLSimple() {
@@ -313,6 +317,7 @@ void TfrmEditSQLSimple::BuildActions() {
   on("aDeletePage", &TfrmEditSQLSimple::DeletePage);
   on("aFind", &TfrmEditSQLSimple::Find);
   on("aFindNext", &TfrmEditSQLSimple::FindNext);
+  on("aGotoLine", &TfrmEditSQLSimple::GotoLine);
   connect(Action("aRenamePage"), &QAction::triggered, this,
           [this] { RenamePage(page_tabs_->currentIndex()); });
   // The result is read-only: rows are neither inserted nor deleted here.
@@ -338,6 +343,10 @@ void TfrmEditSQLSimple::BuildLayout() {
   top_bar->addSeparator();
   top_bar->addAction(Action("aCommit"));
   top_bar->addAction(Action("aRollback"));
+  top_bar->addSeparator();
+  // Outside the page area, which is disabled while a statement runs.
+  Action("aInterrupt")->setIcon(ApplicationImage(81));
+  top_bar->addAction(Action("aInterrupt"));
   layout->addWidget(top_bar);
 
   // The "Single SQL" page: disabled as a whole while a statement runs.
@@ -372,6 +381,7 @@ void TfrmEditSQLSimple::BuildLayout() {
     menu.addSeparator();
     menu.addAction(Action("aFind"));
     menu.addAction(Action("aFindNext"));
+    menu.addAction(Action("aGotoLine"));
     menu.addSeparator();
     menu.addAction(Action("aAddPage"));
     menu.addAction(Action("aDeletePage"));
@@ -452,8 +462,11 @@ void TfrmEditSQLSimple::BuildLayout() {
   messages_ = new QPlainTextEdit(splitter);
   messages_->setReadOnly(true);
   messages_->setMinimumHeight(40);
-  splitter->setStretchFactor(0, 1);
-  splitter->setStretchFactor(1, 2);
+  // The statement and the result share the height; the messages keep a few lines.
+  splitter->setStretchFactor(0, 2);
+  splitter->setStretchFactor(1, 3);
+  splitter->setStretchFactor(2, 0);
+  splitter->setSizes({200, 300, 60});
   page_layout->addWidget(splitter);
   layout->addWidget(page_area_, 1);
 
@@ -592,6 +605,25 @@ void TfrmEditSQLSimple::Find() {
 void TfrmEditSQLSimple::FindNext() {
   find_->SetEditor(editor_);
   find_->FindNext();
+}
+
+void TfrmEditSQLSimple::GotoLine() {
+  const int lines = editor_->lines();
+  int line_from, index;
+  editor_->getCursorPosition(&line_from, &index);
+  int line = line_from + 1;
+  bool ok = false;
+  if (AskLineNumber) {
+    ok = AskLineNumber(line, lines);
+  } else {
+    line = QInputDialog::getInt(this, QStringLiteral("Goto Line Number"),
+                                QStringLiteral("Enter new line number:"), line, 1, lines, 1, &ok);
+  }
+  if (!ok) return;
+  line = std::clamp(line, 1, lines);
+  editor_->setCursorPosition(line - 1, 0);
+  editor_->ensureLineVisible(line - 1);
+  editor_->setFocus();
 }
 
 bool TfrmEditSQLSimple::WaitIdle(int timeout_ms) {

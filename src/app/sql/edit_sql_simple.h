@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -110,6 +111,8 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   void OpenFile();
   void Find();
   void FindNext();
+  // Asks for a line number and puts the caret at its start.
+  void GotoLine();
   bool SaveFile(bool ask_name);
   // Asks about unsaved text and, for row picking, about the current row, then closes; refused
   // while a statement runs.
@@ -127,6 +130,10 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   bool RowAccepted() const { return row_accepted_; }
   TSqlEditorMode Mode() const { return mode_; }
 
+  // Runs on the worker as a statement's job starts, before anything is sent; tests hold the
+  // worker here.
+  std::function<void()> OnJobStart;
+
   // What the user is asked and told; tests answer and record here.
   std::function<TModalResult(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)> Ask;
   std::function<void(const QString& text, TMsgDlgType type)> Notify;
@@ -134,6 +141,8 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   std::function<bool(bool save, QString& file, std::optional<TTextEncoding>& encoding)> ChooseFile;
   // Asks for a page's new caption; false: cancelled.
   std::function<bool(QString& caption)> AskPageCaption;
+  // Asks for a line number (preset in `line`, 1 to `lines`); false: cancelled.
+  std::function<bool(int& line, int lines)> AskLineNumber;
   TRowCallback Callback;
 
   // Parts a test reads.
@@ -265,6 +274,15 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   std::unique_ptr<TXNR_Dataset> dataset_;
   std::unique_ptr<TSqlEditorWorker> worker_;
   std::vector<std::thread> cancellers_;
+  // The statement's job and Interrupt meet here: an interrupt before the send keeps the
+  // statement unsent, one after it is sent again until the statement has ended.
+  struct TRunGate {
+    std::mutex Mutex;
+    bool Interrupted = false;
+    bool Sent = false;
+    bool Ended = false;
+  };
+  std::shared_ptr<TRunGate> gate_;
   std::unique_ptr<TSqlResultModel> model_;
   std::unique_ptr<TSyntaxMemoFindDialog> find_;
   // The values of the query parameters used so far; the frame shows them.

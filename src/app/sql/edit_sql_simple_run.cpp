@@ -22,6 +22,7 @@
 #include "app/sql/sql_result_model.h"
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "db/db_errors.h"
 #include "db/transaction.h"
 #include "debugger/mysql/parser/transaction_words.h"
 #include "schema/mysql/mysql_interfaces.h"
@@ -208,13 +209,31 @@ void TfrmEditSQLSimple::TogglePrepare(bool at_cursor) {
 
 void TfrmEditSQLSimple::StartStatementJob(std::function<void(TRunOutcome&)> work,
                                           bool prepare_only) {
+  gate_ = std::make_shared<TRunGate>();
   SetRunning(true);
   auto outcome = std::make_shared<TRunOutcome>();
   TXNR_Dataset* dataset = dataset_.get();
   TXNR_Transaction* transaction = transaction_;
   const bool posted = PostJob(
-      [work = std::move(work), outcome, dataset, transaction] {
+      [work = std::move(work), outcome, dataset, transaction, gate = gate_,
+       on_start = OnJobStart] {
+        if (on_start) on_start();
+        // Set however the job ends; an interrupt being sent holds it until it has answered,
+        // so no later statement can be hit.
+        struct TEnded {
+          TRunGate& gate;
+          ~TEnded() {
+            std::lock_guard lock(gate.Mutex);
+            gate.Ended = true;
+          }
+        } ended{*gate};
         try {
+          {
+            std::lock_guard lock(gate->Mutex);
+            if (gate->Interrupted)
+              throw EDatabaseError("The statement was interrupted before it was sent.");
+            gate->Sent = true;
+          }
           work(*outcome);
         } catch (...) {
           // A failed statement is unprepared, so the next run prepares it anew.
@@ -233,6 +252,7 @@ void TfrmEditSQLSimple::StartStatementJob(std::function<void(TRunOutcome&)> work
       });
   if (!posted) {
     SetRunning(false);
+    status_pane_->clear();
     ShowMessages(QStringLiteral("The debugger is running a command: the statement was not sent."),
                  true);
   }
@@ -402,6 +422,7 @@ void TfrmEditSQLSimple::SetRunning(bool running) {
   running_ = running;
   page_area_->setEnabled(!running);
   if (running) {
+    status_pane_->setText(QStringLiteral("Running..."));
     QApplication::setOverrideCursor(Qt::BusyCursor);
   } else {
     QApplication::restoreOverrideCursor();
@@ -444,14 +465,29 @@ void TfrmEditSQLSimple::SetCanCommit(bool value) {
 }
 
 void TfrmEditSQLSimple::Interrupt() {
-  if (!running_) return;
+  if (!running_ || !gate_) return;
+  {
+    std::lock_guard lock(gate_->Mutex);
+    gate_->Interrupted = true;
+    // Not sent yet: the job sees the interrupt and sends nothing.
+    if (!gate_->Sent) return;
+  }
   TXNR_Connection* connection = connection_;
-  // The kill opens a connection of its own: never on the GUI thread.
-  cancellers_.emplace_back([this, connection] {
+  // The kill opens a connection of its own: never on the GUI thread. A kill that reaches the
+  // server before the statement does is dropped there, so it goes again until the job ends.
+  cancellers_.emplace_back([this, connection, gate = gate_] {
+    constexpr auto kAgain = std::chrono::milliseconds(250);
     try {
-      connection->CancelRunningStatement();
+      for (;;) {
+        {
+          std::lock_guard lock(gate->Mutex);
+          if (gate->Ended) return;
+          connection->CancelRunningStatement();
+        }
+        std::this_thread::sleep_for(kAgain);
+      }
     } catch (const std::exception& error) {
-      const QString text = Utf8(error.what());
+      const QString text = ErrorText(error);
       gui_calls_->Post([this, text] { ShowMessages(text, true); });
     }
   });

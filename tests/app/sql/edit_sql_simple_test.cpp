@@ -1,11 +1,14 @@
 // The SQL editor on a copy of the connection: statements run on its worker once, their rows in
 // the grid or their counts in the status bar, errors in red, parameters, interrupting a lock
-// wait, the copy's own session, row picking.
+// wait or a statement not sent yet, Goto Line, the copy's own session, row picking.
 #include <QAction>
 #include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <future>
 #include <string>
 
 #include "app/sql/query_params_frame.h"
@@ -176,6 +179,80 @@ TEST_F(SqlEditorRunTest, InterruptEndsALockWaitAndTheWindowStaysLive) {
   holder->Rollback();
   Run(editor, "SELECT v FROM t");
   EXPECT_EQ(Cell(editor, 0, 0), "0");
+}
+
+// Interrupt has a button outside the page area, which a running statement disables: a running
+// SELECT SLEEP(30) ends at its click, long before its 30 seconds.
+TEST_F(SqlEditorRunTest, TheToolbarsInterruptEndsARunningStatement) {
+  TfrmEditSQLSimple& editor = NewEditor();
+  QToolButton* button = nullptr;
+  for (QToolButton* candidate : editor.findChildren<QToolButton*>())
+    if (candidate->defaultAction() == editor.Action("aInterrupt")) button = candidate;
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->icon().isNull());
+  EXPECT_FALSE(editor.Action("aInterrupt")->shortcut().isEmpty());
+  EXPECT_FALSE(button->isEnabled());
+  editor.SetSQLText("SELECT SLEEP(30)");
+  QSignalSpy settled(&editor, &TfrmEditSQLSimple::RunSettled);
+  QElapsedTimer took;
+  took.start();
+  editor.RunQuery();
+  EXPECT_EQ(editor.StatusMessage(), "Running...");
+  const auto sleeps = [&] {
+    return Admin("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO = "
+                 "'SELECT SLEEP(30)'") == "1";
+  };
+  while (!sleeps() && took.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(sleeps()) << "the statement never reached the server";
+  EXPECT_TRUE(button->isEnabled());
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(settled.count() > 0 || settled.wait(60000));
+  EXPECT_LT(took.elapsed(), 25000) << "the statement ran its 30 seconds";
+  EXPECT_FALSE(editor.IsRunning());
+  EXPECT_FALSE(sleeps());
+}
+
+// An Interrupt given before the worker has sent the statement is kept: the statement never runs.
+TEST_F(SqlEditorRunTest, AnInterruptBeforeTheSendKeepsTheStatementUnsent) {
+  Exec(*connection_, "CREATE TABLE hits (n INT) ENGINE=MyISAM");
+  TfrmEditSQLSimple& editor = NewEditor();
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  editor.OnJobStart = [released] { released.wait(); };
+  editor.SetSQLText("INSERT INTO hits VALUES (1)");
+  QSignalSpy settled(&editor, &TfrmEditSQLSimple::RunSettled);
+  editor.RunQuery();
+  ASSERT_TRUE(editor.IsRunning());
+  editor.Action("aInterrupt")->trigger();
+  release.set_value();
+  ASSERT_TRUE(settled.count() > 0 || settled.wait(30000));
+  EXPECT_TRUE(editor.MessagesInRed());
+  EXPECT_TRUE(editor.Messages().contains("interrupted before it was sent"))
+      << editor.Messages().toStdString();
+  EXPECT_EQ(Admin("SELECT COUNT(*) FROM hits"), "0");
+  // The next Run runs.
+  editor.OnJobStart = nullptr;
+  Run(editor, "INSERT INTO hits VALUES (2)");
+  EXPECT_EQ(Admin("SELECT COUNT(*) FROM hits"), "1");
+}
+
+TEST_F(SqlEditorRunTest, GotoLineNumberPutsTheCaretAtTheLinesStart) {
+  TfrmEditSQLSimple& editor = NewEditor();
+  editor.SetSQLText("SELECT 1\nFROM dual\nWHERE 1 = 1");
+  int offered = 0;
+  editor.AskLineNumber = [&](int& line, int lines) {
+    offered = lines;
+    line = 3;
+    return true;
+  };
+  editor.Action("aGotoLine")->trigger();
+  EXPECT_EQ(offered, 3);
+  int line = -1;
+  int index = -1;
+  editor.Editor()->getCursorPosition(&line, &index);
+  EXPECT_EQ(line, 2);
+  EXPECT_EQ(index, 0);
 }
 
 TEST_F(SqlEditorRunTest, ALostConnectionIsToldAndRunStops) {
