@@ -273,7 +273,13 @@ void TDebugProcedure::DoOutputResults(const TDebugResultSet& result) {
 void TDebugProcedure::AfterStatementExecuted(TInterpretedDebugStatement* statement) {
   if (OnExecuteDML) OnExecuteDML(*this, statement);
   if (auto* counting = dynamic_cast<TDebugRowCountStatement*>(statement)) {
-    if (counting->RowCount) SetSpecialVariable("ROW_COUNT", *counting->RowCount);
+    if (!counting->RowCount) return;
+    SetSpecialVariable("ROW_COUNT", *counting->RowCount);
+    // What the routine's statements changed (or selected INTO) adds up to its CALL's own count.
+    if (*counting->RowCount > 0) {
+      SetSpecialVariable(kCallRowCount,
+                         GetSpecialVariable(kCallRowCount).value_or(0) + *counting->RowCount);
+    }
   }
 }
 

@@ -71,6 +71,10 @@ struct TRoutineSession {
   std::string TimeZone;
 };
 
+// The special variable of a routine's run that adds up the counts of its statements: what
+// ROW_COUNT() reads after a CALL of it.
+inline constexpr char kCallRowCount[] = "CALL_ROW_COUNT";
+
 // A new TDebugRaisedCondition::Serial.
 std::uint64_t NextConditionSerial();
 

@@ -481,6 +481,7 @@ std::unique_ptr<TDebugProcedure> TInterpretedDebugger::StartCall(TDebugProcedure
   if (function) callee->ArgumentConditions = callee->Diagnostics;
   callee->TakeSessionFrom(caller);
   callee->TakeCountersFrom(caller);
+  callee->SetSpecialVariable(kCallRowCount, 0);
   // One transaction and session: a COMMIT in the one ends what a ROLLBACK in the other can
   // undo.
   callee->Session = caller.Session;
@@ -518,10 +519,9 @@ void TInterpretedDebugger::PassValuesBack(TDebugProcedure& callee, TDebugProcedu
     return;
   }
   if (auto* procedure_call = dynamic_cast<TDebugExecuteProcedureStatement*>(&call)) {
-    // ROW_COUNT() after a CALL is the count of the callee's last statement, -1 (a SELECT's)
-    // taken as 0 as the server's CALL takes it.
-    procedure_call->RowCount =
-        std::max<std::int64_t>(0, callee.GetSpecialVariable("ROW_COUNT").value_or(0));
+    // ROW_COUNT() after a CALL is the CALL's own count: the rows its statements changed or
+    // selected INTO, those of the calls it made included.
+    procedure_call->RowCount = callee.GetSpecialVariable(kCallRowCount).value_or(0);
   }
 }
 
