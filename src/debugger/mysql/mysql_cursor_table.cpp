@@ -81,6 +81,11 @@ bool TDebugProcedureMySQL::OpenCursorOnServer(TCursorInfo& cursor) {
     if (CursorStaysOnClient(error.ErrorNumber())) return false;
     throw;
   }
+  // A value the copy's column rounds (a DECIMAL of more digits than a column holds) notes 1265
+  // there; the server's cursor keeps the value as the select list gives it.
+  DropStatementConditions([](const TDebugCondition& condition) {
+    return condition.Level == TDebugConditionLevel::Note && condition.Number == 1265;
+  });
   mysql::TMySQLClient* client = &connection.Client();
   cursor.Release = [client, table] {
     try {
