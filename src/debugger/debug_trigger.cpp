@@ -25,6 +25,7 @@ void TDebugTrigger::LoadRowVariables(IXNR_Trigger& trigger) {
   Event = trigger.GetEvent();
   IXNR_Relation* relation = trigger.GetRelation();
   if (relation == nullptr) return;
+  TableName = relation->GetName();
   TXNR_InterfaceList* columns = relation->GetColumns();
   for (int i = 0; columns != nullptr && i < columns->Count(); ++i) {
     auto* column = Supports<IXNR_Column>(columns->GetItem(i));
@@ -60,6 +61,7 @@ void TDebugTrigger::CopyTriggerTo(TDebugTrigger& clone) const {
   clone.Timing = Timing;
   clone.Event = Event;
   clone.Columns = Columns;
+  clone.TableName = TableName;
   for (TDebugRowColumn& column : clone.Columns) {
     column.Old = FindRowVariable(clone.root_.Variables, column.Old->Name);
     column.New = FindRowVariable(clone.root_.Variables, column.New->Name);

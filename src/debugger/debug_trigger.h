@@ -45,6 +45,7 @@ class TDebugTrigger {
   TXNR_TriggerTiming Timing = kTriggerBefore;
   TXNR_TriggerEvent Event = kTriggerInsert;
   std::vector<TDebugRowColumn> Columns;
+  std::string TableName;  // the trigger's table (in the trigger's schema)
 
  protected:
   // The clone's columns are these, pointing at the clone's own row variables.
