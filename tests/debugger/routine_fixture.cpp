@@ -67,7 +67,7 @@ void ResetSession(mysql::TMySQLClient& client) {
 }
 
 TRows Rows(mysql::TMySQLClient& client, const std::string& sql) {
-  return client.Query(sql).results.at(0).rows;
+  return client.Query(sql).results.at(0).rows.ToVector();
 }
 
 std::optional<std::string> ValueText(const TSqlValue& value) {
@@ -255,7 +255,7 @@ TRunOutcome RunNatively(mysql::TMySQLClient& client, const TRoutineFixture& fixt
     } else {
       for (const auto& result :
            client.Query("CALL " + fixture.RoutineName + "(" + call + ")").results) {
-        outcome.ResultSets.push_back(result.rows);
+        outcome.ResultSets.push_back(result.rows.ToVector());
       }
       if (!outs.empty()) outcome.OutValues = Rows(client, "SELECT " + outs).at(0);
     }

@@ -259,9 +259,11 @@ void TMySQLClient::QueryInto(std::string_view sql, TMySQLOutcome& outcome) {
   TStatementScope running(*this);
   if (mysql_real_query(handle, sql.data(), sql.size()) != 0) RaiseError();
   for (;;) {
-    MYSQL_RES* result = mysql_store_result(handle);
-    // No result is also what a connection lost while the rows arrive looks like (the field
-    // count then reads 0, and mysql_next_result would clear the error): the error decides.
+    // The rows go straight from the connection into the result set as they arrive, so the
+    // library keeps no second copy of them; all of them are read before anything else is sent.
+    MYSQL_RES* result = mysql_use_result(handle);
+    // No result is also what a connection lost before the rows looks like (the field count
+    // then reads 0, and mysql_next_result would clear the error): the error decides.
     if (!result && (mysql_errno(handle) != 0 || mysql_field_count(handle) != 0)) {
       // A statement that fails after its columns were sent (a subquery found to give more than
       // one row while the rows are made) has given an empty result set before its error.
@@ -274,13 +276,24 @@ void TMySQLClient::QueryInto(std::string_view sql, TMySQLOutcome& outcome) {
       RaiseError();
     }
     if (result) {
+      TMySQLResultSet set;
+      bool failed = false;
       try {
-        outcome.results.push_back(ReadTextResult(result));
+        set = ReadTextResult(result);
+        failed = mysql_errno(handle) != 0;
       } catch (...) {
-        mysql_free_result(result);
+        mysql_free_result(result);  // reads past the rows left, so the connection stays in step
         throw;
       }
       mysql_free_result(result);
+      if (failed) {
+        // Failed while its rows arrived (the same statement error, or the connection lost):
+        // an empty result set before the error, as when it fails before them.
+        set.rows.clear();
+        outcome.results.push_back(std::move(set));
+        RaiseError();
+      }
+      outcome.results.push_back(std::move(set));
     } else {
       outcome.affected_rows = mysql_affected_rows(handle);
       outcome.insert_id = mysql_insert_id(handle);

@@ -182,7 +182,7 @@ TSqlValue TXNR_MySQLDataset::FieldAsVariant(int index) const {
   if (!active_ || row_ >= result_.rows.size()) {
     throw EDatabaseError("No current record for field \"" + column.name + "\".");
   }
-  return quelmo::mysql::CellToValue(column, result_.rows[row_][index]);
+  return quelmo::mysql::CellToValue(column, result_.rows.Cell(row_, index));
 }
 
 bool TXNR_MySQLDataset::FieldAsBooleanRule(int index, bool trim) const {
@@ -256,7 +256,7 @@ TSqlValue TXNR_MySQLDataset::RecordFieldValue(std::size_t row, int index) const 
   if (row >= GetRecordCount()) {
     throw EDatabaseError("No record " + std::to_string(row) + " for field \"" + column.name + "\".");
   }
-  return quelmo::mysql::CellToValue(column, result_.rows[row][index]);
+  return quelmo::mysql::CellToValue(column, result_.rows.Cell(row, index));
 }
 
 void TXNR_MySQLDataset::MoveToRecord(std::size_t row) {

@@ -37,6 +37,9 @@ bool IsTemporalType(enum_field_types type) {
   }
 }
 
+// The most bytes a text or binary column is bound with; a longer value is read by itself.
+constexpr unsigned long kBoundBytes = 64 * 1024;
+
 // Storage for one bound output column.
 struct OutputColumn {
   int64_t integer = 0;
@@ -52,23 +55,25 @@ struct OutputColumn {
 // The server sends the BIT values of a CALL's OUT parameters as decimal text ("513"), while a
 // BIT cell holds the value's bytes everywhere else; they are turned into those bytes here.
 void OutParamBitsToBytes(TMySQLResultSet& set) {
-  for (size_t i = 0; i < set.columns.size(); ++i) {
-    const TMySQLColumn& column = set.columns[i];
-    if (column.type != MYSQL_TYPE_BIT) continue;
-    for (TMySQLRow& row : set.rows) {
-      if (!row[i]) continue;
+  TMySQLRows rows;
+  for (TMySQLRow cells : set.rows) {
+    for (size_t i = 0; i < set.columns.size() && i < cells.size(); ++i) {
+      const TMySQLColumn& column = set.columns[i];
+      if (column.type != MYSQL_TYPE_BIT || !cells[i]) continue;
       uint64_t number = 0;
-      if (!TryTextToUInt64(*row[i], number)) {
+      if (!TryTextToUInt64(*cells[i], number)) {
         throw EMyError(CR_UNKNOWN_ERROR, "HY000",
-                       "The server sent \"" + *row[i] + "\" for a BIT parameter.");
+                       "The server sent \"" + *cells[i] + "\" for a BIT parameter.");
       }
       size_t width = std::clamp<size_t>((column.length + 7) / 8, 1, 8);
       while (width < 8 && (number >> (8 * width)) != 0) ++width;
       std::string bytes(width, '\0');
       for (size_t k = width; k-- > 0; number >>= 8) bytes[k] = static_cast<char>(number & 0xff);
-      row[i] = std::move(bytes);
+      cells[i] = std::move(bytes);
     }
+    rows.push_back(cells);
   }
+  set.rows = std::move(rows);
 }
 
 }  // namespace
@@ -127,8 +132,6 @@ bool TMySQLPreparedStatement::Prepare(std::string_view sql) {
       throw;
     }
   }
-  const my_bool update_max_length = 1;
-  mysql_stmt_attr_set(statement, STMT_ATTR_UPDATE_MAX_LENGTH, &update_max_length);
   statement_ = statement;
   generation_ = client_.Generation();
   return true;
@@ -226,8 +229,6 @@ std::optional<TMySQLOutcome> TMySQLPreparedStatement::ExecuteDirect(std::string_
   statement_ = mysql_stmt_init(client_.Handle());
   if (!statement_) client_.RaiseError();
   generation_ = client_.Generation();
-  const my_bool update_max_length = 1;
-  mysql_stmt_attr_set(statement_, STMT_ATTR_UPDATE_MAX_LENGTH, &update_max_length);
   TMySQLClient::TStatementScope running(client_);
   if (mariadb_stmt_execute_direct(statement_, sql.data(), sql.size()) != 0) {
     // Refused at the prepare step: nothing ran.
@@ -276,7 +277,6 @@ TMySQLOutcome TMySQLPreparedStatement::ReadOutcome() {
 }
 
 TMySQLResultSet TMySQLPreparedStatement::ReadResult() {
-  if (mysql_stmt_store_result(statement_) != 0) client_.RaiseStatementError(statement_);
   // The metadata result only describes the columns; free it on every path.
   std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> metadata(
       mysql_stmt_result_metadata(statement_), &mysql_free_result);
@@ -310,7 +310,9 @@ TMySQLResultSet TMySQLPreparedStatement::ReadResult() {
       bind.buffer = &column.time;
       bind.buffer_length = sizeof(MYSQL_TIME);
     } else {
-      column.bytes.resize(fields[i].max_length ? fields[i].max_length : 1);
+      // The declared length bounds most values; a longer one (a LONGTEXT) is read whole after
+      // its row is fetched.
+      column.bytes.resize(std::clamp<unsigned long>(fields[i].length, 1, kBoundBytes));
       bind.buffer_type = MYSQL_TYPE_BLOB;
       bind.buffer = column.bytes.data();
       bind.buffer_length = column.bytes.size();
@@ -319,40 +321,59 @@ TMySQLResultSet TMySQLPreparedStatement::ReadResult() {
   if (count > 0 && mysql_stmt_bind_result(statement_, binds.data()) != 0) {
     client_.RaiseStatementError(statement_);
   }
+  // The rows are fetched as they arrive, straight into the result set: the library keeps no
+  // copy of them. All of them are read before anything else is sent on the connection.
+  std::string whole;
+  char number[64];
   for (;;) {
     const int fetched = mysql_stmt_fetch(statement_);
     if (fetched == MYSQL_NO_DATA) break;
     if (fetched == 1) client_.RaiseStatementError(statement_);
-    TMySQLRow row(count);
     for (unsigned i = 0; i < count; ++i) {
       const OutputColumn& column = storage[i];
-      if (column.is_null) continue;
+      if (column.is_null) {
+        set.rows.AddCell(std::nullopt);
+        continue;
+      }
       const MYSQL_BIND& bind = binds[i];
       switch (bind.buffer_type) {
-        case MYSQL_TYPE_LONGLONG:
-          row[i] = bind.is_unsigned ? NumberText(static_cast<uint64_t>(column.integer))
-                                    : NumberText(column.integer);
+        case MYSQL_TYPE_LONGLONG: {
+          const auto end =
+              bind.is_unsigned
+                  ? std::to_chars(number, number + sizeof number,
+                                  static_cast<uint64_t>(column.integer))
+                        .ptr
+                  : std::to_chars(number, number + sizeof number, column.integer).ptr;
+          set.rows.AddCell(std::string_view(number, static_cast<size_t>(end - number)));
           break;
+        }
         case MYSQL_TYPE_FLOAT:
-          row[i] = NumberText(column.single);
+          set.rows.AddCell(NumberText(column.single));
           break;
         case MYSQL_TYPE_DOUBLE:
-          row[i] = NumberText(column.real);
+          set.rows.AddCell(NumberText(column.real));
           break;
         case MYSQL_TYPE_BLOB:
-          if (column.length > column.bytes.size()) {
-            throw EMyError(CR_UNKNOWN_ERROR, "HY000", "A result value was truncated.");
+          if (column.length <= column.bytes.size()) {
+            set.rows.AddCell(std::string_view(column.bytes.data(), column.length));
+          } else {
+            whole.resize(column.length);
+            MYSQL_BIND rest = bind;
+            rest.buffer = whole.data();
+            rest.buffer_length = whole.size();
+            if (mysql_stmt_fetch_column(statement_, &rest, i, 0) != 0) {
+              client_.RaiseStatementError(statement_);
+            }
+            set.rows.AddCell(whole);
           }
-          row[i] = std::string(column.bytes.data(), column.length);
           break;
         default:
-          row[i] = FormatMySQLTime(column.time, fields[i].type, fields[i].decimals);
+          set.rows.AddCell(FormatMySQLTime(column.time, fields[i].type, fields[i].decimals));
           break;
       }
     }
-    set.rows.push_back(std::move(row));
+    set.rows.EndRow();
   }
-  mysql_stmt_free_result(statement_);
   return set;
 }
 

@@ -34,14 +34,13 @@ TMySQLResultSet ReadTextResult(MYSQL_RES* result) {
   const MYSQL_FIELD* fields = mysql_fetch_fields(result);
   set.columns.reserve(count);
   for (unsigned i = 0; i < count; ++i) set.columns.push_back(ColumnFromField(fields[i]));
-  set.rows.reserve(mysql_num_rows(result));
   while (MYSQL_ROW row = mysql_fetch_row(result)) {
     const unsigned long* lengths = mysql_fetch_lengths(result);
-    TMySQLRow cells(count);
     for (unsigned i = 0; i < count; ++i) {
-      if (row[i]) cells[i].emplace(row[i], lengths[i]);
+      set.rows.AddCell(row[i] ? std::optional<std::string_view>(std::in_place, row[i], lengths[i])
+                              : std::nullopt);
     }
-    set.rows.push_back(std::move(cells));
+    set.rows.EndRow();
   }
   return set;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "db/mysql/mysql_rows.h"
+
 namespace quelmo::mysql {
 
 struct TMySQLColumn {
@@ -24,16 +26,9 @@ struct TMySQLColumn {
   bool IsBinary() const { return charset == 63; }
 };
 
-// A cell holds the value's canonical text: what the text protocol sends, and for the prepared
-// protocol the same text rebuilt from the binary value (integers and decimals exactly, dates in
-// ISO form with the column's fraction digits, floating point in shortest round-trip form, bytes
-// untouched). NULL is an empty optional.
-using TMySQLCell = std::optional<std::string>;
-using TMySQLRow = std::vector<TMySQLCell>;
-
 struct TMySQLResultSet {
   std::vector<TMySQLColumn> columns;
-  std::vector<TMySQLRow> rows;
+  TMySQLRows rows;
 };
 
 // The outcome of one statement: every result set it produced (all drained), then the counts of
@@ -52,6 +47,8 @@ struct TMySQLOutcome {
 bool IsIntegerType(enum_field_types type);
 
 TMySQLColumn ColumnFromField(const MYSQL_FIELD& field);
+// The columns of the result and every row it has; for a result read as it arrives
+// (mysql_use_result) the caller checks the handle's error afterwards.
 TMySQLResultSet ReadTextResult(MYSQL_RES* result);
 
 }  // namespace quelmo::mysql

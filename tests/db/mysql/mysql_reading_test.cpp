@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "db/cursor.h"
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_error.h"
+#include "db/mysql/mysql_prepared.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "db/stored_procedure.h"
 #include "mysql_test_support.h"
@@ -64,6 +66,54 @@ TEST_F(MySQLConnectivityTest, AConnectionLostWhileRowsArriveRaises) {
     }
     kill.get();
     EXPECT_TRUE(client.IsLost());
+  }
+}
+
+// Rows are read as they arrive, over both protocols: values longer than any buffer the columns
+// are bound with come whole, every result of a CALL comes, and a statement that fails after
+// some of its rows were sent raises its error with the connection still in step.
+TEST_F(MySQLClientTest, RowsReadAsTheyArriveComeWholeAndAFailureMidwayLeavesTheConnectionInStep) {
+  client_->Query("CREATE TABLE t (id INT PRIMARY KEY, body LONGTEXT, raw LONGBLOB, note TEXT)");
+  client_->Query(
+      "INSERT INTO t VALUES (1, REPEAT('a', 200000), REPEAT(x'00ff', 50000), ''), "
+      "(2, NULL, '', NULL), (3, 'short', x'00', REPEAT('n', 65535))");
+  client_->Query("CREATE PROCEDURE two() BEGIN SELECT * FROM t ORDER BY id; SELECT 7; END");
+  mysql::TMySQLPreparedStatement prepared(*client_);
+  const std::function<mysql::TMySQLOutcome(const std::string&)> ways[] = {
+      [&](const std::string& sql) { return client_->Query(sql); },
+      [&](const std::string& sql) { return prepared.ExecuteDirect(sql).value(); },
+  };
+  for (size_t way = 0; way < std::size(ways); ++way) {
+    SCOPED_TRACE(way);
+    for (const char* sql : {"SELECT * FROM t ORDER BY id", "CALL two()"}) {
+      const mysql::TMySQLOutcome outcome = ways[way](sql);
+      ASSERT_GE(outcome.results.size(), 1u) << sql;
+      const mysql::TMySQLRows& rows = outcome.results[0].rows;
+      ASSERT_EQ(rows.size(), 3u) << sql;
+      EXPECT_EQ(rows[0][1], std::string(200000, 'a'));
+      std::string raw;
+      for (int i = 0; i < 50000; ++i) raw += std::string("\0\xff", 2);
+      EXPECT_EQ(rows[0][2], raw);
+      EXPECT_EQ(rows[0][3], "");
+      EXPECT_EQ(rows[1], (mysql::TMySQLRow{"2", std::nullopt, "", std::nullopt}));
+      EXPECT_EQ(rows[2][2], std::string(1, '\0'));
+      EXPECT_EQ(rows[2][3], std::string(65535, 'n'));
+      if (std::string(sql).starts_with("CALL")) {
+        ASSERT_EQ(outcome.results.size(), 2u);
+        EXPECT_EQ(outcome.results[1].rows.at(0).at(0), "7");
+      }
+    }
+    // The subquery gives two rows once seq passes 500: the first rows are on their way.
+    try {
+      ways[way](
+          "SELECT seq, REPEAT('x', 100), (SELECT 1 UNION ALL SELECT 2 FROM DUAL WHERE seq > 500) "
+          "FROM seq_1_to_1000");
+      ADD_FAILURE() << "a failed SELECT read as success";
+    } catch (const EMyError& error) {
+      EXPECT_EQ(error.ErrorNumber(), 1242) << error.what();
+    }
+    EXPECT_FALSE(client_->IsLost());
+    EXPECT_EQ(ways[way]("SELECT 41 + 1").results.at(0).rows.at(0).at(0), "42");
   }
 }
 
