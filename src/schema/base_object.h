@@ -29,7 +29,7 @@ class TXNR_BaseSimpleObject : public TStatedInterfaceObject {
   // Nothing happens for the current name (exact). While loading, NameIsLowerCase becomes true
   // when the name holds no letter A-Z; outside loading it becomes false.
   void SetName(const std::string& name) override;
-  // The schema's quoting of the name; without a schema the name in backquotes (D10).
+  // The schema's quoting of the name; without a schema the name in backquotes.
   std::string GetQuotedName() override;
   std::string GetOwnerName() const override { return owner_name_; }
   // Stores the text without any change of state.

@@ -18,7 +18,7 @@ QString ErrorText(const std::exception_ptr& error);
 // The server's (or the client library's) number of the error; 0 for any other error.
 int ServerErrorNumber(const std::exception_ptr& error);
 
-// An error that says the server connection is gone (D7): the server rolled the transaction
+// An error that says the server connection is gone: the server rolled the transaction
 // back. The client layer's list of such numbers decides.
 bool IsLostConnection(const std::exception_ptr& error);
 

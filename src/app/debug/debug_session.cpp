@@ -1112,7 +1112,7 @@ std::exception_ptr TDebugSession::CloseView() {
   pages_.setTabText(first, QStringLiteral("(routine)"));
   pages_.setTabIcon(first, {});
   RunDisposals();
-  // The session leaves the connection as it found it (D16): no transaction, autocommit on.
+  // The session leaves the connection as it found it: no transaction, autocommit on.
   const std::exception_ptr restore = WithinAnswerLimit([this] {
     transaction_->RollbackIfConnected();
     try {

@@ -267,7 +267,7 @@ TEST_F(DebugSessionFixesTest, QuittingWhilePausedAsksOnceAndNamesTheEarlierRun) 
   EXPECT_EQ(Orders(), before);
 }
 
-// D7: the server rolls back a killed session's transaction; the user is told so, the view ends
+// The server rolls back a killed session's transaction; the user is told so, the view ends
 // and the registration shows as disconnected (never reconnected silently): the next double-click
 // connects afresh and debugging starts again.
 TEST_F(DebugSessionFixesTest, ALostConnectionEndsTheRunAndDisconnectsItsRegistration) {
@@ -458,7 +458,7 @@ TEST_F(DebugSessionFixesTest, TheDatabaseHooksAskTheirOwnQuestions) {
   EXPECT_GE(TDBRegistrationManager::Instance().IndexOf(registration_), 0);
 }
 
-// Typed start values take the server's CALL-argument path (D19): what it refuses fails the
+// Typed start values take the server's CALL-argument path: what it refuses fails the
 // start with its error; what it keeps reaches the routine unchanged.
 TEST_F(DebugSessionFixesTest, StartValuesAreStoredAsTheServerStoresACallArgument) {
   CreateRoutines(
