@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "app/base/gui_call_queue.h"
+#include "app/debug/debug_error_text.h"
 #include "app/debug/value_rows_model.h"
 #include "app/dialogs/database_probe.h"
 #include "db/connection.h"
@@ -373,7 +374,7 @@ void TfrmDebugBrowseForRowValues::Work(std::shared_ptr<TWork> work, std::string 
       ++page;
     }
   } catch (const std::exception& error) {
-    post([window, text = QString::fromStdString(error.what())] { window->Failed(text); });
+    post([window, text = ErrorText(error)] { window->Failed(text); });
   }
 }
 

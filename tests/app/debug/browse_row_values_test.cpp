@@ -218,6 +218,20 @@ TEST_F(BrowseRowValuesTest, ALockedTableNeitherHoldsTheWindowNorOutlivesCancel) 
       << "the copy is gone from the process list while the lock is still held";
 }
 
+// A read the server refuses is told as every server error is: its number and SQLSTATE once.
+TEST_F(BrowseRowValuesTest, AReadTheServerRefusesShowsTheServersError) {
+  TfrmDebugBrowseForRowValues browser(nullptr, *registration_->GetConnection(),
+                                      "SELECT * FROM no_such_table");
+  browser.show();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return browser.Notice().contains(QStringLiteral("Error 1146 (42S02): ")); },
+      kLongWaitMs))
+      << browser.Notice().toStdString();
+  EXPECT_FALSE(browser.Notice().contains(QStringLiteral("#42S02")))
+      << browser.Notice().toStdString();
+  browser.reject();
+}
+
 // A server that takes the copy's connection and never answers holds its connect for the
 // client's timeout (15 s): Cancel closes the window at once all the same.
 TEST_F(BrowseRowValuesTest, CancelWhileTheCopyStillConnectsClosesAtOnce) {
