@@ -95,11 +95,14 @@ class RoutineDiffTest : public RoutineDiffServerTest {
   // The threads of this database still at work, once they had time to settle: a killed or
   // closing session may take a while to go on a loaded machine, so wait until none is left,
   // giving up far above the normal time.
-  std::string BusyThreads(const std::string& also_ignored = "0") {
+  // `observer` sees the sessions of its own account only (no PROCESS right).
+  std::string BusyThreads(const std::string& also_ignored = "0",
+                          mysql::TMySQLClient* observer = nullptr) {
+    if (observer == nullptr) observer = client_.get();
     std::string busy;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     do {
-      const auto outcome = client_->Query(
+      const auto outcome = observer->Query(
           "SELECT CONCAT_WS(' ', ID, COMMAND, STATE, INFO) FROM information_schema.PROCESSLIST "
           "WHERE DB = DATABASE() AND COMMAND <> 'Sleep' AND ID <> CONNECTION_ID() AND ID <> " +
           also_ignored);
@@ -262,6 +265,39 @@ TEST_F(RoutineDiffTest, RoutinesAndArgumentsAsTheServerTakesThem) {
   }
 }
 
+// An error outcome compares the warnings raised before the error too. Each side's setup marks
+// in a table no rollback undoes (MyISAM, left out of the checksums) that it ran: an argument
+// that reads the marks is out of range only on the second side, the debugger's, which then
+// warns before the same error.
+TEST_F(RoutineDiffTest, WarningsBeforeAnErrorCompare) {
+  RunScript(
+      "CREATE TABLE seen (n INT) ENGINE=MyISAM;\n"
+      "CREATE TABLE u (a INT) ENGINE=InnoDB;\n"
+      "CREATE PROCEDURE fails(IN a TINYINT) SIGNAL SQLSTATE '45000';");
+  const std::string setup = ::testing::TempDir() + "routine_diff_marks.sql";
+  std::ofstream(setup) << "SET SESSION sql_mode = '';\nINSERT INTO seen VALUES (1);\n";
+  const std::string error =
+      R"({"number":1644,"sqlstate":"45000","message":"Unhandled user-defined exception condition"})";
+  // Both sides store 300 as 127 with a warning, then fail.
+  TDiffReport report =
+      Diff({"--procedure", "fails", "--arg", "num:300", "--setup", setup, "--tables", "u"});
+  EXPECT_EQ(report.ExitCode, kDiffEqual) << report.Json.Write();
+  for (const std::string side : {"native", "debugger"}) {
+    EXPECT_EQ(report.Json[side]["error"].Write(), error) << side;
+    EXPECT_EQ(report.Json[side]["warnings"].Write(), R"([{"level":"Warning","code":1264}])")
+        << side;
+  }
+  client_->Query("TRUNCATE TABLE seen");
+  report = Diff({"--procedure", "fails", "--arg", "sql:(SELECT IF(COUNT(*) > 1, 300, 1) FROM seen)",
+                 "--setup", setup, "--tables", "u"});
+  EXPECT_EQ(report.ExitCode, kDiffDifferent) << report.Json.Write();
+  EXPECT_EQ(report.Json["native"]["error"].Write(), error);
+  EXPECT_EQ(report.Json["debugger"]["error"].Write(), error);
+  ASSERT_EQ(report.Json["differences"].Size(), 1u) << report.Json.Write();
+  EXPECT_EQ(report.Json["differences"][0].AsString(),
+            "warnings: native [], debugger [Warning 1264]");
+}
+
 TEST_F(RoutineDiffTest, OutValuesShowInTheirDeclaredTypes) {
   // A user variable would hold the FLOAT as a DOUBLE (1.100000023841858).
   RunScript(
@@ -357,6 +393,35 @@ TEST_F(RoutineDiffTest, LockWaitEndsAtTheTimeLimit) {
   // The lock holder is untouched.
   EXPECT_EQ(*holder->Query("SELECT v FROM lk WHERE id = 1").results.at(0).rows.at(0).at(0), "7");
   holder->Query("ROLLBACK");
+}
+
+// A routine that runs as its definer, another account, refuses the driver's interrupt ("You are
+// not owner of thread"): the server's own statement time limit ends it on both sides, and no
+// session runs it on afterwards.
+TEST_F(RoutineDiffTest, DefinerLoopEndsAtTheServersTimeLimit) {
+  auto definer = ConnectUserAdmin();
+  definer->Query("USE " + database_);
+  definer->Query(
+      "CREATE PROCEDURE spin_as_definer() SQL SECURITY DEFINER BEGIN DECLARE i BIGINT DEFAULT 0; "
+      "LOOP SET i = i + 1; END LOOP; END");
+  RunScript("CREATE PROCEDURE calls_spin() CALL spin_as_definer();");
+  const TDiffReport report = Diff({"--procedure", "calls_spin", "--timeout", "1"});
+  EXPECT_EQ(report.ExitCode, kDiffLimitReached) << report.Json.Write();
+  for (const std::string side : {"native", "debugger"}) {
+    EXPECT_EQ(report.Json[side]["outcome"].AsString(), "time_limit") << side;
+    EXPECT_NE(report.Json[side]["message"].AsString().find("the server's own statement time limit ended the statement"),
+              std::string::npos)
+        << side << " " << report.Json.Write();
+    // The limit and the server's own, with room for a loaded machine; a side that waited for
+    // the loop would never end.
+    EXPECT_LT(report.Json[side]["wall_ms"].AsInteger(), 1000 + 15000 + 5000) << side;
+  }
+  // The debugger's CALL starts after its run: the driver's interrupt comes first, refused.
+  EXPECT_NE(report.Json["debugger"]["message"].AsString().find("You are not owner of thread"),
+            std::string::npos);
+  // Sessions that run as the definer show to the definer's account alone.
+  EXPECT_EQ(BusyThreads("0", definer.get()), "");
+  definer->Query("DROP PROCEDURE spin_as_definer");
 }
 
 // Reserved words as the schema's, the routine's, its parameters', variables' and columns' names:

@@ -54,7 +54,8 @@ class IDiffDebugger {
   virtual void Abort() = 0;
 
   // After the run: the steps taken, the error the routine ended with, its OUT/INOUT values
-  // (declared order), a function's value, its result sets and the warnings it left.
+  // (declared order), a function's value, its result sets and the conditions it left in order
+  // (the error among them when it ended with one).
   virtual std::int64_t Steps() const = 0;
   virtual std::optional<TDiffError> RoutineError() const = 0;
   virtual std::vector<std::pair<std::string, TSqlValue>> OutValues() const = 0;

@@ -242,6 +242,8 @@ const char* DiffUsageText() {
          "Arguments, one per parameter in declared order: null, num:1.50, str:text, hex:00ff,\n"
          "sql:EXPR, or out for an OUT parameter. The setup file runs in each side's transaction.\n"
          "Each --probe is evaluated between every two steps, as a watch and by Evaluate.\n"
+         "The time limit (default 60 s) holds for each side; where the server has\n"
+         "max_statement_time it also ends the side's statements there itself.\n"
          "The server is QUELMO_TEST_MYSQL_HOST, _PORT,\n"
          "_USER and _PASSWORD.\n"
          "Exit: 0 equal, 1 different (with --parse-only: a parse error), 2 a limit reached,\n"

@@ -134,6 +134,19 @@ TDiffResultSet DiffResultSetOf(const mysql::TMySQLResultSet& result) {
   return set;
 }
 
+std::vector<TDiffCondition> ComparedWarnings(const std::vector<TDiffCondition>& area,
+                                             bool ended_in_error) {
+  std::vector<TDiffCondition> compared;
+  for (const TDiffCondition& condition : area) {
+    if (condition.Level != "Error") {
+      compared.push_back(condition);
+    } else if (ended_in_error) {
+      break;
+    }
+  }
+  return compared;
+}
+
 TJsonValue SideJson(const TSideOutcome& side) {
   TJsonValue json = TJsonValue::Object();
   json.Set("outcome", OutcomeName(side.Outcome));

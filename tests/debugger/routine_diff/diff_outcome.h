@@ -27,9 +27,9 @@ struct TDiffResultSet {
 };
 
 // A warning or note, compared by level and code: its text may name a row counter that an
-// earlier statement left.
+// earlier statement left. A side's whole area also holds its errors.
 struct TDiffCondition {
-  std::string Level;  // "Warning", "Note"
+  std::string Level;  // "Warning", "Note", "Error"
   unsigned Code = 0;
   friend bool operator==(const TDiffCondition&, const TDiffCondition&) = default;
 };
@@ -76,6 +76,12 @@ const char* OutcomeName(TDiffOutcomeKind kind);
 TDiffValue DiffValueOf(const TSqlValue& value);
 TDiffResultSet DiffResultSetOf(const mysql::TMySQLResultSet& result);
 std::string HexText(std::string_view bytes);
+
+// What a side's area compares: of a run that finished, its warnings and notes; of one that ended
+// in an error, those raised before the error (after it the server notes where the error left
+// each routine, which the debugger shows as its call stack).
+std::vector<TDiffCondition> ComparedWarnings(const std::vector<TDiffCondition>& area,
+                                             bool ended_in_error);
 
 TJsonValue SideJson(const TSideOutcome& side);
 // What differs between the sides, one line each; empty when they agree or a side could not

@@ -265,12 +265,13 @@ std::vector<TDiffCondition> TMySQLDiffDebugger::Warnings() const {
   if (outermost == nullptr) return {};
   if (outermost->RoutineObjectType() != TXNR_ObjectType::Procedure) {
     // A function's call hands its caller the conditions of the call, of storing the arguments
-    // and of its RETURN, as a traced call's does.
+    // and of its RETURN, as a traced call's does; an error it ends with comes with the area of
+    // the statement that raised it.
     std::vector<TDebugRaisedCondition> left = outermost->ArgumentConditions;
-    for (TDebugRaisedCondition& returned : outermost->ReturnConditions()) {
-      left.push_back(std::move(returned));
-    }
-    return DiffWarningsOf(left);
+    const std::vector<TDebugRaisedCondition> last =
+        debugger_.ExceptionPending() ? outermost->Diagnostics : outermost->ReturnConditions();
+    left.insert(left.end(), last.begin(), last.end());
+    return DiffConditionsOf(left);
   }
   // The CALL's own conditions (storing its arguments), then the procedure's area when its
   // statements changed it.
@@ -278,7 +279,7 @@ std::vector<TDiffCondition> TMySQLDiffDebugger::Warnings() const {
   if (outermost->DiagnosticsGeneration() != outermost->CallAreaGeneration) {
     left.insert(left.end(), outermost->Diagnostics.begin(), outermost->Diagnostics.end());
   }
-  return DiffWarningsOf(left);
+  return DiffConditionsOf(left);
 }
 
 void RaiseParseErrors(TDebugProcedure* root, const std::string& what) {
@@ -297,26 +298,26 @@ void SetTraceIntoCallsOption(TMySQLDebugger& debugger, bool on) {
   if (on) debugger.Options.emplace_back("TRACE_INTO_CALLS");
 }
 
-std::vector<TDiffCondition> DiffWarningsOf(const std::vector<TDebugRaisedCondition>& area) {
-  std::vector<TDiffCondition> warnings;
+std::vector<TDiffCondition> DiffConditionsOf(const std::vector<TDebugRaisedCondition>& area) {
+  std::vector<TDiffCondition> conditions;
   for (const TDebugRaisedCondition& raised : area) {
     const TDebugCondition& condition = raised.Condition;
-    if (condition.Level == TDebugConditionLevel::Error) continue;
-    warnings.push_back(
-        {condition.Level == TDebugConditionLevel::Note ? "Note" : "Warning", condition.Number});
+    const char* level = condition.Level == TDebugConditionLevel::Error  ? "Error"
+                        : condition.Level == TDebugConditionLevel::Note ? "Note"
+                                                                        : "Warning";
+    conditions.push_back({level, condition.Number});
   }
-  return warnings;
+  return conditions;
 }
 
-std::vector<TDiffCondition> ReadServerWarnings(mysql::TMySQLClient& client) {
-  std::vector<TDiffCondition> warnings;
+std::vector<TDiffCondition> ReadServerConditions(mysql::TMySQLClient& client) {
+  std::vector<TDiffCondition> conditions;
   const auto shown = client.Query("SHOW WARNINGS");
   for (const auto& row : shown.results.at(0).rows) {
-    const std::string level = row.at(0).value_or("");
-    if (level == "Error") continue;
-    warnings.push_back({level, static_cast<unsigned>(std::stoul(row.at(1).value_or("0")))});
+    conditions.push_back(
+        {row.at(0).value_or(""), static_cast<unsigned>(std::stoul(row.at(1).value_or("0")))});
   }
-  return warnings;
+  return conditions;
 }
 
 std::unique_ptr<IDiffDebugger> CreateDiffDebugger(TXNR_Connection& connection) {

@@ -16,12 +16,12 @@
 namespace quelmo::test {
 
 // What both debugger sides share: the opened root's parse errors raised as std::runtime_error
-// (`what` names the object), the trace option set, the warnings and notes of an area.
+// (`what` names the object), the trace option set, the conditions of an area in order.
 void RaiseParseErrors(TDebugProcedure* root, const std::string& what);
 void SetTraceIntoCallsOption(TMySQLDebugger& debugger, bool on);
-std::vector<TDiffCondition> DiffWarningsOf(const std::vector<TDebugRaisedCondition>& area);
-// The warnings and notes of the session's last statement (SHOW WARNINGS).
-std::vector<TDiffCondition> ReadServerWarnings(mysql::TMySQLClient& client);
+std::vector<TDiffCondition> DiffConditionsOf(const std::vector<TDebugRaisedCondition>& area);
+// The conditions of the session's last statement in order, errors too (SHOW WARNINGS).
+std::vector<TDiffCondition> ReadServerConditions(mysql::TMySQLClient& client);
 
 class TMySQLDiffDebugger : public IDiffDebugger {
  public:

@@ -1,5 +1,7 @@
 #include "routine_diff.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -43,18 +45,32 @@ using Clock = std::chrono::steady_clock;
 // A run that outlives its limit is interrupted; one that has not returned this long after that
 // loses its connection.
 constexpr std::chrono::seconds kKillGrace{2};
+// A run whose interrupt the server refused (a SQL SECURITY DEFINER routine of another account
+// runs as its definer, whose thread the driver's account may not kill) is given this long for
+// the server's own statement time limit to end it; far above the normal, for a loaded machine.
+constexpr std::chrono::seconds kServerLimitGrace{15};
 // The driver's own questions (table checksums, a kill) give up on a server that does not answer
 // for this long.
 constexpr unsigned kControlTimeoutSeconds = 30;
+// "Query execution was interrupted (max_statement_time exceeded)".
+constexpr int kStatementTimeout = 1969;
 
 // How a run under the time limit ended. When the server did not answer the interrupt, the run's
-// connection was cut and nothing more is asked of the server: `Silent` says why.
+// connection was cut and nothing more is asked of the server: `Silent` says why. `Refused`: the
+// server's answer when it refused the interrupt.
 struct TLimitedRun {
   bool Limited = false;
   std::string Silent;
+  std::string Refused;
   std::string SilentMessage() const {
     return "The time limit was reached and the server did not answer the interrupt (" + Silent +
            "); the run's connection was cut.";
+  }
+  // `ended`: what ended the run that reached the limit.
+  std::string LimitMessage(const std::string& ended) const {
+    std::string text = "The time limit was reached; " + ended;
+    if (!Refused.empty()) text += " (the server refused the interrupt: " + Refused + ")";
+    return text + ".";
   }
 };
 
@@ -66,27 +82,32 @@ std::string FirstCell(mysql::TMySQLClient& client, const std::string& sql) {
   return client.Query(sql).results.at(0).rows.at(0).at(0).value_or("");
 }
 
-// Runs `work` on a worker thread. At the limit `interrupt` is called. When it fails, `cut` (which
-// cuts the run's connection without asking the server); when the worker has not returned
-// kKillGrace later, `cut` and `kill` (which ends the session on the server). Then the worker is
-// waited for. An exception of the worker is raised again only when the limit was not reached.
+// Runs `work` on a worker thread. At the limit `interrupt` is called. When the server does not
+// answer it, `cut` (which cuts the run's connection without asking the server); when the worker
+// has not returned kKillGrace later (kServerLimitGrace when the server refused the interrupt),
+// `cut` and `kill` (which ends the session on the server). Then the worker is waited for. An
+// exception of the worker is raised again only when the limit was not reached.
 TLimitedRun RunUnderTimeLimit(const std::function<void()>& work, double seconds,
-                       const std::function<void()>& interrupt, const std::function<void()>& cut,
-                       const std::function<void()>& kill) {
+                              const std::function<void()>& interrupt,
+                              const std::function<void()>& cut, const std::function<void()>& kill) {
   auto worker = std::async(std::launch::async, work);
   if (worker.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready) {
     worker.get();
     return {};
   }
-  std::string silent;
+  TLimitedRun limited{true, {}, {}};
   try {
     interrupt();
+  } catch (const mysql::EMyError& error) {
+    (error.FromServer() ? limited.Refused : limited.Silent) = error.ErrorText();
   } catch (const std::exception& error) {
-    silent = error.what();
+    limited.Silent = error.what();
   }
-  if (!silent.empty()) {
+  if (!limited.Silent.empty()) {
     cut();
-  } else if (worker.wait_for(kKillGrace) != std::future_status::ready) {
+  } else if (worker.wait_for(limited.Refused.empty() ? std::chrono::seconds(kKillGrace)
+                                                     : kServerLimitGrace) !=
+             std::future_status::ready) {
     cut();
     kill();
   }
@@ -95,7 +116,7 @@ TLimitedRun RunUnderTimeLimit(const std::function<void()>& work, double seconds,
   } catch (const std::exception&) {
     // What the interruption caused.
   }
-  return {true, silent};
+  return limited;
 }
 
 // The client library's own errors: the connection failed, not the routine.
@@ -145,6 +166,12 @@ class TRoutineDiffRun {
     mysql::TMySQLConnectOptions control = server_;
     control.timeout_seconds = kControlTimeoutSeconds;
     control_.Connect(control);
+    try {
+      control_.Query("SELECT @@max_statement_time");
+      server_limits_statements_ = true;
+    } catch (const mysql::EMyError& error) {
+      if (!error.FromServer()) throw;  // else a server without it (MySQL)
+    }
   }
 
   ~TRoutineDiffRun() {
@@ -180,6 +207,15 @@ class TRoutineDiffRun {
   TSideOutcome RunDebugger();
   // Ends the side's session on the server, after its connection was cut.
   void Kill(const std::string& thread_id);
+  // The time limit in seconds as SQL writes it.
+  std::string TimeLimitSeconds() const;
+  // "SET STATEMENT max_statement_time = N FOR ", which makes the server end a statement at the
+  // time limit itself; empty on a server without the setting.
+  std::string StatementTimeLimit() const {
+    return server_limits_statements_
+               ? "SET STATEMENT max_statement_time = " + TimeLimitSeconds() + " FOR "
+               : std::string();
+  }
   // The OUT and INOUT parameters in declared order.
   std::vector<const TDiffParameter*> OutParameters() const {
     std::vector<const TDiffParameter*> outs;
@@ -217,6 +253,8 @@ class TRoutineDiffRun {
   std::vector<std::string> setup_;
   // A side's server did not answer the interrupt at its time limit.
   bool server_silent_ = false;
+  // The server has max_statement_time (MariaDB).
+  bool server_limits_statements_ = false;
   // With --trigger.
   IXNR_Trigger* trigger_ = nullptr;
   TTriggeringStatement statement_;
@@ -360,6 +398,15 @@ void TRoutineDiffRun::Kill(const std::string& thread_id) {
   }
 }
 
+std::string TRoutineDiffRun::TimeLimitSeconds() const {
+  // The server's largest (a year): beyond it the setting would warn in the routine's area.
+  constexpr double kLargest = 31536000;
+  char text[32];
+  const auto written = std::to_chars(std::begin(text), std::end(text),
+                                     std::min(options_.TimeoutSeconds, kLargest));
+  return std::string(text, written.ptr);
+}
+
 TSideOutcome TRoutineDiffRun::RunNatively() {
   TSideOutcome side;
   const auto before = tables_->Checksums(control_);
@@ -371,9 +418,10 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
   const std::string thread_id = FirstCell(client, "SELECT CONNECTION_ID()");
   const TCallArguments call = CallArguments(mysql::TMySQLLiteralWriter(client));
   for (const std::string& statement : call.Prelude) client.Query(statement);
-  const std::string sql = options_.IsTrigger
-                              ? options_.Statement
-                              : (routine_.IsFunction ? "SELECT " : "CALL ") + CallText(call.Text);
+  const std::string sql =
+      StatementTimeLimit() + (options_.IsTrigger ? options_.Statement
+                                                 : (routine_.IsFunction ? "SELECT " : "CALL ") +
+                                                       CallText(call.Text));
   const auto sent = client.StatementsSent();
   const auto start = Clock::now();
   mysql::TMySQLOutcome outcome;
@@ -388,13 +436,17 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
           side.Outcome = TDiffOutcomeKind::Error;
           side.Error = TDiffError{static_cast<unsigned>(error.ErrorNumber()), error.SqlState(),
                                   error.ErrorText()};
+          side.Warnings = ComparedWarnings(ReadServerConditions(client), true);
         }
       },
       options_.TimeoutSeconds, [&] { mysql::CancelRunningStatement(client); },
       [&] { client.AbortConnection(); }, [&] { Kill(thread_id); });
   side.WallMs = MillisecondsSince(start);
   side.RoundTrips = client.StatementsSent() - sent;
-  if (limited.Limited) {
+  // The server's own limit may end the statement before the driver's.
+  const bool server_limit =
+      side.Error && side.Error->Number == kStatementTimeout && !StatementTimeLimit().empty();
+  if (limited.Limited || server_limit) {
     side = TSideOutcome{};
     side.Outcome = TDiffOutcomeKind::TimeLimit;
     side.WallMs = MillisecondsSince(start);
@@ -404,13 +456,17 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
       server_silent_ = true;
       return side;
     }
-    side.DriverMessage = "The time limit was reached; the statement was killed.";
+    side.DriverMessage = limited.LimitMessage(
+        server_limit ? "the server's own statement time limit ended the statement"
+                     : "the statement was killed");
     client.Close();
     AfterSide(side, before);
     return side;
   }
   if (side.Outcome == TDiffOutcomeKind::Finished) {
-    if (outcome.warning_count > 0) side.Warnings = ReadServerWarnings(client);
+    if (outcome.warning_count > 0) {
+      side.Warnings = ComparedWarnings(ReadServerConditions(client), false);
+    }
     if (routine_.IsFunction) {
       side.HasReturnValue = true;
       side.ReturnValue = DiffResultSetOf(outcome.results.at(0)).Rows.at(0).at(0);
@@ -437,6 +493,12 @@ TSideOutcome TRoutineDiffRun::RunDebugger() {
   // The debugger continues the transaction that is open when it starts.
   client.Query("START TRANSACTION");
   RunSetup(client);
+  // Each statement the debugger sends ends on the server at the limit, as the native CALL does:
+  // a callee run as its definer may refuse the driver's interrupt. The routine reads the same
+  // limit on both sides.
+  if (!StatementTimeLimit().empty()) {
+    client.Query("SET SESSION max_statement_time = " + TimeLimitSeconds());
+  }
   const std::string thread_id = FirstCell(client, "SELECT CONNECTION_ID()");
   std::unique_ptr<IDiffDebugger> debugger =
       options_.IsTrigger ? std::make_unique<TTriggerDiffDebugger>(*connection, *trigger_,
@@ -492,12 +554,17 @@ TSideOutcome TRoutineDiffRun::RunDebugger() {
   }
   if (limited.Limited) {
     side.Outcome = TDiffOutcomeKind::TimeLimit;
-    side.DriverMessage = "The time limit was reached; the run was interrupted.";
+    // A refused interrupt leaves the statement to the server's own limit.
+    side.DriverMessage =
+        limited.LimitMessage(limited.Refused.empty()
+                                 ? "the run was interrupted"
+                                 : "the server's own statement time limit ended the statement");
   } else if (end == TDiffRunEnd::StepLimit) {
     side.Outcome = TDiffOutcomeKind::StepLimit;
     side.DriverMessage = "The step limit was reached; the run was paused.";
   } else if (side.Outcome != TDiffOutcomeKind::DriverError) {
     side.Error = debugger->RoutineError();
+    side.Warnings = ComparedWarnings(debugger->Warnings(), side.Error.has_value());
     if (side.Error) {
       side.Outcome = TDiffOutcomeKind::Error;
     } else {
@@ -514,7 +581,6 @@ TSideOutcome TRoutineDiffRun::RunDebugger() {
       side.HasReturnValue = routine_.IsFunction;
       if (routine_.IsFunction) side.ReturnValue = values.back();
       side.ResultSets = debugger->ResultSets();
-      side.Warnings = debugger->Warnings();
     }
   }
   try {

@@ -138,6 +138,8 @@ bool TTriggerDiffDebugger::FillRow(const TTriggerRow& row, std::size_t number) {
       for (const auto& [name, value] : row.Given) store(root.FindColumn(name)->New, value);
     }
   } catch (const EDebuggerServerRuntimeError& error) {
+    // The row's stores before the failing one warned before the error.
+    KeepWarnings(DiffConditionsOf(root.Diagnostics), true);
     root.RestoreDiagnostics(kept);
     // The server counts the statement's rows in its messages; the store counts one.
     std::string message = error.ErrorText();
@@ -149,9 +151,7 @@ bool TTriggerDiffDebugger::FillRow(const TTriggerRow& row, std::size_t number) {
     Fail({error.ErrorNumber(), error.SqlState(), message});
     return false;
   }
-  for (const TDiffCondition& warning : DiffWarningsOf(root.Diagnostics)) {
-    warnings_.push_back(warning);
-  }
+  KeepWarnings(DiffConditionsOf(root.Diagnostics));
   root.RestoreDiagnostics(kept);
   return true;
 }
@@ -159,8 +159,11 @@ bool TTriggerDiffDebugger::FillRow(const TTriggerRow& row, std::size_t number) {
 void TTriggerDiffDebugger::SendRowStatement(const std::string& sql) {
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection_).Client();
   const mysql::TMySQLOutcome outcome = client.Query(sql);
-  if (outcome.warning_count == 0) return;
-  for (const TDiffCondition& warning : ReadServerWarnings(client)) warnings_.push_back(warning);
+  if (outcome.warning_count > 0) KeepWarnings(ReadServerConditions(client));
+}
+
+void TTriggerDiffDebugger::KeepWarnings(const std::vector<TDiffCondition>& area, bool failed) {
+  for (const TDiffCondition& warning : ComparedWarnings(area, failed)) warnings_.push_back(warning);
 }
 
 std::string TTriggerDiffDebugger::ChangeRow(bool from_running_instance) {
@@ -255,6 +258,8 @@ TDiffRunEnd TTriggerDiffDebugger::RunToEnd(std::int64_t max_steps) {
         return steps_ >= max_steps ? TDiffRunEnd::StepLimit : TDiffRunEnd::Interrupted;
       }
       if (debugger_.ExceptionPending()) {
+        // The failing statement's area reaches the triggering statement with the error.
+        KeepWarnings(DiffConditionsOf(debugger_.OutermostInstance()->Diagnostics), true);
         const TExceptionInfo info = debugger_.GetExceptionInfo();
         Fail({static_cast<unsigned>(std::stoul(info.ErrorCode.empty() ? "0" : info.ErrorCode)),
               info.SQLState, info.Message});
@@ -263,7 +268,9 @@ TDiffRunEnd TTriggerDiffDebugger::RunToEnd(std::int64_t max_steps) {
       if (before) ChangeRow(true);
     } catch (const mysql::EMyError& error) {
       if (!error.FromServer()) throw;
-      Fail(ErrorOf(error));  // the row change failed: a duplicate key, a NULL in NOT NULL
+      // The row change failed (a duplicate key, a NULL in NOT NULL), maybe after warnings.
+      KeepWarnings(ReadServerConditions(client), true);
+      Fail(ErrorOf(error));
       return TDiffRunEnd::Finished;
     }
   }
@@ -284,7 +291,9 @@ void TTriggerDiffDebugger::Abort() {
 }
 
 std::vector<TDiffCondition> TTriggerDiffDebugger::Warnings() const {
-  return error_ ? std::vector<TDiffCondition>{} : warnings_;
+  std::vector<TDiffCondition> area = warnings_;
+  if (error_) area.push_back({"Error", error_->Number});
+  return area;
 }
 
 }  // namespace quelmo::test

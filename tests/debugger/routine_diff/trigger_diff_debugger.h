@@ -55,7 +55,7 @@ class TTriggerDiffDebugger : public IDiffDebugger {
   TSqlValue ReturnValue() const override { return {}; }
   std::vector<TDiffResultSet> ResultSets() const override { return {}; }
   // The statement's warnings: its values' stores and the row changes (a trigger keeps its own
-  // conditions, as a function does).
+  // conditions, as a function does), then its error.
   std::vector<TDiffCondition> Warnings() const override;
 
  private:
@@ -73,6 +73,9 @@ class TTriggerDiffDebugger : public IDiffDebugger {
   // The statement failed: `error` is its error, everything it did is undone.
   void Fail(const TDiffError& error);
   void SendRowStatement(const std::string& sql);
+  // The area's warnings and notes join the statement's; of a failed one's area those before
+  // its error.
+  void KeepWarnings(const std::vector<TDiffCondition>& area, bool failed = false);
 
   TXNR_Connection& connection_;
   IXNR_Trigger& trigger_;
