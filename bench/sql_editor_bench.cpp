@@ -1,7 +1,8 @@
 // What the SQL editor costs on a large result: SELECT * of 100,000 rows by 10 columns run on the
 // editor's worker, until the shown grid has painted its first rows, and the memory the
-// buffered result holds; and the highest memory a result of 1,000,000 rows by 9 columns takes
-// on its way in. Needs the private server.
+// buffered result holds; the highest memory a result of 1,000,000 rows by 9 columns takes on
+// its way in; and the highest memory a BLOB query parameter of 300 MB read from a file takes.
+// Needs the private server (the BLOB one with a max_allowed_packet above 300 MB).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -22,6 +23,8 @@
 #include "bench_editors.h"
 #include "bench_server.h"
 #include "bench_table.h"
+#include "app/sql/query_params_frame.h"
+#include "app/sql/query_params_model.h"
 #include "db/cursor.h"
 
 namespace {
@@ -89,15 +92,24 @@ void BM_SelectAllUntilTheGridShowsRows(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectAllUntilTheGridShowsRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+constexpr int kMillion = 1000000;
+
+// The row browser's table of a million rows by nine columns, on a new connection.
+std::unique_ptr<TXNR_Connection> ConnectWithAMillionRows(benchmark::State& state) {
+  std::unique_ptr<TXNR_Connection> connection = bench::ConnectToTestServer(state);
+  if (connection) {
+    bench::FillTable(*connection, "quelmo_sql_editor_bench", "million", kMillion,
+                     {.fractional_seconds = true});
+  }
+  return connection;
+}
+
 // The peak of the process's resident memory while a result of a million rows by nine columns
 // (the row browser's table) comes in and is shown, over what the process held before: the
 // figure to set beside the `mariadb` client's buffered mode on the same SELECT.
 void BM_PeakMemoryOfAMillionRows(benchmark::State& state) {
-  constexpr int kMillion = 1000000;
-  std::unique_ptr<TXNR_Connection> connection = bench::ConnectToTestServer(state);
+  std::unique_ptr<TXNR_Connection> connection = ConnectWithAMillionRows(state);
   if (!connection) return;
-  bench::FillTable(*connection, "quelmo_sql_editor_bench", "million", kMillion,
-                   {.fractional_seconds = true});
   double peak_growth = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -115,6 +127,96 @@ void BM_PeakMemoryOfAMillionRows(benchmark::State& state) {
   bench::Exec(*connection, "DROP DATABASE quelmo_sql_editor_bench");
 }
 BENCHMARK(BM_PeakMemoryOfAMillionRows)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// What a result of a million rows leaves held once the next statement (SELECT 1) has run in the
+// same editor: the resident memory then over what the process held before the large run.
+void BM_MemoryHeldAfterTheNextRun(benchmark::State& state) {
+  std::unique_ptr<TXNR_Connection> connection = ConnectWithAMillionRows(state);
+  if (!connection) return;
+  double held = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    TfrmEditSQLSimple editor(nullptr, TSqlEditorMode::Plain, *connection, nullptr);
+    editor.show();
+    if (!QTest::qWaitForWindowExposed(&editor) || !editor.WaitIdle(60000) || !editor.IsConnected())
+      throw std::runtime_error("the editor never connected");
+    QSignalSpy settled(&editor, &TfrmEditSQLSimple::RunSettled);
+    const double before = StatusBytes("VmRSS");
+    for (const char* sql : {"SELECT * FROM quelmo_sql_editor_bench.million", "SELECT 1"}) {
+      editor.SetSQLText(sql);
+      editor.RunQuery();
+      if (!settled.wait(600000)) throw std::runtime_error("the run never settled");
+      editor.Grid()->viewport()->repaint();
+      QApplication::processEvents();
+      if (peak == 0) peak = StatusBytes("VmRSS") - before;
+    }
+    if (editor.Grid()->model()->rowCount() != 1)
+      throw std::runtime_error("SELECT 1 did not show: " + editor.Messages().toStdString());
+    held = StatusBytes("VmRSS") - before;
+  }
+  state.counters["held_with_result_MB"] = peak / (1024.0 * 1024.0);
+  state.counters["held_after_next_MB"] = held / (1024.0 * 1024.0);
+  bench::Exec(*connection, "DROP DATABASE quelmo_sql_editor_bench");
+}
+BENCHMARK(BM_MemoryHeldAfterTheNextRun)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The peak of the process's resident memory while a Run binds a "BLOB" query parameter of
+// 300 MB from a file and the server reads it (SELECT LENGTH(:b)), over the file's size. The
+// statement is prepared first; the measure starts at the Run that sends the value.
+void BM_PeakMemoryOfABlobParameter(benchmark::State& state) {
+  constexpr std::uint64_t kFileBytes = 300ull * 1024 * 1024;
+  std::unique_ptr<TXNR_Connection> connection = bench::ConnectToTestServer(state);
+  if (!connection) return;
+  auto packet = connection->CreateCursor();
+  packet->SetSQLText("SELECT @@max_allowed_packet");
+  packet->Open();
+  if (std::stoull(packet->FieldAsString(0)) <= kFileBytes) {
+    state.SkipWithError(
+        "The server takes at most @@max_allowed_packet bytes: as its administrator, "
+        "mariadb -S DIR/mariadbd.sock -e 'SET GLOBAL max_allowed_packet = 1073741824'");
+    return;
+  }
+  packet.reset();
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / "quelmo-sql-bench-blob.bin";
+  {
+    std::ofstream out(file, std::ios::binary);
+    const std::string block(1024 * 1024, 'b');
+    for (std::uint64_t done = 0; done < kFileBytes; done += block.size()) out << block;
+  }
+  double peak_growth = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TfrmEditSQLSimple editor(nullptr, TSqlEditorMode::Plain, *connection, nullptr);
+    editor.show();
+    if (!QTest::qWaitForWindowExposed(&editor) || !editor.WaitIdle(60000) || !editor.IsConnected())
+      throw std::runtime_error("the editor never connected");
+    editor.SetSQLText("SELECT LENGTH(:b)");
+    QSignalSpy settled(&editor, &TfrmEditSQLSimple::RunSettled);
+    editor.RunQuery();
+    if (!settled.wait(60000)) throw std::runtime_error("the prepare never settled");
+    TQueryParamsModel& rows = *editor.Parameters()->Model();
+    rows.ChangeType(0, pdtBLOB);
+    rows.SetValue(0, file.string(), false);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double before = StatusBytes("VmRSS");
+    state.ResumeTiming();
+    editor.RunQuery();
+    if (!settled.wait(600000)) throw std::runtime_error("the run never settled");
+    state.PauseTiming();
+    peak_growth = StatusBytes("VmHWM") - before;
+    if (editor.Grid()->model()->rowCount() != 1 ||
+        editor.Grid()->model()->index(0, 0).data().toString().toULongLong() != kFileBytes)
+      throw std::runtime_error("the server did not read the file: " +
+                               editor.Messages().toStdString());
+    state.ResumeTiming();
+  }
+  std::filesystem::remove(file);
+  state.counters["file_MB"] = static_cast<double>(kFileBytes) / (1024.0 * 1024.0);
+  state.counters["peak_growth_MB"] = peak_growth / (1024.0 * 1024.0);
+  state.counters["peak_over_file"] = peak_growth / static_cast<double>(kFileBytes);
+}
+BENCHMARK(BM_PeakMemoryOfABlobParameter)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

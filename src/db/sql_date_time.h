@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,10 +41,13 @@ struct TSqlDateTime {
   bool operator==(const TSqlDateTime& other) const;
 };
 
-// Raw octets of a binary value; kept apart from text so a value knows which one it holds.
+// Raw octets of a binary value; kept apart from text so a value knows which one it holds. The
+// octets never change once made, so copies of a value share them: a BLOB of hundreds of MB
+// handed from a file to a parameter and on to the client library is held once.
 struct TSqlBytes {
-  std::string data;
-  bool operator==(const TSqlBytes&) const = default;
+  std::shared_ptr<const std::string> data;
+  std::string_view View() const { return data ? std::string_view(*data) : std::string_view(); }
+  bool operator==(const TSqlBytes& other) const { return View() == other.View(); }
 };
 
 // The decimal text of a DECIMAL value, validated and kept as the server wrote it.

@@ -33,7 +33,7 @@ TSqlValue TSqlValue::FromText(std::string text) {
 }
 
 TSqlValue TSqlValue::FromBytes(std::string bytes) {
-  return TSqlValue(Storage(TSqlBytes{std::move(bytes)}));
+  return TSqlValue(Storage(TSqlBytes{std::make_shared<const std::string>(std::move(bytes))}));
 }
 
 TSqlValue TSqlValue::FromDecimal(std::string_view text) {
@@ -98,7 +98,7 @@ std::string TSqlValue::ToText() const {
     case TSqlValueKind::Text:
       return std::get<std::string>(value_);
     case TSqlValueKind::Bytes:
-      return std::get<TSqlBytes>(value_).data;
+      return std::string(std::get<TSqlBytes>(value_).View());
     case TSqlValueKind::Date:
       return DateToText(std::get<TSqlDate>(value_));
     case TSqlValueKind::Time:
@@ -115,9 +115,18 @@ std::string TSqlValue::AsText() const {
 }
 
 std::string TSqlValue::AsBytes() const {
-  if (Kind() == TSqlValueKind::Bytes) return std::get<TSqlBytes>(value_).data;
+  return std::string(BytesView());
+}
+
+std::string_view TSqlValue::BytesView() const {
+  if (Kind() == TSqlValueKind::Bytes) return std::get<TSqlBytes>(value_).View();
   if (Kind() == TSqlValueKind::Text) return std::get<std::string>(value_);
   FailConversion("bytes");
+}
+
+std::size_t TSqlValue::TextSize() const {
+  if (Kind() == TSqlValueKind::Bytes || Kind() == TSqlValueKind::Text) return BytesView().size();
+  return ToText().size();
 }
 
 std::string TSqlValue::AsDecimalText() const {

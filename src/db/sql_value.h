@@ -76,6 +76,10 @@ class TSqlValue {
   std::string AsText() const;
   // The raw bytes of bytes or text.
   std::string AsBytes() const;
+  // The same bytes in place, valid while this value (or a copy of it) lives.
+  std::string_view BytesView() const;
+  // The length of ToText() without making the text: a large value is not copied to be measured.
+  std::size_t TextSize() const;
   TSqlDate AsDate() const;
   TSqlTime AsTime() const;
   TSqlDateTime AsDateTime() const;

@@ -152,6 +152,24 @@ TEST(SqlValueTest, KindsStayApart) {
   EXPECT_FALSE(TSqlValue::FromText("1").IsNumeric());
 }
 
+// A BLOB of hundreds of MB is held once however often its value is copied, and measured
+// without being copied; a copy still compares by its bytes.
+TEST(SqlValueTest, CopiesOfBytesShareThemAndEveryValueIsMeasuredInPlace) {
+  const TSqlValue bytes = TSqlValue::FromBytes(std::string("a\0b", 3));
+  const TSqlValue copy = bytes;
+  EXPECT_EQ(copy.BytesView().data(), bytes.BytesView().data());
+  EXPECT_EQ(copy, TSqlValue::FromBytes(std::string("a\0b", 3)));
+  EXPECT_NE(copy, TSqlValue::FromBytes("a"));
+  EXPECT_EQ(copy.AsBytes(), std::string("a\0b", 3));
+  for (const TSqlValue& value :
+       {bytes, TSqlValue::FromText("zo\xC3\xAB"), TSqlValue::FromInt64(-42),
+        TSqlValue::FromDecimal("12.50"), TSqlValue::FromDouble(0.1), TSqlValue::FromBoolean(true),
+        TSqlValue::FromTime({true, 838, 59, 59, 0, 0}), TSqlValue::FromBytes(""), TSqlValue()}) {
+    EXPECT_EQ(value.TextSize(), value.ToText().size()) << value.ToText();
+  }
+  EXPECT_THROW(TSqlValue::FromInt64(1).BytesView(), ESqlValueError);
+}
+
 }  // namespace
 
 }  // namespace quelmo

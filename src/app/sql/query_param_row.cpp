@@ -114,19 +114,25 @@ bool IsExistingFile(const std::string& name) {
   Fail(row, "\"" + row.Value + "\" is not " + std::string(expected) + ".");
 }
 
-TSqlValue ReadFileValue(const TQueryParamRow& row, std::uint64_t max_bytes) {
+void CheckFile(const TQueryParamRow& row, std::uint64_t max_bytes) {
   if (row.Value.empty()) Fail(row, "no file is chosen.");
-  const auto too_large = [&](std::uint64_t size) {
-    if (size <= max_bytes) return;
+  try {
+    // Opened and measured, nothing read: missing, a folder, a FIFO or a device fail here.
+    ReadFileHead(row.Value, 0);
+  } catch (const EFOpenError& e) {
+    Fail(row, e.what());
+  }
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(row.Value, error);
+  if (!error && size > max_bytes) {
     Fail(row, "the file \"" + row.Value + "\" holds " + std::to_string(size) +
                   " bytes; the server takes at most " + std::to_string(max_bytes) +
                   " (max_allowed_packet).");
-  };
-  std::error_code error;
-  if (std::filesystem::is_regular_file(row.Value, error)) {
-    const std::uintmax_t size = std::filesystem::file_size(row.Value, error);
-    if (!error) too_large(size);
   }
+}
+
+TSqlValue ReadFileValue(const TQueryParamRow& row, std::uint64_t max_bytes) {
+  CheckFile(row, max_bytes);
   try {
     // Bounded again, for a file that grows while it is read.
     return TSqlValue::FromBytes(ReadFileBytes(row.Value, max_bytes));
@@ -187,6 +193,14 @@ void ConvertRowValue(TQueryParamRow& row, const TSqlDateTime& now) {
       row.Value = kParamNotSupportedText;
       break;
   }
+}
+
+bool ReadsFile(const TQueryParamRow& row) {
+  return !row.IsNull && row.Type == pdtBLOB;
+}
+
+void CheckRowFile(const TQueryParamRow& row, std::uint64_t max_bytes) {
+  if (ReadsFile(row)) CheckFile(row, max_bytes);
 }
 
 TSqlValue RowBindValue(const TQueryParamRow& row, std::uint64_t max_bytes) {

@@ -59,6 +59,11 @@ void ConvertRowValue(TQueryParamRow& row, const TSqlDateTime& now);
 // The value the row's parameters are bound to: NULL for a NULL or "Unknown" row, the file's
 // bytes for a BLOB (at most `max_bytes`). Raises EQueryParamError.
 TSqlValue RowBindValue(const TQueryParamRow& row, std::uint64_t max_bytes);
+// The row's value is a file's bytes (a BLOB row that is not NULL).
+bool ReadsFile(const TQueryParamRow& row);
+// What RowBindValue checks of a file before it reads it: one is chosen, it is a regular file
+// and not larger than `max_bytes`. Raises EQueryParamError.
+void CheckRowFile(const TQueryParamRow& row, std::uint64_t max_bytes);
 
 // Boolean texts: "true" for a true text by the NAME=VALUE rules, else "false"; an empty text
 // is false, any other text true.

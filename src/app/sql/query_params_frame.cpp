@@ -10,9 +10,9 @@
 #include "app/editor/param_values_cache.h"
 #include "app/sql/query_param_history_model.h"
 #include "app/sql/query_params_delegate.h"
+#include "app/sql/query_param_values.h"
 #include "app/sql/query_params_model.h"
 #include "db/statement.h"
-#include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
 
 namespace quelmo {
@@ -118,35 +118,14 @@ void TfrmEditQueryParamsFrame::ConvertRowValue(int row) {
   model_->ChangeType(row, model_->Row(row).Type);
 }
 
-void TfrmEditQueryParamsFrame::ApplyParamValues() {
+TQueryParamValues TfrmEditQueryParamsFrame::TakeParamValues() {
   Assert(statement_ != nullptr);
   delegate_->EndEdit();
-  // Every value is read before any parameter changes, so a failure leaves the statement as the
-  // last run left it. The parameters are found again by name: the text may have been prepared
-  // anew since the rows were made.
-  const std::vector<TInputParamName> names = GetInputParamNames(*statement_);
-  struct TBinding {
-    const std::vector<int>* indexes;
-    TSqlValue value;
-    TFieldType field_type;
-  };
-  std::vector<TBinding> bindings;
-  for (const TQueryParamRow& row : model_->Rows()) {
-    const auto name = std::find_if(names.begin(), names.end(), [&](const TInputParamName& entry) {
-      return SameTextAscii(entry.Name, row.Name);
-    });
-    if (name == names.end()) continue;
-    bindings.push_back({&name->Indexes, RowBindValue(row, max_allowed_packet_),
-                        FieldTypeOfParamDataType(row.Type)});
-  }
-  for (const TBinding& binding : bindings) {
-    for (int index : *binding.indexes) {
-      if (!binding.value.IsNull() && binding.field_type != ftUnknown) {
-        statement_->SetParamDataType(index, binding.field_type);
-      }
-      statement_->SetParamValue(index, binding.value);
-    }
-  }
+  return TQueryParamValues::Take(model_->Rows(), *statement_, max_allowed_packet_);
+}
+
+void TfrmEditQueryParamsFrame::ApplyParamValues() {
+  TakeParamValues().ApplyTo(*statement_);
 }
 
 void TfrmEditQueryParamsFrame::StoreValues() {

@@ -1,8 +1,8 @@
 // TfrmEditQueryParamsFrame: the SQL editor's "Parameters" tab. After every prepare the editor
 // calls CheckHistory and BindStatement; before every run of the prepared statement
-// ApplyParamValues and StoreValues; FillHistoryView when the tab is shown. All of them run on
-// the GUI thread while no statement runs: they set values in memory and read files, never the
-// server.
+// TakeParamValues (whose values the run applies where it runs) and StoreValues; FillHistoryView
+// when the tab is shown. All of them run on the GUI thread while no statement runs: they never
+// reach the server, and read no file but in ApplyParamValues.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "app/base/quelmo_frame.h"
 #include "app/sql/query_param_row.h"
+#include "app/sql/query_param_values.h"
 
 class QLabel;
 class QTableView;
@@ -40,8 +41,10 @@ class TfrmEditQueryParamsFrame : public TfrmQuelmoFrame {
   // the type.
   void BindStatement(TXNR_Statement* statement);
   void ConvertRowValue(int row);
-  // Sets the statement's parameters from the rows; a row whose text cannot become a value, or
-  // whose file cannot be read, raises EQueryParamError before any parameter changes.
+  // The rows' values for the bound statement, files checked but not read (TQueryParamValues).
+  TQueryParamValues TakeParamValues();
+  // Sets the statement's parameters from the rows at once; a row whose text cannot become a
+  // value, or whose file cannot be read, raises EQueryParamError before any parameter changes.
   void ApplyParamValues();
   // Appends the rows to the history as one entry, drops older equal entries and shows them.
   void StoreValues();

@@ -40,6 +40,10 @@ bool IsTemporalType(enum_field_types type) {
 // The most bytes a text or binary column is bound with; a longer value is read by itself.
 constexpr unsigned long kBoundBytes = 64 * 1024;
 
+// A binary parameter longer than this goes to the server in pieces of this size before the
+// statement runs, so the client library never builds one request as large as the value.
+constexpr unsigned long kLongValueChunk = 1024 * 1024;
+
 // Storage for one bound output column.
 struct OutputColumn {
   int64_t integer = 0;
@@ -196,14 +200,17 @@ TMySQLOutcome TMySQLPreparedStatement::Execute(const std::vector<TMySQLBindValue
         break;
       case Kind::Decimal:
       case Kind::Text:
-      case Kind::Bytes:
+      case Kind::Bytes: {
         bind.buffer_type = value.kind == Kind::Decimal ? MYSQL_TYPE_NEWDECIMAL
                            : value.kind == Kind::Text  ? MYSQL_TYPE_STRING
                                                        : MYSQL_TYPE_BLOB;
-        bind.buffer = const_cast<char*>(value.text.data());
-        bind.buffer_length = value.text.size();
-        lengths[i] = value.text.size();
+        const std::string_view bytes =
+            value.kind == Kind::Bytes ? value.bytes.BytesView() : std::string_view(value.text);
+        bind.buffer = const_cast<char*>(bytes.data());
+        bind.buffer_length = bytes.size();
+        lengths[i] = bytes.size();
         break;
+      }
       case Kind::Date:
       case Kind::Time:
       case Kind::DateTime:
@@ -219,8 +226,24 @@ TMySQLOutcome TMySQLPreparedStatement::Execute(const std::vector<TMySQLBindValue
     client_.RaiseStatementError(statement_);
   }
   TMySQLClient::TStatementScope running(client_);
+  SendLongValues(binds);
   if (mysql_stmt_execute(statement_) != 0) client_.RaiseStatementError(statement_);
   return ReadOutcome();
+}
+
+void TMySQLPreparedStatement::SendLongValues(const std::vector<MYSQL_BIND>& binds) {
+  for (size_t i = 0; i < binds.size(); ++i) {
+    const MYSQL_BIND& bind = binds[i];
+    if (bind.buffer_type != MYSQL_TYPE_BLOB || bind.buffer_length <= kLongValueChunk) continue;
+    const char* bytes = static_cast<const char*>(bind.buffer);
+    for (unsigned long sent = 0; sent < bind.buffer_length; sent += kLongValueChunk) {
+      const unsigned long chunk = std::min(kLongValueChunk, bind.buffer_length - sent);
+      if (mysql_stmt_send_long_data(statement_, static_cast<unsigned>(i), bytes + sent, chunk) !=
+          0) {
+        client_.RaiseStatementError(statement_);
+      }
+    }
+  }
 }
 
 std::optional<TMySQLOutcome> TMySQLPreparedStatement::ExecuteDirect(std::string_view sql) {

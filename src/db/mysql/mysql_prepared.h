@@ -11,6 +11,7 @@
 
 #include "db/mysql/mysql_client.h"
 #include "db/mysql/mysql_result.h"
+#include "db/sql_value.h"
 
 namespace quelmo::mysql {
 
@@ -22,7 +23,8 @@ struct TMySQLBindValue {
   int64_t int_value = 0;
   uint64_t uint_value = 0;
   double double_value = 0;
-  std::string text;   // Decimal, Text, Bytes
+  std::string text;   // Decimal, Text
+  TSqlValue bytes;    // Bytes: the value itself, whose copies share its octets (never copied)
   MYSQL_TIME time{};  // Date, Time, DateTime
 };
 
@@ -50,6 +52,9 @@ class TMySQLPreparedStatement {
   void Close();
 
  private:
+  // Long binary values go ahead of the execute, piece by piece (the bound values are the
+  // parameters' own bytes).
+  void SendLongValues(const std::vector<MYSQL_BIND>& binds);
   TMySQLOutcome ReadOutcome();
   TMySQLResultSet ReadResult();
 

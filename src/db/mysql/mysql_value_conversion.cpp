@@ -147,7 +147,7 @@ TMySQLBindValue ValueToBind(const TSqlValue& value) {
       break;
     case TSqlValueKind::Bytes:
       bind.kind = Kind::Bytes;
-      bind.text = value.AsBytes();
+      bind.bytes = value;
       break;
     case TSqlValueKind::Date:
       bind.kind = Kind::Date;

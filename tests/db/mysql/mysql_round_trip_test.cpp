@@ -138,6 +138,33 @@ TEST_F(MySQLConnectivityTest, ZeroDatesStayUsableAsLiterals) {
   }
 }
 
+// A binary value longer than the pieces it travels in reaches the server whole, on a statement
+// whose runs alternate long and short values; one longer than the server takes is refused by the
+// server with the connection kept.
+TEST_F(MySQLConnectivityTest, LongBinaryParametersArriveWholeAndOverTheLimitAreRefused) {
+  std::string long_value(5 * 1024 * 1024 + 7, '\0');
+  for (std::size_t i = 0; i < long_value.size(); ++i) long_value[i] = static_cast<char>(i * 131);
+  auto cursor = connection_->CreateCursor();
+  cursor->SetSQLText("SELECT LENGTH(:b), MD5(:b), :t");
+  cursor->Prepare();
+  for (const std::string& value : {long_value, std::string("\0'x", 3), long_value.substr(1)}) {
+    SCOPED_TRACE(value.size());
+    cursor->SetParamValueByName("b", TSqlValue::FromBytes(value));
+    cursor->SetParamValueByName("t", TSqlValue::FromText("after"));
+    cursor->Open();
+    EXPECT_EQ(cursor->FieldAsString(0), std::to_string(value.size()));
+    EXPECT_EQ(cursor->FieldAsString(1),
+              Scalar(*connection_, "SELECT MD5(" +
+                                       mysql::TMySQLLiteralWriter::Bytes(value) + ")"));
+    EXPECT_EQ(cursor->FieldAsString(2), "after");
+    cursor->Close();
+  }
+  const unsigned long long limit = std::stoull(Scalar(*connection_, "SELECT @@max_allowed_packet"));
+  cursor->SetParamValueByName("b", TSqlValue::FromBytes(std::string(limit + 1, 'x')));
+  EXPECT_THROW(cursor->Open(), EDatabaseError);
+  EXPECT_EQ(Scalar(*connection_, "SELECT 1"), "1");
+}
+
 INSTANTIATE_TEST_SUITE_P(SqlModes, MySQLRoundTrip,
                          ::testing::Values("", "NO_BACKSLASH_ESCAPES", "ANSI_QUOTES"),
                          [](const auto& info) {

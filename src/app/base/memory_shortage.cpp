@@ -1,0 +1,22 @@
+#include "app/base/memory_shortage.h"
+
+namespace quelmo {
+
+QString NotEnoughMemoryText(const QString& what) {
+  return QStringLiteral("Not enough memory to %1.").arg(what);
+}
+
+bool IsMemoryShortage(const std::exception_ptr& error) {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (const std::length_error&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace quelmo

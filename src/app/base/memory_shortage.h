@@ -1,0 +1,36 @@
+// How a window's action ends when memory runs out: "Not enough memory to <what>." told where the
+// window tells its errors, the action stopped there, the window as usable as before it began.
+// No std::bad_alloc leaves a Qt slot or a queued call (Qt cannot carry an exception through its
+// event loop: the program would end).
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <new>
+#include <stdexcept>
+
+namespace quelmo {
+
+// "Not enough memory to <what>."
+QString NotEnoughMemoryText(const QString& what);
+
+// Whether the error is a shortage of memory: std::bad_alloc, or std::length_error (a size no
+// allocation can have).
+bool IsMemoryShortage(const std::exception_ptr& error);
+
+// Runs `action`; a shortage of memory ends it and `tell` gets NotEnoughMemoryText(what). True
+// when the action ran to its end. Other errors pass on.
+template <typename Action, typename Tell>
+bool RunWithinMemory(const QString& what, Action&& action, Tell&& tell) {
+  try {
+    action();
+    return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  // What failed has been let go by now, so the few bytes of the message are there.
+  tell(NotEnoughMemoryText(what));
+  return false;
+}
+
+}  // namespace quelmo
