@@ -245,8 +245,13 @@ void TDebugTransBaseStatement::Execute() {
   root.DoMessage(this, "Transaction", GetMessageText());
 }
 
+TSavepoint RoutineSavepoint(TDebugProcedure& root) {
+  return TSavepoint(TSavepointScope::Routine,
+                    [&root](const std::string& sql) { root.RunDataStatement(sql); });
+}
+
 void StartRoutineTransaction(TDebugProcedure& root) {
-  root.RunDataStatement(std::string("SAVEPOINT ") + kRoutineSavepoint);
+  RoutineSavepoint(root).Set();
   root.Session.InTransaction = true;
 }
 
@@ -268,7 +273,7 @@ void TDebugTransCommitStatement::Act(TDebugProcedure& root) {
 
 void TDebugTransRollbackStatement::Act(TDebugProcedure& root) {
   if (root.Session.InTransaction) {
-    root.RunDataStatement(std::string("ROLLBACK TO SAVEPOINT ") + kRoutineSavepoint);
+    RoutineSavepoint(root).RollBack();
   }
   RoutineTransactionEnded(root);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "db/savepoint.h"
 #include "db/sql_value.h"
 #include "debugger/debug_plan_statement.h"
 #include "debugger/debug_routines.h"
@@ -188,15 +189,14 @@ class TDebugTransRollbackStatement : public TDebugTransBaseStatement {
   void Act(TDebugProcedure& root) override;
 };
 
-// The savepoint a routine's transaction statements act on.
-inline constexpr const char* kRoutineSavepoint = "quelmo_routine";
+// The savepoint a routine's transaction statements act on, sent as the routine's own data
+// statements.
+TSavepoint RoutineSavepoint(TDebugProcedure& root);
 // The routine starts a transaction of its own: its ROLLBACK goes back to here.
 void StartRoutineTransaction(TDebugProcedure& root);
 // The routine's transaction was committed or rolled back: with autocommit on, what follows
 // commits statement by statement; with it off, it forms the next transaction.
 void RoutineTransactionEnded(TDebugProcedure& root);
-// The savepoint a failing function run goes back to.
-inline constexpr const char* kCallSavepoint = "quelmo_call";
 // Whether the tree holds a transaction statement, so the run needs the savepoint; with
 // `or_calls`, also a call, whose traced callee may hold one.
 bool HasTransactionStatements(TInterpretedDebugStatement* root, bool or_calls = false);

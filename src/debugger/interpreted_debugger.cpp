@@ -14,6 +14,7 @@
 #include "debugger/procedural_statements.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
+#include "foundation/qualified_name.h"
 
 namespace quelmo {
 
@@ -387,20 +388,9 @@ TDebugProcedure* TInterpretedDebugger::FindCallee(TDebugProcedure& caller,
 TDebugProcedure* TInterpretedDebugger::OpenCallee(TDebugProcedure& caller,
                                                   TDebugProceduralStatement& call,
                                                   std::string& reason) {
-  // `schema`.`name`, schema.name or name; an unqualified name is the caller's schema's.
-  std::string schema = caller.SchemaName;
-  std::string name(TrimBlanks(call.Expression));
-  bool quoted = false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '`') quoted = !quoted;
-    if (name[i] == '.' && !quoted) {
-      schema = name.substr(0, i);
-      name = name.substr(i + 1);
-      break;
-    }
-  }
-  schema = UnquoteIdentifier(schema);
-  name = UnquoteIdentifier(name);
+  // An unqualified name is the caller's schema's.
+  auto [schema, name] = SplitQualifiedName(call.Expression);
+  if (schema.empty()) schema = caller.SchemaName;
   const bool function = dynamic_cast<TDebugFunctionCallStatement*>(&call) != nullptr;
   const std::string key = std::string(function ? "F " : "P ") + schema + "." + name;
   if (const auto known = unopenable_.find(key); known != unopenable_.end()) {

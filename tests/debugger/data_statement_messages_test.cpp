@@ -8,6 +8,7 @@
 #include "debugger/mysql/mysql_server_statement.h"
 #include "debugger/mysql/parser/routine_parser.h"
 #include "debugger_test_scope.h"
+#include "foundation/qualified_name.h"
 
 namespace quelmo::test {
 namespace {
@@ -26,7 +27,7 @@ class DataStatementMessagesTest : public DebuggerServerTest {
     const TRoutineParse parse = FbDebug_ParseExecutionTree(root, body);
     EXPECT_EQ(parse.ErrorCount(), 0);
     Run("START TRANSACTION");
-    Run(std::string("SAVEPOINT ") + kRoutineSavepoint);
+    Run("SAVEPOINT " + TSavepoint::NameOf(TSavepointScope::Routine));
     for (TInterpretedDebugStatement* at = root.Step(); at != nullptr; at = at->Step()) {
     }
     EXPECT_FALSE(root.HasException()) << root.ExceptionInfo.Message;
@@ -54,7 +55,8 @@ TEST_F(DataStatementMessagesTest, ImplicitCommitKeepsTheRoutineSavepoint) {
                 "; INSERT INTO dc VALUES (1); END");
     EXPECT_EQ(messages.front(), commit) << ddl;
     EXPECT_EQ(Single("SELECT @@in_transaction").AsInt64(), 1) << ddl;
-    EXPECT_NO_THROW(Run(std::string("ROLLBACK TO SAVEPOINT ") + kRoutineSavepoint)) << ddl;
+    EXPECT_NO_THROW(Run("ROLLBACK TO SAVEPOINT " + TSavepoint::NameOf(TSavepointScope::Routine)))
+        << ddl;
     EXPECT_EQ(Single("SELECT COUNT(*) FROM dc").AsInt64(), 0) << ddl;
     Run("ROLLBACK");
   }
@@ -123,7 +125,10 @@ TEST(CallStatementTest, SplitsQualifiedNames) {
       {"\"x\".\"y\"", {"x", "y"}},
       {"`a.b`", {"", "a.b"}},
   };
-  for (const auto& [written, parts] : cases) EXPECT_EQ(SplitRoutineName(written), parts) << written;
+  for (const auto& [written, parts] : cases) {
+    const TQualifiedName split = SplitQualifiedName(written);
+    EXPECT_EQ(std::make_pair(split.Schema, split.Name), parts) << written;
+  }
 }
 
 }  // namespace

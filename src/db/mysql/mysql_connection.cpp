@@ -7,11 +7,11 @@
 #include "db/listener_errors.h"
 #include "db/lost_connection_reporter.h"
 #include "db/mysql/mysql_error.h"
-#include "db/mysql/mysql_procedure_description.h"
 #include "db/mysql/mysql_statement_cancel.h"
 #include "db/mysql/mysql_value_conversion.h"
 #include "db/transaction.h"
 #include "foundation/ascii_text.h"
+#include "foundation/qualified_name.h"
 
 namespace quelmo {
 
@@ -140,7 +140,7 @@ void TXNR_MySQLConnection::CancelRunningStatement() {
 }
 
 void TXNR_MySQLConnection::DropDatabase() {
-  const std::string name = quelmo::mysql::QuoteIdentifierAlways(GetDatabase());
+  const std::string name = QuoteIdentifierAlways(GetDatabase());
   try {
     client_->Query("DROP DATABASE " + name);
   } catch (const EMyError&) {

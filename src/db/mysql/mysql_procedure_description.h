@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/qualified_name.h"
+
 namespace quelmo::mysql {
 
 class TMySQLClient;
@@ -16,23 +18,12 @@ struct TMySQLProcedureParam {
   std::string data_type;  // lower case, as information_schema writes it ("varchar", "enum")
 };
 
-struct TMySQLProcedureName {
-  std::string schema;  // empty: the connection's current database
-  std::string name;
-};
-
-// "p", "db.p", "`d.b`.`p`" and the like.
-TMySQLProcedureName SplitProcedureName(std::string_view text);
-
-// A name always written between backquotes, inner backquotes doubled.
-std::string QuoteIdentifierAlways(std::string_view name);
-
 // The procedure's parameters in ordinal order, from information_schema.PARAMETERS; the schema
-// name is compared exactly.
+// name is compared exactly, and an empty one is the connection's current database.
 std::vector<TMySQLProcedureParam> DescribeProcedure(TMySQLClient& client,
-                                                    const TMySQLProcedureName& name);
+                                                    const TQualifiedName& name);
 
 // "CALL `schema`.`name`(?, ?)" with one placeholder per parameter.
-std::string CallStatementText(const TMySQLProcedureName& name, size_t param_count);
+std::string CallStatementText(const TQualifiedName& name, size_t param_count);
 
 }  // namespace quelmo::mysql

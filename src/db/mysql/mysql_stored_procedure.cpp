@@ -73,7 +73,7 @@ void TXNR_MySQLStoredProcedure::SetProcedureName(std::string_view name) {
 
 void TXNR_MySQLStoredProcedure::DescribeIfNeeded() const {
   if (described_ || name_.empty()) return;
-  const auto name = quelmo::mysql::SplitProcedureName(name_);
+  const TQualifiedName name = SplitQualifiedName(name_);
   const auto params = quelmo::mysql::DescribeProcedure(connection_->Client(), name);
   command_.SetSQL(quelmo::mysql::CallStatementText(name, params.size()));
   for (size_t i = 0; i < params.size(); ++i) {

@@ -4,49 +4,14 @@
 
 #include "db/mysql/mysql_connection.h"
 #include "debugger/debug_procedure.h"
-#include "foundation/ascii_text.h"
+#include "foundation/qualified_name.h"
 
 namespace quelmo {
-
-namespace {
-
-// One part of a name: quoted with ` or " (the quote doubled inside), or plain.
-std::string NamePart(std::string_view written, std::size_t& at) {
-  std::string part;
-  if (at < written.size() && (written[at] == '`' || written[at] == '"')) {
-    const char quote = written[at++];
-    for (; at < written.size(); ++at) {
-      if (written[at] == quote) {
-        if (at + 1 < written.size() && written[at + 1] == quote) {
-          part += quote;
-          ++at;
-          continue;
-        }
-        ++at;
-        break;
-      }
-      part += written[at];
-    }
-    return part;
-  }
-  while (at < written.size() && written[at] != '.') part += written[at++];
-  return std::string(TrimBlanks(part));
-}
-
-}  // namespace
-
-std::pair<std::string, std::string> SplitRoutineName(const std::string& written) {
-  std::size_t at = 0;
-  std::string first = NamePart(written, at);
-  if (at >= written.size() || written[at] != '.') return {"", first};
-  ++at;
-  return {first, NamePart(written, at)};
-}
 
 void TDebugExecuteProcedureStatementWithMixedParams::Execute() {
   if (!modes_read_) {
     TDebugProcedure& root = Root();
-    auto [schema, name] = SplitRoutineName(Expression);
+    auto [schema, name] = SplitQualifiedName(Expression);
     TXNR_Connection& connection = root.GetConnection();
     // The schema compared exactly; a procedure's name case-insensitively, as the server does.
     const std::string schema_value =

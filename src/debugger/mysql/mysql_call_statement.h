@@ -18,8 +18,4 @@ class TDebugExecuteProcedureStatementWithMixedParams : public TDebugExecuteProce
   bool modes_read_ = false;
 };
 
-// The schema and the name of a routine name as written (`db`.`p`, db.p or p); the schema is
-// empty when the name is not qualified.
-std::pair<std::string, std::string> SplitRoutineName(const std::string& written);
-
 }  // namespace quelmo

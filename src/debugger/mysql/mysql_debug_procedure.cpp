@@ -27,6 +27,7 @@
 #include "debugger/mysql/mysql_variable_store.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
+#include "foundation/qualified_name.h"
 #include "foundation/token_string.h"
 #include "foundation/tokenizer.h"
 #include "schema/mysql/mysql_identifier.h"
@@ -114,9 +115,9 @@ void TDebugProcedureMySQL::Reset() {
   last_insert_id_kept_ = false;
 }
 
-std::string TDebugProcedureMySQL::CallSavepoint() const {
-  if (CallDepth == 0) return kCallSavepoint;
-  return std::string(kCallSavepoint) + "_" + std::to_string(CallDepth);
+TSavepoint TDebugProcedureMySQL::CallSavepoint(mysql::TMySQLClient& client) const {
+  return TSavepoint(
+      TSavepointScope::Call, [&client](const std::string& sql) { client.Query(sql); }, CallDepth);
 }
 
 void TDebugProcedureMySQL::TakeSessionFrom(const TDebugProcedure& other) {
@@ -130,7 +131,7 @@ std::vector<TDebugCondition> TDebugProcedureMySQL::CallNotes(std::string_view wr
   if (RoutineObjectType() != TXNR_ObjectType::Function || !IsBuiltInFunctionName(RoutineName)) {
     return {};
   }
-  const std::string name = SplitRoutineName(std::string(written)).second;
+  const std::string name = SplitQualifiedName(written).Name;
   return {{TDebugConditionLevel::Note, kNativeFunctionName, "HY000",
            "This function '" + (name.empty() ? RoutineName : name) +
                "' has the same name as a native function"}};
@@ -268,7 +269,9 @@ void TDebugProcedureMySQL::StartRun(TXNR_MySQLConnection& connection) {
   // and that of a traced callee, which natively undoes its caller's work too. A callee
   // keeps its caller's.
   if (CallDepth == 0 && HasTransactionStatements(this, true)) {
-    connection.Client().Query(std::string("SAVEPOINT ") + kRoutineSavepoint);
+    mysql::TMySQLClient& client = connection.Client();
+    TSavepoint(TSavepointScope::Routine, [&client](const std::string& sql) { client.Query(sql); })
+        .Set();
   }
   // A function or trigger is part of one statement of its caller: failing, it leaves nothing
   // behind when that statement is rolled back, which the server does only to a statement outside
@@ -278,7 +281,7 @@ void TDebugProcedureMySQL::StartRun(TXNR_MySQLConnection& connection) {
   if (UndoesFailedRun()) {
     mysql::TMySQLClient& client = connection.Client();
     if (CallerProcedure == nullptr || SubStatementContext(*CallerProcedure) == nullptr) {
-      client.Query("SAVEPOINT " + CallSavepoint());
+      CallSavepoint(client).Set();
       call_savepoint_set_ = true;
     }
     const mysql::TMySQLOutcome id = client.Query("SELECT LAST_INSERT_ID()");
@@ -306,9 +309,9 @@ void TDebugProcedureMySQL::EndRun() {
   if (call_savepoint_set_) {
     call_savepoint_set_ = false;
     if (HasException()) {
-      client.Query("ROLLBACK TO SAVEPOINT " + CallSavepoint());
+      CallSavepoint(client).RollBack();
     } else if (CallDepth > 0) {
-      client.Query("RELEASE SAVEPOINT " + CallSavepoint());
+      CallSavepoint(client).Release();
     }
   }
   client.Query("SELECT LAST_INSERT_ID(" +

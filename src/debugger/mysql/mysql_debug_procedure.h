@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/mysql/mysql_result.h"
+#include "db/savepoint.h"
 #include "debugger/debug_procedure.h"
 #include "debugger/signal_statements.h"
 
@@ -146,7 +147,7 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
 
   // The savepoint a failing function run goes back to: one per call depth, so a traced function
   // called by a traced function keeps the caller's.
-  std::string CallSavepoint() const;
+  TSavepoint CallSavepoint(mysql::TMySQLClient& client) const;
   // Whether the expression calls a stored function of the routine's schema that has OUT or
   // INOUT parameters; the schema's list is read once for the routine and its traced calls.
   bool CallsFunctionWithOutParameters(std::string_view expression);

@@ -4,6 +4,7 @@
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_literal_writer.h"
+#include "db/savepoint.h"
 #include "db/transaction.h"
 #include "debugger/debug_exceptions.h"
 #include "debugger/mysql/mysql_conditions.h"
@@ -23,12 +24,6 @@
 #include "schema/schema_routine_interfaces.h"
 
 namespace quelmo {
-
-namespace {
-
-constexpr const char* kEvaluationSavepoint = "quelmo_evaluation";
-
-}  // namespace
 
 std::unique_ptr<TDebugProcedure> TMySQLDebugger::DoCreateDebugProcedure(IXNR_SchemaObject* object) {
   if (object == nullptr) throw EDebuggerError("No object to debug assigned.");
@@ -231,8 +226,12 @@ void TMySQLDebugger::KeepSessionAround(const std::function<void()>& evaluation) 
   // What the evaluation writes (a function it calls) goes again: inside the user's transaction
   // back to a savepoint, else with a transaction of its own.
   const bool in_transaction = client.InTransaction();
-  client.Query(in_transaction ? std::string("SAVEPOINT ") + kEvaluationSavepoint
-                              : std::string("START TRANSACTION"));
+  const TSavepoint savepoint(TSavepointScope::Evaluation,
+                             [&client](const std::string& sql) { client.Query(sql); });
+  if (in_transaction)
+    savepoint.Set();
+  else
+    client.Query("START TRANSACTION");
   std::exception_ptr failure;
   try {
     evaluation();
@@ -241,8 +240,8 @@ void TMySQLDebugger::KeepSessionAround(const std::function<void()>& evaluation) 
   }
   try {
     if (in_transaction) {
-      client.Query(std::string("ROLLBACK TO SAVEPOINT ") + kEvaluationSavepoint);
-      client.Query(std::string("RELEASE SAVEPOINT ") + kEvaluationSavepoint);
+      savepoint.RollBack();
+      savepoint.Release();
     } else {
       client.Query("ROLLBACK");
     }

@@ -21,7 +21,7 @@ void TMyDebugServerStatement::Execute() {
   // undoes what came after this statement.
   auto renew = [&root] {
     root.RunDataStatement("START TRANSACTION");
-    root.RunDataStatement(std::string("SAVEPOINT ") + kRoutineSavepoint);
+    RoutineSavepoint(root).Set();
     root.Session.InTransaction = !root.Session.Autocommit;
     root.Session.ReadOnly = false;
   };

@@ -19,6 +19,7 @@
 #include "debugger/signal_statements.h"
 #include "foundation/ascii_text.h"
 #include "foundation/mysql_tokenizer.h"
+#include "foundation/qualified_name.h"
 #include "foundation/token_string.h"
 
 namespace quelmo {
@@ -126,7 +127,7 @@ class TRecursionCheck {
       for (const std::string& argument : call->InputExpressions) {
         Text(argument, open.SchemaName, open.SqlMode);
       }
-      auto [schema, name] = SplitRoutineName(call->Expression);
+      auto [schema, name] = SplitQualifiedName(call->Expression);
       if (TDebugProcedure* callee = Open(schema.empty() ? open.SchemaName : schema, name, false)) {
         Reached(*callee);
       }

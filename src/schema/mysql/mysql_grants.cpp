@@ -6,10 +6,10 @@
 #include "db/connection.h"
 #include "db/cursor.h"
 #include "db/db_errors.h"
-#include "db/mysql/mysql_procedure_description.h"
 #include "db/sql_value.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
+#include "foundation/qualified_name.h"
 #include "schema/metadata_access.h"
 #include "schema/mysql/mysql_interfaces.h"
 #include "schema/mysql/mysql_metadata_rows.h"
@@ -162,7 +162,6 @@ std::string TMySQLGranteeName::Display() const {
 }
 
 std::string TMySQLGranteeName::Quoted() const {
-  using mysql::QuoteIdentifierAlways;
   return is_role ? QuoteIdentifierAlways(user)
                  : QuoteIdentifierAlways(user) + "@" + QuoteIdentifierAlways(host);
 }

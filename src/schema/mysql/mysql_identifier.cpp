@@ -1,7 +1,7 @@
 #include "schema/mysql/mysql_identifier.h"
 
-#include "db/mysql/mysql_procedure_description.h"
 #include "foundation/ascii_text.h"
+#include "foundation/qualified_name.h"
 #include "foundation/sql_keywords.h"
 #include "schema/schema_types.h"
 
@@ -45,7 +45,7 @@ bool MySQLIdentifierNeedsQuoting(std::string_view name) {
 }
 
 std::string QuoteMySQLIdentifier(std::string_view name) {
-  return MySQLIdentifierNeedsQuoting(name) ? mysql::QuoteIdentifierAlways(name) : std::string(name);
+  return MySQLIdentifierNeedsQuoting(name) ? QuoteIdentifierAlways(name) : std::string(name);
 }
 
 }  // namespace quelmo

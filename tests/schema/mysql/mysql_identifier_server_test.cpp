@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "db/mysql/mysql_procedure_description.h"
 #include "db/mysql/mysql_test_support.h"
+#include "foundation/qualified_name.h"
 #include "foundation/shipped_keywords.h"
 #include "mysql_identifier_cases.h"
 #include "schema/mysql/mysql_identifier.h"
@@ -39,8 +39,8 @@ TEST_F(MySQLIdentifierServerTest, EachQuotedNameShowsItsOwnTable) {
     if (c.name.empty()) continue;  // no table can have an empty name
     const std::string column = "own_" + std::to_string(++index);
     // Created under a name that is always quoted, so only the SHOW below depends on the rules.
-    client_->Query("CREATE TABLE " + schema + "." + mysql::QuoteIdentifierAlways(c.name) + " (" +
-                   column + " INT)");
+    client_->Query("CREATE TABLE " + schema + "." + QuoteIdentifierAlways(c.name) + " (" + column +
+                   " INT)");
     try {
       EXPECT_EQ(
           QueryCell("SHOW FULL COLUMNS FROM " + QuoteMySQLIdentifier(c.name) + " FROM " + schema),
