@@ -10,10 +10,10 @@
 #include <string>
 
 #include "bench_server.h"
+#include "db/connection_worker.h"
 #include "db/mysql/mysql_client.h"
 #include "db/mysql/mysql_connection.h"
 #include "db/transaction.h"
-#include "debugger/debug_command_runner.h"
 #include "debugger/debug_procedure.h"
 #include "debugger/mysql/mysql_debugger.h"
 #include "debugger/mysql/parser/parser_registration.h"
@@ -74,9 +74,10 @@ void BM_RunToEndOfA10000PassLoop(benchmark::State& state) {
     const std::uint64_t before = client.StatementsSent();
     state.ResumeTiming();
     const auto start = Clock::now();
-    TDebugCommandRunner runner;
-    runner.Start([&] { debugger.Run(kRunToEnd); });
-    runner.Wait();
+    TConnectionWorker worker(*connection);
+    std::future<void> command;
+    command = worker.Submit([&] { debugger.Run(kRunToEnd); });
+    command.get();
     wall = std::chrono::duration<double>(Clock::now() - start).count();
     state.PauseTiming();
     sent = client.StatementsSent() - before;

@@ -149,6 +149,28 @@ void TXNR_Connection::CancelRunningStatement() {
   throw EDatabaseError("This connection cannot cancel a running statement.");
 }
 
+void TXNR_Connection::CancelStatement(std::uint64_t) {
+  throw EDatabaseError("This connection cannot cancel a running statement.");
+}
+
+bool TXNR_Connection::TakeBackgroundTurn(const std::function<void()>& turn) {
+  TBackgroundTurnGate gate;
+  {
+    const std::lock_guard lock(gate_mutex_);
+    gate = gate_;
+  }
+  if (!gate) {
+    turn();
+    return true;
+  }
+  return gate(turn);
+}
+
+void TXNR_Connection::SetBackgroundTurnGate(TBackgroundTurnGate gate) {
+  const std::lock_guard lock(gate_mutex_);
+  gate_ = std::move(gate);
+}
+
 void TXNR_Connection::AbortConnection() {
   throw EDatabaseError("This connection cannot be cut off while in use.");
 }

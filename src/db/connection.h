@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -188,6 +189,20 @@ class TXNR_Connection {
   // Whether an operation found the link to the server gone (or it was cut off); false where the
   // product does not tell.
   virtual bool IsLost() const { return false; }
+  // The number of the statement the server runs for this connection now, 0 when none runs or
+  // the product does not tell. Any thread, without waiting.
+  virtual std::uint64_t RunningStatementId() const { return 0; }
+  // CancelRunningStatement, only while the statement running is `statement` (a number from
+  // RunningStatementId; 0 stands for whichever runs): a later statement is never hit.
+  virtual void CancelStatement(std::uint64_t statement);
+
+  // A background turn (the keep-alive's ping): runs `turn` on the calling thread unless the
+  // connection's worker has a job queued or running, and answers false (nothing ran) then.
+  // Without a worker the turn runs at once.
+  bool TakeBackgroundTurn(const std::function<void()>& turn);
+  // Set by the worker that serves this connection (TConnectionWorker), emptied when it goes.
+  using TBackgroundTurnGate = std::function<bool(const std::function<void()>& turn)>;
+  void SetBackgroundTurnGate(TBackgroundTurnGate gate);
 
   std::unique_ptr<TXNR_Statement> CreateStatement();
   std::unique_ptr<TXNR_Cursor> CreateCursor();
@@ -235,6 +250,8 @@ class TXNR_Connection {
   std::vector<TXNR_Statement*> statements_;
   std::vector<TXNR_StoredProcedure*> procedures_;
   std::vector<TXNR_Transaction*> transactions_;
+  std::mutex gate_mutex_;
+  TBackgroundTurnGate gate_;
 };
 
 }  // namespace quelmo

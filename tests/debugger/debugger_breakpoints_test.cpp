@@ -2,8 +2,8 @@
 // outlive an execution, Run To Cursor per routine, and what the debugger refuses.
 #include <gtest/gtest.h>
 
+#include "db/connection_worker.h"
 #include "db/transaction.h"
-#include "debugger/debug_command_runner.h"
 #include "debugger/debug_procedure.h"
 #include "debugger_session.h"
 
@@ -157,13 +157,13 @@ TEST_F(DebuggerBreakpointsTest, AConditionsErrorComesBackFromTheWorker) {
       {"no_such_column = 1", "Error 1054 (42S22): Unknown column 'no_such_column'"},
       {"n = = 1", "Error 1064 (42000): You have an error in your SQL syntax"},
   };
-  TDebugCommandRunner runner;
+  TConnectionWorker worker(*connection_);
   for (const auto& [condition, reads] : cases) {
     SCOPED_TRACE(condition);
     breakpoint->Condition = condition;
-    runner.Start([&] { debugger.Run(kRunToEnd); });
+    std::future<void> command = worker.Submit([&] { debugger.Run(kRunToEnd); });
     try {
-      runner.Wait();
+      command.get();
       ADD_FAILURE() << "the run did not stop at the condition";
     } catch (const EDebuggerBreakpointConditionError& error) {
       const std::string text = error.what();

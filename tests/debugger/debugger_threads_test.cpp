@@ -8,10 +8,10 @@
 #include <future>
 #include <thread>
 
+#include "db/connection_worker.h"
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_error.h"
 #include "db/transaction.h"
-#include "debugger/debug_command_runner.h"
 #include "debugger/debug_procedure.h"
 #include "debugger_session.h"
 #include "support/load_bounds.h"
@@ -21,6 +21,11 @@ namespace quelmo::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The command on the worker has returned (get() then does not block).
+bool Returned(const std::future<void>& command) {
+  return command.wait_for(0s) == std::future_status::ready;
+}
 
 class DebuggerThreadsTest : public DebuggerSessionTest {
  protected:
@@ -83,12 +88,13 @@ TEST_F(DebuggerThreadsTest, PauseFromAnotherThreadStopsBeforeTheNextStatement) {
   std::atomic<int> suspended{0};
   debugger.OnExecuteDML = [&](TDebugProcedure&, TDebugStatement*) { ++executed; };
   debugger.OnSuspend = [&](TDebugProcedure*, TDebugProcedure*) { ++suspended; };
-  TDebugCommandRunner runner;
-  runner.Start([&] { debugger.Run(kRunToEnd); });
+  TConnectionWorker worker(*connection_);
+  std::future<void> command;
+  command = worker.Submit([&] { debugger.Run(kRunToEnd); });
   WaitUntil([&] { return executed.load() > 50; });
   debugger.Pause();
   const int at_pause = executed.load();
-  runner.Wait();
+  command.get();
   EXPECT_LE(executed.load(), at_pause + 1);  // only the step under way finished
   EXPECT_FALSE(debugger.IsFinished());
   EXPECT_EQ(1, suspended.load());
@@ -97,15 +103,15 @@ TEST_F(DebuggerThreadsTest, PauseFromAnotherThreadStopsBeforeTheNextStatement) {
   // is used up by it, not by a getter in between: the next run goes on.
   debugger.Pause();
   EXPECT_FALSE(debugger.IsFinished());
-  runner.Start([&] { debugger.Run(kRunToEnd); });
-  runner.Wait();
+  command = worker.Submit([&] { debugger.Run(kRunToEnd); });
+  command.get();
   EXPECT_EQ(at_pause_steps, debugger.StepsTaken());
   EXPECT_EQ(2, suspended.load());
   debugger.Options.clear();
-  runner.Start([&] { debugger.Run(kRunToEnd); });
+  command = worker.Submit([&] { debugger.Run(kRunToEnd); });
   WaitUntil([&] { return executed.load() > at_pause + 50; });
   debugger.Pause();
-  runner.Wait();
+  command.get();
   EXPECT_GT(executed.load(), at_pause + 50);
   debugger.AbortExecute();
 }
@@ -113,8 +119,9 @@ TEST_F(DebuggerThreadsTest, PauseFromAnotherThreadStopsBeforeTheNextStatement) {
 TEST_F(DebuggerThreadsTest, InterruptEndsALockWaitWithoutAHandler) {
   std::unique_ptr<mysql::TMySQLClient> holder = HoldARow();
   TMySQLDebugger& debugger = Start("waiter");
-  TDebugCommandRunner runner;
-  runner.Start([&] { debugger.Run(kRunToEnd); });
+  TConnectionWorker worker(*connection_);
+  std::future<void> command;
+  command = worker.Submit([&] { debugger.Run(kRunToEnd); });
   WaitForTheLockWait(*holder);
   // One command at a time: every other call is refused while the run waits.
   const std::vector<std::pair<const char*, std::function<void()>>> refused = {
@@ -135,7 +142,7 @@ TEST_F(DebuggerThreadsTest, InterruptEndsALockWaitWithoutAHandler) {
   }
   const auto asked = std::chrono::steady_clock::now();
   debugger.Interrupt();
-  runner.Wait();
+  command.get();
   EXPECT_LT(std::chrono::steady_clock::now() - asked, LoadedBound(1s));
   EXPECT_TRUE(debugger.IsFinished());
   ASSERT_TRUE(debugger.ExceptionPending());
@@ -156,8 +163,9 @@ TEST_F(DebuggerThreadsTest, InterruptEndsASteppedOverCallThatWaits) {
       {"CREATE PROCEDURE outer_call(OUT r INT) BEGIN DECLARE x INT; CALL waiter(x); "
        "SET r = x; END"});
   TMySQLDebugger& debugger = Start("outer_call");
-  TDebugCommandRunner runner;
-  runner.Start([&] { debugger.Run(kRunToEnd); });
+  TConnectionWorker worker(*connection_);
+  std::future<void> command;
+  command = worker.Submit([&] { debugger.Run(kRunToEnd); });
   const std::string thread_id = std::to_string(Client().ThreadId());
   WaitUntil([&] {
     return !holder
@@ -168,7 +176,7 @@ TEST_F(DebuggerThreadsTest, InterruptEndsASteppedOverCallThatWaits) {
   });
   const auto asked = std::chrono::steady_clock::now();
   debugger.Interrupt();
-  runner.Wait();
+  command.get();
   EXPECT_LT(std::chrono::steady_clock::now() - asked, LoadedBound(1s));
   // The server ends the killed statement inside the callee and the CALL goes on, as a native
   // KILL QUERY does; the run then stops for the interrupt's pause.
@@ -194,8 +202,9 @@ TEST_F(DebuggerThreadsTest, InterruptAndResetEndALongStatementTheServerRunsAsARo
     for (const bool reset : {false, true}) {
       SCOPED_TRACE(std::string(routine) + (reset ? " reset" : " interrupt"));
       TMySQLDebugger& debugger = Start(routine);
-      TDebugCommandRunner runner;
-      runner.Start([&] { debugger.Run(kRunToEnd); });
+      TConnectionWorker worker(*connection_);
+      std::future<void> command;
+      command = worker.Submit([&] { debugger.Run(kRunToEnd); });
       const std::string thread_id = std::to_string(Client().ThreadId());
       const std::string running =
           "SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = " + thread_id +
@@ -209,12 +218,12 @@ TEST_F(DebuggerThreadsTest, InterruptAndResetEndALongStatementTheServerRunsAsARo
         }
       });
       // Bounded far above the interrupt's own time; the routine itself would run for hours.
-      for (int i = 0; i < 600 && !runner.Finished(); ++i) std::this_thread::sleep_for(100ms);
-      const bool ended = runner.Finished();
+      for (int i = 0; i < 600 && !Returned(command); ++i) std::this_thread::sleep_for(100ms);
+      const bool ended = Returned(command);
       if (!ended) observer->Query("KILL " + thread_id);
       ask.get();
       try {
-        runner.Wait();
+        command.get();
       } catch (const std::exception&) {
         // The interrupted statement's error.
       }
@@ -235,12 +244,13 @@ TEST_F(DebuggerThreadsTest, InterruptAndResetEndALongStatementTheServerRunsAsARo
 TEST_F(DebuggerThreadsTest, AResetDuringARunInterruptsItAndWaitsForIt) {
   std::unique_ptr<mysql::TMySQLClient> holder = HoldARow();
   TMySQLDebugger& debugger = Start("waiter");
-  TDebugCommandRunner runner;
-  runner.Start([&] { debugger.Run(kRunToEnd); });
+  TConnectionWorker worker(*connection_);
+  std::future<void> command;
+  command = worker.Submit([&] { debugger.Run(kRunToEnd); });
   WaitForTheLockWait(*holder);
   debugger.AbortExecute();  // from this thread, while the run waits on the worker
-  EXPECT_TRUE(runner.Finished());
-  runner.Wait();
+  EXPECT_TRUE(Returned(command));
+  command.get();
   EXPECT_FALSE(debugger.Executing);
   EXPECT_EQ(0, Single("SELECT COUNT(*) FROM log").AsInt64());
   ExpectHolderUntouched(*holder);
@@ -264,9 +274,10 @@ TEST_F(DebuggerThreadsTest, EventsFireWithoutTheConnectionHeld) {
     probe();
   };
   debugger.OnRoutineFinished = [&](TDebugProcedure*, TDebugProcedure*) { probe(); };
-  TDebugCommandRunner runner;
-  runner.Start([&] { debugger.Run(kRunToEnd); });
-  runner.Wait();
+  TConnectionWorker worker(*connection_);
+  std::future<void> command;
+  command = worker.Submit([&] { debugger.Run(kRunToEnd); });
+  command.get();
   EXPECT_TRUE(debugger.IsFinished());
   EXPECT_GE(events, 6);
   EXPECT_EQ(0, held);

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "db/connection_worker.h"
 #include "db/mysql/mysql_client.h"
-#include "debugger/debug_command_runner.h"
 #include "debugger/debug_procedure.h"
 #include "debugger/debug_watch_values.h"
 #include "debugger_session.h"
@@ -160,9 +160,10 @@ TEST_F(EvaluationOutsideRunTest, AnInterruptedEvaluationGivesTheSessionBack) {
   const auto user = Session();
   std::unique_ptr<mysql::TMySQLClient> watcher = Connect();
   const std::string thread_id = std::to_string(Client().ThreadId());
-  TDebugCommandRunner runner;
+  TConnectionWorker worker(*connection_);
+  std::future<void> command;
   TEvaluateResult result;
-  runner.Start([&] { result = Evaluate("SLEEP(30)"); });
+  command = worker.Submit([&] { result = Evaluate("SLEEP(30)"); });
   const auto deadline = std::chrono::steady_clock::now() + LoadedBound(5s);
   while (watcher
              ->Query("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = " + thread_id +
@@ -174,7 +175,7 @@ TEST_F(EvaluationOutsideRunTest, AnInterruptedEvaluationGivesTheSessionBack) {
   }
   const auto asked = std::chrono::steady_clock::now();
   debugger_->Interrupt();
-  runner.Wait();
+  command.get();
   EXPECT_LT(std::chrono::steady_clock::now() - asked, LoadedBound(1s));
   EXPECT_TRUE(result.Failed);
   EXPECT_EQ(result.Text, "Invalid Expression: SLEEP(30)");

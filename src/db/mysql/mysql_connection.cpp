@@ -91,7 +91,8 @@ void TXNR_MySQLConnection::Connect() {
   if (!keep_alive_) {
     keep_alive_ = std::make_unique<TMySQLKeepAliveThread>(
         *client_, [this] { return execution_active_.load(); },
-        [this](const std::string& error) { XNR_ReportLostConnection(this, error); });
+        [this](const std::string& error) { XNR_ReportLostConnection(this, error); },
+        [this](const std::function<void()>& ping) { return TakeBackgroundTurn(ping); });
     keep_alive_->Start();
   }
 }
@@ -137,6 +138,10 @@ void TXNR_MySQLConnection::RefreshServerInfo() {
 
 void TXNR_MySQLConnection::CancelRunningStatement() {
   quelmo::mysql::CancelRunningStatement(*client_);
+}
+
+void TXNR_MySQLConnection::CancelStatement(std::uint64_t statement) {
+  quelmo::mysql::CancelRunningStatement(*client_, statement);
 }
 
 void TXNR_MySQLConnection::DropDatabase() {

@@ -64,6 +64,8 @@ class TXNR_MySQLConnection : public TXNR_Connection {
   bool GetExecutionActive() const { return execution_active_; }
   // KILL QUERY from a short-lived second connection (mysql_statement_cancel.h).
   void CancelRunningStatement() override;
+  std::uint64_t RunningStatementId() const override { return client_->RunningStatement(); }
+  void CancelStatement(std::uint64_t statement) override;
   void AbortConnection() override { client_->AbortConnection(); }
   void RunWithinLimit(std::chrono::milliseconds limit,
                       const std::function<void()>& call) override {

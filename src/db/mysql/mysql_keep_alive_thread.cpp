@@ -25,10 +25,12 @@ void TMySQLKeepAliveThread::SetPingLimitForTesting(std::chrono::milliseconds lim
 
 TMySQLKeepAliveThread::TMySQLKeepAliveThread(TMySQLClient& client,
                                              std::function<bool()> execution_active,
-                                             std::function<void(const std::string&)> lost)
+                                             std::function<void(const std::string&)> lost,
+                                             TTakeTurn take_turn)
     : client_(client),
       execution_active_(std::move(execution_active)),
       lost_(std::move(lost)),
+      take_turn_(std::move(take_turn)),
       interval_(OrDefault(interval_for_testing, kDefaultInterval)),
       ping_limit_(OrDefault(ping_limit_for_testing, kDefaultPingLimit)),
       last_check_(std::chrono::steady_clock::now()) {}
@@ -63,7 +65,12 @@ void TMySQLKeepAliveThread::Run() {
     last_check_ = now;
     pinging_ = true;
     lock.unlock();
-    const std::optional<std::string> lost = PingIfIdle();
+    std::optional<std::string> lost;
+    if (!take_turn_)
+      lost = PingIfIdle();
+    else if (!take_turn_([&] { lost = PingIfIdle(); }))
+      ++skips_;  // the connection's worker has a job
+
     lock.lock();
     pinging_ = false;
     if (!lost) continue;

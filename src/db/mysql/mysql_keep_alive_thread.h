@@ -15,7 +15,8 @@ namespace quelmo::mysql {
 class TMySQLClient;
 
 // Wakes every 50 ms; once the interval has passed since its last check it pings, on its own
-// thread. The ping takes the connection's mutex with try_lock and is skipped while the
+// thread, as a background turn of the connection (never inside a job of the connection's
+// worker). The ping takes the connection's mutex with try_lock and is skipped while the
 // connection is busy or while a debugging execution is active (a ping would reset ROW_COUNT()
 // and the diagnostics area). A server that does not answer the ping within its limit has the
 // connection cut off: the connection is lost, and `lost` hears of it (on this thread). Terminate()
@@ -32,9 +33,12 @@ class TMySQLKeepAliveThread {
   static void SetPingLimitForTesting(std::chrono::milliseconds limit);
 
   // `lost` receives the error's text when a ping finds the connection lost; the thread pings no
-  // more after that.
+  // more after that. `take_turn` runs the ping as the connection's background turn, answering
+  // false when it skipped it; without one the ping runs at once.
+  using TTakeTurn = std::function<bool(const std::function<void()>& ping)>;
   TMySQLKeepAliveThread(TMySQLClient& client, std::function<bool()> execution_active,
-                        std::function<void(const std::string& error)> lost = nullptr);
+                        std::function<void(const std::string& error)> lost = nullptr,
+                        TTakeTurn take_turn = nullptr);
   ~TMySQLKeepAliveThread();
   TMySQLKeepAliveThread(const TMySQLKeepAliveThread&) = delete;
   TMySQLKeepAliveThread& operator=(const TMySQLKeepAliveThread&) = delete;
@@ -54,6 +58,7 @@ class TMySQLKeepAliveThread {
   TMySQLClient& client_;
   std::function<bool()> execution_active_;
   std::function<void(const std::string&)> lost_;
+  TTakeTurn take_turn_;
   std::chrono::milliseconds interval_;
   std::chrono::milliseconds ping_limit_;
   std::chrono::steady_clock::time_point last_check_;

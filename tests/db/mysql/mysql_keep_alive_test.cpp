@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/connection_worker.h"
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_keep_alive_thread.h"
@@ -180,6 +181,33 @@ TEST_F(MySQLConnectivityTest, AnActiveExecutionKeepsTheConnectionsPingsOff) {
   connection->SetExecutionActive(false);
   std::this_thread::sleep_for(800ms);
   EXPECT_GT(keep_alive.PingCount(), 0u);
+}
+
+// The ping is the connection's background turn: it never comes inside a job of the connection's
+// worker, even one that leaves the connection free between its statements.
+TEST_F(MySQLConnectivityTest, APingWaitsForTheJobOfTheConnectionsWorker) {
+  TMySQLKeepAliveThread::SetIntervalForTesting(60ms);
+  std::unique_ptr<TXNR_Connection> connection = NewConnection();
+  TMySQLKeepAliveThread::SetIntervalForTesting(0ms);
+  const TMySQLKeepAliveThread& keep_alive =
+      *XNR_AsMySQLConnection(connection.get()).KeepAliveThread();
+  TConnectionWorker worker(*connection);
+  unsigned pings_during_job = 0;
+  worker
+      .Submit([&] {
+        const unsigned before = keep_alive.PingCount();
+        connection->ExecuteImmediate("SELECT 1", false);
+        std::this_thread::sleep_for(800ms);  // many intervals
+        connection->ExecuteImmediate("SELECT 1", false);
+        pings_during_job = keep_alive.PingCount() - before;
+      })
+      .get();
+  EXPECT_EQ(pings_during_job, 0u);
+  EXPECT_GT(keep_alive.SkipCount(), 0u);
+  const unsigned after_job = keep_alive.PingCount();
+  for (int wait = 0; wait < 600 && keep_alive.PingCount() == after_job; ++wait)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_GT(keep_alive.PingCount(), after_job) << "idle again: it pings";
 }
 
 }  // namespace
