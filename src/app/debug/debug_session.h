@@ -1,17 +1,19 @@
 // TDebugSession: the main window's control of a debugging run: starting the chosen routine or
-// trigger, the routine tabs, the stepping commands, the panels, commit and rollback, and the
-// report at the routine's end.
+// trigger, the stepping commands, the transaction's end, the SQL editor's work on the debugging
+// connection, and what a lost connection means. Its parts beside it: the run's state and the
+// table of what that state takes (TRunController), the tabs and panels (TDebugSessionPresenter)
+// and the start values (TDebugStartValues); docs/debug-session.md draws them.
 //
-// Threads: every command that runs the routine (the start, steps, runs, restarts) runs on a
-// worker (TDebugCommandRunner). The debugger's events fire there; their handlers copy what the
-// panels show and post it to the GUI thread, tagged with the session's generation so that what
-// an ended session posted late is dropped. The command's completion, a queued call, refreshes
-// the panels from copies. While a command runs only Pause, Reset, Stop, a disconnect and closing
-// reach the debugger; they interrupt it and wait for it first, at most 5 seconds: then Reset,
-// Stop and a disconnect give up and leave the run as it is, and closing cuts the debugging
-// connection off (the server rolls back), so the worker ends and nothing outlives the window.
-// Between commands the GUI thread ends the run's transaction itself (Commit, Rollback, a reset,
-// closing the view, a run's failure): it waits for the server at most the answer limit, then the
+// Threads: everything that reaches the server runs on the debugging connection's worker
+// (TGuiWorker), one job at a time: the start, steps, runs, evaluations, the SQL editor's
+// statements, commit, rollback and the rollbacks that end a run or a view. The debugger's events
+// fire there; the presenter copies what the panels show and posts it to the GUI thread, tagged
+// with the worker's generation, so what an ended run posted late is dropped. A job's completion
+// refreshes the panels from copies. Where the GUI must know an outcome before it goes on (the
+// transaction's end, an interrupt before Reset, Stop, a disconnect or the close) it waits with
+// the window live (WaitLive): an interrupted command at most 5 seconds, after which Reset, Stop
+// and a disconnect give up and leave the run as it is, and closing cuts the debugging connection
+// off (the server rolls back); the transaction's end at most the answer limit, after which the
 // link is cut off, the server rolls back, and the registration is let go as after a lost run.
 #pragma once
 
@@ -24,17 +26,14 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "app/base/dsa_dialogs.h"
-#include "app/debug/kept_breakpoints.h"
+#include "app/debug/debug_session_presenter.h"
+#include "app/debug/run_controller.h"
 #include "app/dialogs/select_objects.h"
-#include "db/sql_value.h"
-#include "debugger/debug_command_runner.h"
-#include "debugger/mysql/parser/routine_parser.h"
+#include "db/connection_worker.h"
 
 class QMainWindow;
 class QTabWidget;
@@ -44,46 +43,23 @@ namespace quelmo {
 
 class IXNR_Schema;
 class IXNR_SchemaObject;
-class IXNR_Trigger;
-class TCallStackItem;
 struct TBreakPointInfo;
-class TDebugStatement;
-struct TDebugVariable;
 class TDebugProcedure;
+class TDebugStartValues;
 class TDebuggerActions;
-class TfrmDebugBreakpointsFrame;
-class TfrmDebugCallStackFrame;
-class TfrmDebugLastStatementFrame;
-class TfrmDebugMessagesFrame;
-class TfrmDebugResultsFrame;
 class TfrmDebugEvaluate;
 class TfrmDebugSingleProcedureFrame;
-class TfrmDebugVariablesFrame;
-class TfrmDebugWatchesFrame;
 class TGuiCallQueue;
-class TfrmDebugStartTrigger;
+class TGuiWorker;
 class TParamValuesCache;
 class TMySQLDebugger;
 class TXNR_Connection;
 class TXNR_Transaction;
 
-// The panels a session fills; owned by the window.
-struct TDebugPanelSet {
-  TfrmDebugVariablesFrame* Variables = nullptr;
-  TfrmDebugCallStackFrame* CallStack = nullptr;
-  TfrmDebugBreakpointsFrame* Breakpoints = nullptr;
-  TfrmDebugMessagesFrame* Messages = nullptr;
-  TfrmDebugResultsFrame* Results = nullptr;
-  TfrmDebugLastStatementFrame* LastStatement = nullptr;
-  TfrmDebugWatchesFrame* Watches = nullptr;
-};
-
 class TDebugSession : public QObject {
   Q_OBJECT
 
  public:
-  // `first_page` is the routine pages' first page, with a stacked layout the debugged
-  // object's frame joins.
   TDebugSession(QMainWindow& window, TDebuggerActions& actions, QTabWidget& pages,
                 QWidget& first_page, TDebugPanelSet panels);
   // Interrupts a running command and waits for it; an open transaction is rolled back.
@@ -150,16 +126,18 @@ class TDebugSession : public QObject {
   // The debugged routine runs on this connection.
   bool IsDebuggingConnection(const TXNR_Connection* connection) const;
   // The debugging connection was found lost between commands (by the keep-alive ping): the view
-  // ends as after a run that lost it, and `report` is shown. A command under way is left to fail
+  // ends as after a run that lost it, and `report` is shown. Work under way is left to fail
   // on the lost connection by itself (false).
   bool EndOnLostConnection(const QString& report);
-  bool HasDebugView() const { return transaction_ != nullptr; }
+  bool HasDebugView() const { return controller_.HasView(); }
   // The debugging transaction; none without a debug view.
   TXNR_Transaction* Transaction() const { return transaction_.get(); }
   // A run is under way whose changes ending it now rolls back.
   bool RunUnderWay() const;
   // A transaction is open that Commit and Rollback end.
-  bool CanCommit() const { return can_commit_; }
+  bool CanCommit() const { return controller_.State().Transaction != TOpenTransaction::None; }
+  // The run's state and what it takes.
+  const TRunController& Controller() const { return controller_; }
 
   // The main-window SQL editor shares the debugging connection: its server work runs on the
   // session's worker as a command does, so the debugger's commands wait for it, and Reset,
@@ -168,23 +146,26 @@ class TDebugSession : public QObject {
   // work ended the debugging transaction, and the run is reset. Without one, the transaction's
   // state is taken from the server: an open transaction enables Commit and Rollback. `done`
   // runs on the GUI thread with what the work raised and whether it ended the run's
-  // transaction, also when the work was interrupted. False when a command runs.
-  bool RunEditorJob(std::function<void()> work,
-                    std::function<void(std::exception_ptr error, bool ended)> done);
+  // transaction, also when the work was interrupted. The job's number; 0 when it cannot run now.
+  TJobId RunEditorJob(std::function<void()> work,
+                      std::function<void(std::exception_ptr error, bool ended)> done);
+  // The SQL editor's Interrupt: the editor's job named is cancelled (its statement killed).
+  void InterruptEditorJob(TJobId job, std::function<void(const QString& error)> failed);
   // Says in the Messages panel that the debugging transaction was committed or rolled back
   // (by Commit or Rollback, or by a statement of the SQL editor with no run under way).
   void TellTransactionEnded(bool committed);
-  // Runs `dispose` (what the editor frees on the connection) now when no command runs, else
-  // once the running one has ended.
+  // Runs `dispose` (what the editor frees on the connection) on the worker after the job running
+  // now; at once without a view.
   void DisposeWhenIdle(std::function<void()> dispose);
   // Asked before the debug view ends by the user's Stop, another object, a disconnect or the
   // close (the SQL editor's unsaved text); false keeps debugging.
   std::function<bool()> CanEndDebugView;
   // The debugged object's schema; none without a debug view.
-  IXNR_Schema* Schema() const { return schema_; }
-  bool IsRunning() const { return running_; }
-  // The worker has returned from the running command; its completion may still be queued.
-  bool CommandReturned() const { return runner_->Finished(); }
+  IXNR_Schema* Schema() const;
+  // Work of the session's runs on the debugging connection.
+  bool IsRunning() const { return controller_.Busy(); }
+  // The worker has returned from the running job; its completion may still be queued.
+  bool CommandReturned() const;
   // Waits (processing events) until no command runs; false when `timeout_ms` passed first.
   bool WaitIdle(int timeout_ms);
 
@@ -193,8 +174,10 @@ class TDebugSession : public QObject {
   void SetAnswerLimitForTesting(std::chrono::milliseconds limit) { answer_limit_ = limit; }
   // The values given to routines before, offered by every parameter dialog of the window.
   TParamValuesCache& ParamHistory() const { return *param_history_; }
-  TfrmDebugSingleProcedureFrame* CurrentFrame() const { return current_frame_; }
-  TfrmDebugSingleProcedureFrame* FindRoutineFrame(const TDebugProcedure* routine) const;
+  TfrmDebugSingleProcedureFrame* CurrentFrame() const { return presenter_->CurrentFrame(); }
+  TfrmDebugSingleProcedureFrame* FindRoutineFrame(const TDebugProcedure* routine) const {
+    return presenter_->FindRoutineFrame(routine);
+  }
 
   // What the user is asked and told; tests answer and record here.
   std::function<TModalResult(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)> Ask;
@@ -212,6 +195,10 @@ class TDebugSession : public QObject {
   // Ask's own form: the message dialog, its buttons captioned as the question needs.
   TModalResult AskInDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons);
 
+  // Any thread: `call` runs on the GUI thread unless the run moved on meanwhile (the
+  // presenter's copies of the debugger's events).
+  void Post(std::function<void()> call);
+
  signals:
   // A command's completion has refreshed every view.
   void CommandSettled();
@@ -219,9 +206,10 @@ class TDebugSession : public QObject {
   void StateChanged();
 
  private:
-  // Probe: an evaluation between two commands (watches, Evaluate, Modify). Prepare: reading
-  // and parsing the debugged object before its start. Open: reading the routines to open, or
-  // the lists to choose them from. Editor: the SQL editor's work (RunEditorJob).
+  // What a job on the worker is, for its completion. Probe: an evaluation between two commands
+  // (watches, Evaluate, Modify). Prepare: reading and parsing the debugged object before its
+  // start. Values: storing its start values. Open: reading the routines to open, or the lists to
+  // choose them from. Editor: the SQL editor's work (RunEditorJob).
   enum class TCommand {
     StepOver,
     TraceInto,
@@ -231,10 +219,21 @@ class TDebugSession : public QObject {
     Restart,
     Start,
     Prepare,
+    Values,
     Open,
     Probe,
     Editor
   };
+  // What failed on the server, for the one decision of what a lost connection means.
+  enum class TFailed {
+    Start,           // the start: it is given up
+    Command,         // a command or a read
+    TransactionEnd,  // a rollback that ends a run or a view
+    Commit,          // the user's commit: its outcome is not known when the link went
+    Editor,          // the SQL editor's statement: the editor tells it
+    ViewClosed,      // what ended the view (closed already) on the connection `closed`
+  };
+  struct TEditorJob;
 
   // Opens each routine (or activates its tab) after reading it on the worker.
   void OpenRoutines(std::vector<IXNR_SchemaObject*> objects);
@@ -242,151 +241,99 @@ class TDebugSession : public QObject {
   void Start(IXNR_SchemaObject* object);
   // The prepared object's frame, its values asked for and stored, then the Start command.
   void ContinueStart(IXNR_SchemaObject* object);
-  // A typed value and the start frame's variable it goes to.
-  struct TStartValue {
-    TDebugVariable* Variable;
-    std::string Text;
-    bool IsNull;
-    // A browsed row's value, stored as it is (bytes stay bytes).
-    std::optional<TSqlValue> Taken;
-  };
-  // Tells why the start failed and undoes it.
-  void FailStart(const QString& text);
+  // The one place that decides what a lost connection means. What the server raised is shown;
+  // when the connection is lost nothing is left to commit, and the view ends as a lost run does
+  // (EndLostRun), the text saying what became of the transaction. True when it was lost.
+  bool ServerFailed(const std::exception_ptr& error, TFailed failed, const QString& before = {},
+                    TXNR_Connection* closed = nullptr);
   // A lost connection ends the view and its registration's connection, then the user is told
   // why; false when there is no one to hand the registration to (the view stays, broken).
   bool EndLostRun(const QString& report);
-  // Shows what the server raised after `before`; a lost connection ends the view as EndLostRun
-  // does, the text saying what became of the transaction (a commit's outcome is not known).
-  void ShowServerError(const std::exception_ptr& error, const QString& before = {},
-                       bool committing = false);
-  void TakeParameterValues(IXNR_SchemaObject* object);
-  void TakeTriggerValues(IXNR_Trigger* trigger);
-  // Stores them as the server stores a CALL argument or an inserted value under the
-  // connection's sql_mode; a refused value throws the server's error, its index in `refused`.
-  void StoreStartValues(const std::vector<TStartValue>& values, int* refused = nullptr);
-  // Stores the start values; a value the server refuses goes to `show_refusal` (its index in
-  // `values`, the error's text) and false comes back, so the dialog can be shown again.
-  bool StoreOrShowRefusal(const std::vector<TStartValue>& values, std::exception_ptr& refusal,
-                          const std::function<void(int, const QString&)>& show_refusal);
   // What the worker runs for the command (taken on the GUI thread).
   std::function<void()> CommandWork(TCommand command);
+  // A run starts (Start) or starts again (Restart): what the last one left is forgotten.
+  void BeginRun(TCommand command);
   // Runs the command, then `then` in the same worker job.
   void RunCommand(TCommand command, std::optional<TCommand> then = std::nullopt);
-  void CommandDone(int generation, TCommand command);
+  void CommandDone(TCommand command, const std::exception_ptr& error,
+                   const std::function<void(std::exception_ptr)>& done);
+  // The phase of the run, read from the debugger (no work under way).
+  TRunPhase RunPhase() const;
+  // The work has ended: the run's phase as it stands after the command.
+  void SettleWork(TCommand command);
   // Runs the work on the worker as a command does; `done` runs on the GUI thread after it
   // unless the session moved on meanwhile. False when it cannot run now.
-  bool StartOnWorker(TCommand command, std::function<void()> work, std::function<void()> done);
+  bool StartOnWorker(TCommand command, std::function<void()> work,
+                     std::function<void(std::exception_ptr)> done, TRunWork kind);
   bool RunProbe(std::function<void()> work, std::function<void()> done);
   // The active tab's enabled watches and every tab's added variables copied for the worker:
   // the work evaluating them there and what shows the values afterwards; none without any.
   std::pair<std::function<void()>, std::function<void()>> WatchJob();
   std::pair<std::function<void()>, std::function<void()>> AddedVariablesJob();
   std::pair<std::function<void()>, std::function<void()>> ActiveTabWatchJob();
-  // The open routine holding the breakpoint a panel row shows; null when it is gone.
-  TDebugProcedure* RoutineOfBreakpoint(const TBreakPointInfo* shown) const;
-  // Every routine tab's frame.
-  std::vector<TfrmDebugSingleProcedureFrame*> Frames() const;
-  // The frame's variables and the added ones of its routine's tab in the Variables panel.
-  void ShowFrameVariables(TCallStackItem* item);
-  void ShowWatches();
-  void ConnectPanels();
-  // The open routine the pointer names; null when none does (any more).
-  TDebugProcedure* OpenRoutine(const void* routine) const;
-  // The routine's tab active, the line shown (highlighted) or selected.
-  void GoToLine(TDebugProcedure* routine, int line, bool select);
-  void RefreshHints();
   // After a reset or a normal finish the command starts the routine again.
   bool RestartIfIdle(TCommand command);
+  void Step(TCommand command);
   // Asks with the Yes and No buttons captioned "Commit" and "Roll Back".
   TModalResult AskCommitOrRollBack(const QString& text);
   // ConfirmEnd for the run alone (Reset keeps the view).
   bool ConfirmRunEnd(const QString& question);
-  void HookDebuggerEvents();
   void ReportRoutineEnd();
   // "Procedure", "Function" or "Trigger": what the debugged object is.
   QString RoutineKind() const;
   void EndTransaction(bool commit);
-  // Runs `call` on the debugging connection with its waits for the server bounded by the
-  // answer limit (a server that does not answer has the link cut off); what it raised.
-  std::exception_ptr WithinAnswerLimit(const std::function<void()>& call);
+  // Runs `call` on the worker with its waits for the server bounded by the answer limit (a
+  // server that does not answer has the link cut off), the window live meanwhile; what it
+  // raised.
+  std::exception_ptr WithinAnswerLimit(std::function<void()> call);
   // Ends the current execution (rolled back) and clears its views; what the server raised.
   std::exception_ptr ResetRun();
   // Closes the debug view with no command running; what the server raised on the way.
   std::exception_ptr CloseView();
-  void RefreshViews();
-  // The statement the execution point marks; none for END.
-  const TDebugStatement* ExecutionPoint() const;
-  void RefreshVariables();
-  void RefreshCallStack();
-  void RefreshBreakpoints();
-  void ActivateRoutineTab(TDebugProcedure* routine);
-  QWidget* CreateRoutineTab(TDebugProcedure* routine);
-  void LoadFrame(TfrmDebugSingleProcedureFrame& frame, TDebugProcedure& routine);
-  void ClearPanels();
   void UpdateActions();
-  // Interrupts a running command and waits for its end, at most the give-up time (wait
-  // window when `wait_window`). True when no command runs any more; its completion and late
-  // events are then dropped.
+  // Interrupts the running job and waits for its end, at most the give-up time, the window
+  // live (the wait window shown when `wait_window`). True when no job runs any more; its
+  // completion and late events are then dropped.
   bool InterruptAndWait(bool wait_window);
   // InterruptAndWait for a user's Reset, Stop or disconnect: a command that goes on is
   // reported, and the session stays as it is.
   bool EndRunningCommand();
-  // Drops the debugging connection under a command that does not end, then collects it.
+  // Drops the debugging connection under a job that does not end, then collects it.
   void CutOffRunningCommand();
-  // Collects the ended command: its outcome is dropped.
+  // Collects the ended job: its outcome is dropped.
   void SettleInterruptedCommand();
   void ShowError(const QString& text);
-  void Post(std::function<void()> call);
   // The editor's work has ended (run, failed or interrupted): its outcome taken, its
   // completion called.
   void EditorJobDone();
-  void RunDisposals();
 
   QMainWindow& window_;
   TDebuggerActions& actions_;
-  QTabWidget& pages_;
-  QWidget& first_page_;
-  TDebugPanelSet panels_;
   std::unique_ptr<TMySQLDebugger> debugger_;
   std::unique_ptr<TParamValuesCache> param_history_;
-  // The breakpoints of the routines of closed views, for the next view of the same routine.
-  TKeptBreakpoints kept_breakpoints_;
+  TRunController controller_;
+  std::unique_ptr<TDebugSessionPresenter> presenter_;
+  std::unique_ptr<TDebugStartValues> start_values_;
   std::unique_ptr<TXNR_Transaction> transaction_;
-  IXNR_Schema* schema_ = nullptr;
+  IXNR_SchemaObject* debugged_object_ = nullptr;
   // Button captions the next question shows (Ask's default form).
   std::map<TModalResult, QString> ask_captions_;
-  // What the worker hands to the GUI thread; outlives the runner, which joins the worker.
+  // What the worker hands to the GUI thread; outlives every worker of the session.
   std::unique_ptr<TGuiCallQueue> gui_calls_;
-  std::unique_ptr<TDebugCommandRunner> runner_;
-  TfrmDebugSingleProcedureFrame* first_frame_ = nullptr;
-  TfrmDebugSingleProcedureFrame* current_frame_ = nullptr;
-  std::atomic<int> generation_{0};
-  bool running_ = false;
-  bool parse_errors_ = false;
+  // The debugging connection's worker, while a view is open.
+  std::unique_ptr<TGuiWorker> worker_;
+  // The session's job on the worker; 0 when none runs.
+  TJobId job_ = 0;
   bool finished_reported_ = false;
-  bool can_commit_ = false;
-  // How long the GUI thread waits for the server to answer the rollbacks, the commit and the
+  // How long the window waits for the server to answer the rollbacks, the commit and the
   // restores that end a run or a view.
   std::chrono::milliseconds answer_limit_{10000};
   // The run under way continues the open transaction of a finished run not committed.
   bool continues_finished_run_ = false;
   // Why the last interrupt could not cancel the server's statement; empty when it could.
   QString interrupt_error_;
-  // What the GUI does after the running command, when its completion is not dropped.
-  std::function<void()> after_command_;
   QPointer<TfrmDebugEvaluate> evaluate_dialog_;
-  // The SQL editor's work running: its completion, and what the worker found.
-  struct TEditorJob {
-    std::function<void(std::exception_ptr error, bool ended)> Done;
-    bool UnderWay = false;  // a run was under way when it started
-    std::exception_ptr Error;
-    bool Ended = false;
-    bool InTransaction = false;
-  };
   std::shared_ptr<TEditorJob> editor_job_;
-  // The transaction the editor's work left open (no run under way) is the one to end.
-  bool editor_transaction_ = false;
-  std::vector<std::function<void()>> disposals_;
 };
 
 }  // namespace quelmo

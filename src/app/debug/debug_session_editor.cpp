@@ -2,12 +2,13 @@
 // time with the debugger's commands.
 #include <QApplication>
 
-#include "app/debug/debug_error_text.h"
+#include "app/base/gui_worker.h"
 #include "app/debug/debug_session.h"
 #include "db/connection.h"
 #include "db/connectivity_factory.h"
 #include "db/cursor.h"
 #include "db/db_errors.h"
+#include "db/savepoint.h"
 #include "db/transaction.h"
 #include "debugger/mysql/mysql_debugger.h"
 
@@ -15,7 +16,6 @@ namespace quelmo {
 
 namespace {
 
-constexpr const char* kEditorSavepoint = "quelmo_sql_editor";
 // SAVEPOINT does not exist: the transaction it belonged to has ended.
 constexpr int kNoSuchSavepoint = 1305;
 
@@ -27,9 +27,18 @@ void Send(TXNR_Connection& connection, const std::string& sql) {
 
 }  // namespace
 
-bool TDebugSession::RunEditorJob(std::function<void()> work,
-                                 std::function<void(std::exception_ptr error, bool ended)> done) {
-  if (running_ || !HasDebugView()) return false;
+// The SQL editor's work running: its completion, and what the worker found.
+struct TDebugSession::TEditorJob {
+  std::function<void(std::exception_ptr error, bool ended)> Done;
+  bool UnderWay = false;  // a run was under way when it started
+  std::exception_ptr Error;
+  bool Ended = false;
+  bool InTransaction = false;
+};
+
+TJobId TDebugSession::RunEditorJob(std::function<void()> work,
+                                   std::function<void(std::exception_ptr error, bool ended)> done) {
+  if (!controller_.Allows(TRunCommand::EditorStatement)) return 0;
   auto job = std::make_shared<TEditorJob>();
   job->Done = std::move(done);
   job->UnderWay = RunUnderWay();
@@ -38,11 +47,13 @@ bool TDebugSession::RunEditorJob(std::function<void()> work,
   editor_job_ = job;
   auto run = [job, work = std::move(work), transaction, debugger] {
     TXNR_Connection& connection = *transaction->GetConnection();
+    const TSavepoint savepoint(TSavepointScope::SqlEditor,
+                               [&connection](const std::string& sql) { Send(connection, sql); });
     bool saved = false;
     try {
       // Outside a transaction a savepoint is gone at once: there is nothing to end then.
       if (job->UnderWay && transaction->InTransaction()) {
-        Send(connection, std::string("SAVEPOINT ") + kEditorSavepoint);
+        savepoint.Set();
         saved = true;
       }
       work();
@@ -51,7 +62,7 @@ bool TDebugSession::RunEditorJob(std::function<void()> work,
     }
     if (saved) {
       try {
-        Send(connection, std::string("RELEASE SAVEPOINT ") + kEditorSavepoint);
+        savepoint.Release();
       } catch (const EDatabaseError& error) {
         if (error.ErrorNumber() == kNoSuchSavepoint)
           job->Ended = true;
@@ -68,48 +79,61 @@ bool TDebugSession::RunEditorJob(std::function<void()> work,
       // A lost connection is the work's error.
     }
   };
-  if (!StartOnWorker(TCommand::Editor, std::move(run), nullptr)) {
+  if (!StartOnWorker(TCommand::Editor, std::move(run), nullptr, TRunWork::Editor)) {
     editor_job_.reset();
-    return false;
+    return 0;
   }
-  return true;
+  return job_;
+}
+
+void TDebugSession::InterruptEditorJob(TJobId job,
+                                       std::function<void(const QString& error)> failed) {
+  if (job == 0 || job != job_ || controller_.Work() != TRunWork::Editor) return;
+  // KILL QUERY from the worker's second thread; the statement's end is the job's completion.
+  worker_->Cancel(job, {}, [failed = std::move(failed)](std::exception_ptr error) {
+    if (!failed) return;
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& raised) {
+      failed(QString::fromUtf8(raised.what()));
+    } catch (...) {
+      failed(QStringLiteral("Unknown error"));
+    }
+  });
 }
 
 void TDebugSession::EditorJobDone() {
   const std::shared_ptr<TEditorJob> job = std::move(editor_job_);
   editor_job_.reset();
   if (job == nullptr) return;
-  if (job->Error && IsLostConnection(job->Error)) {
-    can_commit_ = false;
-    editor_transaction_ = false;
+  if (job->Error && ServerFailed(job->Error, TFailed::Editor)) {
+    // Nothing is left open to commit.
   } else if (job->Ended) {
     // What the run changed so far is permanent: it cannot go on as the server would run it.
     ResetExecution();
   } else if (!job->UnderWay && HasDebugView()) {
-    if (job->InTransaction && !can_commit_) editor_transaction_ = true;
-    can_commit_ = job->InTransaction;
+    const TOpenTransaction open = controller_.State().Transaction;
+    controller_.SetTransaction(!job->InTransaction              ? TOpenTransaction::None
+                               : open == TOpenTransaction::None ? TOpenTransaction::Editor
+                                                                : open);
   }
-  RunDisposals();
   if (job->Done) job->Done(job->Error, job->Ended);
   UpdateActions();
 }
 
 void TDebugSession::DisposeWhenIdle(std::function<void()> dispose) {
-  disposals_.push_back(std::move(dispose));
-  if (!running_) RunDisposals();
-}
-
-void TDebugSession::RunDisposals() {
-  if (running_) return;
-  std::vector<std::function<void()>> disposals = std::move(disposals_);
-  disposals_.clear();
-  for (const std::function<void()>& dispose : disposals) {
+  auto quietly = [dispose = std::move(dispose)] {
     try {
       dispose();
     } catch (...) {
       // What goes away cannot be kept: a failure to free it on the server is dropped.
     }
-  }
+  };
+  // After the job running now, on the worker; without a view nothing else uses the connection.
+  if (worker_ != nullptr)
+    worker_->Post(std::move(quietly));
+  else
+    quietly();
 }
 
 }  // namespace quelmo

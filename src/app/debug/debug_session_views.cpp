@@ -1,8 +1,6 @@
-// TDebugSession, its views' side: watches, the evaluate dialog, token hints and what the
-// panels' double-clicks and check boxes ask for.
-#include <QAction>
+// TDebugSession: watches, added variables, Evaluate/Modify and the properties dialogs, each
+// evaluation a job on the worker between two commands.
 #include <QPointer>
-#include <QTabWidget>
 #include <memory>
 
 #include "app/debug/debug_evaluate_dialog.h"
@@ -10,7 +8,6 @@
 #include "app/debug/debug_properties_dialogs.h"
 #include "app/debug/debug_session.h"
 #include "app/debug/debug_single_procedure_frame.h"
-#include "app/debug/debugger_actions.h"
 #include "debugger/debug_procedure.h"
 #include "debugger/debug_routines.h"
 #include "debugger/debug_watch_values.h"
@@ -28,13 +25,13 @@ QString FromStd(const std::string& text) {
 
 bool TDebugSession::CanEvaluate() const {
   // Outside a run the open routine answers, the user's session kept as it was.
-  return HasDebugView() && !running_ && current_frame_ != nullptr &&
+  return controller_.Allows(TRunCommand::Evaluate) && CurrentFrame() != nullptr &&
          debugger_->OuterProcedure != nullptr;
 }
 
 void TDebugSession::AddWatch(const QString& expression) {
-  TfrmDebugSingleProcedureFrame* frame = current_frame_;
-  if (frame == nullptr || running_) return;
+  TfrmDebugSingleProcedureFrame* frame = CurrentFrame();
+  if (frame == nullptr || IsRunning()) return;
   QString text = expression.trimmed();
   if (text.isEmpty()) text = frame->SelectedText();
   TDebugWatch watch;
@@ -43,13 +40,13 @@ void TDebugSession::AddWatch(const QString& expression) {
     // Nothing to watch yet: the user writes the expression in the watch's own dialog.
     const QPointer<TfrmDebugSingleProcedureFrame> asked(frame);
     TfrmWatchProperties dialog(watch, &window_);
-    if (!ShowInputDialog(dialog) || running_ || asked.isNull()) return;
+    if (!ShowInputDialog(dialog) || IsRunning() || asked.isNull()) return;
     dialog.StoreInto(watch);
     if (watch.Expression.empty()) return;
   }
   TFrameWatch* added = frame->FindWatch(frame->AddWatch(watch.Expression));
   added->Watch.Enabled = watch.Enabled;
-  ShowWatches();
+  presenter_->ShowWatches();
   RefreshWatches();
 }
 
@@ -61,7 +58,7 @@ void TDebugSession::RefreshWatches() {
 
 void TDebugSession::AddVariable(TfrmDebugSingleProcedureFrame& frame, const QString& expression) {
   const std::string text = expression.trimmed().toStdString();
-  if (text.empty() || running_) return;
+  if (text.empty() || IsRunning()) return;
   if (!CanEvaluate()) return;
   auto result = std::make_shared<TEvaluateResult>();
   TMySQLDebugger* debugger = debugger_.get();
@@ -83,64 +80,35 @@ void TDebugSession::AddVariable(TfrmDebugSingleProcedureFrame& frame, const QStr
         }
         if (!target->AddVariable(text, result->Text))
           ShowError(QStringLiteral("\"%1\" is shown already.").arg(FromStd(text)));
-        RefreshVariables();
+        presenter_->RefreshVariables();
       });
 }
 
-TDebugProcedure* TDebugSession::RoutineOfBreakpoint(const TBreakPointInfo* shown) const {
-  for (const auto& routine : debugger_->OpenObjects)
-    for (const auto& breakpoint : routine->Breakpoints)
-      if (breakpoint.get() == shown) return routine.get();
-  return nullptr;
-}
-
 void TDebugSession::EditBreakpointProperties(const TBreakPointInfo* shown) {
-  TDebugProcedure* routine = running_ ? nullptr : RoutineOfBreakpoint(shown);
+  TDebugProcedure* routine = IsRunning() ? nullptr : presenter_->RoutineOfBreakpoint(shown);
   if (routine == nullptr) return;
   TBreakPointInfo* breakpoint = routine->FindBreakpoint(shown->Line);
   TfrmBreakpointProperties dialog(
       ToQString(routine->RoutineName), *breakpoint,
       debugger_->SupportsFeature(TDebuggerFeature::BreakpointCondition),
       debugger_->SupportsFeature(TDebuggerFeature::PassCount), &window_);
-  if (!ShowInputDialog(dialog) || running_) return;
+  if (!ShowInputDialog(dialog) || IsRunning()) return;
   dialog.StoreInto(*breakpoint);
   // Reported as a change: the panel and the marks show it.
   debugger_->SetBreakpointEnabled(breakpoint, !breakpoint->Disabled);
 }
 
 void TDebugSession::EditWatch(int id) {
-  TfrmDebugSingleProcedureFrame* frame = current_frame_;
-  TFrameWatch* watch = frame != nullptr && !running_ ? frame->FindWatch(id) : nullptr;
+  TfrmDebugSingleProcedureFrame* frame = CurrentFrame();
+  TFrameWatch* watch = frame != nullptr && !IsRunning() ? frame->FindWatch(id) : nullptr;
   if (watch == nullptr) return;
   TfrmWatchProperties dialog(watch->Watch, &window_);
-  if (!ShowInputDialog(dialog) || running_) return;
+  if (!ShowInputDialog(dialog) || IsRunning()) return;
   // The frame may have lost the watch while the dialog was open.
   if ((watch = frame->FindWatch(id)) == nullptr) return;
   dialog.StoreInto(watch->Watch);
-  ShowWatches();
+  presenter_->ShowWatches();
   RefreshWatches();
-}
-
-std::vector<TfrmDebugSingleProcedureFrame*> TDebugSession::Frames() const {
-  std::vector<TfrmDebugSingleProcedureFrame*> frames;
-  if (first_frame_ != nullptr) frames.push_back(first_frame_);
-  for (int i = 0; i < pages_.count(); ++i)
-    if (auto* frame = qobject_cast<TfrmDebugSingleProcedureFrame*>(pages_.widget(i)))
-      frames.push_back(frame);
-  return frames;
-}
-
-void TDebugSession::ShowFrameVariables(TCallStackItem* item) {
-  if (item == nullptr) {
-    panels_.Variables->Clear();
-    return;
-  }
-  std::vector<TVariableRow> rows = VariableRows(item->GetRuntimeVariables());
-  if (TfrmDebugSingleProcedureFrame* frame = FindRoutineFrame(OpenRoutine(item->Procedure)))
-    for (const TFrameWatch& added : frame->AddedVariables())
-      rows.push_back({FromStd(added.Watch.Expression), QStringLiteral("expression"),
-                      FromStd(added.Watch.ValueText), TDebugVariableKind::Local});
-  panels_.Variables->SetVariables(rows);
 }
 
 std::pair<std::function<void()>, std::function<void()>> TDebugSession::AddedVariablesJob() {
@@ -151,7 +119,7 @@ std::pair<std::function<void()>, std::function<void()>> TDebugSession::AddedVari
     std::string Expression;
   };
   auto copies = std::make_shared<std::vector<TCopy>>();
-  for (TfrmDebugSingleProcedureFrame* frame : Frames())
+  for (TfrmDebugSingleProcedureFrame* frame : presenter_->Frames())
     if (frame->GetRoutine() != nullptr)
       for (const TFrameWatch& added : frame->AddedVariables())
         copies->push_back({frame, frame->GetRoutine(), added.Id, added.Watch.Expression});
@@ -171,7 +139,7 @@ std::pair<std::function<void()>, std::function<void()>> TDebugSession::AddedVari
     for (std::size_t i = 0; i < copies->size() && i < values->size(); ++i)
       if (const TCopy& copy = (*copies)[i]; copy.Frame)
         copy.Frame->SetAddedVariableValue(copy.Id, (*values)[i]);
-    RefreshVariables();
+    presenter_->RefreshVariables();
   };
   return {std::move(work), std::move(show)};
 }
@@ -192,7 +160,7 @@ std::pair<std::function<void()>, std::function<void()>> TDebugSession::WatchJob(
 }
 
 std::pair<std::function<void()>, std::function<void()>> TDebugSession::ActiveTabWatchJob() {
-  TfrmDebugSingleProcedureFrame* frame = current_frame_;
+  TfrmDebugSingleProcedureFrame* frame = CurrentFrame();
   struct TCopy {
     int Id;
     std::string Expression;
@@ -217,19 +185,9 @@ std::pair<std::function<void()>, std::function<void()>> TDebugSession::ActiveTab
   auto show = [this, target = QPointer<TfrmDebugSingleProcedureFrame>(frame), values] {
     if (!target) return;
     for (const auto& [id, text] : *values) target->SetWatchValue(id, text);
-    ShowWatches();
+    presenter_->ShowWatches();
   };
   return {std::move(work), std::move(show)};
-}
-
-void TDebugSession::ShowWatches() {
-  if (panels_.Watches == nullptr) return;
-  std::vector<TWatchRow> rows;
-  if (current_frame_ != nullptr)
-    for (const TFrameWatch& watch : current_frame_->Watches())
-      rows.push_back({watch.Id, FromStd(watch.Watch.Expression), FromStd(watch.Watch.ValueText),
-                      watch.Watch.Enabled});
-  panels_.Watches->ShowWatches(std::move(rows));
 }
 
 TfrmDebugEvaluate* TDebugSession::GetEvaluateDialog() {
@@ -289,128 +247,6 @@ void TDebugSession::ShowEvaluateDialog(const QString& expression) {
   dialog->raise();
   dialog->activateWindow();
   if (!expression.isEmpty()) dialog->EvaluateExpression(expression);
-}
-
-void TDebugSession::RefreshHints() {
-  // Copies for the hints: the innermost running frame of each tab's routine.
-  auto hints_of = [this](TfrmDebugSingleProcedureFrame& frame) {
-    TCallStackItem* item =
-        debugger_->Executing ? InnermostFrameOf(*debugger_, frame.GetRoutine()) : nullptr;
-    std::vector<TVariableHint> hints;
-    if (item != nullptr && item->RunningInstance != nullptr)
-      for (const auto& variable : item->GetRuntimeVariables())
-        hints.push_back({variable->Name, DebugVariableToDisplayText(*variable)});
-    frame.SetVariableHints(item != nullptr, std::move(hints));
-  };
-  for (TfrmDebugSingleProcedureFrame* frame : Frames()) hints_of(*frame);
-}
-
-TDebugProcedure* TDebugSession::OpenRoutine(const void* routine) const {
-  for (const auto& open : debugger_->OpenObjects)
-    if (static_cast<const void*>(open.get()) == routine ||
-        static_cast<const IDebugStackRoutine*>(open.get()) == routine)
-      return open.get();
-  return nullptr;
-}
-
-void TDebugSession::GoToLine(TDebugProcedure* routine, int line, bool select) {
-  if (routine == nullptr || line < 0) return;
-  ActivateRoutineTab(routine);
-  if (current_frame_ == nullptr) return;
-  if (select)
-    current_frame_->SelectLine(line, true);
-  else
-    current_frame_->ShowLine(line);
-}
-
-void TDebugSession::ConnectPanels() {
-  if (panels_.Breakpoints != nullptr) {
-    connect(panels_.Breakpoints, &TfrmDebugBreakpointsFrame::EnabledToggled, this,
-            [this](const TBreakPointInfo* shown, bool enabled) {
-              // Only a breakpoint the debugger still has: the row is a copy.
-              if (!running_)
-                for (TBreakPointInfo* breakpoint : debugger_->GetBreakpoints())
-                  if (breakpoint == shown) debugger_->SetBreakpointEnabled(breakpoint, enabled);
-              RefreshBreakpoints();
-            });
-    connect(panels_.Breakpoints, &TfrmDebugBreakpointsFrame::BreakpointActivated, this,
-            [this](const TBreakPointInfo* shown, int line) {
-              GoToLine(RoutineOfBreakpoint(shown), line, true);
-            });
-    connect(panels_.Breakpoints, &TfrmDebugBreakpointsFrame::PropertiesAsked, this,
-            &TDebugSession::EditBreakpointProperties);
-    connect(panels_.Breakpoints, &TfrmDebugBreakpointsFrame::DeleteAsked, this,
-            [this](const TBreakPointInfo* shown) {
-              TDebugProcedure* routine = running_ ? nullptr : RoutineOfBreakpoint(shown);
-              if (routine != nullptr)
-                debugger_->DeleteBreakpoint(routine->FindBreakpoint(shown->Line));
-              RefreshBreakpoints();
-            });
-    connect(panels_.Breakpoints, &TfrmDebugBreakpointsFrame::AllDeleted, this, [this] {
-      if (!running_) debugger_->DeleteAllBreakpoints();
-      RefreshBreakpoints();
-    });
-    connect(panels_.Breakpoints, &TfrmDebugBreakpointsFrame::AllEnabled, this,
-            [this](bool enabled) {
-              if (!running_)
-                for (TBreakPointInfo* breakpoint : debugger_->GetBreakpoints())
-                  debugger_->SetBreakpointEnabled(breakpoint, enabled);
-              RefreshBreakpoints();
-            });
-  }
-  if (panels_.Variables != nullptr)
-    connect(panels_.Variables, &TfrmDebugVariablesFrame::VariableActivated, this,
-            [this](const QString& name) {
-              if (CanEvaluate()) ShowEvaluateDialog(name);
-            });
-  if (panels_.CallStack != nullptr) {
-    connect(panels_.CallStack, &TfrmDebugCallStackFrame::FrameActivated, this,
-            [this](const IDebugStackRoutine* routine, int line) {
-              if (!running_) GoToLine(OpenRoutine(routine), line, false);
-            });
-    // The rows are of the stack as it stands: nothing changes it while no command runs.
-    connect(panels_.CallStack, &TfrmDebugCallStackFrame::FrameSelected, this, [this](int row) {
-      if (running_ || !debugger_->Executing || row >= debugger_->CallStack.Count()) return;
-      try {
-        ShowFrameVariables(&debugger_->CallStack[row]);
-      } catch (const std::exception&) {
-        panels_.Variables->Clear();  // a frame without variables of its own
-      }
-    });
-  }
-  if (panels_.Messages != nullptr)
-    connect(panels_.Messages, &TfrmDebugMessagesFrame::MessageActivated, this,
-            [this](const void* routine, int line) {
-              if (!running_) GoToLine(OpenRoutine(routine), line, true);
-            });
-  if (panels_.Watches == nullptr) return;
-  panels_.Watches->SetAddWatchAction(actions_.Get(QStringLiteral("aDebugAddWatch")));
-  auto change = [this](const std::function<void(TfrmDebugSingleProcedureFrame&)>& edit) {
-    if (current_frame_ == nullptr || running_) return;
-    edit(*current_frame_);
-    ShowWatches();
-    RefreshWatches();
-  };
-  connect(panels_.Watches, &TfrmDebugWatchesFrame::WatchEnabledToggled, this,
-          [change](int id, bool enabled) {
-            change([id, enabled](TfrmDebugSingleProcedureFrame& frame) {
-              if (TFrameWatch* watch = frame.FindWatch(id)) watch->Watch.Enabled = enabled;
-            });
-          });
-  connect(panels_.Watches, &TfrmDebugWatchesFrame::WatchEditAsked, this, &TDebugSession::EditWatch);
-  connect(panels_.Watches, &TfrmDebugWatchesFrame::WatchDeleted, this, [change](int id) {
-    change([id](TfrmDebugSingleProcedureFrame& frame) { frame.RemoveWatch(id); });
-  });
-  connect(panels_.Watches, &TfrmDebugWatchesFrame::AllWatchesDeleted, this, [change] {
-    change([](TfrmDebugSingleProcedureFrame& frame) { frame.RemoveAllWatches(); });
-  });
-  connect(panels_.Watches, &TfrmDebugWatchesFrame::AllWatchesEnabled, this,
-          [change](bool enabled) {
-            change([enabled](TfrmDebugSingleProcedureFrame& frame) {
-              for (const TFrameWatch& watch : frame.Watches())
-                frame.FindWatch(watch.Id)->Watch.Enabled = enabled;
-            });
-          });
 }
 
 }  // namespace quelmo

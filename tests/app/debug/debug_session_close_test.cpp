@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "app/shell/dock_layout.h"
 #include "app/base/edition_specific.h"
 #include "app/dialogs/wait_dialog.h"
+#include "app/sql/edit_sql_simple.h"
 #include "debug_session_fixture.h"
 #include "support/freezable_proxy.h"
 #include "lock_holder.h"
@@ -287,6 +289,141 @@ TEST_F(DebugSessionCloseTest, ResetStopAndDisconnectThatCannotInterruptTellAndKe
   EXPECT_TRUE(Action("aDebugRun")->isEnabled());
   Press(Qt::Key_F5, Qt::ShiftModifier);
   EXPECT_FALSE(Session().HasDebugView());
+}
+
+// Nothing the window does on a server that stopped answering holds the window: its timer keeps
+// ticking through each call that waits for the outcome (within the bounds it had), and what
+// goes on by itself (a paused run's cancel, the SQL editor's statement and its interrupt)
+// leaves the window at once while the worker waits.
+TEST_F(DebugSessionCloseTest, ASilentServerNeverHoldsTheWindow) {
+  Session().SetAnswerLimitForTesting(std::chrono::seconds(2));
+  // Every wait for the silent server lasts 2 seconds at least (the answer limit, the connect of
+  // an interrupt's own connection): a GUI thread that took part in one would leave a gap that
+  // long between two ticks.
+  constexpr qint64 kServerWaitMs = 2000;
+  int ticks = 0;
+  qint64 longest_gap = 0;
+  QElapsedTimer since_tick;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    longest_gap = std::max(longest_gap, since_tick.restart());
+    ++ticks;
+  });
+  auto count_from_now = [&] {
+    ticks = 0;
+    longest_gap = 0;
+    since_tick.start();
+  };
+  timer.start(10);
+  TfrmEditSQLSimple* editor = nullptr;
+  // A paused run with the SQL editor beside it, done with its own first read.
+  auto editor_open = [&] {
+    StartDebugging("place_order", {"1", "10"});
+    Action("aSQLEditor")->trigger();
+    editor = Window().SQLEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->Notify = [](const QString&, TMsgDlgType) {};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Session().IsRunning(); }, 30000));
+  };
+  auto editor_runs = [&] {
+    editor->SetSQLText("SELECT COUNT(*) FROM orders");
+    editor->RunQuery();
+  };
+  struct TCase {
+    const char* name;
+    std::function<void()> before;  // the state it starts from, the server still answering
+    std::function<void()> call;    // made with the server silent
+    // Whether the call waits for its outcome (the window live meanwhile); else it returns at
+    // once and the work it started waits on the worker.
+    bool waits;
+    std::function<bool()> still_waiting;
+  };
+  auto running = [&] { return Session().IsRunning(); };
+  const TCase cases[] = {
+      {"Commit", [&] { FinishARun(); }, [&] { Session().Commit(); }, true, {}},
+      {"Rollback", [&] { FinishARun(); }, [&] { Session().Rollback(); }, true, {}},
+      {"Reset", [&] { FinishARun(); },
+       [&] {
+         answers_ = {mrNo};
+         Session().Reset();
+       },
+       true, {}},
+      {"Stop", [&] { FinishARun(); },
+       [&] {
+         answers_ = {mrNo};
+         Session().Stop();
+       },
+       true, {}},
+      {"Pause", [&] { StartDebugging("place_order", {"1", "10"}); },
+       [&] {
+         Session().Run();
+         // Once the run waits for the server: a pause before would stop it at once.
+         ASSERT_TRUE(QTest::qWaitFor(
+             [&] { return registration_->GetConnection()->RunningStatementId() != 0; }, 20000));
+         Session().Pause();
+       },
+       false, running},
+      {"the SQL editor's Run", editor_open, editor_runs, false,
+       [&] { return editor->IsRunning(); }},
+      {"the SQL editor's Interrupt", editor_open,
+       [&] {
+         editor_runs();
+         // Once the worker has sent it (the silent server never sees it).
+         ASSERT_TRUE(QTest::qWaitFor(
+             [&] { return registration_->GetConnection()->RunningStatementId() != 0; }, 20000));
+         editor->Interrupt();
+       },
+       false, [&] { return editor->IsRunning(); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<test::TFreezableProxy> proxy = ConnectThroughProxy();
+    ASSERT_TRUE(registration_->IsConnected());
+    c.before();
+    if (HasFatalFailure()) return;
+    notices_.clear();
+    proxy->Freeze();
+    {
+      const test::TThawLater thaw(*proxy, kThawAfter);
+      QElapsedTimer time;
+      time.start();
+      count_from_now();
+      c.call();
+      if (c.waits) {
+        EXPECT_GE(ticks, 10) << "the GUI thread waited for the server";
+      } else {
+        EXPECT_LT(time.elapsed(), test::LoadedBound(std::chrono::seconds(1)).count());
+        // Long past the pause's own cancel, and past any wait that stood for the server.
+        while (ticks < 100 && time.elapsed() < 20000) QTest::qWait(20);
+        EXPECT_GE(ticks, 100) << "the GUI thread waited for the server";
+        EXPECT_TRUE(c.still_waiting()) << "the worker waits for the silent server";
+      }
+      EXPECT_LT(longest_gap, kServerWaitMs) << "the GUI thread waited for the server";
+      EXPECT_LT(time.elapsed(), 5000 + test::LoadedBound(std::chrono::seconds(2)).count());
+    }
+    proxy->Thaw();
+    if (Session().IsRunning()) {
+      QSignalSpy settled(&Session(), &TDebugSession::CommandSettled);
+      ASSERT_TRUE(settled.wait(30000));
+    }
+    if (Session().HasDebugView()) Session().CloseDebugView();
+    ASSERT_FALSE(Session().HasDebugView()) << notices_.join('\n').toStdString();
+  }
+
+  // Closing the window while a statement waits on the silent server: at most the interrupt's
+  // bound, the window live throughout.
+  const std::unique_ptr<test::TFreezableProxy> proxy = ConnectThroughProxy();
+  ASSERT_TRUE(registration_->IsConnected());
+  StartDebugging("place_order", {"1", "10"});
+  proxy->Freeze();
+  const test::TThawLater thaw(*proxy, kThawAfter);
+  Session().Run();
+  count_from_now();
+  CloseTheWindow(mrYes);
+  EXPECT_GE(ticks, 10) << "the GUI thread waited for the server";
+  EXPECT_LT(longest_gap, kServerWaitMs) << "the GUI thread waited for the server";
+  EXPECT_FALSE(Session().HasDebugView());
+  EXPECT_FALSE(Window().isVisible());
 }
 
 }  // namespace
