@@ -445,7 +445,7 @@ void TDebugSession::CommandDone(TCommand command, const std::exception_ptr& erro
   QApplication::restoreOverrideCursor();
   SettleWork(command);
   if (command == TCommand::Editor) {
-    EditorJobDone();
+    EditorJobDone(error);
     UpdateActions();
     emit CommandSettled();
     return;

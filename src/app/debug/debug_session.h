@@ -149,8 +149,10 @@ class TDebugSession : public QObject {
   // transaction, also when the work was interrupted. The job's number; 0 when it cannot run now.
   TJobId RunEditorJob(std::function<void()> work,
                       std::function<void(std::exception_ptr error, bool ended)> done);
-  // The SQL editor's Interrupt: the editor's job named is cancelled (its statement killed).
-  void InterruptEditorJob(TJobId job, std::function<void(const QString& error)> failed);
+  // The SQL editor's Interrupt: the editor's job named never runs while queued; while it runs,
+  // `interrupt` runs on the worker's second thread, what it raised going to `failed`.
+  void InterruptEditorJob(TJobId job, std::function<void()> interrupt,
+                          std::function<void(std::exception_ptr error)> failed);
   // Says in the Messages panel that the debugging transaction was committed or rolled back
   // (by Commit or Rollback, or by a statement of the SQL editor with no run under way).
   void TellTransactionEnded(bool committed);
@@ -303,9 +305,9 @@ class TDebugSession : public QObject {
   // Collects the ended job: its outcome is dropped.
   void SettleInterruptedCommand();
   void ShowError(const QString& text);
-  // The editor's work has ended (run, failed or interrupted): its outcome taken, its
-  // completion called.
-  void EditorJobDone();
+  // The editor's work has ended (run, failed, interrupted, or dropped unrun: `worker_error`):
+  // its outcome taken, its completion called.
+  void EditorJobDone(const std::exception_ptr& worker_error = nullptr);
 
   QMainWindow& window_;
   TDebuggerActions& actions_;

@@ -86,26 +86,18 @@ TJobId TDebugSession::RunEditorJob(std::function<void()> work,
   return job_;
 }
 
-void TDebugSession::InterruptEditorJob(TJobId job,
-                                       std::function<void(const QString& error)> failed) {
+void TDebugSession::InterruptEditorJob(TJobId job, std::function<void()> interrupt,
+                                       std::function<void(std::exception_ptr error)> failed) {
   if (job == 0 || job != job_ || controller_.Work() != TRunWork::Editor) return;
-  // KILL QUERY from the worker's second thread; the statement's end is the job's completion.
-  worker_->Cancel(job, {}, [failed = std::move(failed)](std::exception_ptr error) {
-    if (!failed) return;
-    try {
-      std::rethrow_exception(error);
-    } catch (const std::exception& raised) {
-      failed(QString::fromUtf8(raised.what()));
-    } catch (...) {
-      failed(QStringLiteral("Unknown error"));
-    }
-  });
+  worker_->Cancel(job, std::move(interrupt), std::move(failed));
 }
 
-void TDebugSession::EditorJobDone() {
+void TDebugSession::EditorJobDone(const std::exception_ptr& worker_error) {
   const std::shared_ptr<TEditorJob> job = std::move(editor_job_);
   editor_job_.reset();
   if (job == nullptr) return;
+  // A job dropped before it ran has only the worker's word for it.
+  if (!job->Error) job->Error = worker_error;
   if (job->Error && ServerFailed(job->Error, TFailed::Editor)) {
     // Nothing is left open to commit.
   } else if (job->Ended) {

@@ -24,7 +24,6 @@
 
 #include "app/base/application_images.h"
 #include "app/base/grid_helpers.h"
-#include "app/base/gui_call_queue.h"
 #include "app/base/kx_help.h"
 #include "app/debug/debug_error_text.h"
 #include "app/debug/debug_session.h"
@@ -34,7 +33,6 @@
 #include "app/editor/syntax_memo.h"
 #include "app/editor/syntax_memo_find.h"
 #include "app/sql/query_params_frame.h"
-#include "app/sql/sql_editor_worker.h"
 #include "app/sql/sql_result_model.h"
 #include "db/connection.h"
 #include "db/connectivity_factory.h"
@@ -51,8 +49,6 @@ namespace quelmo {
 
 namespace {
 
-// How long closing waits for the copy's rollback and disconnect before it cuts the link.
-constexpr int kShutDownMs = 5000;
 constexpr int kHelpContext = 3010;
 
 struct TActionSpec {
@@ -94,47 +90,27 @@ QString Utf8(const std::string& text) {
 
 }  // namespace
 
+TfrmEditSQLSimple::TfrmEditSQLSimple(QWidget* owner, std::unique_ptr<TSqlEditorBackend> backend,
+                                     IXNR_Schema* schema)
+    : TfrmQuelmoForm(owner),
+      backend_(std::move(backend)),
+      database_(Utf8(backend_->Connection().GetDatabase())),
+      model_(std::make_unique<TSqlResultModel>()),
+      param_history_(std::make_unique<TParamValuesCache>()) {
+  Init(schema);
+}
+
 TfrmEditSQLSimple::TfrmEditSQLSimple(QWidget* owner, TSqlEditorMode mode,
                                      TXNR_Connection& connection, IXNR_Schema* schema)
-    : TfrmQuelmoForm(owner),
-      mode_(mode),
-      schema_(schema),
-      database_(Utf8(connection.GetDatabase())),
-      gui_calls_(std::make_unique<TGuiCallQueue>()),
-      model_(std::make_unique<TSqlResultModel>()),
-      param_history_(std::make_unique<TParamValuesCache>()) {
-  // The copy and everything on it; nothing of it reaches the server on this thread.
-  own_connection_ = XNR_CloneConnection(connection, false);
-  own_transaction_ = XNR_CreateTransaction(*own_connection_, false);
-  connection_ = own_connection_.get();
-  transaction_ = own_transaction_.get();
-  Init(schema);
-  worker_ = std::make_unique<TSqlEditorWorker>(*gui_calls_);
-  Connect();
-}
+    : TfrmEditSQLSimple(owner,
+                        MakeSqlEditorCopyBackend(connection, mode == TSqlEditorMode::RowPicking),
+                        schema) {}
 
 TfrmEditSQLSimple::TfrmEditSQLSimple(QWidget* owner, TDebugSession& session)
-    : TfrmQuelmoForm(owner),
-      mode_(TSqlEditorMode::Session),
-      schema_(session.Schema()),
-      gui_calls_(std::make_unique<TGuiCallQueue>()),
-      session_(&session),
-      model_(std::make_unique<TSqlResultModel>()),
-      param_history_(std::make_unique<TParamValuesCache>()) {
-  Assert(session.HasDebugView());
-  transaction_ = session.Transaction();
-  connection_ = transaction_->GetConnection();
-  database_ = Utf8(connection_->GetDatabase());
-  Init(schema_);
-  connected_ = true;
-  // The session's state decides what may run: during a debugger command nothing of ours.
-  connect(&session, &TDebugSession::StateChanged, this, [this] { UpdateActions(); });
-  connect(&session, &TDebugSession::CommandSettled, this, [this] { ReadSessionPacket(); });
-  UpdateActions();
-  ReadSessionPacket();
-}
+    : TfrmEditSQLSimple(owner, MakeSqlEditorSessionBackend(session), session.Schema()) {}
 
 void TfrmEditSQLSimple::Init(IXNR_Schema* schema) {
+  schema_ = schema;
   setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
   setProperty(kHelpContextProperty, kHelpContext);
   Ask = [](const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
@@ -156,63 +132,39 @@ void TfrmEditSQLSimple::Init(IXNR_Schema* schema) {
   history_editor_->setReadOnly(true);
   AddPage();
 
-  dataset_ = XNR_CreateDataset(*connection_);
+  dataset_ = XNR_CreateDataset(backend_->Connection());
   dataset_->SetDescription("SQL Editor");
   dataset_->SetIndicatorFields(true);
-  dataset_->SetTransaction(transaction_);
+  dataset_->SetTransaction(backend_->Transaction());
   dataset_->SetEditable(false);
   dataset_->AddListener(this);
   UpdateCaption();
   resize(900, 640);
+  TSqlEditorHooks hooks;
+  hooks.Connected = [this](std::exception_ptr error) { ConnectDone(error); };
+  hooks.PacketKnown = [this](std::uint64_t packet) { SetMaxPacket(packet); };
+  hooks.StateChanged = [this] { UpdateActions(); };
+  connected_ = backend_->Open(*this, std::move(hooks));
+  connecting_ = !connected_;
+  if (connecting_) status_pane_->setText(QStringLiteral("Connecting..."));
+  UpdateActions();
+}
+
+void TfrmEditSQLSimple::SetMaxPacket(std::uint64_t packet) {
+  max_packet_ = packet;
+  parameters_->SetMaxAllowedPacket(packet);
 }
 
 TfrmEditSQLSimple::~TfrmEditSQLSimple() {
-  ShutDown();
+  ShutDown(false);
 }
 
-void TfrmEditSQLSimple::ShutDown() {
+void TfrmEditSQLSimple::ShutDown(bool live) {
   if (shut_down_) return;
   shut_down_ = true;
   model_->SetDataset(nullptr);
   if (dataset_) dataset_->RemoveListener(this);
-  if (mode_ == TSqlEditorMode::Session) {
-    // The debugging transaction stays as it is; the statement goes when the connection is free.
-    std::shared_ptr<TXNR_Dataset> dataset(std::move(dataset_));
-    if (session_) session_->DisposeWhenIdle([dataset]() mutable { dataset.reset(); });
-    JoinCancellers();
-    return;
-  }
-  TXNR_Connection* connection = connection_;
-  // The statement still running gets the interrupt first; then the rollback and disconnect
-  // queue behind it.
-  if (running_) {
-    try {
-      connection->CancelRunningStatement();
-    } catch (...) {
-      // Cut off below if it does not end.
-    }
-  }
-  worker_->Post(
-      [this] {
-        dataset_.reset();
-        if (transaction_) transaction_->RollbackIfConnected();
-        if (connection_->GetConnected()) connection_->Disconnect();
-      },
-      nullptr);
-  if (!worker_->WaitIdle(kShutDownMs)) {
-    try {
-      connection->AbortConnection();
-    } catch (...) {
-      // The worker then ends with the server's timeout.
-    }
-  }
-  worker_.reset();
-  JoinCancellers();
-}
-
-void TfrmEditSQLSimple::JoinCancellers() {
-  for (std::thread& canceller : cancellers_) canceller.join();
-  cancellers_.clear();
+  backend_->ShutDown(std::move(dataset_), running_ ? job_ : 0, live);
 }
 
 std::string TfrmEditSQLSimple::RowPickingSQL(IXNR_SchemaObject& relation) {
@@ -423,7 +375,7 @@ void TfrmEditSQLSimple::BuildLayout() {
             if (current.isValid()) MoveTo(static_cast<std::size_t>(current.row()));
           });
   connect(grid_, &QAbstractItemView::doubleClicked, this, [this] {
-    if (mode_ == TSqlEditorMode::RowPicking) TryClose();
+    if (backend_->PicksRows()) TryClose();
   });
   result_layout->addWidget(grid_);
   bottom_tabs_->addTab(result_page, QStringLiteral("Result"));
@@ -498,47 +450,6 @@ QAction* TfrmEditSQLSimple::Action(const QString& name) const {
   throw EAssertionFailed("No action " + name.toStdString());
 }
 
-void TfrmEditSQLSimple::Connect() {
-  connecting_ = true;
-  status_pane_->setText(QStringLiteral("Connecting..."));
-  UpdateActions();
-  auto packet = std::make_shared<std::uint64_t>(0);
-  worker_->Post(
-      [this, packet] {
-        connection_->Connect();
-        *packet = ReadMaxAllowedPacket(*connection_);
-      },
-      [this, packet](std::exception_ptr error) {
-        max_packet_ = *packet;
-        if (max_packet_ > 0) parameters_->SetMaxAllowedPacket(max_packet_);
-        ConnectDone(error);
-      });
-}
-
-std::uint64_t TfrmEditSQLSimple::ReadMaxAllowedPacket(TXNR_Connection& connection) {
-  std::unique_ptr<TXNR_Cursor> cursor = XNR_CreateCursor(connection);
-  cursor->SetSQLText("SELECT @@max_allowed_packet");
-  cursor->Open();
-  const auto packet = static_cast<std::uint64_t>(cursor->FieldAsInt64(0));
-  cursor->Close();
-  return packet;
-}
-
-void TfrmEditSQLSimple::ReadSessionPacket() {
-  if (packet_asked_ || !session_ || !session_->HasDebugView() || session_->IsRunning()) return;
-  // Asked once: a failure leaves the server to refuse what is too long.
-  packet_asked_ = true;
-  auto packet = std::make_shared<std::uint64_t>(0);
-  TXNR_Connection* connection = connection_;
-  QPointer<TfrmEditSQLSimple> self(this);
-  session_->RunEditorJob([connection, packet] { *packet = ReadMaxAllowedPacket(*connection); },
-                         [self, packet](std::exception_ptr, bool) {
-                           if (!self || *packet == 0) return;
-                           self->max_packet_ = *packet;
-                           self->parameters_->SetMaxAllowedPacket(*packet);
-                         });
-}
-
 void TfrmEditSQLSimple::ConnectDone(std::exception_ptr error) {
   connecting_ = false;
   connected_ = error == nullptr;
@@ -573,8 +484,7 @@ bool TfrmEditSQLSimple::TryClose() {
   }
   if (!AskToSaveModifiedPages()) return false;
   row_accepted_ = false;
-  if (mode_ == TSqlEditorMode::RowPicking && model_->Dataset() != nullptr &&
-      dataset_->GetRecordCount() > 0) {
+  if (backend_->PicksRows() && model_->Dataset() != nullptr && dataset_->GetRecordCount() > 0) {
     const TModalResult answer = Ask(QStringLiteral("Use currently selected row as data?"),
                                     mtConfirmation, {mbYes, mbNo, mbCancel});
     if (answer == mrYes) {
@@ -582,9 +492,9 @@ bool TfrmEditSQLSimple::TryClose() {
       row_accepted_ = true;
     }
   }
-  closing_ = true;
   QDialog::done(row_accepted_ ? QDialog::Accepted : QDialog::Rejected);
-  closing_ = false;
+  // A copy's transaction and connection end now, the window live meanwhile.
+  ShutDown(true);
   return true;
 }
 

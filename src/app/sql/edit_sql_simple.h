@@ -1,14 +1,14 @@
 // TfrmEditSQLSimple ("SQL Editor: <database>"): ad-hoc SQL against the debugged database, its
 // result in a read-only grid, pages of SQL, files, and a history of what ran.
 //
-// Modes: row picking (modal, on a copy of the connection with a transaction of its own; the row
-// the user accepts goes to a callback), plain (a copy too), and the main window's (on the
-// debugging connection, inside the debugging transaction). Every server use (connect, prepare,
-// run, commit, rollback, unprepare, freeing the dataset, disconnect) runs one at a time on the
-// editor's worker, or for the main window's on the debug session's, one at a time with the
-// debugger's commands; its completion comes back as a queued call. While a statement runs the
-// page area is disabled, Run does nothing, Interrupt cancels it (KILL QUERY from a second
-// connection) and the window refuses to close.
+// One window over a backend (sql_editor_backend.h): row picking (modal, on a copy of the
+// connection with a transaction of its own; the row the user accepts goes to a callback), plain
+// (a copy too), and the main window's (on the debugging connection, inside the debugging
+// transaction). Every server use (connect, prepare, run, commit, rollback, unprepare, freeing
+// the dataset, disconnect) runs one at a time on the backend's worker, for the main window's
+// the debug session's, one at a time with the debugger's commands; its completion comes back
+// as a queued call. While a statement runs the page area is disabled, Run does nothing,
+// Interrupt cancels it (KILL QUERY from a second connection) and the window refuses to close.
 #pragma once
 
 #include <QPointer>
@@ -21,12 +21,12 @@
 #include <optional>
 #include <string>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "app/base/dsa_dialogs.h"
 #include "app/base/quelmo_form.h"
 #include "app/debug/browse_row_values.h"
+#include "app/sql/sql_editor_backend.h"
 #include "app/sql/sql_page.h"
 #include "db/statement.h"
 #include "foundation/text_encoding.h"
@@ -48,16 +48,12 @@ class IXNR_SchemaObject;
 class TfrmEditQueryParamsFrame;
 class TParamValuesCache;
 class TDebugSession;
-class TGuiCallQueue;
 class TSyntaxMemoFindDialog;
-class TSqlEditorWorker;
 class TSqlResultModel;
 class TSyntaxMemo;
 class TXNR_Connection;
 class TXNR_Dataset;
 class TXNR_Transaction;
-
-enum class TSqlEditorMode { Plain = 0, RowPicking = 1, Session = 2 };
 
 class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener {
   Q_OBJECT
@@ -66,16 +62,18 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   // Takes the row the user accepted (the dataset stands on it).
   using TRowCallback = std::function<void(TXNR_Dataset& dataset)>;
 
-  // An editor on a copy of `connection` (connected on the worker) with a transaction of its
-  // own; `schema` gives the editors their dialect, `database` the caption.
+  // An editor over `backend`; `schema` gives the editors their dialect.
+  TfrmEditSQLSimple(QWidget* owner, std::unique_ptr<TSqlEditorBackend> backend,
+                    IXNR_Schema* schema);
+  // A plain or row-picking editor on a copy of `connection` (connected on its worker) with a
+  // transaction of its own.
   TfrmEditSQLSimple(QWidget* owner, TSqlEditorMode mode, TXNR_Connection& connection,
                     IXNR_Schema* schema);
   // The main window's editor: on the debugging connection of `session`'s debug view, inside
   // the debugging transaction, its work run by the session. Closing it never ends that
   // transaction.
   TfrmEditSQLSimple(QWidget* owner, TDebugSession& session);
-  // Rolls back and disconnects the copy on the worker, cut off after 5 seconds; the main
-  // window's editor only hands its dataset to the session to free.
+  // What closing did not end yet ends now (ShutDown), the wait blocking.
   ~TfrmEditSQLSimple() override;
 
   // The row-picking editor for a table or view: its rows, ordered by a table's primary key.
@@ -128,7 +126,7 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   bool IsConnected() const { return connected_; }
   // Whether the window was closed with a row accepted.
   bool RowAccepted() const { return row_accepted_; }
-  TSqlEditorMode Mode() const { return mode_; }
+  TSqlEditorMode Mode() const { return backend_->Mode(); }
 
   // Runs on the worker as a statement's job starts, before anything is sent; tests hold the
   // worker here.
@@ -200,15 +198,8 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
                         TRunOutcome& outcome);
   static void PrepareSQL(TXNR_Dataset& dataset, const std::string& sql, TRunOutcome& outcome);
   void EndTransaction(bool commit);
-  // Makes the dataset on the connection and the parts every mode shares.
+  // The dataset on the backend's connection, the window's parts, and the backend opened.
   void Init(IXNR_Schema* schema);
-  static std::uint64_t ReadMaxAllowedPacket(TXNR_Connection& connection);
-  // The main window's editor reads max_allowed_packet once the session is idle.
-  void ReadSessionPacket();
-  // Runs `work` on the worker (the session's for the main window's editor), then `done` on the
-  // GUI thread; false when it cannot run now.
-  bool PostJob(std::function<void()> work, std::function<void(std::exception_ptr)> done);
-  bool RunUnderWay() const;
   // The server's version number (as 101119), 0 when not known.
   int ServerVersion() const;
   // Shows why the statement is not sent; false when it may be.
@@ -218,7 +209,6 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   void TellDebuggingTransactionEnded(bool committed);
   void BuildActions();
   void BuildLayout();
-  void Connect();
   void ConnectDone(std::exception_ptr error);
   // Starts a job that runs a statement; `work` fills the outcome.
   void StartStatementJob(std::function<void(TRunOutcome&)> work, bool prepare_only);
@@ -234,8 +224,10 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   void ShowRowsPane();
   // A statement longer than the server takes is refused unsent; true when it fits.
   bool FitsPacket(std::size_t length, const QString& what);
+  void SetMaxPacket(std::uint64_t packet);
   void UpdateActions();
-  void SetCanCommit(bool value);
+  // A statement waits prepared ("Prepare" checked), or none does.
+  void SetPrepared(bool prepared);
   // Row moves on the buffered rows (no server).
   void MoveTo(std::size_t row);
   void SyncGridSelection();
@@ -253,27 +245,15 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   void UpdateCaption();
   void ShowCaretPos();
   bool DefaultChooseFile(bool save, QString& file, std::optional<TTextEncoding>& encoding);
-  // Ends the copy's transaction and connection on the worker (cut off after 5 seconds) and
-  // frees the dataset there.
-  void ShutDown();
-  // Waits for the interrupts sent (each a short connection of its own).
-  void JoinCancellers();
+  // The backend ends what the window used on the server (see TSqlEditorBackend::ShutDown).
+  void ShutDown(bool live);
 
-  TSqlEditorMode mode_;
-  IXNR_Schema* schema_;
+  std::unique_ptr<TSqlEditorBackend> backend_;
+  IXNR_Schema* schema_ = nullptr;  // gives the server's version to the statement guards
   QString database_;
-  // Completions of the worker's jobs; outlives the worker.
-  std::unique_ptr<TGuiCallQueue> gui_calls_;
-  // The main window's editor: the session whose connection and transaction it uses.
-  QPointer<TDebugSession> session_;
-  // A copy's connection and transaction are the editor's own.
-  std::unique_ptr<TXNR_Connection> own_connection_;
-  std::unique_ptr<TXNR_Transaction> own_transaction_;
-  TXNR_Connection* connection_ = nullptr;
-  TXNR_Transaction* transaction_ = nullptr;
   std::unique_ptr<TXNR_Dataset> dataset_;
-  std::unique_ptr<TSqlEditorWorker> worker_;
-  std::vector<std::thread> cancellers_;
+  // The statement's job on the backend's worker; 0 while none runs.
+  TJobId job_ = 0;
   // The statement's job and Interrupt meet here: an interrupt before the send keeps the
   // statement unsent, one after it is sent again until the statement has ended.
   struct TRunGate {
@@ -289,21 +269,17 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   std::unique_ptr<TParamValuesCache> param_history_;
   TfrmEditQueryParamsFrame* parameters_ = nullptr;  // a child of the window
   std::uint64_t max_packet_ = 0;  // the server's max_allowed_packet; 0 until known
-  bool packet_asked_ = false;
   bool connected_ = false;
   bool connecting_ = false;
   bool running_ = false;
   bool prepared_state_ = false;  // "Prepare" is checked: a prepared statement waits
   bool prepared_run_ = false;
-  bool all_rows_ = false;
   bool run_at_show_ = false;
   bool row_accepted_ = false;
-  bool closing_ = false;
   int shown_page_ = -1;  // the page the editor shows
   bool switching_pages_ = false;
   bool deleting_page_ = false;
   bool messages_red_ = false;
-  bool can_commit_ = false;
   bool modified_ = false;
   bool shut_down_ = false;
   // The last statement ended the debugging transaction of the run under way.

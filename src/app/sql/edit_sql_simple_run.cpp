@@ -10,15 +10,13 @@
 #include <QTableView>
 #include <QThread>
 #include <QTreeWidget>
+#include <thread>
 
 #include "app/base/grid_helpers.h"
-#include "app/base/gui_call_queue.h"
 #include "app/debug/debug_error_text.h"
-#include "app/debug/debug_session.h"
 #include "app/editor/syntax_memo.h"
 #include "app/sql/edit_sql_simple.h"
 #include "app/sql/query_params_frame.h"
-#include "app/sql/sql_editor_worker.h"
 #include "app/sql/sql_result_model.h"
 #include "db/connection.h"
 #include "db/dataset.h"
@@ -38,6 +36,23 @@ constexpr int kDeadlock = 1213;
 
 std::chrono::milliseconds Since(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+}
+
+EDatabaseError InterruptedUnsent() {
+  return EDatabaseError("The statement was interrupted before it was sent.");
+}
+
+// A job the worker dropped before it started was interrupted as surely as one that saw the
+// interrupt before its send: both read alike.
+std::exception_ptr AsSent(std::exception_ptr error) {
+  if (!error) return error;
+  try {
+    std::rethrow_exception(error);
+  } catch (const EJobCancelled&) {
+    return std::make_exception_ptr(InterruptedUnsent());
+  } catch (...) {
+    return error;
+  }
 }
 
 }  // namespace
@@ -102,10 +117,6 @@ bool TfrmEditSQLSimple::SetSQL(const std::string& sql) {
   return !sql.empty() && FitsPacket(sql.size(), QStringLiteral("statement"));
 }
 
-bool TfrmEditSQLSimple::RunUnderWay() const {
-  return mode_ == TSqlEditorMode::Session && session_ && session_->RunUnderWay();
-}
-
 int TfrmEditSQLSimple::ServerVersion() const {
   const std::shared_ptr<IXNR_Database> database = schema_ ? schema_->GetDatabase() : nullptr;
   auto* mysql = Supports<IMySQLDatabase>(database.get());
@@ -114,7 +125,7 @@ int TfrmEditSQLSimple::ServerVersion() const {
 
 bool TfrmEditSQLSimple::Refused(const std::string& sql) {
   // The version read at connect: what executable comments hold is judged as the server runs it.
-  const std::string refused = RefusedAdHocStatement(sql, RunUnderWay(), ServerVersion());
+  const std::string refused = RefusedAdHocStatement(sql, backend_->RunUnderWay(), ServerVersion());
   if (refused.empty()) return false;
   ShowMessages(Utf8(refused), true);
   return true;
@@ -125,13 +136,10 @@ void TfrmEditSQLSimple::RunQuery() {
   const std::string sql = GrabSQL(false);
   if (Refused(sql)) return;
   sent_sql_ = sql;
-  if (prepared_state_ && TrimSQL(sql) != TrimSQL(dataset_->GetSQLText())) {
-    // A changed text is prepared anew; the job below unprepares the old one first.
-    prepared_state_ = false;
-    Action("aPrepare")->setChecked(false);
-  }
+  // A changed text is prepared anew; the job below unprepares the old one first.
+  if (prepared_state_ && TrimSQL(sql) != TrimSQL(dataset_->GetSQLText())) SetPrepared(false);
   TXNR_Dataset* dataset = dataset_.get();
-  TXNR_Transaction* transaction = transaction_;
+  TXNR_Transaction* transaction = backend_->Transaction();
   // Runs the prepared or new statement once: the reply decides how it is shown.
   auto run = [dataset, transaction](TRunOutcome& outcome) {
     const Clock::time_point start = Clock::now();
@@ -184,10 +192,8 @@ void TfrmEditSQLSimple::RunQuery() {
 
 void TfrmEditSQLSimple::TogglePrepare(bool at_cursor) {
   if (!CanRun()) return;
-  QAction* prepare = Action("aPrepare");
   if (prepared_state_) {
-    prepared_state_ = false;
-    prepare->setChecked(false);
+    SetPrepared(false);
     model_->SetDataset(nullptr);
     TXNR_Dataset* dataset = dataset_.get();
     StartStatementJob([dataset](TRunOutcome&) { dataset->Unprepare(); }, true);
@@ -195,7 +201,8 @@ void TfrmEditSQLSimple::TogglePrepare(bool at_cursor) {
     bottom_tabs_->setCurrentIndex(0);
     return;
   }
-  prepare->setChecked(false);
+  // The toggle follows the statement's state, never the click alone.
+  SetPrepared(false);
   const std::string sql = GrabSQL(at_cursor);
   if (Refused(sql) || !SetSQL(sql)) return;
   TXNR_Dataset* dataset = dataset_.get();
@@ -213,8 +220,14 @@ void TfrmEditSQLSimple::StartStatementJob(std::function<void(TRunOutcome&)> work
   SetRunning(true);
   auto outcome = std::make_shared<TRunOutcome>();
   TXNR_Dataset* dataset = dataset_.get();
-  TXNR_Transaction* transaction = transaction_;
-  const bool posted = PostJob(
+  TXNR_Transaction* transaction = backend_->Transaction();
+  // The window may be gone when a session's job ends.
+  QPointer<TfrmEditSQLSimple> self(this);
+  // On the debugging connection with no run under way a statement may end the debugging
+  // transaction (COMMIT, ROLLBACK, what commits implicitly, a deadlock): that is told.
+  const bool open = Mode() == TSqlEditorMode::Session && !backend_->RunUnderWay() &&
+                    backend_->CanCommit();
+  job_ = backend_->PostJob(
       [work = std::move(work), outcome, dataset, transaction, gate = gate_,
        on_start = OnJobStart] {
         if (on_start) on_start();
@@ -230,8 +243,7 @@ void TfrmEditSQLSimple::StartStatementJob(std::function<void(TRunOutcome&)> work
         try {
           {
             std::lock_guard lock(gate->Mutex);
-            if (gate->Interrupted)
-              throw EDatabaseError("The statement was interrupted before it was sent.");
+            if (gate->Interrupted) throw InterruptedUnsent();
             gate->Sent = true;
           }
           work(*outcome);
@@ -247,10 +259,18 @@ void TfrmEditSQLSimple::StartStatementJob(std::function<void(TRunOutcome&)> work
         }
         outcome->CanCommit = transaction && (transaction->GetStarted() || transaction->IsActive());
       },
-      [this, outcome, prepare_only](std::exception_ptr error) {
-        StatementDone(error, *outcome, prepare_only);
+      [self, outcome, prepare_only, open](std::exception_ptr error, bool ended) {
+        if (!self) return;
+        error = AsSent(std::move(error));
+        self->job_ = 0;
+        self->transaction_ended_ = ended;
+        if (open && !self->backend_->CanCommit() && !IsLostConnection(error)) {
+          self->ended_committed_ = !RollsBackTransaction(self->sent_sql_, self->ServerVersion()) &&
+                                   !(error && ServerErrorNumber(error) == kDeadlock);
+        }
+        self->StatementDone(error, *outcome, prepare_only);
       });
-  if (!posted) {
+  if (job_ == 0) {
     SetRunning(false);
     status_pane_->clear();
     ShowMessages(QStringLiteral("The debugger is running a command: the statement was not sent."),
@@ -258,42 +278,18 @@ void TfrmEditSQLSimple::StartStatementJob(std::function<void(TRunOutcome&)> work
   }
 }
 
-bool TfrmEditSQLSimple::PostJob(std::function<void()> work,
-                                std::function<void(std::exception_ptr)> done) {
-  if (mode_ != TSqlEditorMode::Session) {
-    worker_->Post(std::move(work), std::move(done));
-    return true;
-  }
-  if (!session_) return false;
-  QPointer<TfrmEditSQLSimple> self(this);
-  // With no run under way a statement may end the debugging transaction (COMMIT, ROLLBACK, what
-  // commits implicitly, a deadlock): that is told.
-  const bool open = !session_->RunUnderWay() && session_->CanCommit();
-  return session_->RunEditorJob(
-      std::move(work), [self, done = std::move(done), open](std::exception_ptr error, bool ended) {
-        if (!self) return;
-        self->transaction_ended_ = ended;
-        if (open && !self->session_->CanCommit() && !IsLostConnection(error)) {
-          self->ended_committed_ = !RollsBackTransaction(self->sent_sql_, self->ServerVersion()) &&
-                                   !(error && ServerErrorNumber(error) == kDeadlock);
-        }
-        done(error);
-      });
-}
-
 void TfrmEditSQLSimple::StatementDone(std::exception_ptr error, const TRunOutcome& outcome,
                                       bool prepare_only) {
   SetRunning(false);
-  if (mode_ != TSqlEditorMode::Session) SetCanCommit(outcome.CanCommit);
+  backend_->StatementEnded(outcome.CanCommit);
   if (error) {
-    prepared_state_ = false;
-    Action("aPrepare")->setChecked(false);
+    SetPrepared(false);
     QString text = ErrorText(error);
     if (IsLostConnection(error)) {
       text += QStringLiteral(
           "\nThe connection to the server was lost: the server rolled the transaction back.");
       connected_ = false;
-      SetCanCommit(false);
+      backend_->StatementEnded(false);
     }
     // The counts and times of the statement before are no longer what the window shows.
     status_pane_->clear();
@@ -334,13 +330,12 @@ void TfrmEditSQLSimple::TellDebuggingTransactionEnded(bool committed) {
   const QString before = Messages();
   ShowMessages(before + (before.isEmpty() ? QString() : QStringLiteral("\n")) + text,
                messages_red_);
-  session_->TellTransactionEnded(committed);
+  backend_->TellTransactionEnded(committed);
 }
 
 void TfrmEditSQLSimple::ShowPrepared(const TRunOutcome& outcome) {
-  prepared_state_ = true;
+  SetPrepared(true);
   prepare_time_text_ = ElapsedText(outcome.PrepareTime);
-  Action("aPrepare")->setChecked(true);
   parameters_->CheckHistory(*dataset_);
   parameters_->BindStatement(dataset_.get());
   if (dataset_->GetParamCount() > 0 && dataset_->GetInputParamCount() > 0) {
@@ -369,7 +364,6 @@ void TfrmEditSQLSimple::ShowExecuteResult(const TRunOutcome& outcome) {
 
 void TfrmEditSQLSimple::ShowFetchResult(const TRunOutcome& outcome) {
   if (!prepared_run_) prepare_time_text_ = ElapsedText(outcome.PrepareTime);
-  all_rows_ = true;  // every row is buffered when the result arrives
   status_pane_->setText(QStringLiteral("%1 - rows fetched: %2")
                             .arg(QStringLiteral("Prepared in %1, processed in %2")
                                      .arg(prepare_time_text_, ElapsedText(outcome.RunTime)))
@@ -413,9 +407,9 @@ QString TfrmEditSQLSimple::RowsText() const {
 
 void TfrmEditSQLSimple::ShowRowsPane() {
   if (model_->Dataset() == nullptr) return;
+  // Every row is buffered when the result arrives.
   const auto count = static_cast<qulonglong>(dataset_->GetRecordCount());
-  rows_pane_->setText(all_rows_ ? QStringLiteral("All rows: %1").arg(count)
-                                : QStringLiteral("Fetched: %1").arg(count));
+  rows_pane_->setText(QStringLiteral("All rows: %1").arg(count));
 }
 
 void TfrmEditSQLSimple::SetRunning(bool running) {
@@ -432,14 +426,11 @@ void TfrmEditSQLSimple::SetRunning(bool running) {
 
 bool TfrmEditSQLSimple::CanRun() const {
   // The main window's editor waits while the debugger runs a command.
-  const bool session_idle = mode_ != TSqlEditorMode::Session ||
-                            (session_ && session_->HasDebugView() && !session_->IsRunning());
-  return connected_ && !running_ && session_idle;
+  return connected_ && !running_ && backend_->CanRun();
 }
 
 bool TfrmEditSQLSimple::CanCommit() const {
-  if (!CanRun()) return false;
-  return mode_ == TSqlEditorMode::Session ? session_->CanCommit() : can_commit_;
+  return CanRun() && backend_->CanCommit();
 }
 
 void TfrmEditSQLSimple::UpdateActions() {
@@ -459,9 +450,9 @@ void TfrmEditSQLSimple::UpdateActions() {
   Action("aDeletePage")->setEnabled(pages_.size() > 1);
 }
 
-void TfrmEditSQLSimple::SetCanCommit(bool value) {
-  can_commit_ = value;
-  UpdateActions();
+void TfrmEditSQLSimple::SetPrepared(bool prepared) {
+  prepared_state_ = prepared;
+  Action("aPrepare")->setChecked(prepared);
 }
 
 void TfrmEditSQLSimple::Interrupt() {
@@ -469,27 +460,26 @@ void TfrmEditSQLSimple::Interrupt() {
   {
     std::lock_guard lock(gate_->Mutex);
     gate_->Interrupted = true;
-    // Not sent yet: the job sees the interrupt and sends nothing.
-    if (!gate_->Sent) return;
   }
-  TXNR_Connection* connection = connection_;
-  // The kill opens a connection of its own: never on the GUI thread. A kill that reaches the
-  // server before the statement does is dropped there, so it goes again until the job ends.
-  cancellers_.emplace_back([this, connection, gate = gate_] {
+  TXNR_Connection* connection = &backend_->Connection();
+  // A job still queued never runs. The kill opens a connection of its own: on the worker's
+  // second thread. A kill that reaches the server before the statement does is dropped there,
+  // so it goes again until the job ends; a job that saw the interrupt before its send sends
+  // nothing and needs none.
+  auto interrupt = [connection, gate = gate_] {
     constexpr auto kAgain = std::chrono::milliseconds(250);
-    try {
-      for (;;) {
-        {
-          std::lock_guard lock(gate->Mutex);
-          if (gate->Ended) return;
-          connection->CancelRunningStatement();
-        }
-        std::this_thread::sleep_for(kAgain);
+    for (;;) {
+      {
+        std::lock_guard lock(gate->Mutex);
+        if (gate->Ended || !gate->Sent) return;
+        connection->CancelRunningStatement();
       }
-    } catch (const std::exception& error) {
-      const QString text = ErrorText(error);
-      gui_calls_->Post([this, text] { ShowMessages(text, true); });
+      std::this_thread::sleep_for(kAgain);
     }
+  };
+  QPointer<TfrmEditSQLSimple> self(this);
+  backend_->Interrupt(job_, std::move(interrupt), [self](std::exception_ptr error) {
+    if (self) self->ShowMessages(ErrorText(error), true);
   });
 }
 
@@ -502,29 +492,20 @@ void TfrmEditSQLSimple::RollbackTransaction() {
 }
 
 void TfrmEditSQLSimple::EndTransaction(bool commit) {
-  if (mode_ == TSqlEditorMode::Session ? !CanCommit() : !CanRun()) return;
-  prepared_state_ = false;
-  Action("aPrepare")->setChecked(false);
+  if (!CanRun() || !backend_->MayEndTransaction()) return;
+  SetPrepared(false);
   model_->SetDataset(nullptr);
-  if (mode_ == TSqlEditorMode::Session) {
-    // The session's own Commit and Rollback, with its Messages line.
-    if (commit)
-      session_->Commit();
-    else
-      session_->Rollback();
+  std::function<void()> end = backend_->EndTransaction(commit);
+  if (!end) {
+    // The backend ended it (the debug session's own Commit and Rollback).
     UpdateActions();
     return;
   }
   TXNR_Dataset* dataset = dataset_.get();
-  TXNR_Transaction* transaction = transaction_;
   StartStatementJob(
-      [dataset, transaction, commit](TRunOutcome&) {
+      [dataset, end = std::move(end)](TRunOutcome&) {
         dataset->Unprepare();
-        if (commit) {
-          transaction->Commit();
-        } else {
-          transaction->Rollback();
-        }
+        end();
       },
       true);
 }
@@ -563,7 +544,6 @@ void TfrmEditSQLSimple::NextRecord() {
 void TfrmEditSQLSimple::LastRecord() {
   if (model_->Dataset() == nullptr || dataset_->GetRecordCount() == 0) return;
   MoveTo(dataset_->GetRecordCount() - 1);
-  all_rows_ = true;
   ShowRowsPane();
 }
 
