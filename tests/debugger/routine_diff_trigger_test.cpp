@@ -56,11 +56,27 @@ TEST(RoutineDiffTriggeringStatement, ReadsTheFormsWhoseRowsAreKnownBeforeItRuns)
   EXPECT_EQ(read.Event, kTriggerDelete);
   EXPECT_EQ(read.Tail, "");
 
+  // The server decides for each row of these: the driver lets it decide on its copy.
+  read = ReadTriggeringStatement("INSERT IGNORE INTO t VALUES (1)");
+  EXPECT_TRUE(read.Ignore);
+  EXPECT_EQ(read.OnDuplicate, "");
+  read = ReadTriggeringStatement(
+      "INSERT INTO t (a) VALUES (1), (2) ON DUPLICATE KEY UPDATE a = VALUES(a) + 1, b = 'x'");
+  EXPECT_FALSE(read.Ignore);
+  EXPECT_EQ(read.Rows.size(), 2u);
+  EXPECT_EQ(read.OnDuplicate, "a = VALUES(a) + 1, b = 'x'");
+  read = ReadTriggeringStatement("INSERT t SET a = 1 ON DUPLICATE KEY UPDATE a = a + 1");
+  EXPECT_EQ(read.Columns, (Strings{"a"}));
+  EXPECT_EQ(read.OnDuplicate, "a = a + 1");
+
   const char* refused[] = {
       "INSERT INTO t SELECT * FROM u",
       "INSERT INTO t (a) SELECT 1",
-      "INSERT INTO t (a) VALUES (1) ON DUPLICATE KEY UPDATE a = 2",
-      "INSERT IGNORE INTO t VALUES (1)",
+      "INSERT INTO t (a) VALUES (1) ON DUPLICATE KEY UPDATE",
+      "INSERT INTO t (a) VALUES (1) ON DUPLICATE a = 2",
+      "INSERT IGNORE INTO t SELECT * FROM u",
+      "INSERT INTO t (a) VALUES (1) ON DUPLICATE KEY UPDATE a = 2 RETURNING a",
+      "UPDATE IGNORE t SET a = 1",
       "REPLACE INTO t VALUES (1)",
       "UPDATE t, u SET t.a = u.a",
       "UPDATE t x SET a = 1",
@@ -109,7 +125,9 @@ class RoutineDiffTriggerTest : public RoutineDiffServerTest {
         "    (SELECT GROUP_CONCAT(a ORDER BY id) FROM g)));\n"
         "CREATE TABLE nokey (a INT) ENGINE=InnoDB;\n"
         "INSERT INTO nokey VALUES (1), (1);\n"
-        "CREATE TRIGGER nokey_bu BEFORE UPDATE ON nokey FOR EACH ROW SET NEW.a = OLD.a + 1;");
+        "CREATE TRIGGER nokey_bu BEFORE UPDATE ON nokey FOR EACH ROW SET NEW.a = OLD.a + 1;\n"
+        "CREATE TRIGGER nokey_ad AFTER DELETE ON nokey FOR EACH ROW\n"
+        "  INSERT INTO lg (s) VALUES (CONCAT_WS(',', 'ad', OLD.a, (SELECT COUNT(*) FROM nokey)));");
   }
 
   TDiffReport Run(const std::string& trigger, const std::string& statement,
@@ -133,6 +151,9 @@ TEST_F(RoutineDiffTriggerTest, EachRowRunsTheTriggerThenItsChange) {
       {"t_ad", "DELETE FROM t WHERE a <> 2"},
       {"k_ai", "INSERT INTO k (a) VALUES (4), (5)"},
       {"g_au", "UPDATE g SET id = id + 10, a = 0 WHERE a > 5"},
+      // Rows without a key, alike in every value, are each changed once.
+      {"nokey_bu", "UPDATE nokey SET a = a + 5"},
+      {"nokey_ad", "DELETE FROM nokey LIMIT 1"},
   };
   for (const auto& [trigger, statement] : cases) {
     for (const std::string trace : {"none", "all"}) {
@@ -175,7 +196,8 @@ TEST_F(RoutineDiffTriggerTest, StatementsItCannotFollowAreNoDifference) {
       {"t_bi", "INSERT INTO t (a) SELECT a FROM t"},
       {"t_bi", "INSERT INTO t (id, a) VALUES (8, id)"},
       {"t_bu", "UPDATE t SET a = 5, name = CONCAT(a, '') WHERE id = 1"},
-      {"nokey_bu", "UPDATE nokey SET a = 2"},
+      // A duplicate key would fire the table's update trigger, which the run does not step.
+      {"t_bi", "INSERT INTO t (id, a) VALUES (1, 5) ON DUPLICATE KEY UPDATE a = 9"},
   };
   for (const auto& [trigger, statement] : cases) {
     const TDiffReport report = Run(trigger, statement, "none");

@@ -125,6 +125,8 @@ TRoutineFixture LoadRoutineFixture(const std::string& name) {
       fixture.Runs.push_back(value);
     } else if (TakeDirective(line, "calls", value)) {
       fixture.CallsByDebugger = value == "by the debugger";
+    } else if (TakeDirective(line, "followed", value)) {
+      fixture.FollowedByTheDriver = value == "by the driver";
     } else {
       fixture.CreateText += line + "\n";
     }

@@ -18,6 +18,9 @@
 // statement instead; each run line is then the triggering statement (see trigger_fixture.h)
 // and one more line reads the row it wrote:
 //   -- row: SELECT ...             the written row's columns, compared with the final NEW
+//   -- followed: by the driver     the statements touch many rows or let the server decide
+//                                  for each (IGNORE, ON DUPLICATE KEY UPDATE): only the
+//                                  routine_diff driver follows them, not one row's run
 #pragma once
 
 #include <functional>
@@ -51,6 +54,7 @@ struct TRoutineFixture {
   std::string RoutineName;
   std::string RowQuery;  // triggers: reads the row the triggering statement wrote
   bool CallsByDebugger = false;
+  bool FollowedByTheDriver = false;  // triggers
 };
 
 using TFixtureParameter = TDiffParameter;

@@ -21,8 +21,9 @@ TEST_P(TriggerDifferentialTest, EndsAsTheServerDoes) {
   const TRoutineFixture fixture = LoadRoutineFixture(GetParam());
   ASSERT_TRUE(fixture.IsTrigger);
   ASSERT_FALSE(fixture.Runs.empty());
-  // Such a fixture is the debugger's to run (the driver's suite does).
-  if (fixture.CallsByDebugger) return;
+  // Such a fixture is the debugger's to run, or its statements the driver's to follow (the
+  // driver's suite does).
+  if (fixture.CallsByDebugger || fixture.FollowedByTheDriver) return;
   CreateFixtureRoutine(Client(), fixture);
   auto* trigger = FindIn<IXNR_Trigger>(OpenSchema().GetTriggers(), fixture.RoutineName);
   ASSERT_NE(trigger, nullptr);

@@ -367,14 +367,7 @@ void TRoutineDiffRun::PrepareTrigger() {
                             "; the trigger " + routine_.Name + " fires on " +
                             event_name(trigger_->GetEvent()));
     }
-    trigger_table_ =
-        ReadTriggerTable(control_, options_.Schema, table, routine_.Name, statement_.Event);
-    // Only a BEFORE INSERT's row is written without finding it again.
-    const bool finds_rows =
-        statement_.Event != kTriggerInsert || trigger_->GetTiming() != kTriggerBefore;
-    if (finds_rows && trigger_table_.Key.empty()) {
-      throw ECannotFollow("the table has no primary or NOT NULL unique key to find a row by");
-    }
+    trigger_table_ = ReadTriggerTable(control_, options_.Schema, table, routine_.Name, statement_);
   } catch (const ECannotFollow& error) {
     cannot_follow_ = error.what();
   }

@@ -12,9 +12,9 @@
 #include "debugger/mysql/mysql_debug_trigger.h"
 #include "debugger/mysql/mysql_variable_literal.h"
 #include "debugger/mysql/parser/parser_registration.h"
-#include "foundation/ascii_text.h"
 #include "mysql_diff_debugger.h"
 #include "schema/mysql/mysql_identifier.h"
+#include "schema/mysql/mysql_sql_mode.h"
 #include "schema/schema_routine_interfaces.h"
 
 namespace quelmo::test {
@@ -82,8 +82,10 @@ void TTriggerDiffDebugger::Reset(const std::string&) {
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection_).Client();
   sql_mode_ =
       client.Query("SELECT @@SESSION.sql_mode").results.at(0).rows.at(0).at(0).value_or("");
-  rows_ = ReadTriggerRows(client, table_, statement_);
+  // IGNORE makes the statement's errors of storing a value warnings, as without a strict mode.
+  if (statement_.Ignore) sql_mode_ = WithoutStrictSqlModes(sql_mode_);
   ShadowTable();
+  rows_ = ReadTriggerRows(client, table_, statement_);
 }
 
 void TTriggerDiffDebugger::ShadowTable() {
@@ -94,20 +96,41 @@ void TTriggerDiffDebugger::ShadowTable() {
     if (column.Generated) continue;
     columns += (columns.empty() ? "" : ", ") + QuoteMySQLIdentifier(column.Name);
   }
+  const std::string number = QuoteMySQLIdentifier(kRowNumberColumn);
   try {
     std::string create =
         client.Query("SHOW CREATE TABLE " + name).results.at(0).rows.at(0).at(1).value_or("");
     const std::string plain = "CREATE TABLE ";
     if (!create.starts_with(plain)) throw ECannotFollow("the table's definition is not a table's");
-    create = "CREATE TEMPORARY TABLE " + QuoteMySQLIdentifier(table_.Schema) + "." +
-             create.substr(plain.size());
+    create = create.substr(plain.size());
+    // The row number goes first among the columns, after the table's name (a quoted one may
+    // hold a parenthesis), invisible to SELECT * and to an INSERT without a column list.
+    std::size_t after_name = 0;
+    if (create.starts_with('`')) {
+      // Backquotes inside the name come doubled.
+      for (after_name = 1;; after_name += 2) {
+        after_name = create.find('`', after_name);
+        if (after_name == std::string::npos || create.compare(after_name, 2, "``") != 0) break;
+      }
+    }
+    const std::size_t open = create.find('(', after_name);
+    if (open == std::string::npos) throw ECannotFollow("the table's definition is not a table's");
+    create.insert(open + 1, "\n  " + number + " BIGINT UNSIGNED INVISIBLE,");
+    create = "CREATE TEMPORARY TABLE " + QuoteMySQLIdentifier(table_.Schema) + "." + create;
+    // Numbered in the order the table hands its rows out; numbering moves LAST_INSERT_ID(),
+    // which the trigger may read, so it is put back.
+    const std::string last_insert_id =
+        client.Query("SELECT LAST_INSERT_ID()").results.at(0).rows.at(0).at(0).value_or("0");
     // Temporary tables commit nothing: the copy lives in the side's transaction.
-    client.Query("CREATE TEMPORARY TABLE " + std::string(kCopiedRows) + " AS SELECT " + columns +
-                 " FROM " + name);
+    client.Query("CREATE TEMPORARY TABLE " + std::string(kCopiedRows) + " (" + number +
+                 " SERIAL) AS SELECT " + columns + " FROM " + name);
     client.Query(create);
-    client.Query("INSERT INTO " + name + " (" + columns + ") SELECT " + columns + " FROM " +
-                 kCopiedRows);
+    const mysql::TMySQLOutcome copied =
+        client.Query("INSERT INTO " + name + " (" + columns + ", " + number + ") SELECT " +
+                     columns + ", " + number + " FROM " + kCopiedRows + " ORDER BY " + number);
+    next_row_number_ = copied.affected_rows + 1;
     client.Query("DROP TEMPORARY TABLE " + std::string(kCopiedRows));
+    client.Query("SELECT LAST_INSERT_ID(" + last_insert_id + ")");
   } catch (const mysql::EMyError& error) {
     if (!error.FromServer()) throw;
     throw ECannotFollow("the table cannot be copied for the row changes: " + error.ErrorText());
@@ -166,7 +189,7 @@ void TTriggerDiffDebugger::KeepWarnings(const std::vector<TDiffCondition>& area,
   for (const TDiffCondition& warning : ComparedWarnings(area, failed)) warnings_.push_back(warning);
 }
 
-std::string TTriggerDiffDebugger::ChangeRow(bool from_running_instance) {
+std::string TTriggerDiffDebugger::ChangeRow(const TTriggerRow& row, bool from_running_instance) {
   TDebugTriggerMySQL& root = Root();
   auto* instance =
       from_running_instance ? dynamic_cast<TDebugTriggerMySQL*>(debugger_.OutermostInstance())
@@ -175,61 +198,63 @@ std::string TTriggerDiffDebugger::ChangeRow(bool from_running_instance) {
   const auto literal = [&](const TDebugVariable& variable) {
     return MySQLValueLiteral(writer, variable.Value, variable, EffectiveCollation(variable, root));
   };
-  const auto is_key = [&](const std::string& name) {
-    for (const std::string& key : table_.Key) {
-      if (SameTextAscii(key, name)) return true;
-    }
-    return false;
-  };
-  std::string columns, values, changes, old_key, new_key;
+  const std::string number = QuoteMySQLIdentifier(kRowNumberColumn);
+  // A new row takes the next number: the row change finds it by that, whatever its key.
+  const std::uint64_t row_number = root.HasOldRow() ? row.Number : next_row_number_++;
+  std::string columns = number;
+  std::string values = std::to_string(row_number);
+  std::string changes;
   for (std::size_t i = 0; i < root.Columns.size(); ++i) {
     const TDebugRowColumn& column = root.Columns[i];
-    const std::string name = QuoteMySQLIdentifier(column.Name);
     const TDebugVariable* old_value = root.HasOldRow() ? &StartVariable(*column.Old) : nullptr;
-    if (old_value != nullptr && is_key(column.Name)) {
-      old_key += (old_key.empty() ? "" : " AND ") + name + " = " + literal(*old_value);
-    }
     if (!root.HasNewRow() || !column.GenerationExpression.empty()) continue;
+    const std::string name = QuoteMySQLIdentifier(column.Name);
     const TDebugVariable& new_value =
         instance != nullptr ? *instance->Columns.at(i).New : StartVariable(*column.New);
     std::string written = literal(new_value);
-    std::string found = written;
     // A row the statement leaves to the counter (0 until the server numbers it) is numbered.
     if (column.AutoIncrement && old_value == nullptr &&
         (new_value.Value.IsNull() || written == "0")) {
       written = "NULL";
-      found = "LAST_INSERT_ID()";
     }
-    if (is_key(column.Name)) new_key += (new_key.empty() ? "" : " AND ") + name + " = " + found;
-    columns += (columns.empty() ? "" : ", ") + name;
-    values += (values.empty() ? "" : ", ") + written;
+    columns += ", " + name;
+    values += ", " + written;
     if (old_value != nullptr && literal(*old_value) != written) {
       changes += (changes.empty() ? "" : ", ") + name + " = " + written;
     }
   }
   const std::string table = table_.QualifiedName();
+  const std::string found = number + " = " + std::to_string(row_number);
   if (!root.HasOldRow()) {
-    SendRowStatement("INSERT INTO " + table + " (" + columns + ") VALUES (" + values + ")");
+    // The server decides for the row, as for the statement's own: skipped, or the existing
+    // row updated instead.
+    SendRowStatement(std::string("INSERT ") + (statement_.Ignore ? "IGNORE " : "") + "INTO " +
+                     table + " (" + columns + ") VALUES (" + values + ")" +
+                     (statement_.OnDuplicate.empty()
+                          ? ""
+                          : " ON DUPLICATE KEY UPDATE " + statement_.OnDuplicate));
   } else if (!root.HasNewRow()) {
-    SendRowStatement("DELETE FROM " + table + " WHERE " + old_key);
+    SendRowStatement("DELETE FROM " + table + " WHERE " + found);
   } else if (!changes.empty()) {
-    SendRowStatement("UPDATE " + table + " SET " + changes + " WHERE " + old_key);
+    SendRowStatement("UPDATE " + table + " SET " + changes + " WHERE " + found);
   }
-  return new_key;
+  return found;
 }
 
-void TTriggerDiffDebugger::ReadBackNew(const std::string& where) {
+bool TTriggerDiffDebugger::ReadBackNew(const std::string& where) {
   TDebugTriggerMySQL& root = Root();
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection_).Client();
   const mysql::TMySQLOutcome outcome =
       client.Query("SELECT * FROM " + table_.QualifiedName() + " WHERE " + where);
   const mysql::TMySQLResultSet& result = outcome.results.at(0);
+  if (result.rows.empty()) return false;
   for (std::size_t i = 0; i < result.columns.size(); ++i) {
     const TDebugRowColumn* column = root.FindColumn(result.columns[i].name);
     AssignDebugVariable(root, StartVariable(*column->New),
                         mysql::CellToValue(result.columns[i], result.rows.at(0).at(i)), sql_mode_,
                         TDebugStoreKind::RowValue);
   }
+  return true;
 }
 
 void TTriggerDiffDebugger::Fail(const TDiffError& error) {
@@ -246,9 +271,11 @@ TDiffRunEnd TTriggerDiffDebugger::RunToEnd(std::int64_t max_steps) {
     if (interrupted_) return TDiffRunEnd::Interrupted;
     if (!FillRow(rows_[i], i + 1)) return TDiffRunEnd::Finished;
     try {
+      // An AFTER trigger fires for a row the server wrote: not for one INSERT IGNORE skipped or
+      // ON DUPLICATE KEY UPDATE turned into an update.
       if (!before) {
-        const std::string written = ChangeRow(false);
-        if (Root().HasNewRow()) ReadBackNew(written);
+        const std::string written = ChangeRow(rows_[i], false);
+        if (Root().HasNewRow() && !ReadBackNew(written)) continue;
       }
       debugger_.ResetExecute();
       debugger_.StepLimit = static_cast<std::uint64_t>(std::max<std::int64_t>(max_steps - steps_, 1));
@@ -265,7 +292,7 @@ TDiffRunEnd TTriggerDiffDebugger::RunToEnd(std::int64_t max_steps) {
               info.SQLState, info.Message});
         return TDiffRunEnd::Finished;
       }
-      if (before) ChangeRow(true);
+      if (before) ChangeRow(rows_[i], true);
     } catch (const mysql::EMyError& error) {
       if (!error.FromServer()) throw;
       // The row change failed (a duplicate key, a NULL in NOT NULL), maybe after warnings.

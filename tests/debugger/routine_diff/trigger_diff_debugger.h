@@ -66,10 +66,11 @@ class TTriggerDiffDebugger : public IDiffDebugger {
   // The row's values stored into the start frame as the statement stores them; false when a
   // store failed (the statement's error).
   bool FillRow(const TTriggerRow& row, std::size_t number);
-  // The row as it was written, into NEW (after an insert or update, for an AFTER trigger).
-  void ReadBackNew(const std::string& where);
+  // The row as it was written, into NEW (after an insert or update, for an AFTER trigger);
+  // false when the server wrote none.
+  bool ReadBackNew(const std::string& where);
   // Writes the row change to the shadow; answers the condition that finds the new row again.
-  std::string ChangeRow(bool from_running_instance);
+  std::string ChangeRow(const TTriggerRow& row, bool from_running_instance);
   // The statement failed: `error` is its error, everything it did is undone.
   void Fail(const TDiffError& error);
   void SendRowStatement(const std::string& sql);
@@ -85,6 +86,8 @@ class TTriggerDiffDebugger : public IDiffDebugger {
   TTriggerTable table_;
   TTriggeringStatement statement_;
   std::vector<TTriggerRow> rows_;
+  // The row number the next row the statement inserts takes on the copy.
+  std::uint64_t next_row_number_ = 1;
   std::string sql_mode_;  // the statement's
   std::atomic<bool> interrupted_{false};
   std::int64_t steps_ = 0;

@@ -1,7 +1,6 @@
 #include "trigger_rows.h"
 
 #include <algorithm>
-#include <map>
 
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_literal_writer.h"
@@ -114,8 +113,8 @@ std::vector<TTriggerRow> ChangedRows(mysql::TMySQLClient& client, const TTrigger
   }
   const std::string name = table.QualifiedName();
   const mysql::TMySQLOutcome outcome =
-      Evaluate(client, "SELECT " + name + ".*" + values + " FROM " + name +
-                           (statement.Tail.empty() ? "" : " " + statement.Tail));
+      Evaluate(client, "SELECT " + name + ".*" + values + ", " + name + "." + kRowNumberColumn +
+                           " FROM " + name + (statement.Tail.empty() ? "" : " " + statement.Tail));
   const mysql::TMySQLResultSet& result = outcome.results.at(0);
   const std::size_t width = table.Columns.size();
   std::vector<TTriggerRow> rows;
@@ -126,6 +125,7 @@ std::vector<TTriggerRow> ChangedRows(mysql::TMySQLClient& client, const TTrigger
     for (std::size_t j = 0; j < assigned.size(); ++j) {
       row.Given.emplace_back(assigned[j], std::move(given[j].second));
     }
+    row.Number = std::stoull(result.rows[i].at(width + assigned.size()).value_or("0"));
   }
   return rows;
 }
@@ -145,7 +145,7 @@ const TTriggerTable::TColumn* TTriggerTable::FindColumn(const std::string& name)
 
 TTriggerTable ReadTriggerTable(mysql::TMySQLClient& client, const std::string& schema,
                                const std::string& table, const std::string& trigger,
-                               TXNR_TriggerEvent event) {
+                               const TTriggeringStatement& statement) {
   const mysql::TMySQLLiteralWriter writer(client);
   // Schema and table names compare exactly.
   const auto in_table = [&](const std::string& prefix) {
@@ -163,12 +163,14 @@ TTriggerTable ReadTriggerTable(mysql::TMySQLClient& client, const std::string& s
   for (const auto& row : columns.results.at(0).rows) {
     read.Columns.push_back({row.at(0).value_or(""), row.at(1).value_or("0") == "1", row.at(2)});
   }
+  std::string events = std::string("'") + EventName(statement.Event) + "'";
+  if (!statement.OnDuplicate.empty()) events += ", 'UPDATE'";
   const auto others =
       client.Query("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
                    "BINARY EVENT_OBJECT_SCHEMA = " +
                    writer.Text(schema) + " AND BINARY EVENT_OBJECT_TABLE = " + writer.Text(table) +
-                   " AND EVENT_MANIPULATION = '" + EventName(event) +
-                   "' AND TRIGGER_NAME <> " + writer.Text(trigger));
+                   " AND EVENT_MANIPULATION IN (" + events +
+                   ") AND TRIGGER_NAME <> " + writer.Text(trigger));
   if (!others.results.at(0).rows.empty()) {
     throw ECannotFollow("the trigger " + others.results[0].rows[0].at(0).value_or("") +
                         " fires for it too");
@@ -182,29 +184,6 @@ TTriggerTable ReadTriggerTable(mysql::TMySQLClient& client, const std::string& s
   if (!keys.results.at(0).rows.empty()) {
     throw ECannotFollow("the foreign key " + keys.results[0].rows[0].at(0).value_or("") +
                         " ties the table to another");
-  }
-  // Unique keys, the primary one first; one whose columns may be NULL finds no single row.
-  std::map<std::string, std::vector<std::string>> unique;
-  std::vector<std::string> order;
-  std::vector<std::string> nullable;
-  const auto indexes =
-      client.Query("SELECT s.INDEX_NAME, s.COLUMN_NAME, c.IS_NULLABLE FROM "
-                   "information_schema.STATISTICS s JOIN information_schema.COLUMNS c ON "
-                   "c.TABLE_SCHEMA = s.TABLE_SCHEMA AND c.TABLE_NAME = s.TABLE_NAME AND "
-                   "c.COLUMN_NAME = s.COLUMN_NAME WHERE s.NON_UNIQUE = 0 AND" +
-                   in_table("s.") +
-                   " ORDER BY s.INDEX_NAME <> 'PRIMARY', s.INDEX_NAME, s.SEQ_IN_INDEX");
-  for (const auto& row : indexes.results.at(0).rows) {
-    const std::string index = row.at(0).value_or("");
-    if (unique.find(index) == unique.end()) order.push_back(index);
-    unique[index].push_back(row.at(1).value_or(""));
-    if (row.at(2).value_or("") != "NO") nullable.push_back(index);
-  }
-  for (const std::string& index : order) {
-    if (std::find(nullable.begin(), nullable.end(), index) == nullable.end()) {
-      read.Key = unique[index];
-      break;
-    }
   }
   return read;
 }

@@ -2,6 +2,7 @@
 // read before the statement runs.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,19 +24,21 @@ struct TTriggerTable {
   std::string Schema;
   std::string Name;
   std::vector<TColumn> Columns;  // in table order
-  // The primary key, or else a unique key of NOT NULL columns: how one row is found again.
-  std::vector<std::string> Key;
 
   std::string QualifiedName() const;
   const TColumn* FindColumn(const std::string& name) const;
 };
 
-// The table's columns and key. Raises ECannotFollow when the server would do more for the
-// statement than the trigger and the row change: another trigger on the table fires for the
-// same event, or a foreign key ties the table to another.
+// The hidden column of the table's copy that tells its rows apart, a table without a key too:
+// each row's number in the order the table hands its rows out.
+inline constexpr const char* kRowNumberColumn = "quelmo_diff_row";
+
+// The table's columns. Raises ECannotFollow when the server would do more for the statement
+// than the trigger and the row change: another trigger on the table fires for the same event
+// (or, with ON DUPLICATE KEY UPDATE, for an update), or a foreign key ties the table to another.
 TTriggerTable ReadTriggerTable(mysql::TMySQLClient& client, const std::string& schema,
                                const std::string& table, const std::string& trigger,
-                               TXNR_TriggerEvent event);
+                               const TTriggeringStatement& statement);
 
 using TColumnValues = std::vector<std::pair<std::string, TSqlValue>>;
 
@@ -44,9 +47,11 @@ using TColumnValues = std::vector<std::pair<std::string, TSqlValue>>;
 struct TTriggerRow {
   TColumnValues Old;
   TColumnValues Given;
+  std::uint64_t Number = 0;  // UPDATE, DELETE: the row's in kRowNumberColumn
 };
 
-// The rows, evaluated by the server in the session the statement would run in. Raises
+// The rows, evaluated by the server in the session the statement would run in, where the
+// table's copy with its row numbers stands in for the table. Raises
 // ECannotFollow when a value cannot be known before the statement runs (it reads a column, or
 // an UPDATE assignment reads a column assigned before it).
 std::vector<TTriggerRow> ReadTriggerRows(mysql::TMySQLClient& client, const TTriggerTable& table,

@@ -134,6 +134,7 @@ std::vector<std::pair<std::string, std::string>> ReadAssignments(TStatementReade
 
 void ReadInsert(TStatementReader& reader, TTriggeringStatement& statement) {
   statement.Event = kTriggerInsert;
+  statement.Ignore = reader.TakeWord("IGNORE");
   RefuseModifiers(reader);
   reader.TakeWord("INTO");
   ReadTable(reader, statement);
@@ -176,8 +177,12 @@ void ReadInsert(TStatementReader& reader, TTriggeringStatement& statement) {
       statement.Rows.push_back(std::move(row));
     } while (reader.TakeSymbol(","));
   }
-  if (reader.IsWord("ON")) {
-    throw ECannotFollow("ON DUPLICATE KEY UPDATE decides between an insert and an update");
+  if (reader.TakeWord("ON")) {
+    if (!reader.TakeWord("DUPLICATE") || !reader.TakeWord("KEY") || !reader.TakeWord("UPDATE")) {
+      reader.Refuse("ON DUPLICATE KEY UPDATE expected");
+    }
+    statement.OnDuplicate = reader.Rest();
+    if (statement.OnDuplicate.empty()) reader.Refuse("an assignment expected");
   }
   reader.Rest();
   if (!reader.AtEnd()) reader.Refuse("the end expected");

@@ -1,7 +1,8 @@
 // The statement a trigger run follows, read into the pieces its rows come from. Only the forms
 // whose rows can be known before the statement runs are read:
-//   INSERT [INTO] t [(col, ...)] VALUES (expr, ...)[, (expr, ...)]...
-//   INSERT [INTO] t SET col = expr, ...
+//   INSERT [IGNORE] [INTO] t [(col, ...)] VALUES (expr, ...)[, (expr, ...)]...
+//       [ON DUPLICATE KEY UPDATE ...]
+//   INSERT [IGNORE] [INTO] t SET col = expr, ... [ON DUPLICATE KEY UPDATE ...]
 //   UPDATE t SET col = expr, ... [WHERE ...] [ORDER BY ...] [LIMIT ...]
 //   DELETE FROM t [WHERE ...] [ORDER BY ...] [LIMIT ...]
 // Expressions and the tail keep their text as written.
@@ -31,6 +32,10 @@ struct TTriggeringStatement {
   // the word DEFAULT stands as it is.
   std::vector<std::string> Columns;
   std::vector<std::vector<std::string>> Rows;
+  // INSERT IGNORE; the assignments of ON DUPLICATE KEY UPDATE as written (empty: none). The
+  // server decides for each row whether it is inserted.
+  bool Ignore = false;
+  std::string OnDuplicate;
   // UPDATE: the assignments in order (the column without a table name).
   std::vector<std::pair<std::string, std::string>> Assignments;
   // UPDATE, DELETE: WHERE, ORDER BY and LIMIT as written (may be empty).
