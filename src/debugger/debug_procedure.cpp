@@ -121,11 +121,7 @@ void TDebugProcedure::AssignExpression(TDebugVariable& variable, std::string_vie
     if (!FailsBeforeEvaluation(error)) variable.Value = TSqlValue::Null();
     throw;
   }
-  // A trigger's NEW column is a field of the row being written: the server reports it as a
-  // row's store.
-  AssignDebugVariable(
-      *this, variable, value, SqlMode,
-      variable.IsRowVariable ? TDebugStoreKind::RowValue : TDebugStoreKind::Assignment);
+  AssignDebugVariable(*this, variable, value, SqlMode);
 }
 
 TInterpretedDebugStatement* TDebugProcedure::Step() {
@@ -272,6 +268,7 @@ void TDebugProcedure::DoOutputResults(const TDebugResultSet& result) {
 
 void TDebugProcedure::AfterStatementExecuted(TInterpretedDebugStatement* statement) {
   if (OnExecuteDML) OnExecuteDML(*this, statement);
+  if (IsTrigger() && UsesTables(statement->Text)) TableStatementRan(*statement);
   if (auto* counting = dynamic_cast<TDebugRowCountStatement*>(statement)) {
     if (!counting->RowCount) return;
     SetSpecialVariable("ROW_COUNT", *counting->RowCount);

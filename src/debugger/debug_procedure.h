@@ -286,10 +286,11 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // What the server notes of a call of this routine before it stores the arguments (a stored
   // function named like a built-in one); `written` is the routine's name as the call writes it.
   virtual std::vector<TDebugCondition> CallNotes(std::string_view /*written*/) const { return {}; }
-  // A function's conditions of its call and of storing its arguments: they reach the caller
-  // with those of its RETURN.
+  // The conditions of its call and of storing its arguments: a function's reach the caller with
+  // those of its RETURN, a procedure's come first among its CALL's.
   std::vector<TDebugRaisedCondition> ArgumentConditions;
-  // A traced procedure's area generation when its call started: whether it changed the area.
+  // A traced procedure's area generation when its body started (its arguments stored): whether
+  // its statements changed the area.
   std::uint64_t CallAreaGeneration = 0;
   // Counts each time the area is emptied or replaced: a handler whose body left the area alone
   // takes the conditions it handled away when it ends.
@@ -401,6 +402,8 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   virtual void BuildTree();
   // The settings the server stored with the source object.
   virtual void TakeSourceSettings(IXNR_BaseInterface&) {}
+  // A trigger's statement that used a table has run.
+  virtual void TableStatementRan(TInterpretedDebugStatement&) {}
 
  public:
   // The whole declared type of a parameter, function result or table column.

@@ -3,6 +3,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "debugger/debug_trigger.h"
 #include "debugger/evaluation_scope.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
@@ -53,6 +54,7 @@ TDebugVariable* AssignDebugVariable(IDebugEvaluationScope& scope, std::string_vi
 
 void AssignDebugVariable(IDebugEvaluationScope& scope, TDebugVariable& variable,
                          const TSqlValue& value, std::string_view sql_mode, TDebugStoreKind kind) {
+  if (variable.UnknownColumn) RaiseUnknownRowColumn(variable);
   TDebugRoutines::GetRoutinesClass().StoreValue(scope, variable, value, sql_mode, kind);
 }
 

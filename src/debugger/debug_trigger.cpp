@@ -1,5 +1,6 @@
 #include "debugger/debug_trigger.h"
 
+#include "debugger/debug_exceptions.h"
 #include "debugger/debug_procedure.h"
 #include "foundation/ascii_text.h"
 #include "schema/interface_list.h"
@@ -26,6 +27,8 @@ void TDebugTrigger::LoadRowVariables(IXNR_Trigger& trigger) {
   IXNR_Relation* relation = trigger.GetRelation();
   if (relation == nullptr) return;
   TableName = relation->GetName();
+  OldRef = trigger.GetOldRef();
+  NewRef = trigger.GetNewRef();
   TXNR_InterfaceList* columns = relation->GetColumns();
   for (int i = 0; columns != nullptr && i < columns->Count(); ++i) {
     auto* column = Supports<IXNR_Column>(columns->GetItem(i));
@@ -57,8 +60,35 @@ TDebugRowColumn* TDebugTrigger::FindColumn(std::string_view name) {
   return nullptr;
 }
 
+TDebugVariable* TDebugTrigger::UnknownRowColumn(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return nullptr;
+  const std::string_view row = name.substr(0, dot);
+  const std::string_view column = name.substr(dot + 1);
+  if (column.empty() || column.find('.') != std::string_view::npos ||
+      FindColumn(column) != nullptr ||
+      !(SameTextAscii(row, NewRef) || SameTextAscii(row, OldRef))) {
+    return nullptr;
+  }
+  TDebugVariable& variable = root_.AddVariable();
+  variable.Name = std::string(name);
+  variable.Kind = TDebugVariableKind::In;
+  variable.IsRowVariable = true;
+  variable.UnknownColumn = true;
+  return &variable;
+}
+
+void RaiseUnknownRowColumn(const TDebugVariable& variable) {
+  const std::size_t dot = variable.Name.find('.');
+  throw EDebuggerServerRuntimeError(1054, "42S22",
+                                    "Unknown column '" + variable.Name.substr(dot + 1) + "' in '" +
+                                        UpperAscii(variable.Name.substr(0, dot)) + "'");
+}
+
 void TDebugTrigger::CopyTriggerTo(TDebugTrigger& clone) const {
   clone.Timing = Timing;
+  clone.OldRef = OldRef;
+  clone.NewRef = NewRef;
   clone.Event = Event;
   clone.Columns = Columns;
   clone.TableName = TableName;

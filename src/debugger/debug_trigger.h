@@ -14,6 +14,9 @@ namespace quelmo {
 class IXNR_Trigger;
 class TDebugProcedure;
 
+// The server's error for a statement that names a column its trigger's table lacks.
+[[noreturn]] void RaiseUnknownRowColumn(const TDebugVariable& variable);
+
 // A column of the trigger's table and its two row variables (owned by the root).
 struct TDebugRowColumn {
   std::string Name;
@@ -36,6 +39,9 @@ class TDebugTrigger {
   void LoadRowVariables(IXNR_Trigger& trigger);
   // The column of that name (compared ignoring case, as the server compares column names).
   TDebugRowColumn* FindColumn(std::string_view name);
+  // For NEW.col or OLD.col (a dotted name) of a column the table lacks, a row variable standing
+  // for it, added to the root's variables; null for any other name.
+  TDebugVariable* UnknownRowColumn(std::string_view name);
   bool IsBefore() const { return Timing == kTriggerBefore; }
   // Whether the event gives the trigger an old row (UPDATE, DELETE) and a new row (INSERT,
   // UPDATE).
@@ -46,6 +52,8 @@ class TDebugTrigger {
   TXNR_TriggerEvent Event = kTriggerInsert;
   std::vector<TDebugRowColumn> Columns;
   std::string TableName;  // the trigger's table (in the trigger's schema)
+  std::string OldRef = "OLD";
+  std::string NewRef = "NEW";
 
  protected:
   // The clone's columns are these, pointing at the clone's own row variables.

@@ -24,6 +24,7 @@ std::unique_ptr<TDebugVariable> CloneDebugVariable(const TDebugVariable& source)
   clone->Kind = source.Kind;
   clone->Position = source.Position;  // a frame's snapshot binds arguments as the routine does
   clone->IsRowVariable = source.IsRowVariable;  // a trigger's OLD and NEW are no arguments
+  clone->UnknownColumn = source.UnknownColumn;
   return clone;
 }
 

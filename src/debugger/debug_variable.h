@@ -55,6 +55,9 @@ struct TDebugVariable : TDebugDatatype {
   // The DEFAULT expression as written; evaluated each time the declaring block is entered.
   std::string DefaultText;
   bool IsRowVariable = false;
+  // A trigger's NEW.col or OLD.col whose column its table no longer has (dropped after the
+  // trigger was made): a statement reading or storing it fails as the server's does.
+  bool UnknownColumn = false;
   // A parameter's 1-based position in the routine's declaration (0 for anything else): a
   // traced call passes each argument to the parameter written at its position.
   std::int32_t Position = 0;

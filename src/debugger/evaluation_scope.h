@@ -39,6 +39,11 @@ class IDebugEvaluationScope {
   // A function's call as its caller wrote it ("f(1, 'x')"); the server names the function's
   // result so in the messages of RETURN. Empty: "f()".
   virtual std::string GetCallText() const { return {}; }
+  // A server text about storing into the variable (an error's, a warning's), as the server words
+  // it for the variable itself: a trigger's NEW.col is a column of its table.
+  virtual std::string StoreText(const TDebugVariable& /*variable*/, std::string text) const {
+    return text;
+  }
   // Functions the routine's schema adds to the built-in words (none for MySQL).
   virtual const std::vector<std::string>& GetExtraFunctions() const;
 };

@@ -46,6 +46,9 @@ TInterpretedDebugStatement* TDebugReturnStatement::Step() {
   } catch (const EDebuggerServerRuntimeError& error) {
     return root.HandleException(error, this);
   }
+  // A RETURN in a handler's body ends the function normally: the condition the handler took is
+  // handled.
+  root.ClearException();
   LeaveBlocksOf(this, &root);
   return nullptr;
 }

@@ -458,17 +458,18 @@ std::unique_ptr<TDebugProcedure> TInterpretedDebugger::StartCall(TDebugProcedure
   // A procedure reads the caller's diagnostics area and hands back what its statements left in
   // it; a function starts an area of its own. Storing the arguments raises its conditions there,
   // where the callee sees them; a function's reach its caller with those of its RETURN.
-  if (!function) {
-    callee->Diagnostics = caller.Diagnostics;
-    callee->CallAreaGeneration = callee->DiagnosticsGeneration();
-  }
+  if (!function) callee->Diagnostics = caller.Diagnostics;
+  const std::uint64_t area_before_arguments = callee->DiagnosticsGeneration();
   for (const TDebugCondition& note : callee->CallNotes(call.Expression)) callee->AddCondition(note);
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     if (parameters[i]->Kind == TDebugVariableKind::Out) continue;
     AssignDebugVariable(*callee, *parameters[i], values[i], caller.GetSqlMode(),
                         TDebugStoreKind::Argument);
   }
-  if (function) callee->ArgumentConditions = callee->Diagnostics;
+  if (function || callee->DiagnosticsGeneration() != area_before_arguments) {
+    callee->ArgumentConditions = callee->Diagnostics;
+  }
+  callee->CallAreaGeneration = callee->DiagnosticsGeneration();
   callee->TakeSessionFrom(caller);
   callee->TakeCountersFrom(caller);
   callee->SetSpecialVariable(kCallRowCount, 0);
@@ -526,8 +527,13 @@ void TInterpretedDebugger::ReturnToCaller() {
   const bool function = dynamic_cast<TDebugFunctionCallStatement*>(&call) != nullptr;
   if (!function) {
     caller.TakeCountersFrom(*callee);
-    caller.RaiseCallConditions(callee->Diagnostics,
-                               callee->DiagnosticsGeneration() != callee->CallAreaGeneration);
+    // The CALL's conditions: those of storing the arguments, then the callee's area when its
+    // statements changed it (else that area still holds them), as the outermost CALL's.
+    const bool changed = callee->DiagnosticsGeneration() != callee->CallAreaGeneration;
+    std::vector<TDebugRaisedCondition> conditions;
+    if (changed) conditions = callee->ArgumentConditions;
+    conditions.insert(conditions.end(), callee->Diagnostics.begin(), callee->Diagnostics.end());
+    caller.RaiseCallConditions(conditions, changed);
   } else if (!callee->HasException()) {
     std::vector<TDebugRaisedCondition> conditions = callee->ArgumentConditions;
     for (TDebugRaisedCondition& returned : callee->ReturnConditions()) {

@@ -115,6 +115,8 @@ TRoutineFixture LoadRoutineFixture(const std::string& name) {
       fixture.CollationConnection = value;
     } else if (TakeDirective(line, "setup", value)) {
       fixture.Setup.push_back(value);
+    } else if (TakeDirective(line, "after", value)) {
+      fixture.After.push_back(value);
     } else if (TakeDirective(line, "session", value)) {
       fixture.Session.push_back(value);
     } else if (TakeDirective(line, "check", value)) {
@@ -185,6 +187,7 @@ void CreateFixtureRoutine(mysql::TMySQLClient& client, const TRoutineFixture& fi
     throw;
   }
   WriteSession(client, saved);
+  for (const std::string& statement : fixture.After) client.Query(statement);
 }
 
 std::vector<TFixtureParameter> FixtureParameters(mysql::TMySQLClient& client,

@@ -45,6 +45,8 @@ struct TRoutineFixture {
   std::string SqlMode;
   std::string CollationConnection;
   std::vector<std::string> Setup;
+  // Run once the routine is made (a column dropped that a trigger names).
+  std::vector<std::string> After;
   std::vector<std::string> Session;
   std::vector<std::string> Checks;
   std::string CreateText;

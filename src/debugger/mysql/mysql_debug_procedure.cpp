@@ -13,6 +13,7 @@
 #include "debugger/call_checks.h"
 #include "debugger/data_statements.h"
 #include "debugger/debug_exceptions.h"
+#include "debugger/debug_trigger.h"
 #include "debugger/debug_routines.h"
 #include "debugger/debug_text.h"
 #include "debugger/mysql/mysql_builtin_functions.h"
@@ -569,6 +570,8 @@ void TDebugProcedureMySQL::AssignUserVariable(std::string_view name, std::string
 }
 
 void TDebugProcedureMySQL::AssignExpression(TDebugVariable& variable, std::string_view text) {
+  // The server refuses the statement before it evaluates anything.
+  if (variable.UnknownColumn) RaiseUnknownRowColumn(variable);
   const std::string_view expression = ExpressionText(text);
   // SET v = DEFAULT stores the declared default again, NULL where there is none.
   if (!variable.IsRowVariable && SameTextAscii(expression, "DEFAULT")) {
@@ -577,7 +580,16 @@ void TDebugProcedureMySQL::AssignExpression(TDebugVariable& variable, std::strin
   }
   TMySQLVariableFrame frame(*this);
   if (!frame.Holds(variable) || ClientLiteral(expression)) {
-    TDebugProcedure::AssignExpression(variable, text);
+    try {
+      TDebugProcedure::AssignExpression(variable, text);
+    } catch (const EDebuggerServerRuntimeError& error) {
+      // A trigger's NEW.col, named as its column.
+      if (variable.IsRowVariable && !variable.TypeText.empty()) {
+        RaiseRowStore(error, expression, variable,
+                      variable.Name.substr(variable.Name.find('.') + 1));
+      }
+      throw;
+    }
     return;
   }
   // Where the value stores as it is, the server's SET would store just that; anything it would
@@ -652,21 +664,31 @@ TSqlValue TDebugProcedureMySQL::EvaluateArgument(std::string_view text,
   try {
     return Evaluate(text, &parameter);
   } catch (const EDebuggerServerRuntimeError& error) {
-    if (error.ErrorNumber() != kOperandColumns ||
-        !XNR_AsMySQLConnection(&GetConnection()).Client().IsMariaDB()) {
-      throw;
-    }
-    // A row where one value stands: the call fails storing it into the parameter, as the
-    // server words it when it stores the argument into a variable declared as the parameter.
-    TMySQLVariableFrame frame(*this);
-    const std::string store = "BEGIN DECLARE " + QuoteMySQLIdentifier(parameter.Name) + " " +
-                              parameter.TypeText + "; SET " +
-                              QuoteMySQLIdentifier(parameter.Name) + " = " +
-                              frame.Expression(ExpressionText(text)) + "; END";
-    std::string sql = frame.Wrap(store);
-    if (sql == store) sql = "BEGIN NOT ATOMIC " + store + "; END";
-    RunStatement(sql);
+    RaiseRowStore(error, text, parameter, parameter.Name);
     throw;
+  }
+}
+
+void TDebugProcedureMySQL::RaiseRowStore(const EDebuggerServerRuntimeError& error,
+                                         std::string_view text, const TDebugVariable& target,
+                                         const std::string& name) {
+  if (error.ErrorNumber() != kOperandColumns ||
+      !XNR_AsMySQLConnection(&GetConnection()).Client().IsMariaDB()) {
+    return;
+  }
+  // A row where one value stands: the store fails, as the server words it when it stores the
+  // value into a variable declared as the target.
+  TMySQLVariableFrame frame(*this);
+  const std::string store = "BEGIN DECLARE " + QuoteMySQLIdentifier(name) + " " +
+                            target.TypeText + "; SET " + QuoteMySQLIdentifier(name) + " = " +
+                            frame.Expression(ExpressionText(text)) + "; END";
+  std::string sql = frame.Wrap(store);
+  if (sql == store) sql = "BEGIN NOT ATOMIC " + store + "; END";
+  try {
+    RunStatement(sql);
+  } catch (const EDebuggerServerRuntimeError& stored) {
+    throw EDebuggerServerRuntimeError(stored.ErrorNumber(), stored.SqlState(),
+                                      StoreText(target, stored.ErrorText()));
   }
 }
 

@@ -65,6 +65,10 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   void AssignExpression(TDebugVariable& variable, std::string_view expression) override;
   // On MariaDB a row argument fails with the server's own error for storing it.
   TSqlValue EvaluateArgument(std::string_view text, const TDebugVariable& parameter) override;
+  // After the evaluation of a value for the target failed with it: a row value (1241) raises the
+  // server's error of storing it into the target, declared under that name, instead.
+  void RaiseRowStore(const EDebuggerServerRuntimeError& error, std::string_view text,
+                     const TDebugVariable& target, const std::string& name);
   std::optional<TSelectIntoCounts> SelectIntoByServer(std::string_view text, std::size_t into_at,
                                                       std::span<const TVariableReference> references,
                                                       std::span<TDebugVariable* const> targets,

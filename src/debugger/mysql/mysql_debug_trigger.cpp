@@ -4,6 +4,7 @@
 #include "debugger/debug_exceptions.h"
 #include "debugger/debug_routines.h"
 #include "debugger/mysql/mysql_variable_literal.h"
+#include "schema/base_object.h"
 #include "schema/mysql/mysql_identifier.h"
 
 namespace quelmo {
@@ -46,6 +47,7 @@ void TDebugTriggerMySQL::EndRun() {
 }
 
 void TDebugTriggerMySQL::PrepareRow() {
+  current_row_ = 0;
   if (HasNewRow() && IsBefore() && Event == kTriggerInsert) {
     // The server numbers the row after its BEFORE triggers: until then the column is 0.
     for (TDebugRowColumn& column : Columns) {
@@ -56,6 +58,44 @@ void TDebugTriggerMySQL::PrepareRow() {
   }
   if (HasOldRow()) ComputeGeneratedColumns(false);
   if (HasNewRow()) ComputeGeneratedColumns(true);
+}
+
+void TDebugTriggerMySQL::TableStatementRan(TInterpretedDebugStatement& statement) {
+  // An INSERT or REPLACE leaves its rows' count; another statement what it read, which is 1 for
+  // a read by key (a scan leaves more, as many as the server read).
+  const auto* counting = dynamic_cast<const TDebugRowCountStatement*>(&statement);
+  const std::string_view text = TrimBlanks(statement.Text);
+  const bool writes = StartsWithAscii(text, "INSERT") || StartsWithAscii(text, "REPLACE");
+  current_row_ = writes && counting != nullptr && counting->RowCount ? *counting->RowCount : 1;
+}
+
+namespace {
+
+// A message names its column once.
+void ReplaceFirst(std::string& text, const std::string& from, const std::string& to) {
+  if (const std::size_t at = text.find(from); at != std::string::npos) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+}  // namespace
+
+std::string TDebugTriggerMySQL::StoreText(const TDebugVariable& variable, std::string text) const {
+  if (!variable.IsRowVariable) return TDebugProcedureMySQL::StoreText(variable, std::move(text));
+  // The engine stores into a variable named as the column: the server names the variable
+  // without a table (``.``.`c`), the trigger's field with its own.
+  const std::string column = XNR_BackquoteName(variable.Name.substr(variable.Name.find('.') + 1));
+  const std::string qualified =
+      XNR_BackquoteName(SchemaName) + "." + XNR_BackquoteName(TableName) + "." + column;
+  ReplaceFirst(text, "``.``." + column, qualified);
+  ReplaceFirst(text, "in assignment of " + column, "in assignment of " + qualified);
+  // The engine's SET counts no row; the server names the trigger's counter.
+  constexpr std::string_view kRowZero = " at row 0";
+  if (text.ends_with(kRowZero)) {
+    text.resize(text.size() - 1);
+    text += std::to_string(current_row_);
+  }
+  return text;
 }
 
 void TDebugTriggerMySQL::ComputeGeneratedColumns(bool new_row) {

@@ -4,7 +4,9 @@
 // what the trigger changed, as the server undoes the triggering statement.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "debugger/debug_trigger.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
@@ -16,6 +18,7 @@ class TDebugTriggerMySQL : public TDebugProcedureMySQL, public TDebugTrigger {
   TDebugTriggerMySQL() : TDebugTrigger(static_cast<TDebugProcedure&>(*this)) {}
 
   bool IsTrigger() const override { return true; }
+  std::string StoreText(const TDebugVariable& variable, std::string text) const override;
   void Reset() override;
   TInterpretedDebugStatement* Step() override;
   void EndRun() override;
@@ -24,6 +27,7 @@ class TDebugTriggerMySQL : public TDebugProcedureMySQL, public TDebugTrigger {
   std::unique_ptr<TDebugProcedure> CreateInstance() const override;
   void CloneHook(TDebugProcedure& clone) const override;
   bool UndoesFailedRun() const override { return true; }
+  void TableStatementRan(TInterpretedDebugStatement& statement) override;
 
  private:
   // The values the server gives the trigger before its first statement.
@@ -32,6 +36,9 @@ class TDebugTriggerMySQL : public TDebugProcedureMySQL, public TDebugTrigger {
   void ComputeGeneratedColumns(bool new_row);
 
   bool row_prepared_ = false;
+  // The server's row counter, which its messages name ("at row N"): 0 until a statement of the
+  // trigger reads or writes rows.
+  std::int64_t current_row_ = 0;
 };
 
 }  // namespace quelmo

@@ -5,6 +5,7 @@
 #include "db/connection.h"
 #include "db/mysql/mysql_connection.h"
 #include "debugger/debug_exceptions.h"
+#include "debugger/debug_trigger.h"
 #include "debugger/evaluation_scope.h"
 #include "debugger/mysql/mysql_text_reading.h"
 #include "debugger/mysql/mysql_variable_frame.h"
@@ -181,6 +182,7 @@ static std::string WriteReplacements(IDebugEvaluationScope& scope, std::string_v
     Assert(reference.Variable != nullptr && reference.Begin < reference.End &&
            reference.End <= text.size());
     TDebugVariable& variable = *reference.Variable;
+    if (variable.UnknownColumn) RaiseUnknownRowColumn(variable);
     if (reference.Form == TReferenceForm::XPath) {
       // Every $name of one string literal goes into one rebuilt literal.
       const TToken& literal = TokenHolding(reading.Tokens, reference.Begin);
@@ -268,6 +270,7 @@ std::optional<std::string> PrepareLiteralExpression(IDebugEvaluationScope& scope
   bool framed = false;  // without a variable of the frame the statement has no block anyway
   for (const TVariableReference& reference : references) {
     const TDebugVariable& variable = *reference.Variable;
+    if (variable.UnknownColumn) RaiseUnknownRowColumn(variable);
     if (reference.Form != TReferenceForm::Value) return std::nullopt;
     if (!frame.Holds(variable)) continue;
     if (!LiteralActsAsVariable(variable, EffectiveCollation(variable, scope),

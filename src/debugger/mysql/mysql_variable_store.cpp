@@ -311,14 +311,18 @@ void StoreMySQLVariable(IDebugEvaluationScope& scope, TDebugVariable& variable,
                                      " on this server: " + error.ErrorText());
       }
       variable.Value = TSqlValue::Null();
-      throw EDebuggerServerRuntimeError(error.ErrorNumber(), error.SqlState(), error.ErrorText());
+      throw EDebuggerServerRuntimeError(error.ErrorNumber(), error.SqlState(),
+                                        scope.StoreText(variable, error.ErrorText()));
     }
     Assert(!outcome.results.empty() && outcome.results[0].rows.size() == 1);
     std::size_t column = 0;
     variable.Value = ReadBackValue(outcome.results[0], column, variable, collation);
     if (outcome.warning_count > 0) conditions = ReadMySQLWarnings(client);
   }
-  for (const TDebugCondition& condition : conditions) scope.AddCondition(condition);
+  for (TDebugCondition& condition : conditions) {
+    condition.Message = scope.StoreText(variable, std::move(condition.Message));
+    scope.AddCondition(condition);
+  }
 }
 
 }  // namespace quelmo

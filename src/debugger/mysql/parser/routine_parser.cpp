@@ -5,6 +5,7 @@
 #include "debugger/begin_end_block.h"
 #include "debugger/debug_messages.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
+#include "debugger/mysql/mysql_debug_trigger.h"
 #include "debugger/mysql/mysql_expression_writer.h"
 #include "debugger/mysql/mysql_text_reading.h"
 #include "debugger/mysql/parser/data_forms.h"
@@ -154,6 +155,11 @@ TDebugVariable* TMySQLRoutineParser::FindParserVariable(std::string_view name,
       --found->UseCount;
       return found;
     }
+  }
+  // NEW.col of a column dropped since the trigger was made: the server fails the statement
+  // that names it when it runs, not the trigger.
+  if (auto* trigger = dynamic_cast<TDebugTriggerMySQL*>(&root_)) {
+    return trigger->UnknownRowColumn(name);
   }
   return nullptr;
 }
