@@ -436,9 +436,13 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
       [&] { client.AbortConnection(); }, [&] { Kill(thread_id); });
   side.WallMs = MillisecondsSince(start);
   side.RoundTrips = client.StatementsSent() - sent;
-  // The server's own limit may end the statement before the driver's.
+  // The server's own limit may end the statement before the driver's. A handler of the routine
+  // may take that error and the CALL then returns as if finished: a statement that ran past the
+  // limit under it was cut short by the server, whatever it returned.
   const bool server_limit =
-      side.Error && side.Error->Number == kStatementTimeout && !StatementTimeLimit().empty();
+      !StatementTimeLimit().empty() &&
+      ((side.Error && side.Error->Number == kStatementTimeout) ||
+       side.WallMs >= static_cast<std::int64_t>(options_.TimeoutSeconds * 1000));
   if (limited.Limited || server_limit) {
     side = TSideOutcome{};
     side.Outcome = TDiffOutcomeKind::TimeLimit;
