@@ -33,4 +33,12 @@ bool RunWithinMemory(const QString& what, Action&& action, Tell&& tell) {
   return false;
 }
 
+// `action` as a slot for connect(): run within memory, a shortage told through `tell`.
+template <typename Action, typename Tell>
+auto WithinMemory(QString what, Tell tell, Action action) {
+  return [what = std::move(what), tell = std::move(tell), action = std::move(action)] {
+    RunWithinMemory(what, action, tell);
+  };
+}
+
 }  // namespace quelmo

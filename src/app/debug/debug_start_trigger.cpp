@@ -12,6 +12,7 @@
 
 #include "app/base/application_images.h"
 #include "app/base/help_contexts.h"
+#include "app/base/memory_shortage.h"
 #include "app/base/kx_help.h"
 #include "app/debug/value_rows_view.h"
 #include "schema/interface_list.h"
@@ -84,16 +85,23 @@ TfrmDebugStartTrigger::TfrmDebugStartTrigger(QWidget* owner)
   Notify = [](const QString& text, TMsgDlgType type) { ShowMessageDSA(text, type); };
   btnSQLEditorOld->setEnabled(static_cast<bool>(BrowseWithSQLEditor));
   btnSQLEditorNew->setEnabled(static_cast<bool>(BrowseWithSQLEditor));
-  connect(btnBrowseOld, &QToolButton::clicked, this, [this] { BrowseTableForValues(OldGrid); });
-  connect(btnBrowseNew, &QToolButton::clicked, this, [this] { BrowseTableForValues(NewGrid); });
+  // A shortage of memory in an action is told as an error.
+  auto tell = [this](const QString& text) { Notify(text, mtError); };
+  const QString browse = QStringLiteral("browse the table");
+  connect(btnBrowseOld, &QToolButton::clicked, this,
+          WithinMemory(browse, tell, [this] { BrowseTableForValues(OldGrid); }));
+  connect(btnBrowseNew, &QToolButton::clicked, this,
+          WithinMemory(browse, tell, [this] { BrowseTableForValues(NewGrid); }));
   auto sql_editor = [this](TValueRowsModel* target) {
     if (!BrowseWithSQLEditor || trigger_ == nullptr) return;
     TargetGrid = target;
     BrowseWithSQLEditor(*this, *trigger_, [this](const TBrowsedRow& row) { TakeRowValues(row); });
     raise();
   };
-  connect(btnSQLEditorOld, &QToolButton::clicked, this, [this, sql_editor] { sql_editor(OldGrid); });
-  connect(btnSQLEditorNew, &QToolButton::clicked, this, [this, sql_editor] { sql_editor(NewGrid); });
+  connect(btnSQLEditorOld, &QToolButton::clicked, this,
+          WithinMemory(browse, tell, [sql_editor, this] { sql_editor(OldGrid); }));
+  connect(btnSQLEditorNew, &QToolButton::clicked, this,
+          WithinMemory(browse, tell, [sql_editor, this] { sql_editor(NewGrid); }));
   auto* splitter = new QSplitter(Qt::Vertical, this);
   splitter->addWidget(old_box_);
   splitter->addWidget(new_box_);
@@ -114,8 +122,11 @@ TfrmDebugStartTrigger::TfrmDebugStartTrigger(QWidget* owner)
   resize(554, 430);
   connect(cbFireOperation, &QComboBox::currentIndexChanged, this,
           &TfrmDebugStartTrigger::OperationChanged);
-  connect(btnCopyToOld, &QToolButton::clicked, this, [this] { CopyValues(*NewGrid, *OldGrid); });
-  connect(btnCopyToNew, &QToolButton::clicked, this, [this] { CopyValues(*OldGrid, *NewGrid); });
+  const QString copy = QStringLiteral("copy the values");
+  connect(btnCopyToOld, &QToolButton::clicked, this,
+          WithinMemory(copy, tell, [this] { CopyValues(*NewGrid, *OldGrid); }));
+  connect(btnCopyToNew, &QToolButton::clicked, this,
+          WithinMemory(copy, tell, [this] { CopyValues(*OldGrid, *NewGrid); }));
 }
 
 void TfrmDebugStartTrigger::ShowRefusal(TValueRowsModel* grid, int row, const QString& error) {

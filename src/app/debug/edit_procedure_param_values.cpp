@@ -13,6 +13,7 @@
 #include "app/base/application_images.h"
 #include "app/base/edition_specific.h"
 #include "app/base/help_contexts.h"
+#include "app/base/memory_shortage.h"
 #include "app/base/kx_help.h"
 #include "app/debug/edit_procedure_param_values_frame.h"
 #include "app/debug/value_rows_view.h"
@@ -91,18 +92,20 @@ TfrmEditProcedureParamValues::TfrmEditProcedureParamValues(
   buttons->button(QDialogButtonBox::Ok)->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(btnLoad, &QToolButton::clicked, this, [this] {
-    const QString file = ChooseFile(false);
-    if (!file.isEmpty()) LoadValuesFromDisk(file.toStdString());
-  });
-  connect(btnSave, &QToolButton::clicked, this, [this] {
-    frame_->PostEditor();
-    StoreValuesInHistory();
-    frame_->FillHistoryView();
-    // Cancelling the file dialog keeps the new entry.
-    const QString file = ChooseFile(true);
-    if (!file.isEmpty()) SaveValuesToDisk(file.toStdString());
-  });
+  connect(btnLoad, &QToolButton::clicked, this,
+          WithinMemory(QStringLiteral("load the values"), TellShortage(), [this] {
+            const QString file = ChooseFile(false);
+            if (!file.isEmpty()) LoadValuesFromDisk(file.toStdString());
+          }));
+  connect(btnSave, &QToolButton::clicked, this,
+          WithinMemory(QStringLiteral("save the values"), TellShortage(), [this] {
+            frame_->PostEditor();
+            StoreValuesInHistory();
+            frame_->FillHistoryView();
+            // Cancelling the file dialog keeps the new entry.
+            const QString file = ChooseFile(true);
+            if (!file.isEmpty()) SaveValuesToDisk(file.toStdString());
+          }));
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(tools);
   layout->addWidget(frame_, 1);
@@ -185,10 +188,19 @@ QString TfrmEditProcedureParamValues::RefusalText() const {
   return refusal_->isHidden() ? QString() : refusal_->text();
 }
 
+std::function<void(const QString&)> TfrmEditProcedureParamValues::TellShortage() {
+  return [this](const QString& text) { Notify(text, mtError); };
+}
+
 void TfrmEditProcedureParamValues::accept() {
-  frame_->PostEditor();
-  StoreValuesInHistory();
-  TfrmQuelmoForm::accept();
+  const bool kept = RunWithinMemory(
+      QStringLiteral("keep the values"),
+      [this] {
+        frame_->PostEditor();
+        StoreValuesInHistory();
+      },
+      TellShortage());
+  if (kept) TfrmQuelmoForm::accept();
 }
 
 }  // namespace quelmo

@@ -77,6 +77,8 @@ class TfrmEditProcedureParamValues : public TfrmQuelmoForm {
   QString AskFile(bool save);
   // Runs the history's file work; its fault (naming the file) is told to the user.
   void ReportFileFault(const std::function<void()>& file_work);
+  // A shortage of memory in an action is told as an error.
+  std::function<void(const QString&)> TellShortage();
 
   std::unique_ptr<TParamValuesCache> owned_history_;
   TParamValuesCache* history_;

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <filesystem>
+#include <new>
 #include <fstream>
 #include <sstream>
 
@@ -229,6 +230,25 @@ TEST_F(ParamHistoryDialogTest, ASavedHistoryLoadsIntoAFreshWindowAndABadFileChan
   EXPECT_TRUE(notices_[0].contains("damaged.pvh")) << notices_[0].toStdString();
   EXPECT_EQ(fresh->History()->Count(), 1);
   EXPECT_EQ(fresh->Frame()->lvHistory->topLevelItemCount(), 1);
+}
+
+// An action that runs out of memory ends with the message and leaves the dialog as it was.
+TEST_F(ParamHistoryDialogTest, AnActionOutOfMemoryIsToldAndTheDialogGoesOn) {
+  TTreeRoutine lower{"q", TXNR_ObjectType::Procedure, "", {{"abc", "INT", M::In}}};
+  auto dialog = TfrmEditProcedureParamValues::CreateForProcedure(nullptr, nullptr, &lower);
+  dialog->Notify = [this](const QString& text, TMsgDlgType) { notices_ << text; };
+  dialog->Rows().SetRow(0, "42", false);
+  dialog->ChooseFile = [](bool) -> QString { throw std::bad_alloc(); };
+  dialog->btnLoad->click();
+  dialog->btnSave->click();
+  EXPECT_EQ(notices_, QStringList({"Not enough memory to load the values.",
+                                   "Not enough memory to save the values."}));
+  const std::filesystem::path file = folder_ / "after.pvh";
+  dialog->ChooseFile = [&](bool) { return QString::fromStdString(file.string()); };
+  dialog->btnSave->click();
+  EXPECT_EQ(notices_.size(), 2) << notices_.join('\n').toStdString();
+  EXPECT_NE(FileBytes(file).find("<ABC VALUE=\"42\">"), std::string::npos);
+  EXPECT_EQ(dialog->Rows().Row(0).Value, "42");
 }
 
 TEST_F(ParamHistoryDialogTest, ANameTheFileCannotHoldLeavesTheFileAsItWas) {
