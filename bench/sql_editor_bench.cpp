@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -184,27 +185,29 @@ void BM_PeakMemoryOfABlobParameter(benchmark::State& state) {
     const std::string block(1024 * 1024, 'b');
     for (std::uint64_t done = 0; done < kFileBytes; done += block.size()) out << block;
   }
+  TfrmEditSQLSimple editor(nullptr, TSqlEditorMode::Plain, *connection, nullptr);
+  editor.show();
+  if (!QTest::qWaitForWindowExposed(&editor) || !editor.WaitIdle(60000) || !editor.IsConnected())
+    throw std::runtime_error("the editor never connected");
+  editor.SetSQLText("SELECT LENGTH(:b)");
+  QSignalSpy settled(&editor, &TfrmEditSQLSimple::RunSettled);
+  editor.RunQuery();
+  if (!settled.wait(60000)) throw std::runtime_error("the prepare never settled");
+  TQueryParamsModel& rows = *editor.Parameters()->Model();
+  rows.ChangeType(0, pdtBLOB);
+  rows.SetValue(0, file.string(), false);
+  // The highest of the runs: the first, and the next ones, where the last run's value is
+  // still bound when the file is read again.
   double peak_growth = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    TfrmEditSQLSimple editor(nullptr, TSqlEditorMode::Plain, *connection, nullptr);
-    editor.show();
-    if (!QTest::qWaitForWindowExposed(&editor) || !editor.WaitIdle(60000) || !editor.IsConnected())
-      throw std::runtime_error("the editor never connected");
-    editor.SetSQLText("SELECT LENGTH(:b)");
-    QSignalSpy settled(&editor, &TfrmEditSQLSimple::RunSettled);
-    editor.RunQuery();
-    if (!settled.wait(60000)) throw std::runtime_error("the prepare never settled");
-    TQueryParamsModel& rows = *editor.Parameters()->Model();
-    rows.ChangeType(0, pdtBLOB);
-    rows.SetValue(0, file.string(), false);
     std::ofstream("/proc/self/clear_refs") << "5";
     const double before = StatusBytes("VmRSS");
     state.ResumeTiming();
     editor.RunQuery();
     if (!settled.wait(600000)) throw std::runtime_error("the run never settled");
     state.PauseTiming();
-    peak_growth = StatusBytes("VmHWM") - before;
+    peak_growth = std::max(peak_growth, StatusBytes("VmHWM") - before);
     if (editor.Grid()->model()->rowCount() != 1 ||
         editor.Grid()->model()->index(0, 0).data().toString().toULongLong() != kFileBytes)
       throw std::runtime_error("the server did not read the file: " +
@@ -216,7 +219,7 @@ void BM_PeakMemoryOfABlobParameter(benchmark::State& state) {
   state.counters["peak_growth_MB"] = peak_growth / (1024.0 * 1024.0);
   state.counters["peak_over_file"] = peak_growth / static_cast<double>(kFileBytes);
 }
-BENCHMARK(BM_PeakMemoryOfABlobParameter)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PeakMemoryOfABlobParameter)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -25,6 +25,7 @@
 #include "app/base/application_images.h"
 #include "app/base/grid_helpers.h"
 #include "app/base/kx_help.h"
+#include "app/base/memory_shortage.h"
 #include "app/debug/debug_error_text.h"
 #include "app/debug/debug_session.h"
 #include "app/debug/debug_start_trigger.h"
@@ -239,39 +240,36 @@ void TfrmEditSQLSimple::BuildActions() {
     addAction(action);
     actions_.push_back(action);
   }
-  auto on = [this](const char* name, auto handler) {
-    connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, [this, handler] {
-      try {
-        (this->*handler)();
-      } catch (const std::exception& error) {
-        ShowError(Utf8(error.what()));
-      }
-    });
+  // `what` is what running out of memory stops: "Not enough memory to <what>."
+  auto on = [this](const char* name, const char* what, std::function<void()> handler) {
+    connect(Action(QString::fromLatin1(name)), &QAction::triggered, this,
+            [this, what, handler = std::move(handler)] {
+              RunAction(QString::fromLatin1(what), handler);
+            });
   };
-  on("aOpen", &TfrmEditSQLSimple::OpenFile);
-  connect(Action("aSave"), &QAction::triggered, this, [this] { SaveFile(false); });
-  connect(Action("aSaveAs"), &QAction::triggered, this, [this] { SaveFile(true); });
-  on("aCommit", &TfrmEditSQLSimple::CommitTransaction);
-  on("aRollback", &TfrmEditSQLSimple::RollbackTransaction);
-  on("aRun", &TfrmEditSQLSimple::RunQuery);
-  on("aRunE", &TfrmEditSQLSimple::RunQuery);
+  on("aOpen", "open the file", [this] { OpenFile(); });
+  on("aSave", "save the file", [this] { SaveFile(false); });
+  on("aSaveAs", "save the file", [this] { SaveFile(true); });
+  on("aCommit", "commit the transaction", [this] { CommitTransaction(); });
+  on("aRollback", "roll the transaction back", [this] { RollbackTransaction(); });
+  on("aRun", kRunWhat, [this] { RunQuery(); });
+  on("aRunE", kRunWhat, [this] { RunQuery(); });
   Action("aPrepare")->setCheckable(true);
   // The toggle follows the statement's state, never the click alone.
-  connect(Action("aPrepare"), &QAction::triggered, this, [this] { TogglePrepare(false); });
-  connect(Action("aPrepareAtCursor"), &QAction::triggered, this, [this] { TogglePrepare(true); });
-  on("aInterrupt", &TfrmEditSQLSimple::Interrupt);
-  on("aFirst", &TfrmEditSQLSimple::FirstRecord);
-  on("aPrior", &TfrmEditSQLSimple::PriorRecord);
-  on("aNext", &TfrmEditSQLSimple::NextRecord);
-  on("aLast", &TfrmEditSQLSimple::LastRecord);
-  on("aRefresh", &TfrmEditSQLSimple::RefreshQuery);
-  on("aAddPage", &TfrmEditSQLSimple::AddPage);
-  on("aDeletePage", &TfrmEditSQLSimple::DeletePage);
-  on("aFind", &TfrmEditSQLSimple::Find);
-  on("aFindNext", &TfrmEditSQLSimple::FindNext);
-  on("aGotoLine", &TfrmEditSQLSimple::GotoLine);
-  connect(Action("aRenamePage"), &QAction::triggered, this,
-          [this] { RenamePage(page_tabs_->currentIndex()); });
+  on("aPrepare", "prepare the statement", [this] { TogglePrepare(false); });
+  on("aPrepareAtCursor", "prepare the statement", [this] { TogglePrepare(true); });
+  on("aInterrupt", "interrupt the statement", [this] { Interrupt(); });
+  on("aFirst", "move to the row", [this] { FirstRecord(); });
+  on("aPrior", "move to the row", [this] { PriorRecord(); });
+  on("aNext", "move to the row", [this] { NextRecord(); });
+  on("aLast", "move to the row", [this] { LastRecord(); });
+  on("aRefresh", kRunWhat, [this] { RefreshQuery(); });
+  on("aAddPage", "add a page", [this] { AddPage(); });
+  on("aDeletePage", "delete the page", [this] { DeletePage(); });
+  on("aFind", "find the text", [this] { Find(); });
+  on("aFindNext", "find the text", [this] { FindNext(); });
+  on("aGotoLine", "go to the line", [this] { GotoLine(); });
+  on("aRenamePage", "rename the page", [this] { RenamePage(page_tabs_->currentIndex()); });
   // The result is read-only: rows are neither inserted nor deleted here.
   Action("aInsert")->setEnabled(false);
   Action("aDelete")->setEnabled(false);
@@ -463,7 +461,7 @@ void TfrmEditSQLSimple::ConnectDone(std::exception_ptr error) {
   emit ConnectSettled();
   if (connected_ && run_at_show_ && isVisible()) {
     run_at_show_ = false;
-    RunQuery();
+    RunAction(QString::fromLatin1(kRunWhat), [this] { RunQuery(); });
   }
 }
 
@@ -473,7 +471,9 @@ void TfrmEditSQLSimple::showEvent(QShowEvent* event) {
   // The table's rows appear at once; a copy still connecting runs them when connected.
   if (run_at_show_ && connected_) {
     run_at_show_ = false;
-    QTimer::singleShot(0, this, [this] { RunQuery(); });
+    QTimer::singleShot(0, this, [this] {
+      RunAction(QString::fromLatin1(kRunWhat), [this] { RunQuery(); });
+    });
   }
 }
 

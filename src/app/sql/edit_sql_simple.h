@@ -55,6 +55,9 @@ class TXNR_Connection;
 class TXNR_Dataset;
 class TXNR_Transaction;
 
+// What a Run stops when memory runs out: "Not enough memory to <it>.".
+inline constexpr const char* kRunWhat = "run the statement and hold its result";
+
 class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener {
   Q_OBJECT
 
@@ -210,9 +213,17 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   void BuildActions();
   void BuildLayout();
   void ConnectDone(std::exception_ptr error);
-  // Starts a job that runs a statement; `work` fills the outcome.
-  void StartStatementJob(std::function<void(TRunOutcome&)> work, bool prepare_only);
-  void StatementDone(std::exception_ptr error, const TRunOutcome& outcome, bool prepare_only);
+  // Runs an action's handler: running out of memory ends it with "Not enough memory to
+  // <what>.", another error with its message, and the window goes on.
+  void RunAction(const QString& what, const std::function<void()>& action);
+  // Starts a job that runs a statement; `work` fills the outcome. Running out of memory in it
+  // is told as "Not enough memory to <what>.".
+  void StartStatementJob(std::function<void(TRunOutcome&)> work, bool prepare_only,
+                         const char* what);
+  void StatementDone(std::exception_ptr error, const TRunOutcome& outcome, bool prepare_only,
+                     const char* what);
+  // A completion that ran out of memory while showing what came back.
+  void SettleShortage(const QString& text);
   // Empties the grid, messages and rows pane before new SQL; adds it to the history.
   bool SetSQL(const std::string& sql);
   void SetRunning(bool running);

@@ -13,9 +13,11 @@
 #include <thread>
 
 #include "app/base/grid_helpers.h"
+#include "app/base/memory_shortage.h"
 #include "app/debug/debug_error_text.h"
 #include "app/editor/syntax_memo.h"
 #include "app/sql/edit_sql_simple.h"
+#include "app/sql/query_param_values.h"
 #include "app/sql/query_params_frame.h"
 #include "app/sql/sql_result_model.h"
 #include "db/connection.h"
@@ -154,26 +156,23 @@ void TfrmEditSQLSimple::RunQuery() {
   if (prepared_state_) {
     prepared_run_ = true;
     model_->SetDataset(nullptr);
+    std::shared_ptr<const TQueryParamValues> values;
     try {
-      parameters_->ApplyParamValues();
+      // Checked here, every value within the server's packet; a file is read by the job.
+      values = std::make_shared<const TQueryParamValues>(parameters_->TakeParamValues());
       parameters_->StoreValues();
     } catch (const std::exception& error) {
       ShowMessages(Utf8(error.what()), true);
       return;
     }
-    for (int i = 0; i < dataset->GetParamCount(); ++i) {
-      const TSqlValue value = dataset->GetParamValue(i);
-      if (!value.IsNull() &&
-          !FitsPacket(value.ToText().size(), QStringLiteral("parameter value"))) {
-        return;
-      }
-    }
     StartStatementJob(
-        [run, dataset](TRunOutcome& outcome) {
+        [run, dataset, values](TRunOutcome& outcome) {
+          // The last result goes before the files are read and the new result comes.
           if (dataset->GetActive()) dataset->Close();
+          values->ApplyTo(*dataset);
           run(outcome);
         },
-        false);
+        false, kRunWhat);
     return;
   }
   prepared_run_ = false;
@@ -187,7 +186,7 @@ void TfrmEditSQLSimple::RunQuery() {
         }
         run(outcome);
       },
-      false);
+      false, kRunWhat);
 }
 
 void TfrmEditSQLSimple::TogglePrepare(bool at_cursor) {
@@ -196,7 +195,8 @@ void TfrmEditSQLSimple::TogglePrepare(bool at_cursor) {
     SetPrepared(false);
     model_->SetDataset(nullptr);
     TXNR_Dataset* dataset = dataset_.get();
-    StartStatementJob([dataset](TRunOutcome&) { dataset->Unprepare(); }, true);
+    StartStatementJob([dataset](TRunOutcome&) { dataset->Unprepare(); }, true,
+                      "unprepare the statement");
     status_pane_->setText(QStringLiteral("Statement unprepared!"));
     bottom_tabs_->setCurrentIndex(0);
     return;
@@ -211,11 +211,23 @@ void TfrmEditSQLSimple::TogglePrepare(bool at_cursor) {
         PrepareSQL(*dataset, sql, outcome);
         outcome.Prepared = true;
       },
-      true);
+      true, "prepare the statement");
+}
+
+void TfrmEditSQLSimple::RunAction(const QString& what, const std::function<void()>& action) {
+  try {
+    RunWithinMemory(what, action, [this](const QString& text) {
+      // A job that never got posted leaves the window idle again.
+      if (running_ && job_ == 0) SetRunning(false);
+      ShowError(text);
+    });
+  } catch (const std::exception& error) {
+    ShowError(Utf8(error.what()));
+  }
 }
 
 void TfrmEditSQLSimple::StartStatementJob(std::function<void(TRunOutcome&)> work,
-                                          bool prepare_only) {
+                                          bool prepare_only, const char* what) {
   gate_ = std::make_shared<TRunGate>();
   SetRunning(true);
   auto outcome = std::make_shared<TRunOutcome>();
@@ -259,7 +271,7 @@ void TfrmEditSQLSimple::StartStatementJob(std::function<void(TRunOutcome&)> work
         }
         outcome->CanCommit = transaction && (transaction->GetStarted() || transaction->IsActive());
       },
-      [self, outcome, prepare_only, open](std::exception_ptr error, bool ended) {
+      [self, outcome, prepare_only, open, what](std::exception_ptr error, bool ended) {
         if (!self) return;
         error = AsSent(std::move(error));
         self->job_ = 0;
@@ -268,7 +280,11 @@ void TfrmEditSQLSimple::StartStatementJob(std::function<void(TRunOutcome&)> work
           self->ended_committed_ = !RollsBackTransaction(self->sent_sql_, self->ServerVersion()) &&
                                    !(error && ServerErrorNumber(error) == kDeadlock);
         }
-        self->StatementDone(error, *outcome, prepare_only);
+        // Showing a large result may itself run out of memory: that ends here too.
+        RunWithinMemory(
+            QStringLiteral("show what the statement gave"),
+            [&] { self->StatementDone(error, *outcome, prepare_only, what); },
+            [&](const QString& text) { self->SettleShortage(text); });
       });
   if (job_ == 0) {
     SetRunning(false);
@@ -278,13 +294,25 @@ void TfrmEditSQLSimple::StartStatementJob(std::function<void(TRunOutcome&)> work
   }
 }
 
+void TfrmEditSQLSimple::SettleShortage(const QString& text) {
+  SetRunning(false);
+  SetPrepared(false);
+  status_pane_->clear();
+  rows_pane_->clear();
+  ShowError(text);
+  UpdateActions();
+  emit RunSettled();
+}
+
 void TfrmEditSQLSimple::StatementDone(std::exception_ptr error, const TRunOutcome& outcome,
-                                      bool prepare_only) {
+                                      bool prepare_only, const char* what) {
   SetRunning(false);
   backend_->StatementEnded(outcome.CanCommit);
   if (error) {
     SetPrepared(false);
-    QString text = ErrorText(error);
+    // What ran out of memory has been let go with the job's unwinding.
+    QString text = IsMemoryShortage(error) ? NotEnoughMemoryText(QString::fromLatin1(what))
+                                           : ErrorText(error);
     if (IsLostConnection(error)) {
       text += QStringLiteral(
           "\nThe connection to the server was lost: the server rolled the transaction back.");
@@ -507,7 +535,7 @@ void TfrmEditSQLSimple::EndTransaction(bool commit) {
         dataset->Unprepare();
         end();
       },
-      true);
+      true, commit ? "commit the transaction" : "roll the transaction back");
 }
 
 void TfrmEditSQLSimple::MoveTo(std::size_t row) {
@@ -558,7 +586,7 @@ void TfrmEditSQLSimple::RefreshQuery() {
         dataset->Open();
         TakeReply(*dataset, start, outcome);
       },
-      false);
+      false, kRunWhat);
 }
 
 void TfrmEditSQLSimple::StatementNotify(const TXNR_StatementEvent& event) {

@@ -40,7 +40,12 @@ TQueryParamValues TQueryParamValues::Take(const std::vector<TQueryParamRow>& row
 }
 
 void TQueryParamValues::ApplyTo(TXNR_Statement& statement) const {
-  // Every file is read before any parameter changes.
+  // What a file gave the last run is let go first, so two files are never held at once.
+  for (const TBinding& binding : bindings_) {
+    if (!binding.File) continue;
+    for (int index : binding.Indexes) statement.SetParamValue(index, TSqlValue::Null());
+  }
+  // Every file is read before any other parameter changes.
   std::vector<TSqlValue> read;
   read.reserve(bindings_.size());
   for (const TBinding& binding : bindings_) {

@@ -24,8 +24,9 @@ class TQueryParamValues {
   static TQueryParamValues Take(const std::vector<TQueryParamRow>& rows,
                                 const TXNR_Statement& statement, std::uint64_t max_bytes);
 
-  // Reads the files, then sets every parameter: a failure (EQueryParamError) leaves the
-  // statement's parameters as they were.
+  // Reads the files, then sets every parameter. The parameters a file sets are let go first
+  // (NULL until their file is read); a failure (EQueryParamError) leaves the others as they
+  // were.
   void ApplyTo(TXNR_Statement& statement) const;
 
  private:

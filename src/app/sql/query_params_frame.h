@@ -43,8 +43,8 @@ class TfrmEditQueryParamsFrame : public TfrmQuelmoFrame {
   void ConvertRowValue(int row);
   // The rows' values for the bound statement, files checked but not read (TQueryParamValues).
   TQueryParamValues TakeParamValues();
-  // Sets the statement's parameters from the rows at once; a row whose text cannot become a
-  // value, or whose file cannot be read, raises EQueryParamError before any parameter changes.
+  // Sets the statement's parameters from the rows at once (TQueryParamValues::ApplyTo); a row
+  // whose text cannot become a value, or whose file cannot be read, raises EQueryParamError.
   void ApplyParamValues();
   // Appends the rows to the history as one entry, drops older equal entries and shows them.
   void StoreValues();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "db/connectivity_factory.h"
+#include "db/dataset.h"
 #include "db/cursor.h"
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_error.h"
@@ -15,6 +16,7 @@
 #include "db/mysql/mysql_value_conversion.h"
 #include "db/stored_procedure.h"
 #include "mysql_test_support.h"
+#include "support/limited_child.h"
 
 namespace quelmo::test {
 namespace {
@@ -115,6 +117,39 @@ TEST_F(MySQLClientTest, RowsReadAsTheyArriveComeWholeAndAFailureMidwayLeavesTheC
     EXPECT_FALSE(client_->IsLost());
     EXPECT_EQ(ways[way]("SELECT 41 + 1").results.at(0).rows.at(0).at(0), "42");
   }
+}
+
+// A result larger than the memory left fails as a shortage of memory, with nothing of it kept
+// and the connection in step; a closed result is let go, so one that fits is read again however
+// often. In a child process whose address space may grow by 64 MB.
+TEST_F(MySQLConnectivityTest, AResultTooLargeForMemoryFailsWholeAndAClosedOneIsLetGo) {
+  if (!kMemoryLimitsWork) GTEST_SKIP() << "the address space means nothing under ASan";
+  auto rows = connection_->CreateDataset();
+  const int outcome = RunLimited({.memory_headroom = 64u << 20, .seconds = 120}, [&] {
+    try {
+      rows->SetSQLText("SELECT REPEAT('x', 1024) FROM seq_1_to_100000");
+      try {
+        rows->Open();
+        return 1;
+      } catch (const std::bad_alloc&) {
+      }
+      if (rows->GetActive() || rows->GetRecordCount() != 0) return 2;
+      rows->SetSQLText("SELECT REPEAT('x', 1024) FROM seq_1_to_40000");
+      for (int run = 0; run < 3; ++run) {
+        rows->Open();
+        if (rows->GetRecordCount() != 40000) return 3;
+        rows->Close();
+      }
+      return Scalar(*connection_, "SELECT 41 + 1") == "42" ? 0 : 4;
+    } catch (const std::bad_alloc&) {
+      return 5;
+    } catch (...) {
+      return 6;
+    }
+  });
+  EXPECT_EQ(outcome, 0) << "1: read whole, 2: kept, 3: not read, 4: out of step, "
+                           "5: a result that fits ran out of memory, 6: another error";
+  EXPECT_EQ(Scalar(*connection_, "SELECT 'alive'"), "alive");
 }
 
 // A statement over the server's max_allowed_packet ends the session: the client sees its write
