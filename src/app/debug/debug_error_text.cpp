@@ -38,6 +38,22 @@ int ServerErrorNumber(const std::exception_ptr& error) {
   }
 }
 
+bool IsKillRefused(const std::exception_ptr& error) {
+  // ER_KILL_DENIED_ERROR.
+  constexpr int kKillDenied = 1095;
+  try {
+    std::rethrow_exception(error);
+  } catch (const mysql::EMyError& server) {
+    return server.FromServer() && server.ErrorNumber() == kKillDenied;
+  } catch (...) {
+    return false;
+  }
+}
+
+QString RefusedInterruptText(const QString& reason) {
+  return QStringLiteral("The server refused to interrupt the running statement: ") + reason;
+}
+
 bool IsLostConnection(const std::exception_ptr& error) {
   const int number = error ? ServerErrorNumber(error) : 0;
   return number > 0 && mysql::EMyError(static_cast<unsigned>(number), {}, {}).IsConnectionLost();

@@ -22,4 +22,10 @@ int ServerErrorNumber(const std::exception_ptr& error);
 // back. The client layer's list of such numbers decides.
 bool IsLostConnection(const std::exception_ptr& error);
 
+// The server refused a KILL ("You are not owner of thread"): the session runs a routine as
+// another account, and its statement runs on however long it runs.
+bool IsKillRefused(const std::exception_ptr& error);
+// What the user reads when the server refused to interrupt the running statement.
+QString RefusedInterruptText(const QString& reason);
+
 }  // namespace quelmo

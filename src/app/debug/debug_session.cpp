@@ -318,8 +318,18 @@ void TDebugSession::Pause() {
   QTimer::singleShot(kPauseCancelMs, this, [this, connection, statement, job] {
     // Only that statement of that job: the run stops before its next one by itself.
     if (job_ != job || controller_.Work() != TRunWork::Command) return;
-    // A failure leaves the pause standing; Reset and Stop still give up on the run.
-    worker_->Cancel(job, [connection, statement] { connection->CancelStatement(statement); });
+    // A failure leaves the pause standing; a refusal of the server's is told at once, since
+    // the statement then runs on until it ends by itself.
+    worker_->Cancel(
+        job, [connection, statement] { connection->CancelStatement(statement); },
+        [this, job](std::exception_ptr error) {
+          if (job_ != job || !IsKillRefused(error)) return;
+          Notify(RefusedInterruptText(ErrorText(error)) +
+                     QStringLiteral("\n\nThe run stops before its next statement once this one "
+                                    "ends. Reset or Stop end the run now: the connection to the "
+                                    "server is cut off."),
+                 mtWarning);
+        });
   });
 }
 

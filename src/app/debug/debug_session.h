@@ -298,7 +298,8 @@ class TDebugSession : public QObject {
   // completion and late events are then dropped.
   bool InterruptAndWait(bool wait_window);
   // InterruptAndWait for a user's Reset, Stop or disconnect: a command that goes on is
-  // reported, and the session stays as it is.
+  // reported, and the session stays as it is; one whose interrupt the server refused has the
+  // connection cut off and ends as on a lost connection.
   bool EndRunningCommand();
   // Drops the debugging connection under a job that does not end, then collects it.
   void CutOffRunningCommand();
@@ -334,6 +335,8 @@ class TDebugSession : public QObject {
   bool continues_finished_run_ = false;
   // Why the last interrupt could not cancel the server's statement; empty when it could.
   QString interrupt_error_;
+  // The server answered that interrupt with a refusal: the statement runs on regardless.
+  bool interrupt_refused_ = false;
   QPointer<TfrmDebugEvaluate> evaluate_dialog_;
   std::shared_ptr<TEditorJob> editor_job_;
 };

@@ -223,6 +223,7 @@ bool TDebugSession::InterruptAndWait(bool wait_window) {
   if (job_ == 0) return true;
   const TJobId job = job_;
   interrupt_error_.clear();
+  interrupt_refused_ = false;
   controller_.Interrupting();
   UpdateActions();
   // The job's own interrupt: the debugger's (a pause, and KILL QUERY for its statement) or, for
@@ -230,12 +231,14 @@ bool TDebugSession::InterruptAndWait(bool wait_window) {
   worker_->Cancel(job, {}, [this](std::exception_ptr error) {
     // The pause it asked for still stops the run before its next statement.
     interrupt_error_ = ErrorText(error);
+    interrupt_refused_ = IsKillRefused(error);
   });
   if (wait_window) ShowWaitDialog({}, QStringLiteral("Interrupting the running statement..."));
-  const bool ended = WaitLive([this, job] { return worker_->Returned(job); },
-                              std::chrono::milliseconds(kGiveUpMs));
+  // A refused interrupt is not waited out: the statement runs on as long as it runs.
+  WaitLive([this, job] { return worker_->Returned(job) || interrupt_refused_; },
+           std::chrono::milliseconds(kGiveUpMs));
   if (wait_window) HideWaitDialog();
-  if (!ended) {
+  if (!worker_->Returned(job)) {
     controller_.GaveUp();
     UpdateActions();
     return false;
@@ -246,6 +249,18 @@ bool TDebugSession::InterruptAndWait(bool wait_window) {
 
 bool TDebugSession::EndRunningCommand() {
   if (InterruptAndWait(true)) return true;
+  if (interrupt_refused_) {
+    // Only the connection's end stops waiting for the statement; the server ends the session
+    // and rolls it back once it notices.
+    const QString text = RefusedInterruptText(interrupt_error_) +
+                         QStringLiteral("\n\nThe connection to the server was cut off to end "
+                                        "the run.") +
+                         kLostConnectionNotice;
+    CutOffRunningCommand();
+    controller_.SetTransaction(TOpenTransaction::None);
+    if (!EndLostRun(text)) ShowError(text);
+    return false;
+  }
   QString text = QStringLiteral(
                      "The running statement did not end within %1 seconds of the interrupt. "
                      "Debugging goes on as it is: the run stops before its next statement once "

@@ -291,6 +291,59 @@ TEST_F(DebugSessionCloseTest, ResetStopAndDisconnectThatCannotInterruptTellAndKe
   EXPECT_FALSE(Session().HasDebugView());
 }
 
+// A stepped-over CALL of a routine that runs as another account (SQL SECURITY DEFINER), whose
+// KILL the server refuses the debugging account ("You are not owner of thread"): Pause tells
+// the server's reason at once, and Reset ends the run without waiting out the give-up time,
+// cutting the connection off as a lost one ends.
+class DebugSessionKillRefusedTest : public DebugSessionCloseTest {
+ protected:
+  // The callee's text is the debugger's to read (a stepped-over CALL is looked into first).
+  void CreateTestObjects() override {
+    ASSERT_EQ(AsAdministrator(QStringLiteral(
+                  "\nDELIMITER $$\n"
+                  "CREATE PROCEDURE spin_as_owner() SQL SECURITY DEFINER BEGIN\n"
+                  "  DECLARE i BIGINT DEFAULT 0; WHILE i >= 0 DO SET i = i + 1; END WHILE;\n"
+                  "END$$\nDELIMITER ;\n")),
+              "");
+    CreateAsDefiner(QStringLiteral("CREATE DEFINER = %1 PROCEDURE calls_spin() CALL spin_as_owner();"
+                                   "GRANT SELECT ON mysql.proc TO %1;"));
+  }
+};
+
+TEST_F(DebugSessionKillRefusedTest, PauseTellsTheRefusalAndResetCutsTheConnection) {
+  StartDebugging("calls_spin", {});
+  ASSERT_TRUE(Session().HasDebugView()) << notices_.join('\n').toStdString();
+  const std::string id = DebuggingSessionId();
+  Press(Qt::Key_F9);
+  QTest::qWait(500);
+  ASSERT_TRUE(Session().IsRunning()) << notices_.join('\n').toStdString();
+  notices_.clear();
+  Press(Qt::Key_F9);  // Pause
+  const auto told_by = std::chrono::steady_clock::now() + test::LoadedBound(std::chrono::seconds(5));
+  while (notices_.isEmpty() && std::chrono::steady_clock::now() < told_by) QTest::qWait(50);
+  ASSERT_EQ(notices_.size(), 1);
+  EXPECT_TRUE(notices_[0].contains("The server refused to interrupt the running statement"))
+      << notices_[0].toStdString();
+  EXPECT_TRUE(notices_[0].contains("You are not owner of thread")) << notices_[0].toStdString();
+  EXPECT_TRUE(Session().IsRunning());
+
+  notices_.clear();
+  QElapsedTimer time;
+  time.start();
+  Press(Qt::Key_F2, Qt::ControlModifier);  // Reset
+  // Bounded: the window never waits on a statement the server will not interrupt.
+  EXPECT_LT(time.elapsed(), 5000 + test::LoadedBound(std::chrono::seconds(1)).count());
+  ASSERT_EQ(notices_.size(), 1) << notices_.join('\n').toStdString();
+  EXPECT_TRUE(notices_[0].contains("You are not owner of thread")) << notices_[0].toStdString();
+  EXPECT_TRUE(notices_[0].contains("The connection to the server was lost"))
+      << notices_[0].toStdString();
+  EXPECT_FALSE(Session().HasDebugView());
+  EXPECT_FALSE(registration_->IsConnected());
+  // The loop runs as its owner until the owner's kill.
+  AsAdministrator(QStringLiteral("KILL %1;").arg(QString::fromStdString(id)));
+  EXPECT_TRUE(SessionGone(id));
+}
+
 // Nothing the window does on a server that stopped answering holds the window: its timer keeps
 // ticking through each call that waits for the outcome (within the bounds it had), and what
 // goes on by itself (a paused run's cancel, the SQL editor's statement and its interrupt)
