@@ -133,11 +133,14 @@ TConnectionWorker::TCancel TConnectionWorker::Cancel(
             const std::lock_guard running(state_->Mutex);
             if (state_->Running != job) return;
           }
+          // What it raised is handed over once its handler has let go of it here.
+          std::exception_ptr error;
           try {
             interrupt();
           } catch (...) {
-            if (failed) Deliver([failed, error = std::current_exception()] { failed(error); });
+            error = std::current_exception();
           }
+          if (error && failed) Deliver([failed, error = std::move(error)] { failed(error); });
         });
     lock.unlock();
     state_->Changed.notify_all();
@@ -206,7 +209,7 @@ void TConnectionWorker::RunJobs() {
     state_->RunningInterrupt = nullptr;
     lock.unlock();
     state_->Changed.notify_all();
-    if (job.Done) Deliver([done = std::move(job.Done), end] { done(end); });
+    if (job.Done) Deliver([done = std::move(job.Done), end = std::move(end)] { done(end); });
     lock.lock();
   }
 }

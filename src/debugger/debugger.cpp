@@ -119,7 +119,8 @@ void TDebugger::Interrupt() {
   PauseRequested = true;
   // Only a statement of a running command: between commands the connection may be running the
   // user's own statements.
-  if (CommandRunning() && connection_ != nullptr) connection_->CancelRunningStatement();
+  TXNR_Connection* connection = connection_.load();
+  if (CommandRunning() && connection != nullptr) connection->CancelRunningStatement();
 }
 
 void TDebugger::Probe(const std::function<void()>& probe) {

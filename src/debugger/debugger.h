@@ -202,8 +202,8 @@ class TDebugger {
   void PrepareOuterRoutine(const std::function<TDebugProcedure*()>& open);
   void FireMessage(TDebugProcedure& routine, TDebugStatement* statement, const std::string& kind,
                    const std::string& text);
-  // The connection the debugged routine runs on, kept for Interrupt.
-  TXNR_Connection* connection_ = nullptr;
+  // The connection the debugged routine runs on, kept for Interrupt (read from any thread).
+  std::atomic<TXNR_Connection*> connection_{nullptr};
   std::atomic<bool> PauseRequested{false};
   // Whether a command runs now (another thread's call is refused meanwhile).
   bool CommandRunning() const { return command_owner_.load() != std::thread::id(); }

@@ -94,11 +94,11 @@ void TInterpretedDebugger::ResetExecute() {
   const bool continuing = Transaction->InTransaction();
   if (Transaction->GetAutoCommit()) Transaction->SetAutoCommit(false);
   Transaction->Start();
-  if (connection_ != nullptr) connection_->SetExecutionActive(true);
+  if (connection_ != nullptr) connection_.load()->SetExecutionActive(true);
   try {
     SaveSessionSettings();
   } catch (...) {
-    if (connection_ != nullptr) connection_->SetExecutionActive(false);
+    if (connection_ != nullptr) connection_.load()->SetExecutionActive(false);
     throw;
   }
   std::unique_ptr<TDebugProcedure> instance = OuterProcedure->Clone();
@@ -705,7 +705,7 @@ void TInterpretedDebugger::AbortExecute() {
   CurrentProcedure = OuterProcedure;
   Executing = false;
   broken_ = false;
-  if (connection_ != nullptr) connection_->SetExecutionActive(false);
+  if (connection_ != nullptr) connection_.load()->SetExecutionActive(false);
 }
 
 void TInterpretedDebugger::StopDebugger() {
