@@ -8,14 +8,18 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <future>
 #include <string>
 
 #include "app/sql/query_params_frame.h"
 #include "app/sql/query_params_model.h"
 #include "app/sql/sql_result_model.h"
+#include "db/connectivity_factory.h"
 #include "db/dataset.h"
 #include "sql_editor_fixture.h"
+#include "support/freezable_proxy.h"
+#include "support/load_bounds.h"
 
 namespace quelmo::app_test {
 namespace {
@@ -305,6 +309,51 @@ TEST_F(SqlEditorRowTest, ClosingRollsTheCopysWorkBack) {
   Run(editor, "INSERT INTO t VALUES (1)");
   editors_.clear();
   EXPECT_EQ(Admin("SELECT COUNT(*) FROM t"), "0");
+}
+
+// Closing on a server that stopped answering keeps the close's bound of 5 seconds with the
+// window live, whether the copy has work to roll back or still connects: the server is waited
+// for that long, then the link is cut off. Once it answers again it sees the copy gone and
+// rolls its work back.
+TEST_F(SqlEditorRowTest, ClosingOnASilentServerKeepsItsBoundWithTheWindowLive) {
+  QUELMO_REQUIRE_TEST_SERVER(server);
+  Exec(*connection_, "CREATE TABLE t (id INT PRIMARY KEY) ENGINE=InnoDB");
+  for (const bool connected : {true, false}) {
+    SCOPED_TRACE(connected ? "a row inserted" : "still connecting");
+    test::TFreezableProxy proxy(server.port);
+    const std::unique_ptr<TXNR_Connection> source = XNR_CloneConnection(*connection_, false);
+    source->Params().SetValue("PORT", std::to_string(proxy.Port()));
+    if (!connected) proxy.Freeze();
+    auto made =
+        std::make_unique<TfrmEditSQLSimple>(nullptr, TSqlEditorMode::Plain, *source, nullptr);
+    made->Notify = [this](const QString& text, TMsgDlgType) { notices_ << text; };
+    TfrmEditSQLSimple& editor = connected ? Hooked(std::move(made)) : *made;
+    if (connected) {
+      Run(editor, "INSERT INTO t VALUES (1)");
+      ASSERT_FALSE(editor.MessagesInRed()) << editor.Messages().toStdString();
+      proxy.Freeze();
+    }
+    qint64 longest_gap = 0;
+    QElapsedTimer since_tick;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout,
+                     [&] { longest_gap = std::max(longest_gap, since_tick.restart()); });
+    since_tick.start();
+    timer.start(10);
+    {
+      const test::TThawLater thaw(proxy, std::chrono::seconds(30));
+      QElapsedTimer took;
+      took.start();
+      EXPECT_TRUE(editor.TryClose());
+      EXPECT_GE(took.elapsed(), 4500) << "the server was waited for first";
+      made.reset();
+      editors_.clear();
+      EXPECT_LT(took.elapsed(), 5000 + test::LoadedBound(std::chrono::seconds(1)).count());
+      EXPECT_LT(longest_gap, 1000) << "the GUI thread waited for the server";
+    }
+    proxy.Thaw();
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Admin("SELECT COUNT(*) FROM t") == "0"; }, 30000));
 }
 
 }  // namespace
