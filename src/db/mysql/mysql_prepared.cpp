@@ -163,6 +163,13 @@ unsigned TMySQLPreparedStatement::ParamCount() const {
 }
 
 TMySQLOutcome TMySQLPreparedStatement::Execute(const std::vector<TMySQLBindValue>& params) {
+  TMySQLOutcome outcome;
+  ExecuteInto(params, outcome);
+  return outcome;
+}
+
+void TMySQLPreparedStatement::ExecuteInto(const std::vector<TMySQLBindValue>& params,
+                                          TMySQLOutcome& outcome) {
   Lock lock(client_.Mutex());
   if (!IsPrepared()) {
     throw EMyError(CR_NO_PREPARE_STMT, "HY000", "The statement is not prepared.");
@@ -228,7 +235,7 @@ TMySQLOutcome TMySQLPreparedStatement::Execute(const std::vector<TMySQLBindValue
   TMySQLClient::TStatementScope running(client_);
   SendLongValues(binds);
   if (mysql_stmt_execute(statement_) != 0) client_.RaiseStatementError(statement_);
-  return ReadOutcome();
+  ReadOutcome(outcome);
 }
 
 void TMySQLPreparedStatement::SendLongValues(const std::vector<MYSQL_BIND>& binds) {
@@ -261,11 +268,12 @@ std::optional<TMySQLOutcome> TMySQLPreparedStatement::ExecuteDirect(std::string_
     }
     client_.RaiseStatementError(statement_);
   }
-  return ReadOutcome();
+  TMySQLOutcome outcome;
+  ReadOutcome(outcome);
+  return outcome;
 }
 
-TMySQLOutcome TMySQLPreparedStatement::ReadOutcome() {
-  TMySQLOutcome outcome;
+void TMySQLPreparedStatement::ReadOutcome(TMySQLOutcome& outcome) {
   MYSQL* handle = client_.Handle();
   try {
     for (;;) {
@@ -296,7 +304,6 @@ TMySQLOutcome TMySQLPreparedStatement::ReadOutcome() {
     throw;
   }
   outcome.warning_count = mysql_warning_count(handle);
-  return outcome;
 }
 
 TMySQLResultSet TMySQLPreparedStatement::ReadResult() {

@@ -45,6 +45,8 @@ class TMySQLPreparedStatement {
   // Binds, executes and buffers every result set; the set flagged as OUT parameters of a CALL
   // goes to out_params.
   TMySQLOutcome Execute(const std::vector<TMySQLBindValue>& params);
+  // The same into `outcome`, where the result sets that arrived before an error stay.
+  void ExecuteInto(const std::vector<TMySQLBindValue>& params, TMySQLOutcome& outcome);
   // Prepares and runs a text without parameters in one round trip, so its result comes over
   // the binary protocol (exact FLOAT values); the statement is left prepared. Empty when the
   // server cannot prepare this kind of statement (1295): then nothing ran.
@@ -55,7 +57,7 @@ class TMySQLPreparedStatement {
   // Long binary values go ahead of the execute, piece by piece (the bound values are the
   // parameters' own bytes).
   void SendLongValues(const std::vector<MYSQL_BIND>& binds);
-  TMySQLOutcome ReadOutcome();
+  void ReadOutcome(TMySQLOutcome& outcome);
   TMySQLResultSet ReadResult();
 
   TMySQLClient& client_;

@@ -264,8 +264,9 @@ void TDebugProcedureMySQL::SetSessionSettings(TXNR_MySQLConnection& connection) 
 void TDebugProcedureMySQL::StartRun(TXNR_MySQLConnection& connection) {
   run_started_ = true;
   // The routines its statements may call are read now, so no read comes between two of its
-  // statements later.
+  // statements later (a read resets the ROW_COUNT() a function the next statement calls reads).
   OpenNamedRoutines(*this);
+  if (CallDepth == 0) LoadFunctionsWithOutParameters();
   // Before the routine's first statement reaches the server: where its ROLLBACK goes back to,
   // and that of a traced callee, which natively undoes its caller's work too. A callee
   // keeps its caller's.
@@ -354,18 +355,21 @@ mysql::TMySQLOutcome TDebugProcedureMySQL::RunStatement(
 }
 
 mysql::TMySQLOutcome TDebugProcedureMySQL::RunPrepared(std::string_view sql,
-                                                       const std::vector<TSqlValue>& params) {
-  return RunWith(sql, [sql, &params](mysql::TMySQLClient& client,
-                                     mysql::TMySQLOutcome& outcome) {
-    mysql::TMySQLPreparedStatement statement(client);
-    if (!statement.Prepare(sql)) {
-      throw EDebuggerInternalError("The server cannot prepare: " + std::string(sql));
-    }
-    std::vector<mysql::TMySQLBindValue> binds;
-    binds.reserve(params.size());
-    for (const TSqlValue& value : params) binds.push_back(mysql::ValueToBind(value));
-    outcome = statement.Execute(binds);
-  });
+                                                       const std::vector<TSqlValue>& params,
+                                                       const TFailed& failed) {
+  return RunWith(
+      sql,
+      [sql, &params](mysql::TMySQLClient& client, mysql::TMySQLOutcome& outcome) {
+        mysql::TMySQLPreparedStatement statement(client);
+        if (!statement.Prepare(sql)) {
+          throw EDebuggerInternalError("The server cannot prepare: " + std::string(sql));
+        }
+        std::vector<mysql::TMySQLBindValue> binds;
+        binds.reserve(params.size());
+        for (const TSqlValue& value : params) binds.push_back(mysql::ValueToBind(value));
+        statement.ExecuteInto(binds, outcome);
+      },
+      failed);
 }
 
 namespace {
@@ -410,13 +414,18 @@ TDebugStatementResult TDebugProcedureMySQL::RunDataStatement(std::string_view sq
 }
 
 TDebugStatementResult TDebugProcedureMySQL::RunResultStatement(std::string_view sql) {
-  mysql::TMySQLOutcome arrived;
+  mysql::TMySQLOutcome outcome;
+  RunShowingResults(outcome, [&](const TFailed& failed) { outcome = RunStatement(sql, failed); });
+  return StatementResult(outcome, true);
+}
+
+void TDebugProcedureMySQL::RunShowingResults(mysql::TMySQLOutcome& outcome,
+                                             const std::function<void(const TFailed&)>& run) {
   try {
-    return StatementResult(
-        RunStatement(sql, [&arrived](const mysql::TMySQLOutcome& outcome) { arrived = outcome; }),
-        true);
+    run([&outcome](const mysql::TMySQLOutcome& arrived) { outcome = arrived; });
   } catch (const EDebuggerServerRuntimeError&) {
-    for (const TDebugResultSet& set : StatementResult(arrived, true).ResultSets) {
+    // The result sets that arrived before the error reach the caller, as the server's do.
+    for (const TDebugResultSet& set : StatementResult(outcome, true).ResultSets) {
       DoOutputResults(set);
     }
     throw;
@@ -426,8 +435,10 @@ TDebugStatementResult TDebugProcedureMySQL::RunResultStatement(std::string_view 
 TDebugStatementResult TDebugProcedureMySQL::RunCall(std::string_view sql,
                                                     const std::vector<TSqlValue>& params,
                                                     std::vector<TSqlValue>& out_values) {
-  if (params.empty()) return StatementResult(RunStatement(sql), true);
-  const mysql::TMySQLOutcome outcome = RunPrepared(sql, params);
+  mysql::TMySQLOutcome outcome;
+  RunShowingResults(outcome, [&](const TFailed& failed) {
+    outcome = params.empty() ? RunStatement(sql, failed) : RunPrepared(sql, params, failed);
+  });
   if (outcome.out_params && !outcome.out_params->rows.empty()) {
     const mysql::TMySQLResultSet& out = *outcome.out_params;
     for (std::size_t i = 0; i < out.columns.size(); ++i) {
@@ -625,12 +636,15 @@ void TDebugProcedureMySQL::AssignExpression(TDebugVariable& variable, std::strin
   if (counts_rows) AfterRowsSelected(std::stoll(row.at(0).value_or("0")));
 }
 
+void TDebugProcedureMySQL::LoadFunctionsWithOutParameters() {
+  if (out_functions_->Loaded) return;
+  out_functions_->Names = ReadFunctionsWithOutParameters();
+  out_functions_->Loaded = true;
+}
+
 bool TDebugProcedureMySQL::CallsFunctionWithOutParameters(std::string_view expression) {
   for (const std::string& called : ReadMySQLText(expression, SqlMode)->CalledNames) {
-    if (!out_functions_->Loaded) {
-      out_functions_->Names = ReadFunctionsWithOutParameters();
-      out_functions_->Loaded = true;
-    }
+    LoadFunctionsWithOutParameters();
     // db.f( names f; the schema is not compared.
     std::string_view written = called;
     if (const std::size_t dot = written.rfind('.'); dot != std::string_view::npos) {

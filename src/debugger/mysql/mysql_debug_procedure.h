@@ -99,10 +99,11 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   // Runs a statement of the routine under its settings: its warnings join the diagnostics, a
   // server error raises EDebuggerServerRuntimeError (`failed` first sees what arrived before
   // it), a client error (a lost server) EMyError.
-  mysql::TMySQLOutcome RunStatement(
-      std::string_view sql, const std::function<void(const mysql::TMySQLOutcome&)>& failed = {});
+  using TFailed = std::function<void(const mysql::TMySQLOutcome&)>;
+  mysql::TMySQLOutcome RunStatement(std::string_view sql, const TFailed& failed = {});
   // The same for a statement prepared and run with parameters (two round trips).
-  mysql::TMySQLOutcome RunPrepared(std::string_view sql, const std::vector<TSqlValue>& params);
+  mysql::TMySQLOutcome RunPrepared(std::string_view sql, const std::vector<TSqlValue>& params,
+                                   const TFailed& failed = {});
 
  protected:
   std::unique_ptr<TDebugProcedure> CreateInstance() const override;
@@ -140,6 +141,11 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
       std::string_view sql,
       const std::function<void(mysql::TMySQLClient&, mysql::TMySQLOutcome&)>& send,
       const std::function<void(const mysql::TMySQLOutcome&)>& failed = {});
+  // Runs a statement whose result sets go to the routine's caller (`run` sends it, handing the
+  // server's outcome over, and `failed` to RunStatement): where it fails, the sets that arrived
+  // before the error are shown before the error is raised.
+  void RunShowingResults(mysql::TMySQLOutcome& outcome,
+                         const std::function<void(const TFailed&)>& run);
   // A literal the client reads as the server would, without a round trip.
   std::optional<TSqlValue> ClientLiteral(std::string_view expression) const;
   // Runs `statement`, which stores into `targets` (added to the frame), inside the frame and
@@ -156,6 +162,7 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   // INOUT parameters; the schema's list is read once for the routine and its traced calls.
   bool CallsFunctionWithOutParameters(std::string_view expression);
   std::vector<std::string> ReadFunctionsWithOutParameters();
+  void LoadFunctionsWithOutParameters();
 
   struct TOutFunctions {
     bool Loaded = false;
