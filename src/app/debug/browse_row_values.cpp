@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "app/base/gui_call_queue.h"
+#include "app/base/memory_shortage.h"
 #include "app/debug/debug_error_text.h"
 #include "app/debug/value_rows_model.h"
 #include "app/dialogs/database_probe.h"
@@ -373,6 +374,9 @@ void TfrmDebugBrowseForRowValues::Work(std::shared_ptr<TWork> work, std::string 
       if (at_end && !key) return;
       ++page;
     }
+  } catch (const std::bad_alloc&) {
+    // What the page held has been let go with the unwinding.
+    post([window] { window->Failed(NotEnoughMemoryText(QStringLiteral("hold the rows"))); });
   } catch (const std::exception& error) {
     post([window, text = ErrorText(error)] { window->Failed(text); });
   }
