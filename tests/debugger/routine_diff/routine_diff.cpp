@@ -201,6 +201,8 @@ class TRoutineDiffRun {
   std::vector<IXNR_Trigger*> Triggers(const std::string& name) const;
   // The trigger, its statement and its table; what the run cannot follow in cannot_follow_.
   void PrepareTrigger();
+  // The table's triggers the statement fires, in the order they fire.
+  std::vector<IXNR_Trigger*> FiringTriggers() const;
   // The side ended: its tables compared with how it found them, the counters put back.
   void AfterSide(TSideOutcome& side, const std::map<std::string, std::string>& before);
   TSideOutcome RunNatively();
@@ -373,6 +375,16 @@ void TRoutineDiffRun::PrepareTrigger() {
   }
 }
 
+std::vector<IXNR_Trigger*> TRoutineDiffRun::FiringTriggers() const {
+  std::vector<IXNR_Trigger*> firing;
+  for (const std::string& name : trigger_table_.Firing) {
+    const std::vector<IXNR_Trigger*> found = Triggers(name);
+    if (found.empty()) throw std::runtime_error("The schema lists no trigger " + name + ".");
+    firing.push_back(found.front());
+  }
+  return firing;
+}
+
 void TRoutineDiffRun::AfterSide(TSideOutcome& side,
                                 const std::map<std::string, std::string>& before) {
   for (const auto& [table, sum] : tables_->Checksums(control_)) {
@@ -498,9 +510,10 @@ TSideOutcome TRoutineDiffRun::RunDebugger() {
   }
   const std::string thread_id = FirstCell(client, "SELECT CONNECTION_ID()");
   std::unique_ptr<IDiffDebugger> debugger =
-      options_.IsTrigger ? std::make_unique<TTriggerDiffDebugger>(*connection, *trigger_,
-                                                                  trigger_table_, statement_)
-                         : CreateDiffDebugger(*connection);
+      options_.IsTrigger
+          ? std::make_unique<TTriggerDiffDebugger>(*connection, *trigger_, FiringTriggers(),
+                                                   trigger_table_, statement_)
+          : CreateDiffDebugger(*connection);
   const auto refuse = [&](const std::string& message,
                           TDiffOutcomeKind kind = TDiffOutcomeKind::DriverError) {
     side.Outcome = kind;

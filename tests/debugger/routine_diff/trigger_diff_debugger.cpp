@@ -1,5 +1,6 @@
 #include "trigger_diff_debugger.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "db/connection.h"
@@ -32,6 +33,7 @@ TDiffError ErrorOf(const mysql::EMyError& error) {
 }  // namespace
 
 TTriggerDiffDebugger::TTriggerDiffDebugger(TXNR_Connection& connection, IXNR_Trigger& trigger,
+                                           const std::vector<IXNR_Trigger*>& firing,
                                            TTriggerTable table, TTriggeringStatement statement)
     : connection_(connection),
       trigger_(trigger),
@@ -39,41 +41,61 @@ TTriggerDiffDebugger::TTriggerDiffDebugger(TXNR_Connection& connection, IXNR_Tri
       table_(std::move(table)),
       statement_(std::move(statement)) {
   debugger_.Transaction = transaction_.get();
+  for (IXNR_Trigger* other : firing) {
+    if (other == &trigger_) {
+      firing_.push_back(&debugger_);
+      continue;
+    }
+    auto debugger = std::make_unique<TMySQLDebugger>();
+    debugger->Transaction = transaction_.get();
+    firing_.push_back(debugger.get());
+    others_.emplace_back(other, std::move(debugger));
+  }
+  if (std::find(firing_.begin(), firing_.end(), &debugger_) == firing_.end()) {
+    firing_.push_back(&debugger_);
+  }
 }
 
 TTriggerDiffDebugger::~TTriggerDiffDebugger() {
-  try {
-    if (debugger_.Executing) debugger_.AbortExecute();
-    debugger_.StopDebugger();
-  } catch (const std::exception&) {
-    // A killed connection: the server rolled back.
+  for (TMySQLDebugger* debugger : firing_) {
+    try {
+      if (debugger->Executing) debugger->AbortExecute();
+      debugger->StopDebugger();
+    } catch (const std::exception&) {
+      // A killed connection: the server rolled back.
+    }
   }
 }
 
 void TTriggerDiffDebugger::Prepare(const TDiffRoutine&) {
   // As start-up does: the roots parse their text with the routine parser.
   RegisterMySQLRoutineParser();
-  debugger_.SetDebuggedTrigger(&trigger_);
-  try {
-    debugger_.PrepareInternals();
-  } catch (const std::exception& error) {
-    throw std::runtime_error(error.what());
-  }
-  RaiseParseErrors(debugger_.OuterProcedure, "trigger");
+  const auto prepare = [](TMySQLDebugger& debugger, IXNR_Trigger& trigger) {
+    debugger.SetDebuggedTrigger(&trigger);
+    try {
+      debugger.PrepareInternals();
+    } catch (const std::exception& error) {
+      throw std::runtime_error(error.what());
+    }
+    RaiseParseErrors(debugger.OuterProcedure, "trigger " + trigger.GetName());
+  };
+  prepare(debugger_, trigger_);
+  for (auto& [trigger, debugger] : others_) prepare(*debugger, *trigger);
 }
 
 bool TTriggerDiffDebugger::SetTraceIntoCalls(bool on) {
-  SetTraceIntoCallsOption(debugger_, on);
+  for (TMySQLDebugger* debugger : firing_) SetTraceIntoCallsOption(*debugger, on);
   return true;
 }
 
-TDebugTriggerMySQL& TTriggerDiffDebugger::Root() const {
-  return dynamic_cast<TDebugTriggerMySQL&>(*debugger_.OuterProcedure);
+TDebugTriggerMySQL& TTriggerDiffDebugger::Root(const TMySQLDebugger& debugger) {
+  return dynamic_cast<TDebugTriggerMySQL&>(*debugger.OuterProcedure);
 }
 
-TDebugVariable& TTriggerDiffDebugger::StartVariable(const TDebugVariable& root_variable) const {
+TDebugVariable& TTriggerDiffDebugger::StartVariable(const TMySQLDebugger& debugger,
+                                                    const TDebugVariable& root_variable) {
   TDebugVariable* found =
-      debugger_.StartCallStackItem->FindVariable(root_variable.Name, kAllVariableKinds);
+      debugger.StartCallStackItem->FindVariable(root_variable.Name, kAllVariableKinds);
   if (found == nullptr) throw std::runtime_error("No start value for " + root_variable.Name);
   return *found;
 }
@@ -189,11 +211,8 @@ void TTriggerDiffDebugger::KeepWarnings(const std::vector<TDiffCondition>& area,
   for (const TDiffCondition& warning : ComparedWarnings(area, failed)) warnings_.push_back(warning);
 }
 
-std::string TTriggerDiffDebugger::ChangeRow(const TTriggerRow& row, bool from_running_instance) {
+std::string TTriggerDiffDebugger::ChangeRow(const TTriggerRow& row, TDebugTriggerMySQL* new_row) {
   TDebugTriggerMySQL& root = Root();
-  auto* instance =
-      from_running_instance ? dynamic_cast<TDebugTriggerMySQL*>(debugger_.OutermostInstance())
-                            : nullptr;
   const mysql::TMySQLLiteralWriter& writer = XNR_AsMySQLConnection(&connection_).LiteralWriter();
   const auto literal = [&](const TDebugVariable& variable) {
     return MySQLValueLiteral(writer, variable.Value, variable, EffectiveCollation(variable, root));
@@ -209,8 +228,8 @@ std::string TTriggerDiffDebugger::ChangeRow(const TTriggerRow& row, bool from_ru
     const TDebugVariable* old_value = root.HasOldRow() ? &StartVariable(*column.Old) : nullptr;
     if (!root.HasNewRow() || !column.GenerationExpression.empty()) continue;
     const std::string name = QuoteMySQLIdentifier(column.Name);
-    const TDebugVariable& new_value =
-        instance != nullptr ? *instance->Columns.at(i).New : StartVariable(*column.New);
+    const TDebugVariable& new_value = new_row != nullptr ? *new_row->FindColumn(column.Name)->New
+                                                         : StartVariable(*column.New);
     std::string written = literal(new_value);
     // A row the statement leaves to the counter (0 until the server numbers it) is numbered.
     if (column.AutoIncrement && old_value == nullptr &&
@@ -263,36 +282,66 @@ void TTriggerDiffDebugger::Fail(const TDiffError& error) {
                                                      kStatementSavepoint);
 }
 
+std::optional<TDiffRunEnd> TTriggerDiffDebugger::StepTrigger(TMySQLDebugger& debugger,
+                                                              TDebugTriggerMySQL* new_row,
+                                                              std::int64_t max_steps) {
+  TDebugTriggerMySQL& root = Root(debugger);
+  for (const TDebugRowColumn& column : root.Columns) {
+    // The table's triggers share its columns: their row variables have the same names.
+    if (&debugger != &debugger_) {
+      if (root.HasOldRow()) {
+        StartVariable(debugger, *column.Old).Value = StartVariable(*column.Old).Value;
+      }
+      if (root.HasNewRow()) {
+        StartVariable(debugger, *column.New).Value = StartVariable(*column.New).Value;
+      }
+    }
+    if (new_row != nullptr && root.HasNewRow()) {
+      StartVariable(debugger, *column.New).Value = new_row->FindColumn(column.Name)->New->Value;
+    }
+  }
+  debugger.ResetExecute();
+  debugger.StepLimit = static_cast<std::uint64_t>(std::max<std::int64_t>(max_steps - steps_, 1));
+  debugger.Run(kRunToEnd);
+  steps_ += static_cast<std::int64_t>(debugger.StepsTaken());
+  if (!debugger.IsFinished()) {
+    return steps_ >= max_steps ? TDiffRunEnd::StepLimit : TDiffRunEnd::Interrupted;
+  }
+  if (debugger.ExceptionPending()) {
+    // The failing statement's area reaches the triggering statement with the error.
+    KeepWarnings(DiffConditionsOf(debugger.OutermostInstance()->Diagnostics), true);
+    const TExceptionInfo info = debugger.GetExceptionInfo();
+    Fail({static_cast<unsigned>(std::stoul(info.ErrorCode.empty() ? "0" : info.ErrorCode)),
+          info.SQLState, info.Message});
+    return TDiffRunEnd::Finished;
+  }
+  return std::nullopt;
+}
+
 TDiffRunEnd TTriggerDiffDebugger::RunToEnd(std::int64_t max_steps) {
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(&connection_).Client();
   client.Query(std::string("SAVEPOINT ") + kStatementSavepoint);
-  const bool before = Root().IsBefore();
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     if (interrupted_) return TDiffRunEnd::Interrupted;
     if (!FillRow(rows_[i], i + 1)) return TDiffRunEnd::Finished;
     try {
-      // An AFTER trigger fires for a row the server wrote: not for one INSERT IGNORE skipped or
-      // ON DUPLICATE KEY UPDATE turned into an update.
-      if (!before) {
-        const std::string written = ChangeRow(rows_[i], false);
-        if (Root().HasNewRow() && !ReadBackNew(written)) continue;
+      // NEW as the last BEFORE trigger left it; none: as the statement gives it.
+      TDebugTriggerMySQL* new_row = nullptr;
+      bool changed = false;
+      for (TMySQLDebugger* debugger : firing_) {
+        const bool before = Root(*debugger).IsBefore();
+        if (!before && !changed) {
+          changed = true;
+          const std::string written = ChangeRow(rows_[i], new_row);
+          new_row = nullptr;
+          // An AFTER trigger fires for a row the server wrote: not for one INSERT IGNORE
+          // skipped or ON DUPLICATE KEY UPDATE turned into an update.
+          if (Root().HasNewRow() && !ReadBackNew(written)) break;
+        }
+        if (const auto end = StepTrigger(*debugger, new_row, max_steps)) return *end;
+        if (before) new_row = dynamic_cast<TDebugTriggerMySQL*>(debugger->OutermostInstance());
       }
-      debugger_.ResetExecute();
-      debugger_.StepLimit = static_cast<std::uint64_t>(std::max<std::int64_t>(max_steps - steps_, 1));
-      debugger_.Run(kRunToEnd);
-      steps_ += static_cast<std::int64_t>(debugger_.StepsTaken());
-      if (!debugger_.IsFinished()) {
-        return steps_ >= max_steps ? TDiffRunEnd::StepLimit : TDiffRunEnd::Interrupted;
-      }
-      if (debugger_.ExceptionPending()) {
-        // The failing statement's area reaches the triggering statement with the error.
-        KeepWarnings(DiffConditionsOf(debugger_.OutermostInstance()->Diagnostics), true);
-        const TExceptionInfo info = debugger_.GetExceptionInfo();
-        Fail({static_cast<unsigned>(std::stoul(info.ErrorCode.empty() ? "0" : info.ErrorCode)),
-              info.SQLState, info.Message});
-        return TDiffRunEnd::Finished;
-      }
-      if (before) ChangeRow(rows_[i], true);
+      if (!changed) ChangeRow(rows_[i], new_row);
     } catch (const mysql::EMyError& error) {
       if (!error.FromServer()) throw;
       // The row change failed (a duplicate key, a NULL in NOT NULL), maybe after warnings.
@@ -306,15 +355,17 @@ TDiffRunEnd TTriggerDiffDebugger::RunToEnd(std::int64_t max_steps) {
 
 void TTriggerDiffDebugger::Interrupt() {
   interrupted_ = true;
-  debugger_.Interrupt();
+  for (TMySQLDebugger* debugger : firing_) debugger->Interrupt();
 }
 
 void TTriggerDiffDebugger::Abort() {
-  if (debugger_.Executing) {
-    debugger_.AbortExecute();
-  } else {
-    XNR_AsMySQLConnection(&connection_).Client().Query("ROLLBACK");
+  bool ended = false;
+  for (TMySQLDebugger* debugger : firing_) {
+    if (!debugger->Executing) continue;
+    debugger->AbortExecute();
+    ended = true;
   }
+  if (!ended) XNR_AsMySQLConnection(&connection_).Client().Query("ROLLBACK");
 }
 
 std::vector<TDiffCondition> TTriggerDiffDebugger::Warnings() const {

@@ -2,7 +2,9 @@
 // the debugger steps the trigger with the row's OLD and NEW, and the row change is made after a
 // BEFORE trigger (with NEW as the trigger left it) or before an AFTER one (NEW as written). The
 // row changes go to a temporary copy of the table that shadows it in the side's session: the
-// server fires no trigger for it, so the trigger runs only as the debugger steps it.
+// server fires no trigger for it, so the trigger runs only as the debugger steps it. The
+// table's other triggers the statement fires are stepped alike, each in its place in the
+// server's order (a BEFORE trigger hands NEW as it left it to the next).
 #pragma once
 
 #include <atomic>
@@ -27,7 +29,10 @@ namespace quelmo::test {
 
 class TTriggerDiffDebugger : public IDiffDebugger {
  public:
-  TTriggerDiffDebugger(TXNR_Connection& connection, IXNR_Trigger& trigger, TTriggerTable table,
+  // `firing`: the table's triggers the statement fires in the order they fire, `trigger` among
+  // them.
+  TTriggerDiffDebugger(TXNR_Connection& connection, IXNR_Trigger& trigger,
+                       const std::vector<IXNR_Trigger*>& firing, TTriggerTable table,
                        TTriggeringStatement statement);
   ~TTriggerDiffDebugger() override;
 
@@ -59,9 +64,18 @@ class TTriggerDiffDebugger : public IDiffDebugger {
   std::vector<TDiffCondition> Warnings() const override;
 
  private:
-  TDebugTriggerMySQL& Root() const;
+  TDebugTriggerMySQL& Root() const { return Root(debugger_); }
+  static TDebugTriggerMySQL& Root(const TMySQLDebugger& debugger);
   // The start frame's variable of a row variable of the root.
-  TDebugVariable& StartVariable(const TDebugVariable& root_variable) const;
+  TDebugVariable& StartVariable(const TDebugVariable& root_variable) const {
+    return StartVariable(debugger_, root_variable);
+  }
+  static TDebugVariable& StartVariable(const TMySQLDebugger& debugger,
+                                       const TDebugVariable& root_variable);
+  // Steps one trigger for the row: OLD and NEW from the run's own start frame, NEW from
+  // `new_row` (the BEFORE trigger before it) when given. How the run ends when it ends here.
+  std::optional<TDiffRunEnd> StepTrigger(TMySQLDebugger& debugger, TDebugTriggerMySQL* new_row,
+                                         std::int64_t max_steps);
   void ShadowTable();
   // The row's values stored into the start frame as the statement stores them; false when a
   // store failed (the statement's error).
@@ -69,8 +83,9 @@ class TTriggerDiffDebugger : public IDiffDebugger {
   // The row as it was written, into NEW (after an insert or update, for an AFTER trigger);
   // false when the server wrote none.
   bool ReadBackNew(const std::string& where);
-  // Writes the row change to the shadow; answers the condition that finds the new row again.
-  std::string ChangeRow(const TTriggerRow& row, bool from_running_instance);
+  // Writes the row change to the shadow, NEW from `new_row` (the last BEFORE trigger) or the
+  // start frame; answers the condition that finds the new row again.
+  std::string ChangeRow(const TTriggerRow& row, TDebugTriggerMySQL* new_row);
   // The statement failed: `error` is its error, everything it did is undone.
   void Fail(const TDiffError& error);
   void SendRowStatement(const std::string& sql);
@@ -83,6 +98,10 @@ class TTriggerDiffDebugger : public IDiffDebugger {
   std::unique_ptr<TXNR_Transaction> transaction_;
   // Mutable: the debugger's state getters take its command guard.
   mutable TMySQLDebugger debugger_;
+  // The table's other triggers the statement fires, each with its debugger.
+  std::vector<std::pair<IXNR_Trigger*, std::unique_ptr<TMySQLDebugger>>> others_;
+  // Every firing trigger's debugger in the order they fire, debugger_ among them.
+  std::vector<TMySQLDebugger*> firing_;
   TTriggerTable table_;
   TTriggeringStatement statement_;
   std::vector<TTriggerRow> rows_;

@@ -163,17 +163,23 @@ TTriggerTable ReadTriggerTable(mysql::TMySQLClient& client, const std::string& s
   for (const auto& row : columns.results.at(0).rows) {
     read.Columns.push_back({row.at(0).value_or(""), row.at(1).value_or("0") == "1", row.at(2)});
   }
-  std::string events = std::string("'") + EventName(statement.Event) + "'";
-  if (!statement.OnDuplicate.empty()) events += ", 'UPDATE'";
-  const auto others =
-      client.Query("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
-                   "BINARY EVENT_OBJECT_SCHEMA = " +
-                   writer.Text(schema) + " AND BINARY EVENT_OBJECT_TABLE = " + writer.Text(table) +
-                   " AND EVENT_MANIPULATION IN (" + events +
-                   ") AND TRIGGER_NAME <> " + writer.Text(trigger));
-  if (!others.results.at(0).rows.empty()) {
-    throw ECannotFollow("the trigger " + others.results[0].rows[0].at(0).value_or("") +
-                        " fires for it too");
+  const auto triggers = client.Query(
+      "SELECT TRIGGER_NAME, EVENT_MANIPULATION FROM information_schema.TRIGGERS WHERE "
+      "BINARY EVENT_OBJECT_SCHEMA = " +
+      writer.Text(schema) + " AND BINARY EVENT_OBJECT_TABLE = " + writer.Text(table) +
+      " ORDER BY ACTION_TIMING = 'AFTER', ACTION_ORDER");
+  for (const auto& row : triggers.results.at(0).rows) {
+    const std::string name = row.at(0).value_or("");
+    const std::string event = row.at(1).value_or("");
+    if (event == EventName(statement.Event)) {
+      read.Firing.push_back(name);
+    } else if (event == "UPDATE" && !statement.OnDuplicate.empty()) {
+      // A row whose key is taken becomes an update: the run does not follow that.
+      throw ECannotFollow("the trigger " + name + " fires for a row it updates");
+    }
+  }
+  if (std::find(read.Firing.begin(), read.Firing.end(), trigger) == read.Firing.end()) {
+    read.Firing.push_back(trigger);
   }
   const auto keys = client.Query(
       "SELECT CONSTRAINT_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE "

@@ -24,6 +24,9 @@ struct TTriggerTable {
   std::string Schema;
   std::string Name;
   std::vector<TColumn> Columns;  // in table order
+  // The table's triggers the statement fires, in the order the server fires them (the BEFORE
+  // ones, then the AFTER ones, each in their action order), the run's own among them.
+  std::vector<std::string> Firing;
 
   std::string QualifiedName() const;
   const TColumn* FindColumn(const std::string& name) const;
@@ -33,9 +36,9 @@ struct TTriggerTable {
 // each row's number in the order the table hands its rows out.
 inline constexpr const char* kRowNumberColumn = "quelmo_diff_row";
 
-// The table's columns. Raises ECannotFollow when the server would do more for the statement
-// than the trigger and the row change: another trigger on the table fires for the same event
-// (or, with ON DUPLICATE KEY UPDATE, for an update), or a foreign key ties the table to another.
+// The table's columns and triggers. Raises ECannotFollow when the server would do more for the
+// statement than its triggers and the row change: with ON DUPLICATE KEY UPDATE a trigger for
+// an update, or a foreign key that ties the table to another.
 TTriggerTable ReadTriggerTable(mysql::TMySQLClient& client, const std::string& schema,
                                const std::string& table, const std::string& trigger,
                                const TTriggeringStatement& statement);
