@@ -4,10 +4,12 @@
 // And the parse time over nesting depth: loops inside loops, which must grow linearly.
 // A thread keeps the tokens of the texts it read (another activation of a routine reads them
 // again from there), so each pass over the sys routines runs on a thread of its own, as the
-// first parse of a debugger command; `Again` parses on one thread, as every later activation.
+// first parse of a debugger command; `Again` parses on one thread, as a later activation did
+// before activations took the tree an ended one left (`BM_ActivateSysRoutines`).
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -16,6 +18,7 @@
 #include "bench_server.h"
 #include "db/mysql/mysql_connection.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
+#include "debugger/mysql/parser/parser_registration.h"
 #include "debugger/mysql/parser/routine_parser.h"
 
 namespace {
@@ -37,19 +40,27 @@ void OnFreshThread(Pass pass) {
   std::thread(pass).join();
 }
 
-// `forms` null: the parser's own data forms.
-void BM_ParseSysRoutines(benchmark::State& state, IDataStatementForms* forms, bool fresh) {
+// The sys routines' bodies with their sql_mode; `bytes` their size. False without a server.
+bool ReadSysBodies(benchmark::State& state, std::vector<std::pair<std::string, std::string>>& bodies,
+                   std::int64_t& bytes) {
   auto connection = bench::ConnectToTestServer(state);
-  if (!connection) return;
+  if (!connection) return false;
   const auto outcome = XNR_AsMySQLConnection(connection.get())
                            .Client()
                            .Query("SELECT body, sql_mode FROM mysql.proc WHERE db = 'sys'");
-  std::vector<std::pair<std::string, std::string>> bodies;
-  std::int64_t bytes = 0;
+  bytes = 0;
   for (const auto& row : outcome.results.at(0).rows) {
     bodies.emplace_back(row[0].value_or(""), row[1].value_or(""));
     bytes += static_cast<std::int64_t>(bodies.back().first.size());
   }
+  return true;
+}
+
+// `forms` null: the parser's own data forms.
+void BM_ParseSysRoutines(benchmark::State& state, IDataStatementForms* forms, bool fresh) {
+  std::vector<std::pair<std::string, std::string>> bodies;
+  std::int64_t bytes = 0;
+  if (!ReadSysBodies(state, bodies, bytes)) return;
   const auto pass = [&] {
     for (const auto& [body, mode] : bodies) {
       TDebugProcedureMySQL root;
@@ -77,6 +88,38 @@ BENCHMARK_CAPTURE(BM_ParseSysRoutines, DataForms, nullptr, true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ParseSysRoutines, DataFormsAgain, nullptr, false)
     ->Unit(benchmark::kMillisecond);
+
+// One activation of each sys routine, as a traced call or a new start makes it from the open
+// routine: `kept` takes the tree an ended activation left, else (as before) each parses anew.
+void BM_ActivateSysRoutines(benchmark::State& state, bool kept) {
+  std::vector<std::pair<std::string, std::string>> bodies;
+  std::int64_t bytes = 0;
+  if (!ReadSysBodies(state, bodies, bytes)) return;
+  RegisterMySQLRoutineParser();
+  std::vector<std::unique_ptr<TDebugProcedureMySQL>> open;
+  for (const auto& [body, mode] : bodies) {
+    open.push_back(std::make_unique<TDebugProcedureMySQL>());
+    open.back()->SourceText = body;
+    open.back()->SqlMode = mode;
+    open.back()->Prepare();
+  }
+  for (auto _ : state) {
+    for (const auto& routine : open) {
+      if (kept) {
+        routine->KeepActivationTree(routine->NewActivation());
+      } else {
+        benchmark::DoNotOptimize(routine->Clone());
+      }
+    }
+  }
+  UnregisterMySQLRoutineParser();
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.counters["us_per_activation"] = benchmark::Counter(
+      static_cast<double>(open.size()) * 1e-6,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_ActivateSysRoutines, ParsedAgain, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ActivateSysRoutines, KeptTree, true)->Unit(benchmark::kMillisecond);
 
 enum class TNesting { Loop, LabelledLoop, While };
 

@@ -135,6 +135,17 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // not copied), and its own tree built again when this one's was and `with_tree` asks for it
   // (an evaluation outside a run needs none). No round trip.
   std::unique_ptr<TDebugProcedure> Clone(bool with_tree = true) const;
+  // A running instance for one activation of this open routine: a clone whose tree is one an
+  // ended activation left (reset to its start), when one parsed from the same source is kept;
+  // else parsed. So a routine called again and again is parsed once, a recursive one once per
+  // level of its deepest recursion.
+  std::unique_ptr<TDebugProcedure> NewActivation();
+  // The activation has ended and its instance goes: its tree is kept for the next one.
+  void KeepActivationTree(std::unique_ptr<TDebugProcedure> ended);
+  // How many trees NewActivation has parsed for this routine.
+  std::size_t ActivationTreesParsed() const { return activation_trees_parsed_; }
+  // The open routine whose activation this instance is (NewActivation); not owned.
+  const TDebugProcedure* ActivationOf = nullptr;
 
   // Every statement of the tree in pre-order, the root itself not included.
   std::vector<TInterpretedDebugStatement*> GetStatements();
@@ -398,6 +409,10 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   virtual std::unique_ptr<TDebugProcedure> CreateInstance() const = 0;
   // What a clone takes over beyond the common settings.
   virtual void CloneHook(TDebugProcedure&) const {}
+  // Takes over the tree an ended activation of the same routine built, reset to its start:
+  // its statements, declarations and the records they point to. The variables the clone made
+  // (parameters, trigger rows) give their values to the tree's records of the same place.
+  virtual void TakeTreeFrom(TDebugProcedure& kept);
   // Parses the source into the tree (no TreeBuilder set).
   virtual void BuildTree();
   // The settings the server stored with the source object.
@@ -420,6 +435,14 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   bool PushCondition(const TDebugRaisedCondition& condition);
 
   std::optional<bool> uses_found_rows_;
+  // Trees of ended activations, each with the source it was parsed from.
+  struct TKeptTree {
+    std::string Source;
+    std::unique_ptr<TDebugProcedure> Root;
+  };
+  std::vector<TKeptTree> kept_trees_;
+  std::string tree_source_;  // an activation's: the source its tree was parsed from
+  std::size_t activation_trees_parsed_ = 0;
   bool statement_raised_ = false;
   std::uint64_t shown_serial_ = 0;  // the last condition shown as a message
   std::uint64_t diagnostics_generation_ = 0;
@@ -456,6 +479,7 @@ class TInterpretedDebugProcedure : public TDebugProcedure, public IInterpretedDe
 
  protected:
   void CloneHook(TDebugProcedure& clone) const override;
+  void TakeTreeFrom(TDebugProcedure& kept) override;
 };
 
 // Creates a statement under the parent: it joins the root's tree and the parent's children.

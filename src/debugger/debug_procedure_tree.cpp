@@ -5,6 +5,7 @@
 #include "debugger/debug_messages.h"
 #include "debugger/debug_procedure.h"
 #include "debugger/debug_records.h"
+#include "foundation/assertion.h"
 
 namespace quelmo {
 
@@ -52,6 +53,64 @@ std::unique_ptr<TDebugProcedure> TDebugProcedure::Clone(bool with_tree) const {
   CloneHook(*clone);
   if (ExecutionTreeBuilt && with_tree) clone->Prepare();
   return clone;
+}
+
+std::unique_ptr<TDebugProcedure> TDebugProcedure::NewActivation() {
+  std::unique_ptr<TDebugProcedure> activation = Clone(false);
+  activation->ActivationOf = this;
+  if (!ExecutionTreeBuilt) return activation;
+  // A builder in code makes the same tree each time; a parse is kept for the text it read.
+  const std::string source = TreeBuilder ? std::string() : activation->GetSource();
+  std::erase_if(kept_trees_, [&source](const TKeptTree& kept) { return kept.Source != source; });
+  activation->tree_source_ = source;
+  if (kept_trees_.empty()) {
+    activation->Prepare();
+    ++activation_trees_parsed_;
+    return activation;
+  }
+  activation->TakeTreeFrom(*kept_trees_.back().Root);
+  kept_trees_.pop_back();
+  return activation;
+}
+
+void TDebugProcedure::KeepActivationTree(std::unique_ptr<TDebugProcedure> ended) {
+  if (ended == nullptr || !ended->ExecutionTreeBuilt) return;
+  // Reset now, so what the activation held (a cursor's rows, its query on the connection) goes
+  // with it.
+  ended->TDebugBeginEndBlock::Reset();
+  for (const auto& statement : ended->statements_) statement->Reset();
+  auto drop_queries = [](TDebugBeginEndBlock& block) {
+    for (const auto& cursor : block.Cursors) cursor->Query.reset();
+  };
+  drop_queries(*ended);
+  for (const auto& statement : ended->statements_) {
+    if (auto* block = dynamic_cast<TDebugBeginEndBlock*>(statement.get())) drop_queries(*block);
+  }
+  std::string source = std::move(ended->tree_source_);
+  kept_trees_.push_back({std::move(source), std::move(ended)});
+}
+
+void TDebugProcedure::TakeTreeFrom(TDebugProcedure& kept) {
+  Assert(kept.Variables.size() >= Variables.size(), "A kept tree of another routine");
+  for (std::size_t i = 0; i < Variables.size(); ++i) {
+    TDebugVariable& record = *kept.Variables[i];
+    Assert(record.Kind == Variables[i]->Kind && record.Name == Variables[i]->Name,
+           "A kept tree of another routine");
+    CopyDebugVariable(*Variables[i], record);
+  }
+  Variables = std::move(kept.Variables);
+  Statements = std::move(kept.Statements);
+  Handlers = std::move(kept.Handlers);
+  Cursors = std::move(kept.Cursors);
+  Conditions = std::move(kept.Conditions);
+  statements_ = std::move(kept.statements_);
+  for (const auto& statement : statements_) {
+    statement->Procedure = this;
+    if (statement->Parent == &kept) statement->Parent = this;
+  }
+  ParsedSource = std::move(kept.ParsedSource);
+  uses_found_rows_ = kept.uses_found_rows_;
+  ExecutionTreeBuilt = true;
 }
 
 std::vector<TInterpretedDebugStatement*> TDebugProcedure::GetStatements() {
@@ -107,6 +166,14 @@ void TInterpretedDebugProcedure::AddHint(TDebugMessageSeverity severity, TSource
 void TInterpretedDebugProcedure::CloneHook(TDebugProcedure& clone) const {
   if (auto* interpreted = dynamic_cast<TInterpretedDebugProcedure*>(&clone)) {
     interpreted->Prepared = Prepared;
+  }
+}
+
+void TInterpretedDebugProcedure::TakeTreeFrom(TDebugProcedure& kept) {
+  TDebugProcedure::TakeTreeFrom(kept);
+  if (auto* interpreted = dynamic_cast<TInterpretedDebugProcedure*>(&kept)) {
+    Hints = std::move(interpreted->Hints);
+    SourceInfoList = std::move(interpreted->SourceInfoList);
   }
 }
 

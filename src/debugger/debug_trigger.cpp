@@ -98,4 +98,14 @@ void TDebugTrigger::CopyTriggerTo(TDebugTrigger& clone) const {
   }
 }
 
+void TDebugTrigger::ReplaceRowRecords(const std::function<void()>& replace) {
+  std::vector<std::pair<std::string, std::string>> names;
+  for (const TDebugRowColumn& column : Columns) names.emplace_back(column.Old->Name, column.New->Name);
+  replace();
+  for (std::size_t i = 0; i < Columns.size(); ++i) {
+    Columns[i].Old = FindRowVariable(root_.Variables, names[i].first);
+    Columns[i].New = FindRowVariable(root_.Variables, names[i].second);
+  }
+}
+
 }  // namespace quelmo

@@ -2,6 +2,7 @@
 // NEW.col of the trigger's table, typed by its columns, and the trigger's timing and event.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,9 @@ class TDebugTrigger {
  protected:
   // The clone's columns are these, pointing at the clone's own row variables.
   void CopyTriggerTo(TDebugTrigger& clone) const;
+  // Runs `replace`, which replaces the root's variable records; the columns then point at the
+  // row variables of the same names among the new ones.
+  void ReplaceRowRecords(const std::function<void()>& replace);
 
  private:
   TDebugProcedure& root_;

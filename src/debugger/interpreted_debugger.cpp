@@ -101,7 +101,7 @@ void TInterpretedDebugger::ResetExecute() {
     if (connection_ != nullptr) connection_.load()->SetExecutionActive(false);
     throw;
   }
-  std::unique_ptr<TDebugProcedure> instance = OuterProcedure->Clone();
+  std::unique_ptr<TDebugProcedure> instance = OuterProcedure->NewActivation();
   TCallStackItem& frame = CallStack.Push(OuterProcedure);
   frame.RunningInstance = instance.get();
   StartCallStackItem->CopyValuesTo(instance->Variables);
@@ -427,7 +427,7 @@ std::unique_ptr<TDebugProcedure> TInterpretedDebugger::StartCall(TDebugProcedure
   // The server's checks before anything of the call runs, its arguments included.
   caller.PrepareSession();
   CheckCallAllowed(caller, open_callee);
-  std::unique_ptr<TDebugProcedure> callee = open_callee.Clone();
+  std::unique_ptr<TDebugProcedure> callee = open_callee.NewActivation();
   const bool function = dynamic_cast<TDebugFunctionCallStatement*>(&call) != nullptr;
   const std::vector<TDebugVariable*> parameters = DeclaredParameters(*callee);
   const std::string routine_name = callee->SchemaName + "." + callee->RoutineName;
@@ -559,7 +559,9 @@ void TInterpretedDebugger::ReturnToCaller() {
   }
   CallStack.Pop();
   if (!CallStack.PoppedItems.empty()) CallStack.PoppedItems.back()->RunningInstance = nullptr;
-  running_instances_.pop_back();  // the callee: memory stays bounded by the call depth
+  // The callee: its tree is kept for the routine's next activation.
+  KeepTreeOf(std::move(running_instances_.back()));
+  running_instances_.pop_back();
   RunningInstance = &caller;
   CurrentProcedure =
       FindOpenProcedure(caller.RoutineName, caller.SchemaName, caller.RoutineObjectType());
@@ -656,9 +658,19 @@ bool TInterpretedDebugger::BreakpointHit(TBreakPointInfo* breakpoint) {
   return hit;
 }
 
+void TInterpretedDebugger::KeepTreeOf(std::unique_ptr<TDebugProcedure> instance) {
+  for (const auto& open : OpenObjects) {
+    if (open.get() == instance->ActivationOf) {
+      open->KeepActivationTree(std::move(instance));
+      return;
+    }
+  }
+}
+
 void TInterpretedDebugger::FreeInstances() {
   for (const auto& instance : running_instances_) instance->CloseServerCursors();
   CallStack.Clear();
+  for (auto& instance : running_instances_) KeepTreeOf(std::move(instance));
   running_instances_.clear();
   RunningInstance = nullptr;
   CurrentStatement = nullptr;
@@ -668,6 +680,7 @@ void TInterpretedDebugger::EndByInterrupt(const std::string& message) {
   while (running_instances_.size() > 1) {
     running_instances_.back()->CloseServerCursors();
     CallStack.Pop();
+    KeepTreeOf(std::move(running_instances_.back()));
     running_instances_.pop_back();
   }
   for (auto& popped : CallStack.PoppedItems) popped->RunningInstance = nullptr;

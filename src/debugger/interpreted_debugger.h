@@ -1,5 +1,5 @@
 // TInterpretedDebugger: steps the statement trees of the open routines, one running instance
-// (a fresh clone) per execution and per traced call.
+// per execution and per traced call (its tree one that an ended instance left, or parsed).
 #pragma once
 
 #include <map>
@@ -111,6 +111,8 @@ class TInterpretedDebugger : public TDebugger {
   // Ends the execution as by an unhandled exception: every frame but the outermost goes.
   void EndByInterrupt(const std::string& message);
   void FreeInstances();
+  // The instance goes; the open routine it is an activation of keeps its tree.
+  void KeepTreeOf(std::unique_ptr<TDebugProcedure> instance);
   void CheckNotBroken() const;
 
   std::vector<std::unique_ptr<TDebugProcedure>> running_instances_;  // outermost first

@@ -275,6 +275,51 @@ TEST_F(DebuggerTraceIntoTest, TracedFunctionsEndAsTheServersCallDoes) {
   EXPECT_EQ((std::set<std::string>{"fc", "fadd", "fsig"}), ran_in_);
 }
 
+// A routine's activations share its parse: each later one takes the tree an ended one left, so
+// a routine called again and again is parsed once and a recursive one once per level. Each
+// activation still has its own variables and cursors, starting as declared.
+TEST_F(DebuggerTraceIntoTest, EachActivationHasItsOwnStateOverATreeParsedOncePerLevel) {
+  Create({"CREATE PROCEDURE rec(IN n INT, INOUT s VARCHAR(400)) BEGIN\n"
+          "  DECLARE v INT DEFAULT n * 10;\n"
+          "  DECLARE w INT;\n"
+          "  DECLARE c CURSOR FOR SELECT n * 100 + 1 UNION ALL SELECT n * 100 + 2;\n"
+          "  SET s = CONCAT(s, IFNULL(w, 'fresh'), '/');\n"
+          "  OPEN c;\n"
+          "  FETCH c INTO w;\n"
+          "  IF n > 0 THEN CALL rec(n - 1, s); END IF;\n"
+          "  SET s = CONCAT(s, v, ':', w, ',');\n"
+          "  FETCH c INTO w;\n"
+          "  SET s = CONCAT(s, w, ';');\n"
+          "  SET w = -1;\n"
+          "END",
+          "CREATE PROCEDURE rec_again(OUT r1 VARCHAR(400), OUT r2 VARCHAR(400)) BEGIN\n"
+          "  DECLARE s VARCHAR(400) DEFAULT '';\n"
+          "  DECLARE i INT DEFAULT 0;\n"
+          "  CALL rec(2, s);\n"
+          "  SET r1 = s;\n"
+          "  SET s = '';\n"
+          "  WHILE i < 5 DO CALL rec(2, s); SET i = i + 1; END WHILE;\n"
+          "  SET r2 = s;\n"
+          "END"});
+  const auto native = Native("rec_again", 2);
+  ASSERT_TRUE(native.at(0).has_value());
+  EXPECT_EQ("fresh/fresh/fresh/0:1,2;10:101,102;20:201,202;", *native.at(0));
+  EXPECT_EQ(native, Traced("rec_again"));
+  EXPECT_EQ(native, Traced("rec_again"));
+
+  // 18 activations of rec, three at a time at most; the outer routine started again.
+  const std::string schema = Single("SELECT DATABASE()").AsText();
+  const TDebugProcedure* rec = debugger_->FindOpenProcedure("rec", schema);
+  ASSERT_NE(nullptr, rec);
+  EXPECT_EQ(3u, rec->ActivationTreesParsed());
+  ASSERT_NE(nullptr, debugger_->OuterProcedure);
+  debugger_->ResetExecute();
+  EXPECT_TRUE(debugger_->Run(kRunToEnd));
+  EXPECT_EQ(3u, rec->ActivationTreesParsed());
+  EXPECT_EQ(1u, debugger_->OuterProcedure->ActivationTreesParsed());
+  debugger_->AbortExecute();
+}
+
 TEST_F(DebuggerTraceIntoTest, TraceIntoStopsInTheCalleeAndStepOutLeavesItByDepth) {
   Create(
       {"CREATE PROCEDURE rec(IN n INT, INOUT acc INT) BEGIN\n"

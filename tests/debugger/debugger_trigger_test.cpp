@@ -75,6 +75,32 @@ TEST_F(DebuggerTriggerTest, RunsWithTheRowValuesGiven) {
   }
 }
 
+// Each start takes the tree the run before it left: parsed once, its row the one given now.
+TEST_F(DebuggerTriggerTest, AStartedAgainTriggerRunsWithTheRowGivenAgainOnOneParse) {
+  Prepare(Trigger("orders_bi"));
+  const std::string sql_mode = Single("SELECT @@SESSION.sql_mode").AsText();
+  for (const char* amount : {"12.5", "7", "-1", "0.25"}) {
+    SCOPED_TRACE(amount);
+    TDebugVariable* variable =
+        debugger_->StartCallStackItem->FindVariable("NEW.amount", kAllVariableKinds);
+    ASSERT_NE(variable, nullptr);
+    StoreMySQLStartValue(*debugger_->OuterProcedure, *variable, amount, false, sql_mode,
+                         TDebugStoreKind::RowValue);
+    debugger_->ResetExecute();
+    EXPECT_TRUE(Value("NEW.note").IsNull());
+    debugger_->Run(kRunToEnd);
+    EXPECT_TRUE(debugger_->IsFinished());
+    if (amount[0] == '-') {
+      EXPECT_TRUE(debugger_->ExceptionPending());
+    } else {
+      EXPECT_FALSE(debugger_->ExceptionPending());
+      EXPECT_EQ(Value("NEW.note").AsText(), "order of " + Value("NEW.amount").AsText());
+    }
+    debugger_->AbortExecute();
+  }
+  EXPECT_EQ(1u, debugger_->OuterProcedure->ActivationTreesParsed());
+}
+
 TEST_F(DebuggerTriggerTest, TheDebuggedObjectIsTheOneSetLast) {
   Create({"CREATE PROCEDURE p() SELECT 1"});
   session_ = TXNR_DatabaseSession::Create(connection_.get());

@@ -108,6 +108,7 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
  protected:
   std::unique_ptr<TDebugProcedure> CreateInstance() const override;
   void CloneHook(TDebugProcedure& clone) const override;
+  void TakeTreeFrom(TDebugProcedure& kept) override;
   // The source read again and parsed; the hints start afresh.
   void BuildTree() override;
   // The sql_mode and collations the server stored with the routine or trigger.

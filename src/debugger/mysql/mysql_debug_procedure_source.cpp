@@ -49,6 +49,11 @@ void TDebugProcedureMySQL::CloneHook(TDebugProcedure& clone) const {
   }
 }
 
+void TDebugProcedureMySQL::TakeTreeFrom(TDebugProcedure& kept) {
+  TInterpretedDebugProcedure::TakeTreeFrom(kept);
+  if (auto* mysql = dynamic_cast<TDebugProcedureMySQL*>(&kept)) traits_ = mysql->traits_;
+}
+
 void TDebugProcedureMySQL::TakeSourceSettings(IXNR_BaseInterface& object) {
   auto* code = Supports<IMySQLStoredCode>(&object);
   if (code == nullptr) return;

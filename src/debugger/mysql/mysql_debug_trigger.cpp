@@ -18,6 +18,10 @@ void TDebugTriggerMySQL::CloneHook(TDebugProcedure& clone) const {
   if (auto* trigger = dynamic_cast<TDebugTriggerMySQL*>(&clone)) CopyTriggerTo(*trigger);
 }
 
+void TDebugTriggerMySQL::TakeTreeFrom(TDebugProcedure& kept) {
+  ReplaceRowRecords([&] { TDebugProcedureMySQL::TakeTreeFrom(kept); });
+}
+
 void TDebugTriggerMySQL::Reset() {
   TDebugProcedureMySQL::Reset();
   row_prepared_ = false;

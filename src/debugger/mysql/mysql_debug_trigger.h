@@ -26,6 +26,7 @@ class TDebugTriggerMySQL : public TDebugProcedureMySQL, public TDebugTrigger {
  protected:
   std::unique_ptr<TDebugProcedure> CreateInstance() const override;
   void CloneHook(TDebugProcedure& clone) const override;
+  void TakeTreeFrom(TDebugProcedure& kept) override;
   bool UndoesFailedRun() const override { return true; }
   void TableStatementRan(TInterpretedDebugStatement& statement) override;
 
