@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -196,6 +197,9 @@ TfrmDebugBrowseForRowValues::TfrmDebugBrowseForRowValues(QWidget* owner,
   connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this,
           &TfrmDebugBrowseForRowValues::ShowViewRows);
   connect(rows_, &QAbstractItemModel::rowsInserted, this,
+          &TfrmDebugBrowseForRowValues::ShowViewRows);
+  // The current row's page is kept; once the current row moves on, that page may go.
+  connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &TfrmDebugBrowseForRowValues::ShowViewRows);
   worker_ = std::thread(&TfrmDebugBrowseForRowValues::Work, work_, std::move(sql), std::move(table),
                         this);

@@ -303,6 +303,9 @@ TEST_F(BrowseRowValuesTest, ScrollingToTheEndAndBackShowsTheSameRows) {
     EXPECT_EQ(browser.PagesByKey(), c.by_key);
     ASSERT_EQ(seen.size(), native.size());
     EXPECT_EQ(seen, native);
+    // The view may have made the first row current when it took the focus; the current row's
+    // page is kept, so the current row goes to the end as well.
+    grid.setCurrentIndex(rows.index(rows.rowCount() - 1, 0));
     grid.scrollToBottom();
     QApplication::processEvents();
     if (c.by_key) {

@@ -54,6 +54,10 @@ constexpr std::chrono::seconds kServerLimitGrace{15};
 constexpr unsigned kControlTimeoutSeconds = 30;
 // "Query execution was interrupted (max_statement_time exceeded)".
 constexpr int kStatementTimeout = 1969;
+// The server's own statement limit comes this long after the driver's, so the driver's interrupt
+// is first wherever the server takes it: the server's limit is only for a refused interrupt. At
+// the same moment the two race, and a handler of the routine may take the server's error.
+constexpr double kServerLimitAfterSeconds = 1;
 
 // How a run under the time limit ended. When the server did not answer the interrupt, the run's
 // connection was cut and nothing more is asked of the server: `Silent` says why. `Refused`: the
@@ -209,8 +213,9 @@ class TRoutineDiffRun {
   TSideOutcome RunDebugger();
   // Ends the side's session on the server, after its connection was cut.
   void Kill(const std::string& thread_id);
-  // The time limit in seconds as SQL writes it.
+  // The server's own statement time limit in seconds, as SQL writes it.
   std::string TimeLimitSeconds() const;
+  double ServerLimitSeconds() const;
   // "SET STATEMENT max_statement_time = N FOR ", which makes the server end a statement at the
   // time limit itself; empty on a server without the setting.
   std::string StatementTimeLimit() const {
@@ -403,12 +408,16 @@ void TRoutineDiffRun::Kill(const std::string& thread_id) {
   }
 }
 
+double TRoutineDiffRun::ServerLimitSeconds() const {
+  return options_.TimeoutSeconds + kServerLimitAfterSeconds;
+}
+
 std::string TRoutineDiffRun::TimeLimitSeconds() const {
   // The server's largest (a year): beyond it the setting would warn in the routine's area.
   constexpr double kLargest = 31536000;
   char text[32];
-  const auto written = std::to_chars(std::begin(text), std::end(text),
-                                     std::min(options_.TimeoutSeconds, kLargest));
+  const auto written =
+      std::to_chars(std::begin(text), std::end(text), std::min(ServerLimitSeconds(), kLargest));
   return std::string(text, written.ptr);
 }
 
@@ -448,13 +457,14 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
       [&] { client.AbortConnection(); }, [&] { Kill(thread_id); });
   side.WallMs = MillisecondsSince(start);
   side.RoundTrips = client.StatementsSent() - sent;
-  // The server's own limit may end the statement before the driver's. A handler of the routine
-  // may take that error and the CALL then returns as if finished: a statement that ran past the
-  // limit under it was cut short by the server, whatever it returned.
+  // The server's own limit may end the statement before the driver's (a driver late on a loaded
+  // machine). A handler of the routine may take that error and the CALL then returns as if
+  // finished: a statement that ran past the server's limit was cut short by it, whatever it
+  // returned.
   const bool server_limit =
       !StatementTimeLimit().empty() &&
       ((side.Error && side.Error->Number == kStatementTimeout) ||
-       side.WallMs >= static_cast<std::int64_t>(options_.TimeoutSeconds * 1000));
+       side.WallMs >= static_cast<std::int64_t>(ServerLimitSeconds() * 1000));
   if (limited.Limited || server_limit) {
     side = TSideOutcome{};
     side.Outcome = TDiffOutcomeKind::TimeLimit;
