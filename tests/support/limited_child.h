@@ -9,9 +9,9 @@
 namespace quelmo::test {
 
 // AddressSanitizer ends the process on a failed allocation instead of raising std::bad_alloc,
-// and its shadow memory makes a limit of the address space meaningless: memory limits are
-// tested without it only.
-#if defined(__SANITIZE_ADDRESS__)
+// and its shadow memory, as ThreadSanitizer's, makes a limit of the address space meaningless:
+// memory limits are tested without them only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kMemoryLimitsWork = false;
 #else
 inline constexpr bool kMemoryLimitsWork = true;

@@ -123,7 +123,7 @@ TEST_F(MySQLClientTest, RowsReadAsTheyArriveComeWholeAndAFailureMidwayLeavesTheC
 // and the connection in step; a closed result is let go, so one that fits is read again however
 // often. In a child process whose address space may grow by 64 MB.
 TEST_F(MySQLConnectivityTest, AResultTooLargeForMemoryFailsWholeAndAClosedOneIsLetGo) {
-  if (!kMemoryLimitsWork) GTEST_SKIP() << "the address space means nothing under ASan";
+  if (!kMemoryLimitsWork) GTEST_SKIP() << "the address space means nothing under a sanitizer";
   auto rows = connection_->CreateDataset();
   const int outcome = RunLimited({.memory_headroom = 64u << 20, .seconds = 120}, [&] {
     try {
