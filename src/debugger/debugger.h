@@ -77,6 +77,8 @@ class TDebugger {
   void SetDebuggedTrigger(IXNR_Trigger* trigger);
   IXNR_Trigger* GetDebuggedTrigger() const { return DebuggedTrigger; }
   IXNR_SchemaObject* GetDebuggedObject() const;
+  // Whether a command runs now, on any thread (another thread's call is refused meanwhile).
+  bool CommandRunning() const { return command_owner_.load() != std::thread::id(); }
   std::shared_ptr<IXNR_Database> GetDebuggedDatabase() const;
 
   // Life cycle.
@@ -205,8 +207,6 @@ class TDebugger {
   // The connection the debugged routine runs on, kept for Interrupt (read from any thread).
   std::atomic<TXNR_Connection*> connection_{nullptr};
   std::atomic<bool> PauseRequested{false};
-  // Whether a command runs now (another thread's call is refused meanwhile).
-  bool CommandRunning() const { return command_owner_.load() != std::thread::id(); }
   // Stop, reset and close may come while a run works on another thread (a lock wait): they
   // interrupt it and wait until it has returned.
   void InterruptCommandOfOtherThread();

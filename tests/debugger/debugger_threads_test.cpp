@@ -249,7 +249,8 @@ TEST_F(DebuggerThreadsTest, AResetDuringARunInterruptsItAndWaitsForIt) {
   command = worker.Submit([&] { debugger.Run(kRunToEnd); });
   WaitForTheLockWait(*holder);
   debugger.AbortExecute();  // from this thread, while the run waits on the worker
-  EXPECT_TRUE(Returned(command));
+  // The run has left the debugger; the worker may settle its job a moment later.
+  EXPECT_FALSE(debugger.CommandRunning());
   command.get();
   EXPECT_FALSE(debugger.Executing);
   EXPECT_EQ(0, Single("SELECT COUNT(*) FROM log").AsInt64());
