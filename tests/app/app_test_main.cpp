@@ -4,12 +4,12 @@
 // on a modal dialog instead of letting it hang.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "app/base/quelmo_application.h"
 #include "foundation/kx_singleton.h"
 #include "modal_answerer.h"
 
@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", (root + "/home/.config").constData(), 1);
   setenv("XDG_CACHE_HOME", (root + "/home/.cache").constData(), 1);
   QDir().mkpath(user_folders.path() + "/home");
-  QApplication app(argc, argv);
+  // The program's own application object, with its last resort for errors.
+  quelmo::TQuelmoApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   // Answerers answer within milliseconds; a dialog nobody answers fails its test, not the run.
   quelmo::app_test::UnansweredModalGuard guard(5000);

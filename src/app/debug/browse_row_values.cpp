@@ -194,13 +194,12 @@ TfrmDebugBrowseForRowValues::TfrmDebugBrowseForRowValues(QWidget* owner,
     }
     work->wake.notify_all();
   };
-  connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-          &TfrmDebugBrowseForRowValues::ShowViewRows);
-  connect(rows_, &QAbstractItemModel::rowsInserted, this,
-          &TfrmDebugBrowseForRowValues::ShowViewRows);
+  const auto show_rows =
+      WithinMemory(QStringLiteral("show the rows"), Tell(), [this] { ShowViewRows(); });
+  connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, show_rows);
+  connect(rows_, &QAbstractItemModel::rowsInserted, this, show_rows);
   // The current row's page is kept; once the current row moves on, that page may go.
-  connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          &TfrmDebugBrowseForRowValues::ShowViewRows);
+  connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, show_rows);
   worker_ = std::thread(&TfrmDebugBrowseForRowValues::Work, work_, std::move(sql), std::move(table),
                         this);
 }
@@ -294,9 +293,13 @@ void TfrmDebugBrowseForRowValues::Work(std::shared_ptr<TWork> work, std::string 
                                        TBrowsedTable table, TfrmDebugBrowseForRowValues* window) {
   // Runs on the window's thread while the window is there (its queue goes with it); dropped
   // once the window has stopped the work.
-  auto post = [&work](std::function<void()> call) {
+  auto post = [&work, window](std::function<void()> call) {
     const std::lock_guard lock(work->mutex);
-    if (work->calls) work->calls->Post(std::move(call));
+    if (work->calls) {
+      work->calls->Post(WithinMemory(
+          QStringLiteral("show the rows"), [window](const QString& text) { window->Failed(text); },
+          std::move(call)));
+    }
   };
   TXNR_Connection& copy = *work->copy;
   try {
@@ -419,6 +422,10 @@ void TfrmDebugBrowseForRowValues::accept() {
   if (!grid_->currentIndex().isValid() || !rows_->IsHeld(grid_->currentIndex().row())) return;
   Stop();
   TfrmQuelmoForm::accept();
+}
+
+std::function<void(const QString&)> TfrmDebugBrowseForRowValues::Tell() {
+  return [this](const QString& text) { Failed(text); };
 }
 
 void TfrmDebugBrowseForRowValues::reject() {

@@ -121,6 +121,8 @@ class TfrmDebugBrowseForRowValues : public TfrmQuelmoForm {
                    TfrmDebugBrowseForRowValues* window);
   void Stop();
   void Failed(const QString& text);
+  // Tells a shortage of memory in a slot or a queued call as Failed does.
+  std::function<void(const QString&)> Tell();
   void ShowViewRows();
 
   TBrowsedRowsModel* rows_;

@@ -106,7 +106,8 @@ TfrmDebugStartTrigger::TfrmDebugStartTrigger(QWidget* owner)
   splitter->addWidget(old_box_);
   splitter->addWidget(new_box_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::accepted, this,
+          WithinMemory(QStringLiteral("keep the values"), tell, [this] { accept(); }));
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(choices);
@@ -120,8 +121,9 @@ TfrmDebugStartTrigger::TfrmDebugStartTrigger(QWidget* owner)
   layout->addWidget(refusal_);
   layout->addWidget(buttons);
   resize(554, 430);
-  connect(cbFireOperation, &QComboBox::currentIndexChanged, this,
-          &TfrmDebugStartTrigger::OperationChanged);
+  connect(
+      cbFireOperation, &QComboBox::currentIndexChanged, this,
+      WithinMemory(QStringLiteral("change the operation"), tell, [this] { OperationChanged(); }));
   const QString copy = QStringLiteral("copy the values");
   connect(btnCopyToOld, &QToolButton::clicked, this,
           WithinMemory(copy, tell, [this] { CopyValues(*NewGrid, *OldGrid); }));

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "app/base/application_images.h"
+#include "app/base/memory_shortage.h"
 #include "app/debug/value_rows_view.h"
 #include "app/editor/param_values_cache.h"
 #include "schema/schema_routine_interfaces.h"
@@ -91,9 +92,11 @@ TfrmEditProcedureParamValuesFrame::TfrmEditProcedureParamValuesFrame(QWidget* pa
   splitter->addWidget(grid_);
   splitter->addWidget(history_pane_);
   connect(lvHistory, &QTreeWidget::currentItemChanged, this,
-          &TfrmEditProcedureParamValuesFrame::HistoryRowChanged);
+          WithinMemory(QStringLiteral("take the values from the history"), TellShortageInBox,
+                       [this] { HistoryRowChanged(); }));
   connect(btnDeleteHistory, &QToolButton::clicked, this,
-          &TfrmEditProcedureParamValuesFrame::DeleteValuesFromHistory);
+          WithinMemory(QStringLiteral("delete the values"), TellShortageInBox,
+                       [this] { DeleteValuesFromHistory(); }));
   SetHistory(history);
 }
 

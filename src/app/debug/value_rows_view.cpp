@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+#include "app/base/memory_shortage.h"
 #include "app/debug/value_rows_model.h"
 #include "schema/schema_datatypes.h"
 
@@ -30,7 +31,9 @@ class TValueEditorDelegate : public QStyledItemDelegate {
       line->setValidator(new QRegularExpressionValidator(QRegularExpression(rule.Pattern), line));
     if (rule.RightAligned) line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* self = const_cast<TValueEditorDelegate*>(this);
-    connect(line, &QLineEdit::textEdited, self, [self, line] { emit self->commitData(line); });
+    connect(line, &QLineEdit::textEdited, self,
+            WithinMemory(QStringLiteral("take the value"), TellShortageInBox,
+                         [self, line] { emit self->commitData(line); }));
     return line;
   }
 

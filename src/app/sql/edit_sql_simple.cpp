@@ -142,9 +142,11 @@ void TfrmEditSQLSimple::Init(IXNR_Schema* schema) {
   UpdateCaption();
   resize(900, 640);
   TSqlEditorHooks hooks;
-  hooks.Connected = [this](std::exception_ptr error) { ConnectDone(error); };
-  hooks.PacketKnown = [this](std::uint64_t packet) { SetMaxPacket(packet); };
-  hooks.StateChanged = [this] { UpdateActions(); };
+  hooks.Connected =
+      Guarded("connect", [this](std::exception_ptr error) { ConnectDone(std::move(error)); });
+  hooks.PacketKnown =
+      Guarded("take the server's settings", [this](std::uint64_t packet) { SetMaxPacket(packet); });
+  hooks.StateChanged = Guarded("update the window", [this] { UpdateActions(); });
   connected_ = backend_->Open(*this, std::move(hooks));
   connecting_ = !connected_;
   if (connecting_) status_pane_->setText(QStringLiteral("Connecting..."));
@@ -318,36 +320,39 @@ void TfrmEditSQLSimple::BuildLayout() {
   editor_ = new TSyntaxMemo(editor_box);
   editor_->setTabWidth(4);
   editor_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(editor_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    QMenu menu(editor_);
-    menu.addAction(Action("aRun"));
-    menu.addSeparator();
-    menu.addAction(Action("aCommit"));
-    menu.addAction(Action("aRollback"));
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Cu&t"), editor_, &QsciScintilla::cut);
-    menu.addAction(QStringLiteral("&Copy"), editor_, &QsciScintilla::copy);
-    menu.addAction(QStringLiteral("&Paste"), editor_, &QsciScintilla::paste);
-    menu.addSeparator();
-    menu.addAction(Action("aFind"));
-    menu.addAction(Action("aFindNext"));
-    menu.addAction(Action("aGotoLine"));
-    menu.addSeparator();
-    menu.addAction(Action("aAddPage"));
-    menu.addAction(Action("aDeletePage"));
-    menu.exec(editor_->mapToGlobal(at));
-  });
+  connect(editor_, &QWidget::customContextMenuRequested, this,
+          Guarded("show the menu", [this](const QPoint& at) {
+            QMenu menu(editor_);
+            menu.addAction(Action("aRun"));
+            menu.addSeparator();
+            menu.addAction(Action("aCommit"));
+            menu.addAction(Action("aRollback"));
+            menu.addSeparator();
+            menu.addAction(QStringLiteral("Cu&t"), editor_, &QsciScintilla::cut);
+            menu.addAction(QStringLiteral("&Copy"), editor_, &QsciScintilla::copy);
+            menu.addAction(QStringLiteral("&Paste"), editor_, &QsciScintilla::paste);
+            menu.addSeparator();
+            menu.addAction(Action("aFind"));
+            menu.addAction(Action("aFindNext"));
+            menu.addAction(Action("aGotoLine"));
+            menu.addSeparator();
+            menu.addAction(Action("aAddPage"));
+            menu.addAction(Action("aDeletePage"));
+            menu.exec(editor_->mapToGlobal(at));
+          }));
   editor_layout->addWidget(editor_);
   page_tabs_ = new QTabBar(editor_box);
   page_tabs_->setShape(QTabBar::RoundedSouth);
   page_tabs_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(page_tabs_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    const int index = page_tabs_->tabAt(at);
-    if (index < 0) return;
-    QMenu menu(page_tabs_);
-    menu.addAction(Action("aRenamePage")->text(), this, [this, index] { RenamePage(index); });
-    menu.exec(page_tabs_->mapToGlobal(at));
-  });
+  connect(page_tabs_, &QWidget::customContextMenuRequested, this,
+          Guarded("show the menu", [this](const QPoint& at) {
+            const int index = page_tabs_->tabAt(at);
+            if (index < 0) return;
+            QMenu menu(page_tabs_);
+            menu.addAction(Action("aRenamePage")->text(), this,
+                           Guarded("rename the page", [this, index] { RenamePage(index); }));
+            menu.exec(page_tabs_->mapToGlobal(at));
+          }));
   editor_layout->addWidget(page_tabs_);
 
   bottom_tabs_ = new QTabWidget(splitter);
@@ -369,12 +374,12 @@ void TfrmEditSQLSimple::BuildLayout() {
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   InitGridViewOptions(grid_);
   connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current) {
+          Guarded("move to the row", [this](const QModelIndex& current, const QModelIndex&) {
             if (current.isValid()) MoveTo(static_cast<std::size_t>(current.row()));
-          });
-  connect(grid_, &QAbstractItemView::doubleClicked, this, [this] {
-    if (backend_->PicksRows()) TryClose();
-  });
+          }));
+  connect(grid_, &QAbstractItemView::doubleClicked, this, Guarded("take the row", [this] {
+            if (backend_->PicksRows()) TryClose();
+          }));
   result_layout->addWidget(grid_);
   bottom_tabs_->addTab(result_page, QStringLiteral("Result"));
   parameters_ = new TfrmEditQueryParamsFrame(bottom_tabs_, param_history_.get());
@@ -384,30 +389,34 @@ void TfrmEditSQLSimple::BuildLayout() {
   auto* history_layout = new QVBoxLayout(history_page);
   history_layout->setContentsMargins(0, 0, 0, 0);
   no_duplicates_ = new QCheckBox(QStringLiteral("No duplicate history items"), history_page);
-  connect(no_duplicates_, &QCheckBox::toggled, this, [this] { RebuildShownHistory(); });
+  connect(no_duplicates_, &QCheckBox::toggled, this,
+          Guarded("list the history", [this] { RebuildShownHistory(); }));
   history_layout->addWidget(no_duplicates_);
   auto* history_split = new QSplitter(Qt::Vertical, history_page);
   history_list_ = new QTreeWidget(history_split);
   history_list_->setRootIsDecorated(false);
   history_list_->setHeaderLabels({QStringLiteral("#"), QStringLiteral("Statement")});
   history_list_->setColumnWidth(0, 32);
-  connect(history_list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-    const int index = item ? history_list_->indexOfTopLevelItem(item) : -1;
-    // A read-only editor takes no text, not even ours.
-    history_editor_->setReadOnly(false);
-    history_editor_->SetTextBytes(index >= 0 ? shown_history_[index] : std::string());
-    history_editor_->setReadOnly(true);
-  });
-  connect(history_list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-    const int index = history_list_->indexOfTopLevelItem(item);
-    if (index >= 0) editor_->setText(Utf8(shown_history_[index]));
-  });
+  connect(history_list_, &QTreeWidget::currentItemChanged, this,
+          Guarded("show the statement", [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+            const int index = item ? history_list_->indexOfTopLevelItem(item) : -1;
+            // A read-only editor takes no text, not even ours.
+            history_editor_->setReadOnly(false);
+            history_editor_->SetTextBytes(index >= 0 ? shown_history_[index] : std::string());
+            history_editor_->setReadOnly(true);
+          }));
+  connect(history_list_, &QTreeWidget::itemDoubleClicked, this,
+          Guarded("take the statement from the history", [this](QTreeWidgetItem* item, int) {
+            const int index = history_list_->indexOfTopLevelItem(item);
+            if (index >= 0) editor_->setText(Utf8(shown_history_[index]));
+          }));
   history_editor_ = new TSyntaxMemo(history_split);
   history_layout->addWidget(history_split);
   bottom_tabs_->addTab(history_page, QStringLiteral("History"));
-  connect(bottom_tabs_, &QTabWidget::currentChanged, this, [this](int index) {
-    if (bottom_tabs_->widget(index) == parameters_) parameters_->FillHistoryView();
-  });
+  connect(bottom_tabs_, &QTabWidget::currentChanged, this,
+          Guarded("list the parameter history", [this](int index) {
+            if (bottom_tabs_->widget(index) == parameters_) parameters_->FillHistoryView();
+          }));
 
   messages_ = new QPlainTextEdit(splitter);
   messages_->setReadOnly(true);
@@ -433,12 +442,13 @@ void TfrmEditSQLSimple::BuildLayout() {
   status->addWidget(status_pane_, 1);
   layout->addWidget(status);
 
-  connect(editor_, &QsciScintilla::cursorPositionChanged, this, [this] { ShowCaretPos(); });
-  connect(editor_, &QsciScintilla::textChanged, this, [this] {
-    if (!switching_pages_) SetModified(true);
-  });
+  connect(editor_, &QsciScintilla::cursorPositionChanged, this,
+          Guarded("show the caret's place", [this] { ShowCaretPos(); }));
+  connect(editor_, &QsciScintilla::textChanged, this, Guarded("mark the page modified", [this] {
+            if (!switching_pages_) SetModified(true);
+          }));
   connect(page_tabs_, &QTabBar::currentChanged, this,
-          [this](int index) { SwitchPage(shown_page_, index); });
+          Guarded("switch the page", [this](int index) { SwitchPage(shown_page_, index); }));
 }
 
 QAction* TfrmEditSQLSimple::Action(const QString& name) const {
@@ -500,11 +510,11 @@ bool TfrmEditSQLSimple::TryClose() {
 
 void TfrmEditSQLSimple::closeEvent(QCloseEvent* event) {
   event->ignore();
-  TryClose();
+  Guarded("close the window", [this] { TryClose(); })();
 }
 
 void TfrmEditSQLSimple::reject() {
-  TryClose();
+  Guarded("close the window", [this] { TryClose(); })();
 }
 
 void TfrmEditSQLSimple::Find() {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/base/dsa_dialogs.h"
+#include "app/base/memory_shortage.h"
 #include "app/base/quelmo_form.h"
 #include "app/debug/browse_row_values.h"
 #include "app/sql/sql_editor_backend.h"
@@ -216,6 +217,14 @@ class TfrmEditSQLSimple : public TfrmQuelmoForm, private IXNR_StatementListener 
   // Runs an action's handler: running out of memory ends it with "Not enough memory to
   // <what>.", another error with its message, and the window goes on.
   void RunAction(const QString& what, const std::function<void()>& action);
+  // `action` as a slot, a queued call or a hook: running out of memory ends it with "Not enough
+  // memory to <what>." in the messages, and the window goes on as it was.
+  template <typename Action>
+  auto Guarded(const char* what, Action action) {
+    return WithinMemory(
+        QString::fromLatin1(what), [this](const QString& text) { ShowMessages(text, true); },
+        std::move(action));
+  }
   // Starts a job that runs a statement; `work` fills the outcome. Running out of memory in it
   // is told as "Not enough memory to <what>.".
   void StartStatementJob(std::function<void(TRunOutcome&)> work, bool prepare_only,

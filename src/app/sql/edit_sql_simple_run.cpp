@@ -240,8 +240,7 @@ void TfrmEditSQLSimple::StartStatementJob(std::function<void(TRunOutcome&)> work
   const bool open = Mode() == TSqlEditorMode::Session && !backend_->RunUnderWay() &&
                     backend_->CanCommit();
   job_ = backend_->PostJob(
-      [work = std::move(work), outcome, dataset, transaction, gate = gate_,
-       on_start = OnJobStart] {
+      [work = std::move(work), outcome, dataset, transaction, gate = gate_, on_start = OnJobStart] {
         if (on_start) on_start();
         // Set however the job ends; an interrupt being sent holds it until it has answered,
         // so no later statement can be hit.
@@ -273,17 +272,20 @@ void TfrmEditSQLSimple::StartStatementJob(std::function<void(TRunOutcome&)> work
       },
       [self, outcome, prepare_only, open, what](std::exception_ptr error, bool ended) {
         if (!self) return;
-        error = AsSent(std::move(error));
         self->job_ = 0;
         self->transaction_ended_ = ended;
-        if (open && !self->backend_->CanCommit() && !IsLostConnection(error)) {
-          self->ended_committed_ = !RollsBackTransaction(self->sent_sql_, self->ServerVersion()) &&
-                                   !(error && ServerErrorNumber(error) == kDeadlock);
-        }
         // Showing a large result may itself run out of memory: that ends here too.
         RunWithinMemory(
             QStringLiteral("show what the statement gave"),
-            [&] { self->StatementDone(error, *outcome, prepare_only, what); },
+            [&] {
+              error = AsSent(std::move(error));
+              if (open && !self->backend_->CanCommit() && !IsLostConnection(error)) {
+                self->ended_committed_ =
+                    !RollsBackTransaction(self->sent_sql_, self->ServerVersion()) &&
+                    !(error && ServerErrorNumber(error) == kDeadlock);
+              }
+              self->StatementDone(error, *outcome, prepare_only, what);
+            },
             [&](const QString& text) { self->SettleShortage(text); });
       });
   if (job_ == 0) {
@@ -507,7 +509,9 @@ void TfrmEditSQLSimple::Interrupt() {
   };
   QPointer<TfrmEditSQLSimple> self(this);
   backend_->Interrupt(job_, std::move(interrupt), [self](std::exception_ptr error) {
-    if (self) self->ShowMessages(ErrorText(error), true);
+    if (self)
+      self->Guarded("tell why the interrupt failed",
+                    [&] { self->ShowMessages(ErrorText(error), true); })();
   });
 }
 

@@ -8,6 +8,7 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
+#include "app/base/memory_shortage.h"
 #include "app/sql/query_params_model.h"
 
 namespace quelmo {
@@ -59,7 +60,9 @@ TBlobFileEditor::TBlobFileEditor(std::function<QString(QWidget*)> choose_file, Q
   layout->addWidget(edit_);
   layout->addWidget(button);
   setFocusProxy(edit_);
-  connect(button, &QToolButton::clicked, this, &TBlobFileEditor::ChooseFile);
+  connect(
+      button, &QToolButton::clicked, this,
+      WithinMemory(QStringLiteral("choose the file"), TellShortageInBox, [this] { ChooseFile(); }));
 }
 
 QString TBlobFileEditor::FileName() const {
@@ -100,7 +103,9 @@ QWidget* TQueryParamsDelegate::createEditor(QWidget* parent, const QStyleOptionV
     }
     list->setMaxVisibleItems(16);
     auto* self = const_cast<TQueryParamsDelegate*>(this);
-    connect(list, &QComboBox::activated, self, [self, list] { self->CommitAndClose(list); });
+    connect(list, &QComboBox::activated, self,
+            WithinMemory(QStringLiteral("take the type"), TellShortageInBox,
+                         [self, list] { self->CommitAndClose(list); }));
     editor = list;
   } else if (index.column() == TQueryParamsModel::kValueColumn) {
     editor = CreateValueEditor(parent, index);
@@ -117,7 +122,8 @@ QWidget* TQueryParamsDelegate::CreateValueEditor(QWidget* parent, const QModelIn
       auto* editor = new TBlobFileEditor(ChooseFile, parent);
       auto* self = const_cast<TQueryParamsDelegate*>(this);
       connect(editor, &TBlobFileEditor::FileChosen, self,
-              [self](QWidget* chosen) { self->CommitAndClose(chosen); });
+              WithinMemory(QStringLiteral("take the file"), TellShortageInBox,
+                           [self](QWidget* chosen) { self->CommitAndClose(chosen); }));
       return editor;
     }
     case pdtDate: {

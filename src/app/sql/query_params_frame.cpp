@@ -7,10 +7,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/base/memory_shortage.h"
 #include "app/editor/param_values_cache.h"
 #include "app/sql/query_param_history_model.h"
-#include "app/sql/query_params_delegate.h"
 #include "app/sql/query_param_values.h"
+#include "app/sql/query_params_delegate.h"
 #include "app/sql/query_params_model.h"
 #include "db/statement.h"
 #include "foundation/assertion.h"
@@ -62,7 +63,8 @@ TfrmEditQueryParamsFrame::TfrmEditQueryParamsFrame(QWidget* owner, TParamValuesC
   history_view_->setWordWrap(false);
   history_view_->verticalHeader()->setDefaultSectionSize(row_height);
   connect(history_view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &TfrmEditQueryParamsFrame::HistorySelectionChanged);
+          WithinMemory(QStringLiteral("take the values from the history"), TellShortageInBox,
+                       [this] { HistorySelectionChanged(); }));
 
   auto* history_panel = new QWidget(this);
   auto* history_layout = new QVBoxLayout(history_panel);

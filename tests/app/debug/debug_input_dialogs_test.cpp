@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/debug/debug_start_trigger.h"
-#include "app/debug/edit_procedure_param_values.h"
 #include "app/base/edition_specific.h"
 #include "app/base/global_comps.h"
+#include "app/base/memory_shortage.h"
+#include "app/debug/debug_start_trigger.h"
+#include "app/debug/edit_procedure_param_values.h"
 #include "app/debug/edit_procedure_param_values_frame.h"
 #include "app/debug/value_rows_view.h"
 #include "routine_test_objects.h"
@@ -202,6 +205,30 @@ TEST_F(StartTriggerDialogTest, ExecuteAnswersTheChosenOperationOnlyOnOk) {
     EXPECT_EQ(dialog.Execute(&trigger, operation), ok);
     EXPECT_EQ(operation, ok ? kTriggerOperationUpdate : -1);
   }
+}
+
+// OK and the choice of operation run out of memory as they start: the dialog says so and stays
+// open, and the next OK answers.
+TEST_F(StartTriggerDialogTest, OkOutOfMemoryIsToldAndTheDialogGoesOn) {
+  TRowTrigger trigger(kTriggerBefore, kTriggerInsert | kTriggerUpdate);
+  TfrmDebugStartTrigger dialog;
+  QStringList notices;
+  dialog.Notify = [&](const QString& text, TMsgDlgType) { notices << text; };
+  QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+  QTimer::singleShot(0, &dialog, [&] {
+    OnActionStart = [](const QString&) { throw std::bad_alloc(); };
+    dialog.cbFireOperation->setCurrentIndex(1);
+    ok->click();
+    OnActionStart = nullptr;
+    EXPECT_TRUE(dialog.isVisible());
+    ok->click();
+  });
+  int operation = -1;
+  EXPECT_TRUE(dialog.Execute(&trigger, operation));
+  OnActionStart = nullptr;
+  EXPECT_EQ(notices, QStringList({"Not enough memory to change the operation.",
+                                  "Not enough memory to keep the values."}));
+  EXPECT_EQ(operation, kTriggerOperationUpdate);
 }
 
 }  // namespace

@@ -12,18 +12,20 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <filesystem>
-#include <new>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "app/base/edition_specific.h"
 #include "app/base/global_comps.h"
+#include "app/base/memory_shortage.h"
 #include "app/debug/edit_procedure_param_values.h"
 #include "app/debug/edit_procedure_param_values_frame.h"
 #include "app/debug/value_rows_view.h"
 #include "app/editor/param_values_cache.h"
 #include "debugger/mysql/mysql_start_values.h"
 #include "input_dialog_pictures.h"
+#include "modal_answerer.h"
 #include "routine_test_objects.h"
 #include "user_folders.h"
 
@@ -54,6 +56,7 @@ class ParamHistoryDialogTest : public ::testing::Test {
     std::filesystem::create_directories(folder_);
   }
   void TearDown() override {
+    OnActionStart = nullptr;
     module_.reset();
     std::filesystem::remove_all(folder_);
   }
@@ -249,6 +252,59 @@ TEST_F(ParamHistoryDialogTest, AnActionOutOfMemoryIsToldAndTheDialogGoesOn) {
   EXPECT_EQ(notices_.size(), 2) << notices_.join('\n').toStdString();
   EXPECT_NE(FileBytes(file).find("<ABC VALUE=\"42\">"), std::string::npos);
   EXPECT_EQ(dialog->Rows().Row(0).Value, "42");
+}
+
+// Picking and deleting a history row run out of memory, as they start or in the question: an
+// error box says so, the history is as it was, and the next pick and delete do their work.
+TEST_F(ParamHistoryDialogTest, AHistorySlotOutOfMemoryIsToldAndTheNextOneWorks) {
+  struct Case {
+    const char* what;
+    bool in_question;  // the Delete's question runs out, not the slot's start
+  };
+  for (const Case c : {Case{"take the values from the history", false},
+                       Case{"delete the values", false}, Case{"delete the values", true}}) {
+    SCOPED_TRACE(std::string(c.what) + (c.in_question ? " (question)" : ""));
+    TParamValuesCache history;
+    AddEntry(history, {{"a", "1"}});
+    AddEntry(history, {{"a", "2"}});
+    auto dialog = Dialog(&history);
+    QTreeWidget* view = dialog->Frame()->lvHistory;
+    const bool deletes = std::string(c.what) == "delete the values";
+    if (deletes) {
+      view->setCurrentItem(view->topLevelItem(0));
+      if (c.in_question) {
+        dialog->Frame()->Ask = [](const QString&, TMsgDlgType, TMsgDlgButtons) -> TModalResult {
+          throw std::bad_alloc();
+        };
+      }
+    }
+    dialog->Rows().SetRow(0, "kept", false);
+    OnActionStart = [&](const QString& what) {
+      if (!c.in_question && what == QLatin1String(c.what)) throw std::bad_alloc();
+    };
+    {
+      ModalAnswerer box(ModalAnswerer::Action::kClick, QMessageBox::Ok, false);
+      if (deletes)
+        dialog->Frame()->btnDeleteHistory->click();
+      else
+        view->setCurrentItem(view->topLevelItem(1));
+      EXPECT_EQ(box.times_shown(), 1);
+      EXPECT_EQ(box.seen().text.toStdString(), "Not enough memory to " + std::string(c.what) + ".");
+    }
+    OnActionStart = nullptr;
+    EXPECT_EQ(history.Count(), 2);
+    EXPECT_EQ(view->topLevelItemCount(), 2);
+    EXPECT_EQ(dialog->Rows().Row(0).Value, "kept");
+
+    dialog->Frame()->Ask = [](const QString&, TMsgDlgType, TMsgDlgButtons) { return mrYes; };
+    view->setCurrentItem(nullptr);
+    view->setCurrentItem(view->topLevelItem(0));
+    EXPECT_EQ(dialog->Rows().Row(0).Value, "2");
+    dialog->Frame()->btnDeleteHistory->click();
+    EXPECT_EQ(history.Count(), 1);
+    EXPECT_EQ(view->topLevelItemCount(), 1);
+  }
+  EXPECT_TRUE(notices_.isEmpty()) << notices_.join('\n').toStdString();
 }
 
 TEST_F(ParamHistoryDialogTest, ANameTheFileCannotHoldLeavesTheFileAsItWas) {
