@@ -258,6 +258,15 @@ void TMySQLClient::QueryInto(std::string_view sql, TMySQLOutcome& outcome) {
   ++statements_sent_;
   TStatementScope running(*this);
   if (mysql_real_query(handle, sql.data(), sql.size()) != 0) RaiseError();
+  try {
+    ReadQueryResults(handle, outcome);
+  } catch (...) {
+    DropPendingResults();
+    throw;
+  }
+}
+
+void TMySQLClient::ReadQueryResults(MYSQL* handle, TMySQLOutcome& outcome) {
   for (;;) {
     // The rows go straight from the connection into the result set as they arrive, so the
     // library keeps no second copy of them; all of them are read before anything else is sent.
@@ -303,6 +312,27 @@ void TMySQLClient::QueryInto(std::string_view sql, TMySQLOutcome& outcome) {
     if (next > 0) RaiseError();
   }
   outcome.warning_count = mysql_warning_count(handle);
+}
+
+void TMySQLClient::DropPendingResults(MYSQL_STMT* statement) noexcept {
+  MYSQL* handle = handle_;
+  if (handle == nullptr) return;
+  // Over the text protocol the caller frees the result it holds.
+  if (statement != nullptr) mysql_stmt_free_result(statement);
+  const auto more = [&] {
+    return statement != nullptr ? mysql_stmt_more_results(statement) : mysql_more_results(handle);
+  };
+  const auto next = [&] {
+    return statement != nullptr ? mysql_stmt_next_result(statement) : mysql_next_result(handle);
+  };
+  while (more() && next() == 0) {
+    if (statement != nullptr) {
+      mysql_stmt_free_result(statement);
+    } else if (mysql_field_count(handle) > 0) {
+      // Read as it arrives and let go: a result too large to hold is passed over all the same.
+      if (MYSQL_RES* rest = mysql_use_result(handle)) mysql_free_result(rest);
+    }
+  }
 }
 
 void TMySQLClient::Ping() {

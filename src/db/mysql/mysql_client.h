@@ -125,12 +125,21 @@ class TMySQLClient {
   std::string ServerVersion();
   static std::string ClientVersion();
 
+  // After a failure midway through a statement's results: reads and drops the results still
+  // pending (of `statement`, or of the text protocol's statement when null), so the next
+  // statement finds the connection in step. Raises nothing, so the failure stays the one
+  // reported (a connection lost on the way fails the next statement as lost). Use it holding
+  // Mutex().
+  void DropPendingResults(MYSQL_STMT* statement = nullptr) noexcept;
+
   // Raises the handle's current error (also for the statement-handle variant).
   [[noreturn]] void RaiseError();
   [[noreturn]] void RaiseStatementError(MYSQL_STMT* statement);
 
  private:
   unsigned ServerStatus();
+  // The results of the statement QueryInto sent, into `outcome`.
+  void ReadQueryResults(MYSQL* handle, TMySQLOutcome& outcome);
   [[noreturn]] void Raise(unsigned number, const char* sql_state, const char* text);
   // The error the server's diagnostics area holds last, read with the handle as it stands;
   // empty when the server cannot be asked.

@@ -297,10 +297,7 @@ void TMySQLPreparedStatement::ReadOutcome(TMySQLOutcome& outcome) {
     }
   } catch (...) {
     // Whatever is still pending would put the connection out of sync for the next statement.
-    mysql_stmt_free_result(statement_);
-    while (mysql_stmt_more_results(statement_) && mysql_stmt_next_result(statement_) == 0) {
-      mysql_stmt_free_result(statement_);
-    }
+    client_.DropPendingResults(statement_);
     throw;
   }
   outcome.warning_count = mysql_warning_count(handle);

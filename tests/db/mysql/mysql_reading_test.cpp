@@ -5,6 +5,8 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <new>
+#include <string>
 #include <thread>
 
 #include "db/connectivity_factory.h"
@@ -150,6 +152,77 @@ TEST_F(MySQLConnectivityTest, AResultTooLargeForMemoryFailsWholeAndAClosedOneIsL
   EXPECT_EQ(outcome, 0) << "1: read whole, 2: kept, 3: not read, 4: out of step, "
                            "5: a result that fits ran out of memory, 6: another error";
   EXPECT_EQ(Scalar(*connection_, "SELECT 'alive'"), "alive");
+}
+
+// Runs `sql` over the text protocol (way 0) or the binary one (way 1).
+mysql::TMySQLOutcome RunOver(mysql::TMySQLClient& client, int way, const std::string& sql) {
+  if (way == 0) return client.Query(sql);
+  mysql::TMySQLPreparedStatement prepared(client);
+  return prepared.ExecuteDirect(sql).value();
+}
+
+// A CALL failing in its second result, over both protocols: its error is the one raised, the
+// result before it stays, and nothing of the CALL is left on the connection.
+TEST_F(MySQLClientTest, ACallFailingInALaterResultRaisesItsErrorAndLeavesTheConnectionInStep) {
+  client_->Query(
+      "CREATE PROCEDURE failing() BEGIN SELECT 1; SELECT seq, REPEAT('x', 100), "
+      "(SELECT 1 UNION ALL SELECT 2 FROM DUAL WHERE seq > 500) FROM seq_1_to_1000; SELECT 3; END");
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way);
+    mysql::TMySQLOutcome outcome;
+    try {
+      if (way == 0) {
+        client_->QueryInto("CALL failing()", outcome);
+      } else {
+        RunOver(*client_, way, "CALL failing()");
+      }
+      ADD_FAILURE() << "a failed CALL read as success";
+    } catch (const EMyError& error) {
+      EXPECT_EQ(error.ErrorNumber(), 1242) << error.what();
+    }
+    if (way == 0) {
+      EXPECT_EQ(outcome.results.at(0).rows.at(0).at(0), "1");
+    }
+    EXPECT_FALSE(client_->IsLost());
+    EXPECT_EQ(RunOver(*client_, way, "SELECT 41 + 1").results.at(0).rows.at(0).at(0), "42");
+  }
+}
+
+// A CALL whose second result is too large for the memory left fails as a shortage of memory,
+// over both protocols, and its later results are not left pending: the next statement runs. In
+// a child process, on a connection of its own, whose address space may grow by 64 MB.
+TEST_F(MySQLClientTest, ACallWithAResultTooLargeForMemoryLeavesNoResultPending) {
+  if (!kMemoryLimitsWork) GTEST_SKIP() << "the address space means nothing under a sanitizer";
+  client_->Query(
+      "CREATE PROCEDURE large() BEGIN SELECT 1; SELECT REPEAT('x', 1024) FROM seq_1_to_100000; "
+      "SELECT 3; END");
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way);
+    const int outcome = RunLimited({.memory_headroom = 64u << 20, .seconds = 120}, [&] {
+      try {
+        mysql::TMySQLClient client;
+        client.Connect(TestConnectOptions(server_));
+        client.Query("USE " + database_);
+        try {
+          RunOver(client, way, "CALL large()");
+          return 1;
+        } catch (const std::bad_alloc&) {
+        }
+        if (client.IsLost()) return 2;
+        return RunOver(client, way, "SELECT 41 + 1").results.at(0).rows.at(0).at(0) == "42" ? 0
+                                                                                          : 3;
+      } catch (const EMyError& error) {
+        return error.ErrorNumber() == 2014 ? 4 : 5;
+      } catch (const std::bad_alloc&) {
+        return 6;
+      } catch (...) {
+        return 7;
+      }
+    });
+    EXPECT_EQ(outcome, 0) << "1: read whole, 2: lost, 3: a wrong answer, 4: out of sync "
+                             "(results left pending), 5: another error, 6: a small result ran "
+                             "out of memory, 7: something else";
+  }
 }
 
 // A statement over the server's max_allowed_packet ends the session: the client sees its write
