@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "db/connectivity_factory.h"
@@ -11,6 +13,7 @@
 #include "db/dataset.h"
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_error.h"
+#include "db/mysql/mysql_statement_cancel.h"
 #include "db/stored_procedure.h"
 #include "mysql_test_support.h"
 #include "support/load_bounds.h"
@@ -128,6 +131,48 @@ TEST_F(MySQLConnectivityTest, AKilledConnectionFailsLoudlyAndNeverRunsAnythingTw
   EXPECT_THROW(insert->Execute(), EMyError);
   EXPECT_THROW(Exec(*connection_, "INSERT INTO t VALUES (3)"), EMyError);
   EXPECT_EQ(Scalar(*killer, "SELECT COUNT(*) FROM t"), "0");
+}
+
+// The number of the statement `client` runs once it runs one other than `other`, waited for
+// (bounded far above normal); 0 when none came.
+std::uint64_t WaitForStatement(const mysql::TMySQLClient& client, std::uint64_t other = 0) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < give_up) {
+    const std::uint64_t running = client.RunningStatement();
+    if (running != 0 && running != other) return running;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return 0;
+}
+
+// A cancel from another thread ends the statement it names and never a later one: once that
+// statement has ended the cancel does nothing, and a kill that reaches the session between two
+// statements is dropped by the server, so the next one runs whole.
+TEST_F(MySQLClientTest, ACancelEndsTheStatementItNamesAndNeverALaterOne) {
+  // What a SLEEP gives: 0 when it ran whole, or the error that ended it.
+  const auto run = [this](const std::string& sql) {
+    return std::async(std::launch::async, [this, sql]() -> std::string {
+      try {
+        return client_->Query(sql).results.at(0).rows.at(0).at(0).value_or("NULL");
+      } catch (const EMyError& error) {
+        return std::to_string(error.ErrorNumber());
+      }
+    });
+  };
+  auto named_run = run("SELECT SLEEP(30)");
+  const std::uint64_t named = WaitForStatement(*client_);
+  ASSERT_NE(named, 0u);
+  EXPECT_TRUE(mysql::CancelRunningStatement(*client_, named));
+  EXPECT_EQ(named_run.get(), "1317");
+  EXPECT_FALSE(mysql::CancelRunningStatement(*client_, named));
+
+  auto later_run = run("SELECT SLEEP(2)");
+  EXPECT_GT(WaitForStatement(*client_, named), named);
+  EXPECT_FALSE(mysql::CancelRunningStatement(*client_, named));
+  EXPECT_EQ(later_run.get(), "0");
+
+  Connect()->Query("KILL QUERY " + std::to_string(client_->ThreadId()));
+  EXPECT_EQ(run("SELECT SLEEP(0.5)").get(), "0");
 }
 
 // Cutting the connection off ends a statement that waits for the server at once, from another
