@@ -6,6 +6,7 @@
 
 #include "app/base/gui_call_queue.h"
 #include "app/base/gui_worker.h"
+#include "app/base/memory_shortage.h"
 #include "app/debug/debug_session.h"
 #include "db/connection.h"
 #include "db/connectivity_factory.h"
@@ -139,7 +140,9 @@ class TSqlEditorSessionBackend final : public TSqlEditorBackend {
     // The session's state decides what may run: during a debugger command nothing of ours.
     QObject::connect(session_, &TDebugSession::StateChanged, &context,
                      [this] { hooks_->StateChanged(); });
-    QObject::connect(session_, &TDebugSession::CommandSettled, &context, [this] { ReadPacket(); });
+    QObject::connect(session_, &TDebugSession::CommandSettled, &context,
+                     WithinMemory(QStringLiteral("read the server's settings"), TellShortageInBox,
+                                  [this] { ReadPacket(); }));
     ReadPacket();
     return true;
   }

@@ -52,8 +52,9 @@ TEST_F(SqlEditorMemoryTest, AnAllocationFailureInRunIsToldAndTheNextRunRuns) {
   }
 }
 
-// The window's small slots (the grid's row, the history, the tabs, the pages) run out of memory
-// where they start: each ends with its message and leaves the window working.
+// The window's small slots (the grid's row, the history, the tabs, the pages) and a statement's
+// completion run out of memory where they start: each ends with its message and leaves the
+// window working.
 TEST_F(SqlEditorMemoryTest, AnAllocationFailureInASlotIsToldAndTheWindowGoesOn) {
   struct Case {
     const char* what;
@@ -74,6 +75,8 @@ TEST_F(SqlEditorMemoryTest, AnAllocationFailureInASlotIsToldAndTheWindowGoesOn) 
        [](TfrmEditSQLSimple& editor) {
          editor.BottomTabs()->setCurrentWidget(editor.Parameters());
        }},
+      // A queued call: the statement's completion on the GUI thread.
+      {"show what the statement gave", [](TfrmEditSQLSimple& editor) { RunShown(editor); }},
   };
   TfrmEditSQLSimple& editor = NewEditor();
   editor.AddPage();
