@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/base/gui_call_queue.h"
+#include "app/base/memory_shortage.h"
 #include "db/connection.h"
 #include "db/connectivity_factory.h"
 #include "db/cursor.h"
@@ -141,7 +142,8 @@ void TDatabaseProbe::Start(std::function<void()> work, TDone done) {
       if (mailbox->dropped) return;
       mailbox_.reset();
       busy_ = false;
-      done(error);
+      RunWithinMemory(
+          QStringLiteral("take the server's answer"), [&] { done(error); }, TellShortageInBox);
     });
   });
   TkxSingleton::GetInstance<TDatabaseProbeThreads>()->Add(std::move(worker));

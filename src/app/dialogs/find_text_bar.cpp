@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "app/base/application_images.h"
+#include "app/base/memory_shortage.h"
 
 namespace quelmo {
 
@@ -36,12 +37,16 @@ TFindTextBar::TFindTextBar(QWidget* parent) : QWidget(parent) {
   layout->addWidget(btnFindNext_);
   layout->addWidget(btnFindPrevious_);
   connect(btnFindClose_, &QToolButton::clicked, this, &QWidget::hide);
-  connect(btnFindNext_, &QPushButton::clicked, this,
-          [this] { emit FindNext(edFindText_->text().trimmed()); });
+  const QString find = QStringLiteral("find the text");
+  connect(btnFindNext_, &QPushButton::clicked, this, WithinMemory(find, TellShortageInBox, [this] {
+            emit FindNext(edFindText_->text().trimmed());
+          }));
   connect(btnFindPrevious_, &QPushButton::clicked, this,
-          [this] { emit FindPrevious(edFindText_->text().trimmed()); });
+          WithinMemory(find, TellShortageInBox,
+                       [this] { emit FindPrevious(edFindText_->text().trimmed()); }));
   connect(edFindText_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { emit TextChanged(text.trimmed()); });
+          WithinMemory(find, TellShortageInBox,
+                       [this](const QString& text) { emit TextChanged(text.trimmed()); }));
   hide();
 }
 

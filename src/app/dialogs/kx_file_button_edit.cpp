@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "app/base/encoding_selection.h"
+#include "app/base/memory_shortage.h"
 
 namespace quelmo {
 
@@ -44,8 +45,11 @@ TkxRzFileButtonEdit::TkxRzFileButtonEdit(QWidget* parent)
   browse_ = addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
   browse_->setObjectName(QStringLiteral("actBrowse"));
   browse_->setToolTip(QStringLiteral("Browse..."));
-  connect(browse_, &QAction::triggered, this, [this] { Execute(); });
-  connect(this, &QLineEdit::textEdited, this, &TkxRzFileButtonEdit::TextEdited);
+  connect(browse_, &QAction::triggered, this,
+          WithinMemory(QStringLiteral("choose the file"), TellShortageInBox, [this] { Execute(); }));
+  connect(this, &QLineEdit::textEdited, this,
+          WithinMemory(QStringLiteral("take the file name"), TellShortageInBox,
+                       [this](const QString& text) { TextEdited(text); }));
 }
 
 TkxRzFileButtonEdit::~TkxRzFileButtonEdit() = default;
@@ -134,12 +138,14 @@ void TkxRzFileButtonEdit::AssignDialogProperties(QObject* dialog_object) {
   dialog->setDefaultSuffix(DefaultExt);
   if (!filename_.isEmpty()) dialog->selectFile(filename_);
   if (!DialogTitle.isEmpty()) dialog->setWindowTitle(DialogTitle);
-  connect(dialog, &QFileDialog::currentChanged, this, [this, dialog](const QString& path) {
-    if (UseTextDialog && UseTextFileAutoEncodingDetection)
-      DetectEncodingOnSelection(*dialog, path);
-    else if (OnDialogSelectionChange)
-      OnDialogSelectionChange(*dialog, path);
-  });
+  connect(dialog, &QFileDialog::currentChanged, this,
+          WithinMemory(QStringLiteral("read the file's encoding"), TellShortageInBox,
+                       [this, dialog](const QString& path) {
+                         if (UseTextDialog && UseTextFileAutoEncodingDetection)
+                           DetectEncodingOnSelection(*dialog, path);
+                         else if (OnDialogSelectionChange)
+                           OnDialogSelectionChange(*dialog, path);
+                       }));
   if (!UseTextDialog) return;
   auto* combo = new QComboBox(dialog);
   combo->setObjectName(QString::fromLatin1(kEncodingComboName));

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "app/base/global_comps.h"
+#include "app/base/memory_shortage.h"
 
 namespace quelmo {
 
@@ -54,7 +55,9 @@ TfrmMessage::TfrmMessage(QWidget* parent) : QDialog(parent) {
   copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
   copy->setShortcutContext(Qt::WindowShortcut);
   copy->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton));
-  connect(copy, &QAction::triggered, this, &TfrmMessage::CopyToClipboard);
+  connect(copy, &QAction::triggered, this,
+          WithinMemory(QStringLiteral("copy the message"), TellShortageInBox,
+                       [this] { CopyToClipboard(); }));
   addAction(copy);
   auto* copy_button = new QToolButton(this);
   copy_button->setObjectName(QStringLiteral("btnCopyToClipboard"));

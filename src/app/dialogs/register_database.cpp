@@ -21,9 +21,10 @@
 #include <vector>
 
 #include "app/base/dsa_dialogs.h"
-#include "app/base/hour_glass.h"
 #include "app/base/help_contexts.h"
+#include "app/base/hour_glass.h"
 #include "app/base/kx_help.h"
+#include "app/base/memory_shortage.h"
 #include "app/base/registration_file_problems.h"
 #include "db/connection_type.h"
 #include "foundation/text_helpers.h"
@@ -168,7 +169,8 @@ QWidget* TfrmRegisterDatabase::MakeMySQLSheet() {
 
   auto* database_row = new QHBoxLayout;
   auto* combo = new TDatabaseNameCombo(sheet);
-  combo->PopupRequested = [this] { FetchDatabaseList(true); };
+  combo->PopupRequested = WithinMemory(QStringLiteral("list the databases"), TellShortageInBox,
+                                       [this] { FetchDatabaseList(true); });
   cbDatabase_ = combo;
   cbDatabase_->setObjectName(QStringLiteral("cbDatabase"));
   cbDatabase_->setEditable(true);
@@ -177,7 +179,9 @@ QWidget* TfrmRegisterDatabase::MakeMySQLSheet() {
   btnFetch_->setObjectName(QStringLiteral("btnFetchDatabases"));
   btnFetch_->setText(QStringLiteral("..."));
   btnFetch_->setToolTip(QStringLiteral("Fetch List of Available Databases"));
-  connect(btnFetch_, &QToolButton::clicked, this, [this] { FetchDatabaseList(); });
+  connect(btnFetch_, &QToolButton::clicked, this,
+          WithinMemory(QStringLiteral("list the databases"), TellShortageInBox,
+                       [this] { FetchDatabaseList(); }));
   database_row->addWidget(cbDatabase_, 1);
   database_row->addWidget(btnFetch_);
   auto* database_label = new QLabel(QStringLiteral("&Database:"), sheet);
@@ -200,7 +204,9 @@ QWidget* TfrmRegisterDatabase::MakeMySQLSheet() {
   btnTest_ = new QPushButton(QStringLiteral("Test &Connection"), sheet);
   btnTest_->setObjectName(QStringLiteral("btnTestConnection"));
   btnTest_->setAutoDefault(false);
-  connect(btnTest_, &QPushButton::clicked, this, &TfrmRegisterDatabase::TestConnection);
+  connect(btnTest_, &QPushButton::clicked, this,
+          WithinMemory(QStringLiteral("test the connection"), TellShortageInBox,
+                       [this] { TestConnection(); }));
   auto* test_row = new QHBoxLayout;
   test_row->addStretch(1);
   test_row->addWidget(btnTest_);

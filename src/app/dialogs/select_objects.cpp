@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/base/memory_shortage.h"
 #include "schema/schema_interfaces.h"
 
 namespace quelmo {
@@ -53,11 +54,19 @@ TfrmSelectObjects::TfrmSelectObjects(const TObjectList& available, TObjectList& 
 
   tmrFilter_.setSingleShot(true);
   tmrFilter_.setInterval(kFilterDelayMs);
-  connect(&tmrFilter_, &QTimer::timeout, this, &TfrmSelectObjects::FillList);
+  connect(&tmrFilter_, &QTimer::timeout, this,
+          WithinMemory(QStringLiteral("list the objects"), TellShortageInBox,
+                       [this] { FillList(); }));
   connect(edFilter_, &QLineEdit::textChanged, this, [this] { tmrFilter_.start(); });
-  connect(lbObjects_, &QListWidget::itemChanged, this, &TfrmSelectObjects::ItemChanged);
-  connect(select_all, &QToolButton::clicked, this, [this] { CheckAll(true); });
-  connect(select_none, &QToolButton::clicked, this, [this] { CheckAll(false); });
+  connect(lbObjects_, &QListWidget::itemChanged, this,
+          WithinMemory(QStringLiteral("select the object"), TellShortageInBox,
+                       [this](QListWidgetItem* item) { ItemChanged(item); }));
+  connect(select_all, &QToolButton::clicked, this,
+          WithinMemory(QStringLiteral("select the objects"), TellShortageInBox,
+                       [this] { CheckAll(true); }));
+  connect(select_none, &QToolButton::clicked, this,
+          WithinMemory(QStringLiteral("select the objects"), TellShortageInBox,
+                       [this] { CheckAll(false); }));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

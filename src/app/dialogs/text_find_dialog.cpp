@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/base/dsa_dialogs.h"
+#include "app/base/memory_shortage.h"
 
 namespace quelmo {
 
@@ -79,10 +80,15 @@ TfrmTextFindDialog::TfrmTextFindDialog(QWidget* parent) : TfrmQuelmoForm(parent)
   btnSearchAll_->setObjectName(QStringLiteral("btnSearchAll"));
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
   cancel->setObjectName(QStringLiteral("btnCancel"));
-  connect(btnOk_, &QPushButton::clicked, this, &TfrmTextFindDialog::accept);
-  connect(btnSearchAll_, &QPushButton::clicked, this, &TfrmTextFindDialog::SearchAll);
+  connect(btnOk_, &QPushButton::clicked, this,
+          WithinMemory(QStringLiteral("find the text"), TellShortageInBox, [this] { accept(); }));
+  connect(btnSearchAll_, &QPushButton::clicked, this,
+          WithinMemory(QStringLiteral("find the text"), TellShortageInBox,
+                       [this] { SearchAll(); }));
   connect(cancel, &QPushButton::clicked, this, &TfrmTextFindDialog::reject);
-  connect(cbText_, &QComboBox::editTextChanged, this, &TfrmTextFindDialog::TextEdited);
+  connect(cbText_, &QComboBox::editTextChanged, this,
+          WithinMemory(QStringLiteral("take the text"), TellShortageInBox,
+                       [this](const QString& text) { TextEdited(text); }));
 
   auto* text_row = new QHBoxLayout;
   text_row->addWidget(label);

@@ -7,8 +7,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/base/memory_shortage.h"
 #include "dialog_answerer.h"
 #include "dialog_fixture.h"
+#include "modal_answerer.h"
 #include "routine_test_objects.h"
 
 namespace quelmo::app_test {
@@ -16,6 +18,10 @@ namespace {
 
 class SelectObjectsTest : public DialogTest {
  protected:
+  void TearDown() override {
+    OnActionStart = nullptr;
+    DialogTest::TearDown();
+  }
   void SetUp() override {
     DialogTest::SetUp();
     for (const char* name : {"place_order", "report_customers", "PLACE_refund", "credit"})
@@ -71,6 +77,39 @@ TEST_F(SelectObjectsTest, ChecksKeepTheSelectionInStep) {
   EXPECT_EQ(Names(selected_), (std::vector<std::string>{"report_customers", "place_order"}));
   dialog.findChild<QToolButton*>("btnSelectNone")->click();
   EXPECT_TRUE(selected_.empty());
+}
+
+// A check and Select All run out of memory as they start: an error box says so, the selection
+// is as it was, and the next Select None and Select All do their work.
+TEST_F(SelectObjectsTest, ACheckOutOfMemoryIsToldAndTheNextOneWorks) {
+  struct Case {
+    const char* what;
+    void (*act)(TfrmSelectObjects&);
+  };
+  const Case cases[] = {
+      {"select the object",
+       [](TfrmSelectObjects& dialog) { dialog.ObjectList()->item(1)->setCheckState(Qt::Checked); }},
+      {"select the objects",
+       [](TfrmSelectObjects& dialog) { dialog.findChild<QToolButton*>("btnSelectAll")->click(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    selected_.clear();
+    TfrmSelectObjects dialog(available_, selected_);
+    OnActionStart = [&](const QString& what) {
+      if (what == QLatin1String(c.what)) throw std::bad_alloc();
+    };
+    {
+      ModalAnswerer box(ModalAnswerer::Action::kClick, QMessageBox::Ok, false);
+      c.act(dialog);
+      EXPECT_EQ(box.seen().text.toStdString(), "Not enough memory to " + std::string(c.what) + ".");
+    }
+    OnActionStart = nullptr;
+    EXPECT_TRUE(selected_.empty());
+    dialog.findChild<QToolButton*>("btnSelectNone")->click();
+    dialog.findChild<QToolButton*>("btnSelectAll")->click();
+    EXPECT_EQ(selected_.size(), available_.size());
+  }
 }
 
 TEST_F(SelectObjectsTest, ClosingWithNothingCheckedTakesTheHighlightedLine) {
