@@ -469,7 +469,7 @@ bool TMySQLClient::IsReadAsMalformed(unsigned number) {
 
 std::optional<EMyError> TMySQLClient::LastServerError() {
   if (handle_ == nullptr || lost_) return std::nullopt;
-  const auto conditions = ReadServerDiagnostics(handle_, is_mariadb_);
+  const auto conditions = ReadConditions();
   if (!conditions) return std::nullopt;
   // The failed statement's error; notes may follow it ("At line 1 in ...").
   for (auto condition = conditions->rbegin(); condition != conditions->rend(); ++condition) {
@@ -483,12 +483,21 @@ std::optional<EMyError> TMySQLClient::LastServerError() {
 
 std::vector<TMySQLCondition> TMySQLClient::ReadDiagnostics() {
   Lock lock(mutex_);
-  MYSQL* handle = Handle();
+  Handle();  // raises when not connected
   ++statements_sent_;
   TStatementScope running(*this);
-  auto conditions = ReadServerDiagnostics(handle, is_mariadb_);
+  auto conditions = ReadConditions();
   if (!conditions) RaiseError();
   return std::move(*conditions);
+}
+
+std::optional<std::vector<TMySQLCondition>> TMySQLClient::ReadConditions() {
+  try {
+    return ReadServerDiagnostics(Handle(), is_mariadb_);
+  } catch (...) {
+    DropPendingResults();
+    throw;
+  }
 }
 
 }  // namespace quelmo::mysql

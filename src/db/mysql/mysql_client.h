@@ -144,6 +144,8 @@ class TMySQLClient {
   // The error the server's diagnostics area holds last, read with the handle as it stands;
   // empty when the server cannot be asked.
   std::optional<EMyError> LastServerError();
+  // ReadServerDiagnostics on this handle; what a failure midway leaves pending is dropped.
+  std::optional<std::vector<TMySQLCondition>> ReadConditions();
   // Whether Connector/C reads a server error of that number as a malformed packet (2027).
   static bool IsReadAsMalformed(unsigned number);
 

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "db/connectivity_factory.h"
-#include "db/dataset.h"
 #include "db/cursor.h"
+#include "db/dataset.h"
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_error.h"
 #include "db/mysql/mysql_prepared.h"
@@ -188,9 +188,40 @@ TEST_F(MySQLClientTest, ACallFailingInALaterResultRaisesItsErrorAndLeavesTheConn
   }
 }
 
+// Runs `read` on a connection of its own to `database` in a child process whose address space
+// may grow by `headroom` bytes, then a statement over the protocol of `way`. Answers 0 when
+// `read` ran out of memory and the statement ran, 1 when `read` went well and the statement
+// ran, or a failure: 2: the connection lost, 3: a wrong answer, 4: out of sync (results left
+// pending), 5: another error, 6: out of memory outside `read`, 7: something else.
+int ReadInLimitedChild(const TestServer& server, const std::string& database, std::size_t headroom,
+                       int way, const std::function<void(mysql::TMySQLClient&)>& read) {
+  return RunLimited({.memory_headroom = headroom, .seconds = 120}, [&] {
+    try {
+      mysql::TMySQLClient client;
+      client.Connect(TestConnectOptions(server));
+      client.Query("USE " + database);
+      int outcome = 1;
+      try {
+        read(client);
+      } catch (const std::bad_alloc&) {
+        outcome = 0;
+      }
+      if (client.IsLost()) return 2;
+      return RunOver(client, way, "SELECT 41 + 1").results.at(0).rows.at(0).at(0) == "42" ? outcome
+                                                                                          : 3;
+    } catch (const EMyError& error) {
+      return error.ErrorNumber() == 2014 ? 4 : 5;
+    } catch (const std::bad_alloc&) {
+      return 6;
+    } catch (...) {
+      return 7;
+    }
+  });
+}
+
 // A CALL whose second result is too large for the memory left fails as a shortage of memory,
 // over both protocols, and its later results are not left pending: the next statement runs. In
-// a child process, on a connection of its own, whose address space may grow by 64 MB.
+// a child process whose address space may grow by 64 MB.
 TEST_F(MySQLClientTest, ACallWithAResultTooLargeForMemoryLeavesNoResultPending) {
   if (!kMemoryLimitsWork) GTEST_SKIP() << "the address space means nothing under a sanitizer";
   client_->Query(
@@ -198,31 +229,33 @@ TEST_F(MySQLClientTest, ACallWithAResultTooLargeForMemoryLeavesNoResultPending) 
       "SELECT 3; END");
   for (int way = 0; way < 2; ++way) {
     SCOPED_TRACE(way);
-    const int outcome = RunLimited({.memory_headroom = 64u << 20, .seconds = 120}, [&] {
-      try {
-        mysql::TMySQLClient client;
-        client.Connect(TestConnectOptions(server_));
-        client.Query("USE " + database_);
-        try {
-          RunOver(client, way, "CALL large()");
-          return 1;
-        } catch (const std::bad_alloc&) {
-        }
-        if (client.IsLost()) return 2;
-        return RunOver(client, way, "SELECT 41 + 1").results.at(0).rows.at(0).at(0) == "42" ? 0
-                                                                                          : 3;
-      } catch (const EMyError& error) {
-        return error.ErrorNumber() == 2014 ? 4 : 5;
-      } catch (const std::bad_alloc&) {
-        return 6;
-      } catch (...) {
-        return 7;
-      }
+    const int outcome = ReadInLimitedChild(server_, database_, 64u << 20, way, [way](auto& client) {
+      RunOver(client, way, "CALL large()");
     });
-    EXPECT_EQ(outcome, 0) << "1: read whole, 2: lost, 3: a wrong answer, 4: out of sync "
-                             "(results left pending), 5: another error, 6: a small result ran "
-                             "out of memory, 7: something else";
+    EXPECT_EQ(outcome, 0) << "see ReadInLimitedChild";
   }
+}
+
+// Reading the conditions a statement left, when the memory left runs out midway (16384
+// warnings of some 180 bytes; the client library holds the list as it arrives, then we copy
+// it), leaves nothing of the read pending: the next statement runs. In a child process, with a
+// few limits around where the copy no longer fits.
+TEST_F(MySQLClientTest, ConditionsTooLargeForMemoryLeaveNoResultPending) {
+  if (!kMemoryLimitsWork) GTEST_SKIP() << "the address space means nothing under a sanitizer";
+  bool ran_out = false;
+  for (const std::size_t megabytes : {5u, 6u, 7u, 8u}) {
+    SCOPED_TRACE(megabytes);
+    const int outcome =
+        ReadInLimitedChild(server_, database_, megabytes << 20, 0, [](auto& client) {
+          client.Query("SET max_error_count = 16384");
+          client.Query(
+              "SELECT SUM(CAST(CONCAT(REPEAT('x', 400), seq) AS INT)) FROM seq_1_to_16384");
+          client.ReadDiagnostics();
+        });
+    EXPECT_LE(outcome, 1) << "see ReadInLimitedChild";
+    ran_out = ran_out || outcome == 0;
+  }
+  EXPECT_TRUE(ran_out) << "no limit made the read run out of memory: the test shows nothing";
 }
 
 // A statement over the server's max_allowed_packet ends the session: the client sees its write
