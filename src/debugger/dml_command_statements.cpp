@@ -49,6 +49,8 @@ void TDebugDMLCommandStatement::Execute() {
     }
     TDebugDMLStatement::Execute();
   } catch (const EDebuggerServerRuntimeError& error) {
+    // The warnings the statement raised before its error come first, as the server lists them.
+    Root().ShowStatementConditions(this);
     Root().DoMessage(this, "Error", DebuggerErrorText(error));
     throw;
   }

@@ -91,10 +91,12 @@ TEST_F(DataStatementMessagesTest, LockingReadsAfterIntoReadTheLatestCommit) {
 }
 
 // What a statement leaves for the user reaches the messages: the warnings and notes of its area
-// (once each), an empty SELECT INTO, a cursor's OPEN and a cursor never opened.
+// (once each, also those a failing statement raised before its error), an empty SELECT INTO, a
+// cursor's OPEN and a cursor never opened.
 TEST_F(DataStatementMessagesTest, ConditionsAndCursorsAreShown) {
   Run("CREATE TABLE wm (id INT)");
   Run("INSERT INTO wm VALUES (1), (2)");
+  Run("CREATE TABLE wk (id INT PRIMARY KEY, c CHAR(2))");
   EXPECT_EQ(
       RunBody("BEGIN DECLARE v CHAR(2); DECLARE n INT; "
               "DECLARE e CURSOR FOR SELECT id FROM wm WHERE id > 5; "
@@ -102,7 +104,8 @@ TEST_F(DataStatementMessagesTest, ConditionsAndCursorsAreShown) {
               "DECLARE g CURSOR FOR SELECT 1; "
               "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION BEGIN END; "
               "SET v = 'toolong'; SET n = 1; SELECT id INTO n FROM wm WHERE id > 5; "
-              "OPEN e; OPEN f; CLOSE f; FETCH g INTO n; END"),
+              "OPEN e; OPEN f; CLOSE f; INSERT INTO wk VALUES (1, 'xyz'), (1, 'b'); "
+              "FETCH g INTO n; END"),
       (std::vector<std::string>{
           "Warning: Warning 1265: Data truncated for column 'v' at row 0",
           "Warning: No rows returned.",
@@ -110,6 +113,9 @@ TEST_F(DataStatementMessagesTest, ConditionsAndCursorsAreShown) {
           "Cursor-select: Cursor opened: SELECT id FROM wm WHERE id > 5",
           "Warning: No rows returned for cursor \"e\".",
           "Cursor-select: Cursor opened: SELECT id FROM wm",
+          "Warning: Warning 1265: Data truncated for column 'c' at row 1",
+          "Error: Error 1062 (23000): Duplicate entry '1' for key 'PRIMARY'",
+          "Exception: 23000/1062: Duplicate entry '1' for key 'PRIMARY'",
           "Warning: Cursor \"g\" has never been opened.",
           "Exception: 24000/1326: Cursor is not open",
       }));

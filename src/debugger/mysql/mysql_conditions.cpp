@@ -79,6 +79,30 @@ std::vector<TDebugCondition> ReadMySQLWarnings(mysql::TMySQLClient& client) {
   return conditions;
 }
 
+std::vector<TDebugCondition> ReadConditionsBeforeError(mysql::TMySQLClient& client,
+                                                       const mysql::EMyError& error) {
+  if (!error.FromServer() || error.IsConnectionLost() ||
+      error.ErrorNumber() == kQueryInterrupted || client.IsLost()) {
+    return {};
+  }
+  std::vector<TDebugCondition> conditions;
+  try {
+    conditions = ReadMySQLWarnings(client);
+  } catch (const mysql::EMyError&) {
+    return {};
+  }
+  // The last entry of the error is the statement's; with the area full there is none.
+  for (std::size_t i = conditions.size(); i-- > 0;) {
+    const TDebugCondition& condition = conditions[i];
+    if (condition.Level == TDebugConditionLevel::Error &&
+        condition.Number == static_cast<unsigned>(error.ErrorNumber())) {
+      conditions.resize(i);
+      break;
+    }
+  }
+  return conditions;
+}
+
 void RaiseAsRoutineCondition(const mysql::EMyError& error) {
   if (!error.FromServer() || error.ErrorNumber() == kQueryInterrupted) {
     throw error;

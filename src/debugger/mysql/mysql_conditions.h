@@ -25,6 +25,14 @@ bool IsErrorBeforeEvaluation(unsigned number);
 // since that statement, so nothing ran in between.
 std::vector<TDebugCondition> ReadMySQLWarnings(mysql::TMySQLClient& client);
 
+// The conditions a statement that failed with `error` raised before it, in the server's order
+// (what SHOW WARNINGS lists before the error's entry; what follows it, the notes of where the
+// error left a routine, is not the statement's own). Empty where no server can be asked: a lost
+// connection, a cancelled statement, or a read that fails (the error stays the one to raise).
+// The caller holds the client's mutex since that statement.
+std::vector<TDebugCondition> ReadConditionsBeforeError(mysql::TMySQLClient& client,
+                                                       const mysql::EMyError& error);
+
 // The warning the server gives where it reads SELECT ... FROM ... INTO (a set operation's only
 // form): natively when the routine is created, never when it runs.
 bool IsDeprecatedIntoPlacement(const TDebugCondition& condition);

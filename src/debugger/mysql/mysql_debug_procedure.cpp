@@ -336,6 +336,10 @@ mysql::TMySQLOutcome TDebugProcedureMySQL::RunWith(
       send(client, outcome);
     } catch (const mysql::EMyError& error) {
       if (failed && error.FromServer()) failed(outcome);
+      // What the statement raised before its error is in the area when a handler takes it.
+      for (const TDebugCondition& warning : ReadConditionsBeforeError(client, error)) {
+        AddCondition(warning);
+      }
       RaiseAsRoutineCondition(error);
     }
     if (outcome.warning_count > 0) warnings = ReadMySQLWarnings(client);
