@@ -53,14 +53,25 @@ double StatusBytes(const std::string& key) {
   throw std::runtime_error("no " + key + " in /proc/self/status");
 }
 
+// Shows `editor` and waits until it has connected.
+void ShowConnected(TfrmEditSQLSimple& editor) {
+  editor.show();
+  if (!QTest::qWaitForWindowExposed(&editor) || !editor.WaitIdle(60000) || !editor.IsConnected())
+    throw std::runtime_error("the editor never connected");
+}
+
+// Sets the peak resident memory (VmHWM) back to the present one and answers the present one.
+double ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return StatusBytes("VmRSS");
+}
+
 // Runs `sql` in a new plain editor until its grid shows `rows` rows.
 void RunUntilTheGridShows(TXNR_Connection& connection, const std::string& sql, int rows,
                           benchmark::State& state, double* resident_growth) {
   state.PauseTiming();
   TfrmEditSQLSimple editor(nullptr, TSqlEditorMode::Plain, connection, nullptr);
-  editor.show();
-  if (!QTest::qWaitForWindowExposed(&editor) || !editor.WaitIdle(60000) || !editor.IsConnected())
-    throw std::runtime_error("the editor never connected");
+  ShowConnected(editor);
   editor.SetSQLText(sql);
   QSignalSpy settled(&editor, &TfrmEditSQLSimple::RunSettled);
   const double before = ResidentBytes();
@@ -114,9 +125,7 @@ void BM_PeakMemoryOfAMillionRows(benchmark::State& state) {
   double peak_growth = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    // Resets VmHWM to the present resident memory.
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const double before = StatusBytes("VmRSS");
+    const double before = ResetPeak();
     state.ResumeTiming();
     RunUntilTheGridShows(*connection, "SELECT * FROM quelmo_sql_editor_bench.million", kMillion,
                          state, nullptr);
@@ -138,9 +147,7 @@ void BM_MemoryHeldAfterTheNextRun(benchmark::State& state) {
   double peak = 0;
   for (auto _ : state) {
     TfrmEditSQLSimple editor(nullptr, TSqlEditorMode::Plain, *connection, nullptr);
-    editor.show();
-    if (!QTest::qWaitForWindowExposed(&editor) || !editor.WaitIdle(60000) || !editor.IsConnected())
-      throw std::runtime_error("the editor never connected");
+    ShowConnected(editor);
     QSignalSpy settled(&editor, &TfrmEditSQLSimple::RunSettled);
     const double before = StatusBytes("VmRSS");
     for (const char* sql : {"SELECT * FROM quelmo_sql_editor_bench.million", "SELECT 1"}) {
@@ -186,9 +193,7 @@ void BM_PeakMemoryOfABlobParameter(benchmark::State& state) {
     for (std::uint64_t done = 0; done < kFileBytes; done += block.size()) out << block;
   }
   TfrmEditSQLSimple editor(nullptr, TSqlEditorMode::Plain, *connection, nullptr);
-  editor.show();
-  if (!QTest::qWaitForWindowExposed(&editor) || !editor.WaitIdle(60000) || !editor.IsConnected())
-    throw std::runtime_error("the editor never connected");
+  ShowConnected(editor);
   editor.SetSQLText("SELECT LENGTH(:b)");
   QSignalSpy settled(&editor, &TfrmEditSQLSimple::RunSettled);
   editor.RunQuery();
@@ -201,8 +206,7 @@ void BM_PeakMemoryOfABlobParameter(benchmark::State& state) {
   double peak_growth = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const double before = StatusBytes("VmRSS");
+    const double before = ResetPeak();
     state.ResumeTiming();
     editor.RunQuery();
     if (!settled.wait(600000)) throw std::runtime_error("the run never settled");
