@@ -145,20 +145,22 @@ std::uint64_t WaitForStatement(const mysql::TMySQLClient& client, std::uint64_t 
   return 0;
 }
 
+// What a SLEEP run on another thread gives: 0 when it ran whole, or the error that ended it.
+std::future<std::string> RunAsync(mysql::TMySQLClient& client, const std::string& sql) {
+  return std::async(std::launch::async, [&client, sql]() -> std::string {
+    try {
+      return client.Query(sql).results.at(0).rows.at(0).at(0).value_or("NULL");
+    } catch (const EMyError& error) {
+      return std::to_string(error.ErrorNumber());
+    }
+  });
+}
+
 // A cancel from another thread ends the statement it names and never a later one: once that
 // statement has ended the cancel does nothing, and a kill that reaches the session between two
 // statements is dropped by the server, so the next one runs whole.
 TEST_F(MySQLClientTest, ACancelEndsTheStatementItNamesAndNeverALaterOne) {
-  // What a SLEEP gives: 0 when it ran whole, or the error that ended it.
-  const auto run = [this](const std::string& sql) {
-    return std::async(std::launch::async, [this, sql]() -> std::string {
-      try {
-        return client_->Query(sql).results.at(0).rows.at(0).at(0).value_or("NULL");
-      } catch (const EMyError& error) {
-        return std::to_string(error.ErrorNumber());
-      }
-    });
-  };
+  const auto run = [this](const std::string& sql) { return RunAsync(*client_, sql); };
   auto named_run = run("SELECT SLEEP(30)");
   const std::uint64_t named = WaitForStatement(*client_);
   ASSERT_NE(named, 0u);
@@ -173,6 +175,25 @@ TEST_F(MySQLClientTest, ACancelEndsTheStatementItNamesAndNeverALaterOne) {
 
   Connect()->Query("KILL QUERY " + std::to_string(client_->ThreadId()));
   EXPECT_EQ(run("SELECT SLEEP(0.5)").get(), "0");
+}
+
+// A cancel that names no statement takes the one running when it is asked: another that starts
+// while the kill's own connection opens (the next job's) runs whole.
+TEST_F(MySQLClientTest, ACancelNeverEndsAStatementStartedWhileItsConnectionOpens) {
+  auto first = RunAsync(*client_, "SELECT SLEEP(30)");
+  const std::uint64_t first_id = WaitForStatement(*client_);
+  ASSERT_NE(first_id, 0u);
+  std::future<std::string> second;
+  mysql::SetKillConnectedHookForTesting([&] {
+    Connect()->Query("KILL QUERY " + std::to_string(client_->ThreadId()));
+    EXPECT_EQ(first.get(), "1317");
+    second = RunAsync(*client_, "SELECT SLEEP(2)");
+    EXPECT_GT(WaitForStatement(*client_, first_id), first_id);
+  });
+  const bool sent = mysql::CancelRunningStatement(*client_);
+  mysql::SetKillConnectedHookForTesting({});
+  EXPECT_FALSE(sent);
+  EXPECT_EQ(second.get(), "0");
 }
 
 // Cutting the connection off ends a statement that waits for the server at once, from another
