@@ -10,6 +10,7 @@
 
 #include "app/base/gui_call_queue.h"
 #include "app/base/gui_worker.h"
+#include "app/base/memory_shortage.h"
 #include "app/debug/debug_error_text.h"
 #include "app/debug/debug_evaluate_dialog.h"
 #include "app/debug/debug_panels.h"
@@ -469,7 +470,10 @@ void TDebugSession::CommandDone(TCommand command, const std::exception_ptr& erro
   }
   if (error) {
     const bool starting = command == TCommand::Start || command == TCommand::Prepare;
-    ServerFailed(error, starting ? TFailed::Start : TFailed::Command);
+    if (!starting && IsMemoryShortage(error))
+      MemoryRanOut(command);
+    else
+      ServerFailed(error, starting ? TFailed::Start : TFailed::Command);
     if (starting || !HasDebugView()) {
       emit CommandSettled();
       return;

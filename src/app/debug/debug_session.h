@@ -200,6 +200,9 @@ class TDebugSession : public QObject {
   // Any thread: `call` runs on the GUI thread unless the run moved on meanwhile (the
   // presenter's copies of the debugger's events).
   void Post(std::function<void()> call);
+  // Test seam: runs on the worker as each result set the routine returns is handed to the
+  // Results panel; tests make memory run out here.
+  std::function<void()> OnResultSet;
 
  signals:
   // A command's completion has refreshed every view.
@@ -248,6 +251,10 @@ class TDebugSession : public QObject {
   // (EndLostRun), the text saying what became of the transaction. True when it was lost.
   bool ServerFailed(const std::exception_ptr& error, TFailed failed, const QString& before = {},
                     TXNR_Connection* closed = nullptr);
+  // Memory ran out on the worker during `command`: the user reads "Not enough memory to ...",
+  // never the exception's own text. A run it broke keeps its transaction for Commit or Roll
+  // Back: the server ran every statement to its end.
+  void MemoryRanOut(TCommand command);
   // A lost connection ends the view and its registration's connection, then the user is told
   // why; false when there is no one to hand the registration to (the view stays, broken).
   bool EndLostRun(const QString& report);

@@ -6,6 +6,7 @@
 
 #include "app/base/gui_call_queue.h"
 #include "app/base/gui_worker.h"
+#include "app/base/memory_shortage.h"
 #include "app/debug/debug_error_text.h"
 #include "app/debug/debug_panels.h"
 #include "app/debug/debug_session.h"
@@ -88,11 +89,17 @@ bool TDebugSession::ConfirmEnd(const QString& question) {
 bool TDebugSession::ConfirmRunEnd(const QString& question) {
   if (!HasDebugView()) return true;
   if (CanCommit()) {
-    const QString open = controller_.State().Transaction == TOpenTransaction::Editor
+    const TOpenTransaction kind = controller_.State().Transaction;
+    const QString open = kind == TOpenTransaction::Editor
                              ? QStringLiteral(
                                    "\n\nThe SQL editor's work left the transaction "
                                    "open: Commit keeps its changes, Roll Back undoes "
                                    "them.")
+                         : kind == TOpenTransaction::BrokenRun
+                             ? QStringLiteral(
+                                   "\n\nThe run stopped for want of memory and its "
+                                   "transaction is still open: Commit keeps its changes, "
+                                   "Roll Back undoes them.")
                              : QStringLiteral(
                                    "\n\nThe run finished and its transaction is still "
                                    "open: Commit keeps its changes, Roll Back undoes "
@@ -161,6 +168,43 @@ bool TDebugSession::ServerFailed(const std::exception_ptr& error, TFailed failed
   }
   ShowError(text);
   return lost;
+}
+
+void TDebugSession::MemoryRanOut(TCommand command) {
+  QString what;
+  switch (command) {
+    case TCommand::StepOver:
+      what = QStringLiteral("step over the statement");
+      break;
+    case TCommand::TraceInto:
+      what = QStringLiteral("trace into the statement");
+      break;
+    case TCommand::StepOut:
+      what = QStringLiteral("step out of the routine");
+      break;
+    case TCommand::RunToCursor:
+      what = QStringLiteral("run to the cursor");
+      break;
+    case TCommand::Probe:
+      what = QStringLiteral("evaluate the expression");
+      break;
+    case TCommand::Open:
+      what = QStringLiteral("open the routines");
+      break;
+    default:
+      what = QStringLiteral("run the routine");
+      break;
+  }
+  QString text = NotEnoughMemoryText(what);
+  if (controller_.Phase() == TRunPhase::Broken) {
+    // What the client could not hold may be needed further on, so the run stops; the server
+    // ran the statement to its end and the transaction holds what the run did so far.
+    controller_.SetTransaction(TOpenTransaction::BrokenRun);
+    text += QStringLiteral(
+        "\n\nThe run cannot go on. Its transaction is still open: Commit keeps its changes, "
+        "Roll Back undoes them; Reset or Stop end the run.");
+  }
+  ShowError(text);
 }
 
 bool TDebugSession::EndLostRun(const QString& report) {

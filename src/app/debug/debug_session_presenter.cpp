@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 #include "app/base/application_images.h"
+#include "app/base/memory_shortage.h"
 #include "app/debug/debug_panels.h"
 #include "app/debug/debug_session.h"
 #include "app/debug/debug_single_procedure_frame.h"
@@ -118,9 +119,14 @@ void TDebugSessionPresenter::HookDebuggerEvents() {
   debugger_.OnOutputResults = [this](TDebugProcedure* open, TDebugProcedure*,
                                      const TDebugResultSet& result) {
     if (open == nullptr) return;
+    if (session_.OnResultSet) session_.OnResultSet();
     session_.Post([this, key = static_cast<const void*>(open), name = RoutineCaption(*open),
                    set = ResultSetRows(result)]() mutable {
-      panels_.Results->AddResultSet(key, name, std::move(set));
+      // The run goes on without the set: an exception must not leave a queued call.
+      RunWithinMemory(
+          QStringLiteral("show the result"),
+          [&] { panels_.Results->AddResultSet(key, name, std::move(set)); },
+          [this](const QString& text) { session_.Notify(text, mtError); });
     });
   };
   auto outputs = [this](bool finished) {

@@ -35,6 +35,7 @@ enum class TRunWork : std::uint8_t {
 enum class TOpenTransaction : std::uint8_t {
   None,
   FinishedRun,  // a run finished and its transaction stays open
+  BrokenRun,    // memory ran out mid-run: the run cannot go on, its transaction stays open
   Editor,       // the SQL editor's statements opened one outside a run
 };
 

@@ -34,6 +34,7 @@ constexpr TRow kTable[] = {
     {"finished, its transaction open", {P::Finished, W::None, T::FinishedRun}, "C-NNNC=CE-"},
     {"finished by an error", {P::Finished, W::None, T::None}, "C-NN-C=CE-"},
     {"broken", {P::Broken, W::None, T::None}, "--NN-C=CE-"},
+    {"broken for want of memory", {P::Broken, W::None, T::BrokenRun}, "--NNNC=CE-"},
     {"stepping", {P::Paused, W::Command, T::None}, "-=II------"},
     {"the editor's statement", {P::Paused, W::Editor, T::None}, "--II-----I"},
     {"the editor's statement, no run", {P::Ready, W::Editor, T::Editor}, "--II-----I"},
