@@ -79,6 +79,19 @@ TEST(DebugVariableTest, DeclaredTypesKeepWhatStoresNeed) {
       {"ENUM('a','b''c')", TXNR_Datatype::Enum, 0, 0, false, 0, "", "", 2},
       {"DOUBLE PRECISION", TXNR_Datatype::DoublePrecision, 0, 0, false, 0, "", "", 0},
       {"BOOLEAN", TXNR_Datatype::Boolean, 1, 0, false, 0, "", "", 0},
+      // The forms of LONG; the spatial types and INET4 the server keeps itself.
+      {"long", TXNR_Datatype::MediumText, 16777215, 0, false, 0, "", "", 0},
+      {"LONG VARCHAR CHARACTER SET latin1", TXNR_Datatype::MediumText, 16777215, 0, false, 0,
+       "latin1", "", 0},
+      {"Long Char Varying", TXNR_Datatype::MediumText, 16777215, 0, false, 0, "", "", 0},
+      {"LONG BINARY CHARSET utf8mb4", TXNR_Datatype::MediumText, 16777215, 0, false, 0, "utf8mb4",
+       "utf8mb4_bin", 0},
+      {"LONG VARBINARY", TXNR_Datatype::MediumBLOB, 16777215, 0, false, 0, "", "", 0},
+      {"long byte", TXNR_Datatype::MediumBLOB, 16777215, 0, false, 0, "", "", 0},
+      {"INET4", TXNR_Datatype::Inet, 0, 0, false, 0, "", "", 0},
+      {"geometry", TXNR_Datatype::Complex, 0, 0, false, 0, "", "", 0},
+      {"MultiLineString", TXNR_Datatype::Complex, 0, 0, false, 0, "", "", 0},
+      {"GEOMETRYCOLLECTION", TXNR_Datatype::Complex, 0, 0, false, 0, "", "", 0},
   };
   for (const auto& c : cases) {
     const TDebugDatatype type = MySQLDeclaredType(c.text);

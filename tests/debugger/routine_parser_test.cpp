@@ -481,7 +481,8 @@ TEST(RoutineParserTest, QuotesReadUnderTheRoutinesSqlMode) {
 TEST(RoutineParserTest, CutOffBodiesParseWithoutThrowing) {
   for (const std::string& name : FixtureNames()) {
     const TRoutineFixture fixture = LoadRoutineFixture(name);
-    const std::string body = fixture.CreateText.substr(fixture.CreateText.find("BEGIN"));
+    const std::string body =
+        fixture.CreateText.substr(UpperAscii(fixture.CreateText).find("BEGIN"));
     auto tokenizer = CreateRoutineTokenizer(body, fixture.SqlMode);
     for (TToken token = tokenizer->GetNextToken(); token.Kind() != TokenKind::Eof;
          token = tokenizer->GetNextToken()) {

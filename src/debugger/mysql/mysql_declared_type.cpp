@@ -7,6 +7,7 @@
 #include "debugger/mysql/mysql_text_reading.h"
 #include "foundation/ascii_text.h"
 #include "foundation/token_string.h"
+#include "schema/mysql/mysql_type_text.h"
 
 namespace quelmo {
 
@@ -68,8 +69,8 @@ constexpr std::array<TypeName, 49> kTypeNames = {{
     {"CHARACTER", TXNR_Datatype::Char, 1},
     // Types of their own the engine stores only through the server.
     {"UUID", TXNR_Datatype::Uniqueidentifier, 0},
+    {"INET4", TXNR_Datatype::Inet, 0},
     {"INET6", TXNR_Datatype::Inet, 0},
-    {"POINT", TXNR_Datatype::Complex, 0},
 }};
 
 std::int32_t ToNumber(const TToken& token) {
@@ -103,16 +104,33 @@ TDebugDatatype MySQLDeclaredType(std::string_view type_text) {
   auto at = [&](std::string_view word) { return i < tokens.Count() && tokens[i].IsValue(word); };
   const bool national = at("NATIONAL");
   bool binary_collation = false;
-  if (national || at("LONG")) ++i;  // NATIONAL CHAR, LONG VARCHAR
-  if (i >= tokens.Count()) return type;
-  const std::string word = tokens[i].GetUpperValue();
+  std::string word;
+  if (at("LONG")) {
+    // LONG, LONG VARCHAR and LONG CHAR VARYING are MEDIUMTEXT; LONG VARBINARY and LONG BYTE
+    // MEDIUMBLOB.
+    ++i;
+    const bool bytes = at("VARBINARY") || at("BYTE");
+    if (bytes || at("VARCHAR")) {
+      ++i;
+    } else if ((at("CHAR") || at("CHARACTER")) && i + 1 < tokens.Count() &&
+               tokens[i + 1].IsValue("VARYING")) {
+      i += 2;
+    }
+    word = bytes ? "MEDIUMBLOB" : "MEDIUMTEXT";
+  } else {
+    if (national) ++i;  // NATIONAL CHAR
+    if (i >= tokens.Count()) return type;
+    word = tokens[i++].GetUpperValue();
+  }
   for (const TypeName& name : kTypeNames) {
     if (word == name.name) {
       type.DataType = name.datatype;
       type.Length = name.default_length;
     }
   }
-  ++i;
+  // The server keeps a spatial value as its own bytes; the engine stores it only through the
+  // server.
+  if (IsSpatialTypeName(word)) type.DataType = TXNR_Datatype::Complex;
   if (type.DataType == TXNR_Datatype::DoublePrecision && at("PRECISION")) ++i;
   if (type.DataType == TXNR_Datatype::Char && at("VARYING")) {
     type.DataType = TXNR_Datatype::VarChar;

@@ -95,14 +95,6 @@ bool IsLengthDatatype(TXNR_Datatype datatype) {
                             D::Binary, D::BinaryVarying});
 }
 
-bool IsSpatialTypeName(std::string_view name) {
-  static constexpr std::array<std::string_view, 8> kNames = {
-      "GEOMETRY",   "POINT",           "LINESTRING",   "POLYGON",
-      "MULTIPOINT", "MULTILINESTRING", "MULTIPOLYGON", "GEOMETRYCOLLECTION"};
-  return std::any_of(kNames.begin(), kNames.end(),
-                     [name](std::string_view known) { return SameTextAscii(name, known); });
-}
-
 std::string MySQLStringLiteralValue(std::string_view literal) {
   if (literal.size() < 2 || (literal.front() != '\'' && literal.front() != '"') ||
       literal.back() != literal.front()) {

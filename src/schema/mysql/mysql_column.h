@@ -154,8 +154,6 @@ class TMySQLColumn : public TMySQLObject, public virtual IMySQLColumn {
 
 // Bit, the exact numerics and integers, the character and binary string types.
 bool IsLengthDatatype(TXNR_Datatype datatype);
-// GEOMETRY, POINT, ... GEOMETRYCOLLECTION in any case.
-bool IsSpatialTypeName(std::string_view name);
 // The value of an SQL string literal as the server prints one ('it''s', 'f\\g'); the text
 // unchanged when it is not quoted.
 std::string MySQLStringLiteralValue(std::string_view literal);

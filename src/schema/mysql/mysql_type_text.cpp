@@ -1,5 +1,8 @@
 #include "schema/mysql/mysql_type_text.h"
 
+#include <algorithm>
+#include <array>
+
 #include "foundation/ascii_text.h"
 #include "schema/datatype_names.h"
 
@@ -27,6 +30,14 @@ bool HasAttributeWord(std::string_view text, std::string_view word) {
 }
 
 }  // namespace
+
+bool IsSpatialTypeName(std::string_view name) {
+  static constexpr std::array<std::string_view, 8> kNames = {
+      "GEOMETRY",   "POINT",           "LINESTRING",   "POLYGON",
+      "MULTIPOINT", "MULTILINESTRING", "MULTIPOLYGON", "GEOMETRYCOLLECTION"};
+  return std::any_of(kNames.begin(), kNames.end(),
+                     [name](std::string_view known) { return SameTextAscii(name, known); });
+}
 
 TMySQLTypeText ParseMySQLTypeText(std::string_view text, std::string_view character_set,
                                   IXNR_Schema* schema) {

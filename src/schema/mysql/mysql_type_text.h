@@ -25,6 +25,9 @@ struct TMySQLTypeText {
 TMySQLTypeText ParseMySQLTypeText(std::string_view text, std::string_view character_set,
                                   IXNR_Schema* schema);
 
+// GEOMETRY, POINT, ... GEOMETRYCOLLECTION in any case.
+bool IsSpatialTypeName(std::string_view name);
+
 // The type as the tree and the dialogs show it: "VarChar(20)", "Decimal(10, 2)", "Integer";
 // a COMPLEX type by its name. `length` is given only for a type written with one.
 std::string MySQLDatatypeText(TXNR_Datatype datatype, const std::string& datatype_name,

@@ -12,6 +12,7 @@
 #include "mysql_schema_fixture.h"
 #include "schema/mysql/mysql_column.h"
 #include "schema/mysql/mysql_relation.h"
+#include "schema/mysql/mysql_type_text.h"
 #include "schema/mysql/mysql_view.h"
 #include "schema/schema_exceptions.h"
 #include "support/lost_connection.h"
