@@ -251,8 +251,9 @@ void TXNR_Schema::OnItemAdded(const IXNR_ListEvent& event) {
   }
   if (list == ExistingList(Slot::Triggers)) {
     auto* trigger = Supports<IXNR_Trigger>(item);
-    if (trigger != nullptr && !trigger->GetRelationName().empty()) {
-      Assert(trigger->GetRelation() != nullptr, "Cannot add Trigger without a table assigned.");
+    // AddSchemaObject refuses a trigger without its table; a loader lists one whose table the
+    // server names but the relations lack, and it stays unattached.
+    if (trigger != nullptr && trigger->GetRelation() != nullptr) {
       if (IXNR_Relation* relation =
               FindListedRelation(Slot::Relations, trigger->GetRelation()->GetUniqueName())) {
         relation->AddTrigger(trigger);

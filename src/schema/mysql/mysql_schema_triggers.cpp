@@ -55,15 +55,12 @@ void TMySQLSchema::ReadTriggerRow(const TMetadataRows& rows, int row) {
     trigger = Hold<TMySQLTrigger>(created, CreateSchemaObject(TXNR_ObjectType::Trigger));
   }
   const std::string table_name = rows.Text(row, "EVENT_OBJECT_TABLE");
-  // A trigger whose table cannot be found is listed without one (and without a relation
-  // name, which the schema's lists would require to resolve); it keeps the table's name, so
-  // debugging it can say which table is missing.
+  // A trigger whose table cannot be found is listed without one; it keeps the table's name.
   IXNR_Relation* relation = FindTriggerTable(table_name);
   trigger->BeginLoad();
   trigger->SetName(name);
-  trigger->SetTableName(table_name);
   trigger->SetRelation(relation);
-  trigger->SetRelationName(relation != nullptr ? table_name : std::string());
+  trigger->SetRelationName(table_name);
   trigger->SetTiming(ParseTriggerTiming(rows.Text(row, "ACTION_TIMING")));
   trigger->SetEvent(ParseTriggerEvent(rows.Text(row, "EVENT_MANIPULATION")));
   trigger->SetActionOrder(static_cast<int>(rows.Int64(row, "ACTION_ORDER")));

@@ -40,7 +40,7 @@ std::uint8_t ParseLetters(const TLetterBit (&table)[N], std::string_view letters
 }
 
 bool SameFiring(TMySQLTrigger& a, TMySQLTrigger& b) {
-  return a.GetTableName() == b.GetTableName() && a.GetTiming() == b.GetTiming() &&
+  return a.GetRelationName() == b.GetRelationName() && a.GetTiming() == b.GetTiming() &&
          a.GetEvent() == b.GetEvent();
 }
 
@@ -156,7 +156,7 @@ TMySQLTrigger* TMySQLTrigger::Predecessor() {
 std::string TMySQLTrigger::GetCreateStatement() {
   std::string statement = "CREATE TRIGGER " + QuoteMySQLIdentifier(GetName()) + "\r\n  " +
                           GetTriggerTimingText() + "\r\n  ON " +
-                          QuoteMySQLIdentifier(GetTableName()) + " FOR EACH ROW";
+                          QuoteMySQLIdentifier(relation_name_) + " FOR EACH ROW";
   if (TMySQLTrigger* predecessor = Predecessor()) {
     statement += " FOLLOWS " + QuoteMySQLIdentifier(predecessor->GetName());
   }
@@ -191,7 +191,6 @@ TXNR_Owned<IXNR_BaseInterface> TMySQLTrigger::Clone() {
   auto* clone = dynamic_cast<TMySQLTrigger*>(copy.get());
   clone->BeginLoad();
   clone->relation_name_ = relation_name_;
-  clone->table_name_ = table_name_;
   clone->relation_ = relation_;
   clone->CopyFiring(*this);
   clone->EndLoad();

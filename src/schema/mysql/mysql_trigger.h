@@ -22,7 +22,8 @@ class TMySQLTrigger : public TMySQLDBObject,
 
   std::uint8_t GetReservedTriggerFlag() override { return 0; }
   void SetReservedTriggerFlag(std::uint8_t) override {}
-  // The relation's name while the trigger has its relation, else "".
+  // The trigger's table, by name: what its CREATE statement names, with or without the table
+  // among the schema's relations.
   std::string GetRelationName() override { return relation_name_; }
   void SetRelationName(const std::string& name) override { StoreChanged(relation_name_, name); }
   // Nullptr while the trigger's table is not among the schema's relations.
@@ -55,9 +56,6 @@ class TMySQLTrigger : public TMySQLDBObject,
   void SetEvent(TXNR_TriggerEvent event) override { StoreChanged(event_, event); }
   bool GetFireType() override { return false; }
   void SetFireType(bool value) override;
-  // The table the server names for the trigger, found among the relations or not.
-  std::string GetTableName() const { return table_name_; }
-  void SetTableName(const std::string& name) { table_name_ = name; }
   int GetActionOrder() override { return action_order_; }
   void SetActionOrder(int order) override { action_order_ = order; }
 
@@ -99,7 +97,6 @@ class TMySQLTrigger : public TMySQLDBObject,
 
  private:
   std::string relation_name_;
-  std::string table_name_;
   IXNR_Relation* relation_ = nullptr;
   TStoredCodeText source_;
   // A new trigger fires AFTER, on no event yet: validation asks for one.

@@ -178,13 +178,13 @@ TEST(MySQLRoutineTest, TriggerUDFAndEventClonesAreIndependent) {
   TMySQLTrigger trigger;
   trigger.MarkNew();
   trigger.SetName("t");
-  trigger.SetTableName("orders");
+  trigger.SetRelationName("orders");
   trigger.SetTiming(kTriggerAfter);
   trigger.SetEvent(kTriggerDelete);
   trigger.SetActionOrder(2);
   trigger.SetSource("SET @a = OLD.x");
   auto trigger_clone = CloneOf(trigger);
-  EXPECT_EQ(trigger_clone->GetTableName(), "orders");
+  EXPECT_EQ(trigger_clone->GetRelationName(), "orders");
   EXPECT_EQ(trigger_clone->GetDescription(), "After Delete");
   EXPECT_EQ(trigger_clone->GetActionOrder(), 2);
   trigger_clone->SetSource("SET @b = 1");
@@ -458,7 +458,7 @@ TEST(MySQLRoutineTest, DDLListsFollowTheOptions) {
   TMySQLTrigger trigger;
   trigger.MarkNew();
   trigger.SetName("t 1");
-  trigger.SetTableName("my orders");
+  trigger.SetRelationName("my orders");
   trigger.SetTiming(kTriggerBefore);
   trigger.SetEvent(kTriggerUpdate);
   trigger.SetSource("SET NEW.a = 1");

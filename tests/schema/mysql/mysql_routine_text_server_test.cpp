@@ -18,6 +18,7 @@
 #include "schema/mysql/mysql_trigger.h"
 #include "schema/mysql/mysql_udf.h"
 #include "schema/schema_exceptions.h"
+#include "schema/schema_interface_support.h"
 #include "support/lost_connection.h"
 
 namespace quelmo {
@@ -230,7 +231,7 @@ TEST_F(MySQLRoutineTextServerTest, TriggersKeepTheirFiringOrderAndDescribeThemse
   for (const auto& c : cases) {
     auto* trigger = Named<TMySQLTrigger>(schema->Schema().GetTriggers(), c.name);
     ASSERT_NE(trigger, nullptr);
-    EXPECT_EQ(trigger->GetTableName(), "Child") << c.name;
+    EXPECT_EQ(trigger->GetRelationName(), "Child") << c.name;
     EXPECT_EQ(trigger->GetActionOrder(), c.order) << c.name;
     EXPECT_EQ(trigger->GetDescription(), c.description) << c.name;
     EXPECT_EQ(trigger->GetCreateStatement(), c.create) << c.name;
@@ -241,7 +242,7 @@ TEST_F(MySQLRoutineTextServerTest, TriggersKeepTheirFiringOrderAndDescribeThemse
   older.MarkNew();
   older.SetSchema(&schema->Schema());
   older.SetName("trg#1");
-  older.SetTableName("Child");
+  older.SetRelationName("Child");
   older.SetTiming(kTriggerBefore);
   older.SetEvent(kTriggerInsert);
   older.SetSource("SET NEW.n = 9");
@@ -254,6 +255,40 @@ TEST_F(MySQLRoutineTextServerTest, TriggersKeepTheirFiringOrderAndDescribeThemse
                           "A trigger with name \"trg#1\" already exists.",
                           "This trigger has the same timing and operations as trigger \"trg 3\".",
                           "This trigger has the same timing and operations as trigger \"trg0\"."}));
+
+  // Triggers made in the model name their table once: two new ones of one firing clash on one
+  // table and not on two.
+  auto made = XNR_MakeOwned<TMySQLTrigger>();
+  made->MarkNew();
+  made->SetName("made");
+  made->SetRelation(
+      Supports<IXNR_Relation>(schema->Schema().GetRelations()->FindByName("Child", false)));
+  made->SetTiming(kTriggerAfter);
+  made->SetEvent(kTriggerUpdate);
+  made->SetSource("SET @u = 1");
+  schema->Schema().AddSchemaObject(TXNR_Owned<IXNR_SchemaObject>(made.release()));
+  TOldServerTrigger other;
+  other.MarkNew();
+  other.SetSchema(&schema->Schema());
+  other.SetName("other");
+  other.SetTiming(kTriggerAfter);
+  other.SetEvent(kTriggerUpdate);
+  other.SetSource("SET @u = 2");
+  const struct {
+    const char* table;
+    std::vector<std::string> errors;
+  } tables[] = {
+      {"Parent", {}},
+      {"Child", {"This trigger has the same timing and operations as trigger \"made\"."}},
+  };
+  for (const auto& c : tables) {
+    other.SetRelationName(c.table);
+    std::vector<std::string> errors;
+    for (const auto& message : other.Validate()) {
+      if (message.severity == 2) errors.push_back(message.text);
+    }
+    EXPECT_EQ(errors, c.errors) << c.table;
+  }
 }
 
 void RunOn(TXNR_Connection& connection, const std::string& sql) {
