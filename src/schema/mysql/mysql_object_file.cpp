@@ -11,14 +11,15 @@ constexpr std::int64_t kMySQLSchemaType = 6;
 
 }  // namespace
 
+TObjectFileAttributes::value_type MySQLSchemaTypeAttribute() {
+  return {"SCHEMA_TYPE", std::to_string(kMySQLSchemaType)};
+}
+
 void SaveMySQLObjectFile(const std::string& file_name, std::string_view element,
                          const TObjectFileAttributes& attributes) {
   TkxXMLFile file;
   TkxXMLNode* node = file.AddNode(std::string(element));
-  for (std::size_t i = 0; i < attributes.size(); ++i) {
-    node->AddAttribute(attributes[i].first, attributes[i].second);
-    if (i == 0) node->AddIntegerAttribute("SCHEMA_TYPE", kMySQLSchemaType);
-  }
+  for (const auto& [name, value] : attributes) node->AddAttribute(name, value);
   file.SaveToFile(file_name);
 }
 

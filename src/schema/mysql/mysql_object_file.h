@@ -12,8 +12,11 @@ namespace quelmo {
 
 using TObjectFileAttributes = std::vector<std::pair<std::string, std::string>>;
 
-// Writes the element with SCHEMA_TYPE "6" after the first attribute (the name) and the others
-// in order, replacing the file atomically: a failure leaves the old file as it was.
+// SCHEMA_TYPE "6", the MySQL datasource kind each object file carries; its place among the
+// attributes is each file's own.
+TObjectFileAttributes::value_type MySQLSchemaTypeAttribute();
+// Writes the element with the attributes in order, replacing the file atomically: a failure
+// leaves the old file as it was.
 void SaveMySQLObjectFile(const std::string& file_name, std::string_view element,
                          const TObjectFileAttributes& attributes);
 // The attributes of the file's first such element. A file without it, of another SCHEMA_TYPE or

@@ -309,8 +309,9 @@ const TXNR_ValidationMessages& TMySQLRoutine::Validate() {
 }
 
 void TMySQLRoutine::SaveToXMLFile(const std::string& file_name) {
-  SaveMySQLObjectFile(file_name, FileElement(GetObjectType()),
-                      {{"NAME", GetName()}, {"SOURCE", GetSourceText()}});
+  SaveMySQLObjectFile(
+      file_name, FileElement(GetObjectType()),
+      {{"NAME", GetName()}, MySQLSchemaTypeAttribute(), {"SOURCE", GetSourceText()}});
 }
 
 void TMySQLRoutine::LoadFromXMLFile(const std::string& file_name) {

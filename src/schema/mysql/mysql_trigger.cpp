@@ -61,7 +61,8 @@ TXNR_TriggerEvent ParseEventLetters(std::string_view letters) {
 
 void TMySQLTrigger::SaveToXMLFile(const std::string& file_name) {
   SaveMySQLObjectFile(file_name, "TRIGGER",
-                      {{"NAME", GetName()},
+                      {MySQLSchemaTypeAttribute(),
+                       {"NAME", GetName()},
                        {"TIMING", TimingLetters(timing_)},
                        {"OPERATION", EventLetters(event_)},
                        {"SOURCE", GetSource()}});
@@ -70,7 +71,7 @@ void TMySQLTrigger::SaveToXMLFile(const std::string& file_name) {
 void TMySQLTrigger::LoadFromXMLFile(const std::string& file_name) {
   auto values = LoadMySQLObjectFile(file_name, "TRIGGER", "File is not a MySQL trigger file.");
   SetName(values["NAME"]);
-  source_.Set(values["SOURCE"]);
+  SetSource(values["SOURCE"]);
   timing_ = ParseTimingLetters(values["TIMING"]);
   event_ = ParseEventLetters(values["OPERATION"]);
 }

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "foundation/xml_file.h"
 #include "schema/mysql/mysql_routine.h"
 #include "schema/mysql/mysql_trigger.h"
 #include "schema/schema_exceptions.h"
@@ -64,6 +66,58 @@ TEST_F(MySQLObjectFileTest, RoutinesAndTriggersLoadBackIdentical) {
   EXPECT_EQ(loaded.GetSource(), kHostileText);
   EXPECT_EQ(loaded.GetTiming(), kTriggerAfter);
   EXPECT_EQ(loaded.GetEvent(), kTriggerUpdate);
+}
+
+// Each file keeps its own order of attributes: a routine's SCHEMA_TYPE follows its name, a
+// trigger's comes first.
+TEST_F(MySQLObjectFileTest, EachFileWritesItsAttributesInItsOrder) {
+  TMySQLStoredProcedure procedure;
+  procedure.MarkNew();
+  procedure.SetName("p");
+  procedure.SetSource({"SELECT 1"});
+  procedure.SaveToXMLFile(Path("a.xml"));
+  TMySQLTrigger trigger;
+  trigger.MarkNew();
+  trigger.SetName("t");
+  trigger.SetEvent(kTriggerInsert);
+  trigger.SetSource("SET @a = 1");
+  trigger.SaveToXMLFile(Path("c.xml"));
+  const struct {
+    std::string file;
+    const char* element;
+    std::vector<std::string> attributes;
+  } cases[] = {
+      {Path("a.xml"), "STORED_PROCEDURE", {"NAME", "SCHEMA_TYPE", "SOURCE"}},
+      {Path("c.xml"), "TRIGGER", {"SCHEMA_TYPE", "NAME", "TIMING", "OPERATION", "SOURCE"}},
+  };
+  for (const auto& c : cases) {
+    TkxXMLFile file;
+    file.LoadFromFile(c.file);
+    TkxXMLNode* node = file.FindNode(c.element);
+    ASSERT_NE(node, nullptr) << c.element;
+    std::vector<std::string> names;
+    for (int i = 0; i < node->GetAttributeCount(); ++i)
+      names.push_back(node->GetAttribute(i)->Name());
+    EXPECT_EQ(names, c.attributes) << c.element;
+    EXPECT_EQ(node->FindAttribute("SCHEMA_TYPE")->GetValue(), "6") << c.element;
+  }
+}
+
+// A trigger's file sets its text as an edit does: a loaded trigger is then modified.
+TEST_F(MySQLObjectFileTest, ATriggerLoadedFromItsFileIsModified) {
+  TMySQLTrigger saved;
+  saved.MarkNew();
+  saved.SetName("t");
+  saved.SetSource("SET @a = 2");
+  saved.SaveToXMLFile(Path("c.xml"));
+  TMySQLTrigger trigger;
+  trigger.BeginLoad();
+  trigger.SetName("t");
+  trigger.SetSource("SET @a = 1");
+  trigger.EndLoad();
+  trigger.LoadFromXMLFile(Path("c.xml"));
+  EXPECT_EQ(trigger.GetSource(), "SET @a = 2");
+  EXPECT_TRUE(trigger.IsModified());
 }
 
 TEST_F(MySQLObjectFileTest, TimingAndEventLetters) {
