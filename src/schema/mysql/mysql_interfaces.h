@@ -97,7 +97,8 @@ class IMySQLRoutineParameter : public virtual IXNR_RoutineParameter {
 class IMySQLStoredProcedure : public virtual IXNR_StoredProcedure {
  public:
   static constexpr std::string_view IID = "{C7A1E94B-2F60-4D3B-9B58-1E4D6A2C8F71}";
-  // Kept for the routine's language ("SQL"); nothing reads it.
+  // The routine's language: "SQL", the only one MySQL has; setting it changes nothing.
+  virtual std::string GetLanguage() = 0;
   virtual void SetLanguage(const std::string& language) = 0;
 };
 

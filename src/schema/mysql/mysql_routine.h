@@ -135,6 +135,7 @@ class TMySQLRoutine : public TMySQLDBObject,
 class TMySQLStoredProcedure : public TMySQLRoutine, public virtual IMySQLStoredProcedure {
  public:
   TXNR_ObjectType GetObjectType() const override { return TXNR_ObjectType::Procedure; }
+  std::string GetLanguage() override { return "SQL"; }
   void SetLanguage(const std::string&) override {}
 
   TXNR_StringList GetSource() override { return GetSourceLines(); }

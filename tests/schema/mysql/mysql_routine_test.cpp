@@ -124,6 +124,16 @@ TEST(MySQLRoutineTest, ARoutineCloneOwnsItsParametersAndAssignBringsThemBack) {
   EXPECT_EQ(held->GetName(), "x");
 }
 
+// MySQL routines are written in SQL, whatever a caller sets.
+TEST(MySQLRoutineTest, AProcedureAnswersItsLanguage) {
+  TMySQLStoredProcedure procedure;
+  procedure.MarkNew();
+  IMySQLStoredProcedure& mysql = procedure;
+  mysql.SetLanguage("JAVASCRIPT");
+  EXPECT_EQ(mysql.GetLanguage(), "SQL");
+  EXPECT_FALSE(procedure.IsModified());
+}
+
 TEST(MySQLRoutineTest, AFunctionCloneKeepsItsResult) {
   TMySQLStoredFunction function;
   function.MarkNew();
