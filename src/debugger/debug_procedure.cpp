@@ -236,6 +236,8 @@ bool TDebugProcedure::UsesFoundRows() {
   if (!uses_found_rows_) {
     uses_found_rows_ = false;
     for (TInterpretedDebugStatement* statement : FlattenStatements(this)) {
+      // A block's Text is its first source line, for the user; its statements hold the SQL.
+      if (dynamic_cast<TDebugStatementBlock*>(statement) != nullptr) continue;
       if (UpperAscii(statement->Text).find("FOUND_ROWS") != std::string::npos ||
           UpperAscii(statement->Expression).find("FOUND_ROWS") != std::string::npos) {
         uses_found_rows_ = true;

@@ -203,6 +203,33 @@ struct TMessageCase {
   const char* Messages;
 };
 
+// A branch's block stands at its first token and reads as that token's source line, so a
+// breakpoint on a branch's first line shows the line; its Expression stays "BLOCK".
+TEST(RoutineParserTest, BranchBlocksReadAsTheLineOfTheirFirstToken) {
+  TParsed parsed = ParseBody(
+      "BEGIN\n"
+      "  IF a THEN SET a = 1;\n"
+      "  ELSEIF p THEN\r\n"
+      "    SET a = 2;\r\n"
+      "  ELSE SET a = 3; END IF;\n"
+      "  CASE a WHEN 1 THEN\n"
+      "\tSET p = 1; END CASE;\n"
+      "END");
+  std::vector<std::string> texts;
+  for (TInterpretedDebugStatement* statement : parsed.Root->GetStatements()) {
+    if (Kind(statement) != "LIST") continue;
+    EXPECT_EQ(statement->Expression, "BLOCK");
+    texts.push_back(statement->Text);
+  }
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"  IF a THEN SET a = 1;", "    SET a = 2;",
+                                      "  ELSE SET a = 3; END IF;", "\tSET p = 1; END CASE;"}));
+  TInterpretedDebugStatement* at_branch = parsed.Root->FindStatementAtLine(3);
+  ASSERT_NE(at_branch, nullptr);
+  EXPECT_EQ(Kind(at_branch), "LIST");
+  EXPECT_EQ(at_branch->Text, "    SET a = 2;");
+}
+
 TEST(RoutineParserTest, ReportsFaultsAtTheirToken) {
   const TMessageCase cases[] = {
       {"", "1:1 Unexpected end of file (routine code)."},

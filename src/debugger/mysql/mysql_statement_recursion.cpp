@@ -44,7 +44,10 @@ class TRecursionCheck {
   void Load(TDebugProcedure& open) {
     if (std::find(visited_.begin(), visited_.end(), &open) != visited_.end()) return;
     visited_.push_back(&open);
-    for (TInterpretedDebugStatement* statement : open.GetStatements()) Statement(open, *statement);
+    for (TInterpretedDebugStatement* statement : open.GetStatements()) {
+      // A block's Text is its first source line, for the user; its statements hold the SQL.
+      if (dynamic_cast<TDebugStatementBlock*>(statement) == nullptr) Statement(open, *statement);
+    }
     for (TInterpretedDebugStatement* statement : open.GetStatements()) {
       if (auto* block = dynamic_cast<TDebugBeginEndBlock*>(statement)) Defaults(open, *block);
     }

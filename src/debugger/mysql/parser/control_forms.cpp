@@ -81,8 +81,8 @@ void TMySQLRoutineParser::ParseStatementList(TDebugMultiStatement& parent, TText
 }
 
 void TMySQLRoutineParser::ParseBranch(TDebugMultiStatement& parent, TTextList stop_words) {
-  auto& branch =
-      AddDebugStatement<TDebugStatementBlock>(parent, SourceInfoAt(Index), "BLOCK", "BLOCK");
+  auto& branch = AddDebugStatement<TDebugStatementBlock>(parent, SourceInfoAt(Index), "BLOCK",
+                                                         SourceLineTextAt(Index));
   ParseStatementList(branch, stop_words);
 }
 

@@ -86,6 +86,14 @@ int TMySQLRoutineParser::SourceLineAt(std::size_t index) const {
   return SourceInfoAt(index)->Line + 1;
 }
 
+std::string TMySQLRoutineParser::SourceLineTextAt(std::size_t index) const {
+  const std::size_t at = std::min<std::size_t>(SourceInfoAt(index)->Position, body_.size());
+  const std::size_t before = at == 0 ? std::string::npos : body_.find_last_of("\r\n", at - 1);
+  const std::size_t begin = before == std::string::npos ? 0 : before + 1;
+  const std::size_t end = std::min(body_.find_first_of("\r\n", at), body_.size());
+  return body_.substr(begin, end - begin);
+}
+
 void TMySQLRoutineParser::AddParserMessage(TDebugMessageSeverity severity, const std::string& text,
                                            std::size_t index) {
   if (aborted_) return;

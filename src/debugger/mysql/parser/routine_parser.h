@@ -85,6 +85,8 @@ class TMySQLRoutineParser {
   const TSourceInfo* SourceInfoAt(std::size_t index) const;
   // The 1-based line of the token, as shown.
   int SourceLineAt(std::size_t index) const;
+  // The text of the token's source line, without its line break.
+  std::string SourceLineTextAt(std::size_t index) const;
   std::string_view Body() const { return body_; }
 
   void AddParserMessage(TDebugMessageSeverity severity, const std::string& text, std::size_t index);
