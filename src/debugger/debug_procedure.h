@@ -69,6 +69,9 @@ struct TRoutineSession {
   // The session's time_zone, as the routine last set it: TIMESTAMP variables show their point in
   // time in it.
   std::string TimeZone;
+  // The texts of the statements the run prepared, by lower-case name: what EXECUTE runs is
+  // read before it is sent.
+  std::map<std::string, std::string> PreparedTexts;
 };
 
 // The special variable of a routine's run that adds up the counts of its statements: what

@@ -24,6 +24,11 @@ class TDebugTransRollbackChainStatement : public TDebugTransRollbackStatement {
   void Act(TDebugProcedure& root) override;
 };
 
+// Why a SET of autocommit among other settings is not run.
+inline constexpr const char* kAutocommitWithOtherSettings =
+    "SET autocommit together with other settings is not supported by the debugger: set it in a "
+    "statement of its own.";
+
 // SET autocommit = value (Expression): never sent, since switching it on would commit the
 // debugging transaction. Off, each statement joins the routine's transaction until COMMIT or
 // ROLLBACK; switched on, the open transaction is committed as the server commits it.

@@ -44,6 +44,16 @@ TEST_P(ParsedRoutineDifferentialTest, EndsAsTheServerDoes) {
     }
   };
   for (const std::string& run : fixture.Runs) {
+    if (!fixture.Refusal.empty()) {
+      // Refused before it was sent: the connection is as it was.
+      const TRunOutcome engine = RunByEngine(*connection_, fixture, tree, run);
+      EXPECT_NE(engine.Refusal.find(fixture.Refusal), std::string::npos) << Describe(engine);
+      EXPECT_EQ(Single("SELECT CONCAT_WS(',', @@character_set_client, "
+                       "@@character_set_results, @@in_transaction)")
+                    .AsText(),
+                "utf8mb4,utf8mb4,0");
+      continue;
+    }
     const std::string native = Describe(RunNatively(Client(), fixture, run));
     const std::string engine = Describe(RunByEngine(*connection_, fixture, tree, run));
     EXPECT_EQ(native, engine) << "run: " << run;

@@ -71,6 +71,16 @@ void RoutineDiffSuiteTest::ExpectEqualThroughTheDriver(const std::vector<std::st
           parameters[i].Kind == TDebugVariableKind::Out ? "out" : "sql:" + arguments.at(i)));
     }
     const TDiffReport report = DiffWith(options);
+    if (!fixture.Refusal.empty()) {
+      // The debugger ends the run with its refusal, and nothing it sent stays.
+      EXPECT_EQ(report.ExitCode, kDiffDriverError) << report.Json.Write();
+      EXPECT_NE(report.Json["debugger"]["message"].AsString().find(fixture.Refusal),
+                std::string::npos)
+          << report.Json.Write();
+      EXPECT_TRUE(report.Json["debugger"]["implicit_commit"].Items().empty())
+          << report.Json.Write();
+      continue;
+    }
     bool known = false;
     for (const TJsonValue& difference : report.Json["differences"].Items()) {
       known = IsKnownDifference(name, run, difference.AsString());

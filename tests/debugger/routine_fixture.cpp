@@ -129,6 +129,8 @@ TRoutineFixture LoadRoutineFixture(const std::string& name) {
       fixture.CallsByDebugger = value == "by the debugger";
     } else if (TakeDirective(line, "followed", value)) {
       fixture.FollowedByTheDriver = value == "by the driver";
+    } else if (TakeDirective(line, "refused", value)) {
+      fixture.Refusal = value;
     } else {
       fixture.CreateText += line + "\n";
     }
@@ -341,6 +343,8 @@ TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixt
     }
   } catch (const EDebuggerServerRuntimeError& error) {  // an argument that does not fit
     outcome.TakeError(error);
+  } catch (const EDebuggerCodeRuntimeError& error) {
+    outcome.Refusal = error.what();
   }
   WriteSession(client, caller);
   RunChecks(client, fixture, outcome);
@@ -366,6 +370,7 @@ std::string Describe(const TRunOutcome& outcome) {
     out << "error " << outcome.ErrorNumber << " (" << outcome.SqlState << "): " << outcome.ErrorText
         << "\n";
   }
+  if (!outcome.Refusal.empty()) out << "refused: " << outcome.Refusal << "\n";
   return out.str();
 }
 

@@ -10,6 +10,9 @@
 //   -- check: SELECT ...           run after each run, before the rollback (table contents)
 //   -- run: ARG, ARG, ...          one run: one argument per parameter in declared order
 //                                  (an OUT parameter's is ignored; INOUT ones are set first)
+//   -- refused: TEXT               the debugger refuses a statement of the routine before it is
+//                                  sent (the run ends with an error holding TEXT, not the
+//                                  server's), where the server runs it
 //   -- calls: by the debugger      the routine's calls end as natively only when the debugger
 //                                  runs them (traced, or unseen where the server would run them
 //                                  otherwise); a root stepped alone leaves them to the server
@@ -57,6 +60,7 @@ struct TRoutineFixture {
   std::string RowQuery;  // triggers: reads the row the triggering statement wrote
   bool CallsByDebugger = false;
   bool FollowedByTheDriver = false;  // triggers
+  std::string Refusal;
 };
 
 using TFixtureParameter = TDiffParameter;
@@ -69,6 +73,8 @@ struct TRunOutcome {
   unsigned ErrorNumber = 0;  // 0: none
   std::string SqlState;
   std::string ErrorText;
+  // The engine's refusal that ended the run (no server condition).
+  std::string Refusal;
 
   // The error's number, SQLSTATE and text (a server error, or the engine's of one).
   template <class Error>

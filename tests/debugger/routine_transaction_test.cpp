@@ -1,5 +1,6 @@
-// The routine's transaction statements and autocommit never end the debugging transaction: it is
-// still open when the run ends, and its rollback leaves nothing another connection can see.
+// The routine's transaction statements and autocommit, written or run as dynamic SQL, never end
+// the debugging transaction: it is still open when the run ends, and its rollback leaves nothing
+// another connection can see.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,13 +32,20 @@ TEST_F(RoutineTransactionTest, TheDebuggingTransactionOutlivesTheRoutinesTransac
           // a callee's COMMIT, then the caller's ROLLBACK
           "CREATE PROCEDURE rt_commit() COMMIT",
           "CREATE PROCEDURE rt_commit_caller() BEGIN INSERT INTO rt VALUES (7); CALL rt_commit(); "
-          "ROLLBACK; END"});
+          "ROLLBACK; END",
+          // the same through dynamic SQL, in the routine and in a callee
+          "CREATE PROCEDURE rt_dynamic() BEGIN INSERT INTO rt VALUES (8); "
+          "EXECUTE IMMEDIATE 'COMMIT'; PREPARE s FROM 'SET autocommit = 0'; EXECUTE s; "
+          "INSERT INTO rt VALUES (9); EXECUTE IMMEDIATE 'SET autocommit = 1'; END",
+          "CREATE PROCEDURE rt_dynamic_caller() BEGIN INSERT INTO rt VALUES (10); "
+          "CALL rt_dynamic(); END"});
   // A callee stepped over that can end a transaction is run by the engine unseen, so its
   // transaction statements stay on the savepoint as a traced callee's do.
   const std::unique_ptr<mysql::TMySQLClient> other = Connect();
   other->Query("USE " + Single("SELECT DATABASE()").AsText());
   for (const char* procedure :
-       {"rt_off_rollback", "rt_off_commit", "rt_on", "rt_caller", "rt_commit_caller"}) {
+       {"rt_off_rollback", "rt_off_commit", "rt_on", "rt_caller", "rt_commit_caller", "rt_dynamic",
+        "rt_dynamic_caller"}) {
     for (const bool trace_into : {false, true}) {
       SCOPED_TRACE(std::string(procedure) + (trace_into ? " traced" : " stepped over"));
       TMySQLDebugger& debugger = Prepare(procedure);

@@ -24,7 +24,7 @@
 #include "db/dataset.h"
 #include "db/db_errors.h"
 #include "db/transaction.h"
-#include "debugger/mysql/parser/transaction_words.h"
+#include "debugger/mysql/transaction_words.h"
 #include "schema/mysql/mysql_interfaces.h"
 
 namespace quelmo {

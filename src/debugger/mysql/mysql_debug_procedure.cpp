@@ -267,10 +267,11 @@ void TDebugProcedureMySQL::StartRun(TXNR_MySQLConnection& connection) {
   // statements later (a read resets the ROW_COUNT() a function the next statement calls reads).
   OpenNamedRoutines(*this);
   if (CallDepth == 0) LoadFunctionsWithOutParameters();
-  // Before the routine's first statement reaches the server: where its ROLLBACK goes back to,
-  // and that of a traced callee, which natively undoes its caller's work too. A callee
+  // Before the routine's first statement reaches the server: where its ROLLBACK (one its
+  // dynamic SQL runs too) goes back to, and that of a traced callee, which natively undoes its caller's work too. A callee
   // keeps its caller's.
-  if (CallDepth == 0 && HasTransactionStatements(this, true)) {
+  if (CallDepth == 0 && (HasTransactionStatements(this, true) ||
+                         (MySQLRoutineTraits(*this) & kTraitDynamicSql) != 0)) {
     mysql::TMySQLClient& client = connection.Client();
     TSavepoint(TSavepointScope::Routine, [&client](const std::string& sql) { client.Query(sql); })
         .Set();

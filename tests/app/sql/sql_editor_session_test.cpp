@@ -364,10 +364,11 @@ TEST_F(SqlEditorSessionTest, FindAndFindNextSearchTheEditorsText) {
   EXPECT_EQ(editor.Editor()->CaretLine(), 2);
 }
 
-// What the server runs inside executable comments, or after SET STATEMENT ... FOR, is judged
-// as the statement it is: refused unsent mid-run, the connection's character set unchanged and
-// the run's transaction whole.
-TEST_F(SqlEditorSessionTest, ExecutableCommentsPassNoGuard) {
+// What the server runs inside executable comments, after SET STATEMENT ... FOR, as the text of
+// EXECUTE IMMEDIATE or PREPARE, or inside a compound statement, is judged as the statement it
+// is, and a text the guard cannot see is refused with the reason: refused unsent mid-run, the
+// connection's character set unchanged and the run's transaction whole.
+TEST_F(SqlEditorSessionTest, NoWrappingPassesTheGuard) {
   const long before = Orders();
   PausedAfterTheInsert();
   TfrmEditSQLSimple& editor = Editor();
@@ -375,13 +376,24 @@ TEST_F(SqlEditorSessionTest, ExecutableCommentsPassNoGuard) {
        {"/*!40101 SET NAMES latin1 */", "SET /*!40101 NAMES gbk */", "/*M! SET NAMES gbk */",
         "/*!40101 SET character_set_results = latin1 */",
         "SET STATEMENT max_statement_time = 10 FOR SET NAMES gbk", "/*!COMMIT*/",
-        "/*!SET autocommit=1*/", "SET STATEMENT max_statement_time = 10 FOR COMMIT"}) {
+        "/*!SET autocommit=1*/", "SET STATEMENT max_statement_time = 10 FOR COMMIT",
+        "EXECUTE IMMEDIATE 'COMMIT'", "PREPARE s FROM 'COMMIT'",
+        "EXECUTE IMMEDIATE 'SET NAMES latin1'", "BEGIN NOT ATOMIC COMMIT; END",
+        "IF 1 THEN COMMIT; END IF",
+        // An account that does not exist: sent by mistake, it changes nobody's password.
+        "SET PASSWORD FOR 'quelmo_nobody'@'%' = PASSWORD('x')"}) {
     SCOPED_TRACE(sql);
     Run(editor, sql);
     EXPECT_FALSE(editor.IsRunning()) << "nothing was sent";
     EXPECT_TRUE(editor.MessagesInRed());
     EXPECT_FALSE(editor.Messages().isEmpty());
   }
+  Run(editor, "SET @v = 'COMMIT'");
+  ASSERT_FALSE(editor.MessagesInRed()) << editor.Messages().toStdString();
+  Run(editor, "EXECUTE IMMEDIATE @v");
+  EXPECT_TRUE(editor.MessagesInRed());
+  EXPECT_TRUE(editor.Messages().contains("not written as a literal"))
+      << editor.Messages().toStdString();
   EXPECT_EQ(OnDebuggingConnection("SELECT CONCAT_WS(',', @@character_set_client, "
                                   "@@character_set_connection, @@character_set_results)"),
             "utf8mb4,utf8mb4,utf8mb4");

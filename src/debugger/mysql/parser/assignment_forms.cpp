@@ -9,6 +9,7 @@
 #include "debugger/mysql/parser/data_forms.h"
 #include "debugger/mysql/parser/routine_parser.h"
 #include "debugger/mysql/parser/row_variable_names.h"
+#include "debugger/mysql/transaction_words.h"
 #include "debugger/procedural_statements.h"
 #include "debugger/transaction_chain_statements.h"
 #include "foundation/ascii_text.h"
@@ -34,9 +35,7 @@ std::string SessionSettingName(std::string_view target) {
 // The session's settings by which the connection reads and writes text: like SET NAMES, they
 // would change what the debugger's own statements send and read back.
 bool SetsConnectionCharacterSet(std::string_view target) {
-  const std::string name = SessionSettingName(target);
-  return name == "CHARACTER_SET_CLIENT" || name == "CHARACTER_SET_CONNECTION" ||
-         name == "CHARACTER_SET_RESULTS" || name == "COLLATION_CONNECTION";
+  return ChangesClientCharacterSet(SessionSettingName(target));
 }
 
 struct TAssignment {
@@ -180,10 +179,7 @@ bool TMySQLRoutineParser::ParseSetAutocommit(TDebugMultiStatement& parent) {
       std::find_if(targets.begin(), targets.end(), [&](std::size_t i) { return SetsAutocommitAt(i); });
   if (autocommit == targets.end()) return false;
   if (targets.size() > 1) {
-    AddParserMessage(TDebugMessageSeverity::Error,
-                     "SET autocommit together with other settings is not supported by the "
-                     "debugger: set it in a statement of its own.",
-                     start);
+    AddParserMessage(TDebugMessageSeverity::Error, kAutocommitWithOtherSettings, start);
   } else {
     AddDebugStatement<TDebugSetAutocommitStatement>(parent, SourceInfoAt(start),
                                                     SourceBetween(*autocommit + 2, end),

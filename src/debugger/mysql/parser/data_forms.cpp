@@ -5,10 +5,11 @@
 #include "debugger/debug_procedure.h"
 #include "debugger/dml_command_statements.h"
 #include "debugger/mysql/mysql_call_statement.h"
+#include "debugger/mysql/mysql_dynamic_statement.h"
 #include "debugger/mysql/mysql_expression_writer.h"
 #include "debugger/mysql/mysql_get_diagnostics.h"
 #include "debugger/mysql/mysql_server_statement.h"
-#include "debugger/mysql/parser/transaction_words.h"
+#include "debugger/mysql/transaction_words.h"
 #include "debugger/transaction_chain_statements.h"
 #include "foundation/ascii_text.h"
 
@@ -44,6 +45,19 @@ std::size_t FindAtDepthZero(TMySQLRoutineParser& parser, std::size_t from, std::
       continue;
     }
     if (depth == 0 && token.Kind() == TokenKind::Word && token.IsValueOneOf(words)) return i;
+  }
+  return end;
+}
+
+// The first comma at depth 0 in [from, end); `end` when there is none.
+std::size_t FindCommaAtDepthZero(TMySQLRoutineParser& parser, std::size_t from, std::size_t end) {
+  int depth = 0;
+  for (std::size_t i = from; i < end; ++i) {
+    const TToken& token = parser.TokenAt(i);
+    if (token.Kind() != TokenKind::Symbol) continue;
+    if (token.IsValue("(")) ++depth;
+    if (token.IsValue(")")) --depth;
+    if (depth == 0 && token.IsValue(",")) return i;
   }
   return end;
 }
@@ -178,15 +192,13 @@ bool TMySQLDataStatementForms::ParseDataStatement(TMySQLRoutineParser& parser,
     ParseGetDiagnostics(parser, parent, end);
   } else if (first.IsValue("SHOW") && IsShowDiagnostics(parser, start, end)) {
     AddShowDiagnostics(parser, parent, end);
+  } else if (first.IsValueOneOf({"PREPARE", "EXECUTE", "DEALLOCATE"}) ||
+             (first.IsValue("DROP") && parser.IsAt("PREPARE", 1))) {
+    AddDynamicStatement(parser, parent, end);
   } else if (IsServerStatementWord(first)) {
     // Variables stand only in the expressions of these statements.
     std::size_t from = start;
-    if (first.IsValue("PREPARE")) {
-      from = FindAtDepthZero(parser, start, end, {"FROM"}) + 1;
-    } else if (first.IsValue("EXECUTE")) {
-      from =
-          parser.IsAt("IMMEDIATE", 1) ? start + 2 : FindAtDepthZero(parser, start, end, {"USING"});
-    } else if (!first.IsValueOneOf(
+    if (!first.IsValueOneOf(
                    {"DO", "WITH", "VALUES", "SET", "KILL", "EXPLAIN", "DESCRIBE", "DESC"})) {
       from = FindAtDepthZero(parser, start, end, {"SELECT"});
     }
@@ -215,6 +227,43 @@ void TMySQLDataStatementForms::AddTransactionEnd(TMySQLRoutineParser& parser,
     AddDebugStatement<TDebugTransRollbackChainStatement>(parent, source, "ROLLBACK", text);
   } else {
     AddDebugStatement<TDebugTransRollbackStatement>(parent, source, "ROLLBACK", text);
+  }
+}
+
+void TMySQLDataStatementForms::AddDynamicStatement(TMySQLRoutineParser& parser,
+                                                   TDebugMultiStatement& parent, std::size_t end) {
+  using TForm = TMyDebugDynamicStatement::TForm;
+  const std::size_t start = parser.Index;
+  const std::size_t using_at = FindAtDepthZero(parser, start, end, {"USING"});
+  TForm form = TForm::Deallocate;
+  std::size_t name = start + 2;  // DEALLOCATE PREPARE name, DROP PREPARE name
+  std::size_t text = end;        // the text's expression, up to USING
+  if (parser.TokenAt(start).IsValue("EXECUTE")) {
+    form = parser.IsAt("IMMEDIATE", 1) ? TForm::Immediate : TForm::Execute;
+    name = start + 1;
+    if (form == TForm::Immediate) text = start + 2;
+  } else if (parser.TokenAt(start).IsValue("PREPARE")) {
+    form = TForm::Prepare;
+    name = start + 1;
+    text = FindAtDepthZero(parser, start, end, {"FROM"}) + 1;
+  }
+  // Variables stand only in the text's expression and the USING values.
+  const std::size_t from = std::min(text, using_at);
+  auto& statement = AddSentStatement<TMyDebugDynamicStatement>(
+      parser, parent, parser.ReadText(parent, start, end, std::min(from, end)));
+  statement.Form = form;
+  if (form != TForm::Immediate && name < end) {
+    statement.Name = UnquotedName(parser.TokenAt(name).GetValue());
+  }
+  if (text < std::min(using_at, end)) {
+    statement.TextExpression = parser.SourceBetween(text, std::min(using_at, end));
+  }
+  // The USING values, split at the commas outside brackets.
+  std::size_t value = using_at + 1;
+  while (value < end) {
+    const std::size_t comma = FindCommaAtDepthZero(parser, value, end);
+    statement.Using.push_back(parser.SourceBetween(value, comma));
+    value = comma + 1;
   }
 }
 

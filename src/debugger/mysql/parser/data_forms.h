@@ -27,6 +27,9 @@ class TMySQLDataStatementForms : public IDataStatementForms {
   // COMMIT or ROLLBACK, AND CHAIN or not.
   void AddTransactionEnd(TMySQLRoutineParser& parser, TDebugMultiStatement& parent,
                          std::size_t end);
+  // EXECUTE IMMEDIATE, PREPARE, EXECUTE and DEALLOCATE PREPARE: read when they run.
+  void AddDynamicStatement(TMySQLRoutineParser& parser, TDebugMultiStatement& parent,
+                           std::size_t end);
   // Tokens [start, end) sent as they stand, references marked from `from` on.
   void AddServerStatement(TMySQLRoutineParser& parser, TDebugMultiStatement& parent,
                           std::size_t end, std::size_t from, bool commits);
