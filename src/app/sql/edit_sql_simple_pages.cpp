@@ -145,7 +145,7 @@ bool TfrmEditSQLSimple::AskToSaveModifiedPages() {
   for (int i = 0; i < static_cast<int>(pages_.size()); ++i) {
     if (!pages_[i].Modified || TrimSQL(pages_[i].Lines).empty()) continue;
     if (page_tabs_->currentIndex() != i) page_tabs_->setCurrentIndex(i);
-    const TModalResult answer = Ask(QStringLiteral("The SQL text of page %1 was changed. Save it?")
+    const TModalResult answer = Ask(QStringLiteral("The SQL text of %1 was changed. Save it?")
                                         .arg(GetSQLPageCaption(pages_[i]).remove(QLatin1Char('&'))),
                                     mtConfirmation, {mbYes, mbNo, mbCancel});
     if (answer == mrCancel) return false;

@@ -91,6 +91,24 @@ TEST_F(SqlEditorPagesTest, PagesKeepTheirTextAndDeletingTheLastShowsThePrevious)
   EXPECT_EQ(editor.Editor()->TextBytes(), "x");
 }
 
+TEST_F(SqlEditorPagesTest, TheSaveQuestionNamesEachChangedPageOnce) {
+  TfrmEditSQLSimple& editor = NewEditor();
+  editor.Editor()->setText("SELECT 1");
+  editor.AddPage();  // left empty: nothing to ask
+  editor.AddPage();
+  editor.Editor()->setText("SELECT 3");
+  editor.AskPageCaption = [](QString& caption) {
+    caption = "Totals";
+    return true;
+  };
+  editor.RenamePage(2);
+  answers_ = {mrNo, mrNo};
+  EXPECT_TRUE(editor.AskToSaveModifiedPages());
+  EXPECT_EQ(questions_.join('\n').toStdString(),
+            "The SQL text of Page 1 was changed. Save it?\n"
+            "The SQL text of 3 Totals was changed. Save it?");
+}
+
 TEST_F(SqlEditorPagesTest, HistoryListsRunsAndCanHideDuplicates) {
   TfrmEditSQLSimple& editor = NewEditor();
   for (const char* sql : {"SELECT 1", "SELECT\n2", "SELECT 1"}) Run(editor, sql);
