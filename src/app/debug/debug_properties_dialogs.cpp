@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "app/base/help_contexts.h"
+#include "app/base/title_width.h"
 #include "app/debug/debug_evaluate_dialog.h"
 #include "app/debug/debug_panel_contents.h"
 #include "debugger/debug_records.h"
@@ -35,8 +36,7 @@ void AddButtons(QDialog& dialog, QVBoxLayout& layout, int context) {
                    [context] { ShowHelp(context); });
   layout.addWidget(buttons);
   // The whole caption shows in the title bar, whatever the fields ask for.
-  const int title = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle());
-  dialog.setMinimumWidth(std::max(360, title * 3 / 2 + 160));
+  dialog.setMinimumWidth(std::max(360, TitleFitWidth(dialog)));
 }
 
 }  // namespace

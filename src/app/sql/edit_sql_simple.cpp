@@ -26,6 +26,7 @@
 #include "app/base/grid_helpers.h"
 #include "app/base/kx_help.h"
 #include "app/base/memory_shortage.h"
+#include "app/base/title_width.h"
 #include "app/debug/debug_error_text.h"
 #include "app/debug/debug_session.h"
 #include "app/debug/debug_start_trigger.h"
@@ -536,8 +537,20 @@ void TfrmEditSQLSimple::GotoLine() {
   if (AskLineNumber) {
     ok = AskLineNumber(line, lines);
   } else {
-    line = QInputDialog::getInt(this, QStringLiteral("Goto Line Number"),
-                                QStringLiteral("Enter new line number:"), line, 1, lines, 1, &ok);
+    // Owned by the window, which may go while the dialog is up (then so does the dialog).
+    QPointer<QInputDialog> dialog = new QInputDialog(this);
+    dialog->setWindowTitle(QStringLiteral("Goto Line Number"));
+    dialog->setLabelText(QStringLiteral("Enter new line number:"));
+    dialog->setIntRange(1, lines);
+    dialog->setIntValue(line);
+    // The prompt alone makes the window narrower than its title. The dialog's layout sets the
+    // window's limits from its parts, so the prompt is widened.
+    if (auto* prompt = dialog->findChild<QLabel*>())
+      prompt->setMinimumWidth(TitleFitWidth(*dialog));
+    ok = dialog->exec() == QDialog::Accepted;
+    if (!dialog) return;
+    line = dialog->intValue();
+    delete dialog;
   }
   if (!ok) return;
   line = std::clamp(line, 1, lines);

@@ -3,6 +3,8 @@
 // wait or a statement not sent yet, Goto Line, the copy's own session, row picking.
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QInputDialog>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -17,6 +19,8 @@
 #include "app/sql/sql_result_model.h"
 #include "db/connectivity_factory.h"
 #include "db/dataset.h"
+#include "dialog_answerer.h"
+#include "input_dialog_pictures.h"
 #include "sql_editor_fixture.h"
 #include "support/freezable_proxy.h"
 #include "support/load_bounds.h"
@@ -257,6 +261,26 @@ TEST_F(SqlEditorRunTest, GotoLineNumberPutsTheCaretAtTheLinesStart) {
   editor.Editor()->getCursorPosition(&line, &index);
   EXPECT_EQ(line, 2);
   EXPECT_EQ(index, 0);
+
+  // The window asks with its title whole: wide enough for the title in a bold title-bar font
+  // and, beside it, the window's icon and its three buttons (each some two lines wide).
+  editor.AskLineNumber = nullptr;
+  DialogAnswerer<QInputDialog> answer([](QInputDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Goto Line Number");
+    EXPECT_EQ(dialog.intValue(), 3);
+    SaveInputDialogPicture(dialog, "goto-line");
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    const QFontMetrics title(bold);
+    EXPECT_GE(dialog.width(),
+              title.horizontalAdvance(dialog.windowTitle()) + 4 * 2 * title.height());
+    dialog.setIntValue(1);
+    dialog.accept();
+  });
+  editor.Action("aGotoLine")->trigger();
+  EXPECT_EQ(answer.times_shown(), 1);
+  editor.Editor()->getCursorPosition(&line, &index);
+  EXPECT_EQ(line, 0);
 }
 
 TEST_F(SqlEditorRunTest, ALostConnectionIsToldAndRunStops) {
