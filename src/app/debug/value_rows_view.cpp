@@ -8,6 +8,7 @@
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "app/base/memory_shortage.h"
 #include "app/debug/value_rows_model.h"
@@ -16,9 +17,13 @@
 namespace quelmo {
 namespace {
 
+QString DatatypeTextOf(const QModelIndex& cell) {
+  return cell.siblingAtColumn(TValueRowsModel::kDatatypeColumn).data().toString();
+}
+
 class TValueEditorDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit TValueEditorDelegate(TValueRowsView* view) : QStyledItemDelegate(view), view_(view) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                         const QModelIndex& index) const override {
@@ -34,23 +39,43 @@ class TValueEditorDelegate : public QStyledItemDelegate {
     connect(line, &QLineEdit::textEdited, self,
             WithinMemory(QStringLiteral("take the value"), TellShortageInBox,
                          [self, line] { emit self->commitData(line); }));
+    // The validator drops a refused key without a sound.
+    connect(line, &QLineEdit::inputRejected, view_,
+            [view = view_, cell = QPersistentModelIndex(index), takes = rule.Takes] {
+              view->TellNotTaken(cell, QStringLiteral("Not taken: a value of type %1 takes %2.")
+                                           .arg(DatatypeTextOf(cell), takes));
+            });
     return line;
   }
 
-  // Enter in an editor ends the edit, and only that: the dialog's OK (which starts a run) takes
-  // the next Enter, once the user has seen the value in its cell.
   bool eventFilter(QObject* object, QEvent* event) override {
     auto* editor = static_cast<QWidget*>(object);
     if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      // Enter in an editor ends the edit, and only that: the dialog's OK (which starts a run)
+      // takes the next Enter, once the user has seen the value in its cell.
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         emit commitData(editor);
         emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return true;
+      }
+      // Every key was taken as typed, so a text the type cannot end with yet ("-", nothing)
+      // does not hold Tab in the cell.
+      const bool back = key->key() == Qt::Key_Backtab ||
+                        (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+      if ((key->key() == Qt::Key_Tab || back) &&
+          !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        emit commitData(editor);
+        emit closeEditor(editor, back ? QAbstractItemDelegate::EditPreviousItem
+                                      : QAbstractItemDelegate::EditNextItem);
         return true;
       }
     }
     return QStyledItemDelegate::eventFilter(object, event);
   }
+
+ private:
+  TValueRowsView* view_;
 };
 
 // The NULL and Default boxes, centred in their narrow columns; a click on the box toggles it
@@ -107,9 +132,16 @@ TValueEditorRule ValueEditorRule(int code) {
   if (datatype == TXNR_Datatype::Date) return {QStringLiteral("YYYY-MM-DD"), {}};
   if (datatype == TXNR_Datatype::Time) return {QStringLiteral("HH:MM:SS[.ffffff]"), {}};
   if (datatype == TXNR_Datatype::Year || IsIntegerDatatype(datatype))
-    return {{}, QStringLiteral("-?[0-9]+"), true};
+    return {{},
+            QStringLiteral("-?[0-9]+"),
+            true,
+            QStringLiteral("only digits, after an optional minus sign")};
   if (IsDateTimeDatatype(datatype)) return {QStringLiteral("YYYY-MM-DD HH:MM:SS[.ffffff]"), {}};
-  if (IsNumericDatatype(datatype)) return {{}, QStringLiteral("-?[0-9]*[.]*[0-9]*"), true};
+  if (IsNumericDatatype(datatype))
+    return {{},
+            QStringLiteral("-?[0-9]*[.]*[0-9]*"),
+            true,
+            QStringLiteral("only digits and a point, after an optional minus sign")};
   return {};
 }
 
@@ -128,6 +160,82 @@ TValueRowsView::TValueRowsView(TValueRowsModel* model, QWidget* parent)
   setColumnWidth(TValueRowsModel::kDefaultColumn, 60);
   setEditTriggers(QAbstractItemView::AllEditTriggers);
   setSelectionBehavior(QAbstractItemView::SelectItems);
+}
+
+QModelIndex TValueRowsView::NextValueCell(bool next) const {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid())
+    return rows_->rowCount() > 0 ? rows_->index(0, TValueRowsModel::kValueColumn) : QModelIndex();
+  // The row's own value when the current cell stands before (after) it.
+  const int column = current.column();
+  int row = current.row();
+  if (next ? column >= TValueRowsModel::kValueColumn : column <= TValueRowsModel::kValueColumn)
+    row += next ? 1 : -1;
+  if (row < 0 || row >= rows_->rowCount()) return {};
+  return rows_->index(row, TValueRowsModel::kValueColumn);
+}
+
+QModelIndex TValueRowsView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  // An editor's Tab (EditNextItem) asks here too.
+  if (action == MoveNext || action == MovePrevious) return NextValueCell(action == MoveNext);
+  return QTableView::moveCursor(action, modifiers);
+}
+
+bool TValueRowsView::focusNextPrevChild(bool next) {
+  const QModelIndex target = NextValueCell(next);
+  if (!target.isValid()) return QWidget::focusNextPrevChild(next);
+  setCurrentIndex(target);
+  return true;
+}
+
+void TValueRowsView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  const bool tab = hint == QAbstractItemDelegate::EditNextItem ||
+                   hint == QAbstractItemDelegate::EditPreviousItem;
+  const bool next = hint == QAbstractItemDelegate::EditNextItem;
+  const bool leave = tab && !NextValueCell(next).isValid();
+  QTableView::closeEditor(editor, hint);
+  // Tab in the last row's editor goes on past the table, as it does from the cell.
+  if (leave) QWidget::focusNextPrevChild(next);
+}
+
+void TValueRowsView::keyPressEvent(QKeyEvent* event) {
+  // Tab left to the base would open the current cell's editor with the Tab in it.
+  if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+    event->ignore();
+    return;
+  }
+  const QModelIndex current = currentIndex();
+  const QString text = event->text();
+  const bool typed =
+      current.isValid() && !text.isEmpty() && text.at(0).isPrint() &&
+      !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  // Space on a check box is the box's.
+  if (!typed || (text == QStringLiteral(" ") && (current.flags() & Qt::ItemIsUserCheckable))) {
+    QTableView::keyPressEvent(event);
+    return;
+  }
+  const QModelIndex value = current.siblingAtColumn(TValueRowsModel::kValueColumn);
+  event->accept();
+  if (!(value.flags() & Qt::ItemIsEditable)) {
+    setCurrentIndex(value);
+    TellNotTaken(value, QStringLiteral("Not taken: a value of type %1 is its check box; Space "
+                                       "sets or clears it.")
+                            .arg(DatatypeTextOf(value)));
+    return;
+  }
+  if (current != value) {
+    // The editor opens with the key in it, not on the move.
+    const EditTriggers triggers = editTriggers();
+    setEditTriggers(triggers & ~CurrentChanged);
+    setCurrentIndex(value);
+    setEditTriggers(triggers);
+  }
+  if (!edit(value, AnyKeyPressed, event)) QTableView::keyPressEvent(event);
+}
+
+void TValueRowsView::TellNotTaken(const QModelIndex& cell, const QString& why) {
+  const QRect rect = visualRect(cell);
+  QToolTip::showText(viewport()->mapToGlobal(rect.bottomLeft()), why, viewport(), rect);
 }
 
 void TValueRowsView::PostEditor() {

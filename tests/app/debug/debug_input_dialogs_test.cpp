@@ -2,6 +2,7 @@
 // NULL box that typing clears, the operations a trigger offers and the tables they show.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -10,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
+#include <functional>
 
 #include "app/base/edition_specific.h"
 #include "app/base/global_comps.h"
@@ -18,6 +21,7 @@
 #include "app/debug/edit_procedure_param_values.h"
 #include "app/debug/edit_procedure_param_values_frame.h"
 #include "app/debug/value_rows_view.h"
+#include "input_dialog_pictures.h"
 #include "routine_test_objects.h"
 #include "user_folders.h"
 
@@ -204,6 +208,93 @@ TEST_F(StartTriggerDialogTest, ExecuteAnswersTheChosenOperationOnlyOnOk) {
     int operation = -1;
     EXPECT_EQ(dialog.Execute(&trigger, operation), ok);
     EXPECT_EQ(operation, ok ? kTriggerOperationUpdate : -1);
+  }
+}
+
+// A user types a value, presses Tab and types the next: each text lands in its own value cell
+// and reaches the run, in both dialogs. A key typed on another cell of a row goes to that row's
+// value; one the value cannot take is told beside the cell; Tab past the last row leaves the
+// table.
+TEST_F(InputDialogTest, TabThenTypingFillsTheNextValueAndAKeyNotTakenIsTold) {
+  TTreeRoutine procedure("p", TXNR_ObjectType::Procedure, "",
+                         {{"a", "INTEGER", M::In}, {"b", "VARCHAR(10)", M::In}});
+  TRowTrigger trigger(kTriggerBefore, kTriggerInsert);
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<QDialog>()> make;
+    std::function<TValueRowsView*(QDialog&)> view;
+    const char* second;      // typed after the Tab
+    const char* first_type;  // named in the word for a refused key
+    const char* picture;     // of the dialog after the Tab and the typing
+  };
+  const Case cases[] = {
+      {"parameter dialog",
+       [&] {
+         return std::unique_ptr<QDialog>(
+             TfrmEditProcedureParamValues::CreateForProcedure(nullptr, nullptr, &procedure));
+       },
+       [](QDialog& dialog) {
+         return static_cast<TfrmEditProcedureParamValues&>(dialog).Frame()->Grid();
+       },
+       "x y", "INTEGER", "parameter-dialog-tab-typed"},
+      {"trigger dialog",
+       [&] {
+         auto dialog = std::make_unique<TfrmDebugStartTrigger>();
+         dialog->LoadTrigger(&trigger);
+         return std::unique_ptr<QDialog>(std::move(dialog));
+       },
+       [](QDialog& dialog) { return static_cast<TfrmDebugStartTrigger&>(dialog).NewView; },
+       "99", "BIGINT UNSIGNED", "trigger-dialog-tab-typed"},
+  };
+  auto type = [](const char* keys) {
+    for (const char* key = keys; *key != 0; ++key)
+      QTest::keyClick(QApplication::focusWidget(), *key);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<QDialog> dialog = c.make();
+    TValueRowsView* view = c.view(*dialog);
+    TValueRowsModel& rows = *view->Rows();
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    view->setFocus();
+    view->setCurrentIndex(rows.index(0, TValueRowsModel::kValueColumn));
+    type("42");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    type(c.second);
+    SaveInputDialogPicture(*dialog, c.picture);
+    EXPECT_EQ(rows.Row(0).Value, "42");
+    EXPECT_EQ(rows.Row(1).Value, c.second);
+    EXPECT_FALSE(rows.Row(1).IsNull);
+
+    // Back to the first value, whose editor holds it all selected: a letter is not taken.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QToolTip::hideText();
+    type("z");
+    EXPECT_EQ(rows.Row(0).Value, "42");
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().startsWith(
+        QStringLiteral("Not taken: a value of type %1 takes only digits").arg(c.first_type)))
+        << QToolTip::text().toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    // A key on the NULL box's cell goes to the row's value (Space stays the box's).
+    view->setCurrentIndex(rows.index(0, TValueRowsModel::kNullColumn));
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    type("7");
+    EXPECT_EQ(rows.Row(0).Value, "7");
+    EXPECT_FALSE(rows.Row(0).IsNull);
+
+    // Tab from the last value goes on to the dialog's other controls.
+    view->setCurrentIndex(rows.index(1, TValueRowsModel::kValueColumn));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_FALSE(view->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_NE(QApplication::focusWidget(), view);
+    EXPECT_EQ(rows.Row(1).Value, c.second);
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
@@ -188,15 +189,15 @@ TEST_F(ParamHistoryDialogTest, KeysTypedAtOnceLandInTheFirstCellAndEnterWhileEdi
   EXPECT_EQ(QApplication::focusWidget(), grid) << "the edit ended, the cell stays current";
   EXPECT_EQ(dialog->Rows().Row(0).Value, "42");
 
-  // Tab walks the cells, not the dialog's tool buttons.
+  // Tab walks the values, not the dialog's tool buttons: the next value's editor opens.
   QTest::keyClick(grid, Qt::Key_Tab);
   ASSERT_NE(QApplication::focusWidget(), nullptr);
-  EXPECT_TRUE(grid->isAncestorOf(QApplication::focusWidget()) ||
-              QApplication::focusWidget() == grid);
-  EXPECT_EQ(grid->currentIndex().row(), 0);
-  EXPECT_EQ(grid->currentIndex().column(), int(TValueRowsModel::kNullColumn));
+  EXPECT_TRUE(grid->isAncestorOf(QApplication::focusWidget()));
+  EXPECT_EQ(grid->currentIndex(), dialog->Rows().index(1, TValueRowsModel::kValueColumn));
 
-  QTest::keyClick(grid, Qt::Key_Return);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(dialog->isVisible()) << "Enter while editing started the run";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
   EXPECT_EQ(dialog->GetParamValue(0).Value, "42");
   EXPECT_TRUE(dialog->GetParamValue(1).IsNull);
@@ -346,6 +347,11 @@ TEST_F(ParamHistoryDialogTest, ABooleanValueIsACheckBoxYieldingOneOrZero) {
   EXPECT_EQ(flag.data(Qt::CheckStateRole), Qt::Checked);
   EXPECT_FALSE(flag.data(Qt::DisplayRole).isValid()) << "the box alone shows the value";
   EXPECT_TRUE(grid->viewport()->findChildren<QLineEdit*>().isEmpty()) << "no text editor";
+  // Text typed on the box is not taken, and the user is told so.
+  QTest::keyClick(grid, Qt::Key_X);
+  EXPECT_EQ(rows.GetParamValue(0).Value, "1");
+  EXPECT_EQ(QToolTip::text(),
+            "Not taken: a value of type BOOLEAN is its check box; Space sets or clears it.");
 
   QStyleOptionViewItem option;
   option.initFrom(grid->viewport());
