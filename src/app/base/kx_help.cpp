@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
@@ -47,6 +48,25 @@ class THelpOwnerWatch : public QObject {
 
  private:
   QPointer<QTextBrowser> window_;
+};
+
+// F1 in a tool window: Qt keeps the shortcuts of the tool window's parent working there, so a
+// shortcut of its own on F1 would be ambiguous with the parent's (the main window's Contents)
+// and neither would fire. The key is kept off the shortcut map while the tool window has the
+// focus, and shows the help once no widget of the window took it.
+class TToolWindowHelpKey : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+      return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier) return false;
+    event->accept();
+    if (event->type() == QEvent::KeyPress) ShowHelp(0);
+    return true;
+  }
 };
 
 }  // namespace
@@ -130,6 +150,10 @@ bool ShowHelpFile(const QString& file, int context) {
 
 void InstallHelpKey(QWidget& window, int context) {
   if (context != 0) window.setProperty(kHelpContextProperty, context);
+  if (window.windowType() == Qt::Tool) {
+    window.installEventFilter(new TToolWindowHelpKey(&window));
+    return;
+  }
   auto* key = new QShortcut(QKeySequence(Qt::Key_F1), &window);
   key->setObjectName(QStringLiteral("HelpKey"));
   key->setContext(Qt::WindowShortcut);

@@ -67,6 +67,7 @@ TEST_F(MainWindowTest, EveryHelpContextTheProgramOpensHasAPage) {
 TEST_F(MainWindowTest, F1AndTheHelpButtonsOfTheWindowsOpenTheirOwnPage) {
   QStringList missing;
   TkxHelp::Instance()->SetMessageHook([&](const QString& message) { missing << message; });
+  Register("Some database", 3306, "u", "p");  // else the main window offers to register one
   TBreakPointInfo breakpoint{11, 0, 2, nullptr, false, "p_amount > 100"};
   TDebugWatch watch{"v_total * 2", "", true, true};
   TTreeRoutine procedure{"p", TXNR_ObjectType::Procedure, "",
@@ -83,7 +84,10 @@ TEST_F(MainWindowTest, F1AndTheHelpButtonsOfTheWindowsOpenTheirOwnPage) {
     return dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help);
   };
   const TCase cases[] = {
-      {"Evaluate/Modify", "evaluate-modify", kHelpEvaluate, [] { return std::make_unique<TfrmDebugEvaluate>(); },
+      // A tool window of the main window, as a debug session makes it: the main window's own
+      // F1 (Contents) still reaches there.
+      {"Evaluate/Modify", "evaluate-modify", kHelpEvaluate,
+       [this] { return std::make_unique<TfrmDebugEvaluate>(&Window()); },
        [](QDialog& dialog) -> QAbstractButton* {
          return static_cast<TfrmDebugEvaluate&>(dialog).HelpButton();
        }},
@@ -108,7 +112,9 @@ TEST_F(MainWindowTest, F1AndTheHelpButtonsOfTheWindowsOpenTheirOwnPage) {
     std::unique_ptr<QDialog> dialog = test.make();
     dialog->show();
     dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    // A tool window counts as active while its parent is; the keys go to the one activated.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog.get(); }, 30000));
     SaveInputDialogPicture(*dialog, test.picture);
     if (TkxHelp::Instance()->HelpWindow()) TkxHelp::Instance()->HelpWindow()->clear();
     QWidget* focused = QApplication::focusWidget();
@@ -116,6 +122,8 @@ TEST_F(MainWindowTest, F1AndTheHelpButtonsOfTheWindowsOpenTheirOwnPage) {
     ASSERT_EQ(focused->window(), dialog.get());
     QTest::keyClick(focused, Qt::Key_F1);
     EXPECT_EQ(ShownContext(), test.context);
+    if (QTextBrowser* help = TkxHelp::Instance()->HelpWindow())
+      SaveInputDialogPicture(*help, (std::string(test.picture) + "-help").c_str(), false);
     if (test.help_button) {
       ShowHelp(kHelpContents);
       QAbstractButton* button = test.help_button(*dialog);
