@@ -26,6 +26,26 @@ void CursorOpened(TDebugProcedure& root, TDebugStatement* open, const TCursorInf
   }
 }
 
+// Runs a data statement of the routine (`text`, sent as `sql`) with `run`, and follows the
+// server's row counter: what the statement counted, also when it failed once it began.
+template <class Run>
+TDebugStatementResult RunCounting(TDebugProcedure& root, std::string_view text,
+                                  const std::string& sql, Run run) {
+  TDebugStatementResult result;
+  try {
+    result = run(sql);
+  } catch (const EDebuggerServerRuntimeError& error) {
+    if (!root.FailsBeforeEvaluation(error)) root.CountRows(text, 0, sql);
+    throw;
+  }
+  root.CountRows(text,
+                 result.ResultSets.empty()
+                     ? result.AffectedRows
+                     : static_cast<std::int64_t>(result.ResultSets.front().Rows.size()),
+                 sql);
+  return result;
+}
+
 }  // namespace
 
 void StoreIntoTargets(TDebugProcedure& root, const std::vector<std::string>& targets,
@@ -62,7 +82,9 @@ std::string TDebugDMLStatement::PrepareSql() {
 void TDebugDMLStatement::Execute() {
   TDebugProcedure& root = Root();
   executed_sql_ = PrepareSql();
-  TDebugStatementResult result = root.RunResultStatement(executed_sql_);
+  TDebugStatementResult result =
+      RunCounting(root, Text, executed_sql_,
+                  [&root](const std::string& sql) { return root.RunResultStatement(sql); });
   if (References && result.ResultSets.size() == 1 &&
       GetStatementType() == TDebugStatementType::Select) {
     NameColumnsAsWritten(Text, *References, result.ResultSets[0]);
@@ -103,6 +125,7 @@ void TDebugExecuteProcedureStatement::Execute() {
   executed_sql_ = sql;
   std::vector<TSqlValue> out_values;
   const TDebugStatementResult result = root.RunCall(sql, params, out_values);
+  root.ServerRanRoutine(Expression, TXNR_ObjectType::Procedure);
   // The callee's last statement's counts: ROW_COUNT() and FOUND_ROWS().
   RowCount = result.AffectedRows;
   root.AfterRowsSelected();
@@ -131,7 +154,9 @@ void TDebugSelectIntoDMLStatement::Execute() {
     }
   }
   executed_sql_ = PrepareSql();
-  TDebugStatementResult result = root.RunDataStatement(executed_sql_);
+  TDebugStatementResult result =
+      RunCounting(root, Text, executed_sql_,
+                  [&root](const std::string& sql) { return root.RunDataStatement(sql); });
   if (result.ResultSets.size() != 1) {
     throw EDebuggerInternalError("SELECT INTO without its one result set");
   }
@@ -189,7 +214,9 @@ void TDebugCursorOpenStatement::Execute() {
                                                   root, cursor.SelectText, *cursor.References)
                                             : root.PrepareText(cursor.SelectText);
   root.BeginTableStatement(cursor.SelectText);
-  TDebugStatementResult result = root.RunDataStatement(sql);
+  TDebugStatementResult result =
+      RunCounting(root, cursor.SelectText, sql,
+                  [&root](const std::string& sent) { return root.RunDataStatement(sent); });
   if (result.ResultSets.size() != 1) {
     throw EDebuggerInternalError("A cursor's SELECT without its one result set");
   }
@@ -218,14 +245,14 @@ void TDebugCursorFetchStatement::Execute() {
   TDebugProcedure& root = Root();
   const std::size_t row = cursor.Position++;
   if (cursor.Table.empty()) {
-    StoreIntoTargets(root, Targets, cursor.Rows[row], TDebugStoreKind::RowValue);
+    StoreIntoTargets(root, Targets, cursor.Rows[row], TDebugStoreKind::Fetched);
     return;
   }
   std::vector<TDebugVariable*> targets;
   for (const std::string& name : Targets) targets.push_back(root.FindVariable(name));
   std::vector<TSqlValue> values;
   if (!root.FetchCursorOnServer(cursor, row, targets, values)) {
-    StoreIntoTargets(root, Targets, values, TDebugStoreKind::RowValue);
+    StoreIntoTargets(root, Targets, values, TDebugStoreKind::Fetched);
   }
 }
 

@@ -5,13 +5,17 @@
 #include <utility>
 #include <vector>
 
+#include "debugger/call_checks.h"
+#include "debugger/data_statements.h"
 #include "debugger/debug_exceptions.h"
+#include "debugger/debugger.h"
 #include "debugger/debug_routines.h"
 #include "debugger/flow_statements.h"
 #include "debugger/signal_statements.h"
 #include "debugger/text_memo.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
+#include "foundation/qualified_name.h"
 #include "foundation/token_string.h"
 #include "foundation/tokenizer.h"
 
@@ -67,8 +71,8 @@ bool ReadTokens(TTextMemo<bool>& answers, std::string_view sql, Read read) {
   });
 }
 
-// Whether the server opens a table for the statement: a data change, a table's definition, or
-// a FROM that names one (of a subquery, a derived table, a CTE, JSON_TABLE too).
+}  // namespace
+
 bool UsesTables(std::string_view sql) {
   thread_local TTextMemo<bool> answers;
   return ReadTokens(answers, sql, [](const TTokenString& tokens) {
@@ -78,8 +82,6 @@ bool UsesTables(std::string_view sql) {
            NamesTableDefinition(tokens, first) || ReadsFromTable(tokens);
   });
 }
-
-}  // namespace
 
 std::uint64_t NextConditionSerial() {
   // Unique within the process: an area holds copies of other instances' conditions.
@@ -105,6 +107,7 @@ void TDebugProcedure::Reset() {
   for (const auto& statement : statements_) statement->Reset();
   ClearException();
   ClearDiagnostics();
+  row_counter_.Start();
   statement_raised_ = false;
   for (auto& [name, value] : special_variables_) value = 0;
   executing_ = nullptr;
@@ -138,10 +141,67 @@ TInterpretedDebugStatement* TDebugProcedure::Step() {
 void TDebugProcedure::BeginStatement(TInterpretedDebugStatement* statement) {
   executing_ = statement;
   statement_raised_ = false;
+  row_counter_.StatementBegins(statement);
 }
 
 void TDebugProcedure::BeginTableStatement(std::string_view sql) {
-  if (UsesTables(sql)) ClearDiagnostics();
+  if (!UsesTables(sql)) return;
+  ClearDiagnostics();
+  row_counter_.AreaEmptied(true);
+}
+
+std::int64_t TDebugProcedure::ServerRow() {
+  return row_counter_.Value([this](const std::string& read) { return ReadRowCounter(read); });
+}
+
+void TDebugProcedure::CountRows(std::string_view text, std::int64_t rows, std::string_view sql) {
+  CountDataStatement(row_counter_, text, rows, SubStatementContext(*this) != nullptr,
+                     ReadAgain(text, sql));
+}
+
+namespace {
+
+// Whether the routine's statements may empty its diagnostics area: read tables, call routines,
+// raise conditions. One that only computes (SET, IF, RETURN of expressions) leaves it alone.
+bool MayEmptyArea(TDebugProcedure& routine) {
+  for (TInterpretedDebugStatement* statement : routine.GetStatements()) {
+    if (dynamic_cast<TDebugRowCountStatement*>(statement) != nullptr ||
+        dynamic_cast<TDebugCursorStatement*>(statement) != nullptr ||
+        dynamic_cast<TDebugBaseExceptionStatement*>(statement) != nullptr ||
+        HasTableSubquery(statement->Text) || HasTableSubquery(statement->Expression)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void TDebugProcedure::ServerRanRoutine(std::string_view written, TXNR_ObjectType type) {
+  TDebugProcedure* open = nullptr;
+  if (Debugger != nullptr) {
+    const TQualifiedName name = SplitQualifiedName(written);
+    open = Debugger->FindOpenProcedure(name.Name, name.Schema.empty() ? SchemaName : name.Schema,
+                                       type);
+  }
+  if (open != nullptr && !MayEmptyArea(*open)) return;
+  row_counter_.AreaEmptied(false);
+}
+
+std::optional<std::int64_t> TDebugProcedure::StoreRow(const TDebugVariable& /*variable*/,
+                                                      TDebugStoreKind kind) {
+  switch (kind) {
+    case TDebugStoreKind::RowValue:
+    case TDebugStoreKind::OutermostArgument:
+      return std::nullopt;
+    case TDebugStoreKind::Argument:
+      if (ArgumentsFrom != nullptr) return ArgumentsFrom->ServerRow();
+      break;
+    case TDebugStoreKind::Assignment:
+    case TDebugStoreKind::Fetched:
+      break;
+  }
+  return ServerRow();
 }
 
 std::size_t TDebugProcedure::StatementConditionCount() const {
@@ -156,7 +216,7 @@ void TDebugProcedure::DropStatementConditions(
 }
 
 TDebugProcedure::TDiagnosticsState TDebugProcedure::SaveDiagnostics() const {
-  return {Diagnostics, statement_raised_, diagnostics_generation_};
+  return {Diagnostics, statement_raised_, diagnostics_generation_, row_counter_};
 }
 
 TXNR_ObjectType TDebugProcedure::RoutineObjectType() const {
@@ -171,6 +231,7 @@ void TDebugProcedure::RestoreDiagnostics(TDiagnosticsState state) {
   Diagnostics = std::move(state.Conditions);
   statement_raised_ = state.FromRunningStatement;
   diagnostics_generation_ = state.Generation;
+  row_counter_ = std::move(state.RowCounter);
 }
 
 void TDebugProcedure::ClearDiagnostics() {
@@ -207,6 +268,7 @@ void TDebugProcedure::RaiseCallConditions(const std::vector<TDebugRaisedConditio
                                           bool replace) {
   if (replace) {
     ClearDiagnostics();
+    row_counter_.AreaEmptied(false);
     statement_raised_ = !conditions.empty();
     Diagnostics = conditions;
     return;
@@ -220,6 +282,7 @@ bool TDebugProcedure::PushCondition(const TDebugRaisedCondition& condition) {
   KnowUserSession();
   if (!statement_raised_) {
     ClearDiagnostics();
+    row_counter_.AreaEmptied(false);
     statement_raised_ = true;
   }
   if (Diagnostics.size() >= Session.MaxErrorCount) return false;
@@ -270,7 +333,6 @@ void TDebugProcedure::DoOutputResults(const TDebugResultSet& result) {
 
 void TDebugProcedure::AfterStatementExecuted(TInterpretedDebugStatement* statement) {
   if (OnExecuteDML) OnExecuteDML(*this, statement);
-  if (IsTrigger() && UsesTables(statement->Text)) TableStatementRan(*statement);
   if (auto* counting = dynamic_cast<TDebugRowCountStatement*>(statement)) {
     if (!counting->RowCount) return;
     SetSpecialVariable("ROW_COUNT", *counting->RowCount);

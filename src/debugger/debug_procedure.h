@@ -19,6 +19,7 @@
 #include "debugger/call_stack.h"
 #include "debugger/debug_routines.h"
 #include "debugger/evaluation_scope.h"
+#include "debugger/server_row_counter.h"
 #include "schema/schema_types.h"
 
 namespace quelmo {
@@ -84,6 +85,9 @@ std::uint64_t NextConditionSerial();
 // Whether an expression reads a table in a subquery: the server's FOUND_ROWS() is then the
 // subquery's count after the statement.
 bool HasTableSubquery(std::string_view expression);
+// Whether the server opens a table for the statement: a data change, a table's definition, or
+// a FROM that names one (of a subquery, a derived table, a CTE, JSON_TABLE too).
+bool UsesTables(std::string_view sql);
 
 class TDebugProcedure : public TDebugBeginEndBlock,
                         public IDebugEvaluationScope,
@@ -269,6 +273,7 @@ class TDebugProcedure : public TDebugBeginEndBlock,
     std::vector<TDebugRaisedCondition> Conditions;
     bool FromRunningStatement = false;
     std::uint64_t Generation = 0;
+    TServerRowCounter RowCounter;
   };
   TDiagnosticsState SaveDiagnostics() const;
   void RestoreDiagnostics(TDiagnosticsState state);
@@ -324,6 +329,23 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   // area).
   void JoinDiagnostics(const TDebugRaisedCondition& kept);
   void AfterStatementExecuted(TInterpretedDebugStatement* statement);
+
+  // The server's row counter as the routine's statements leave it (server_row_counter.h).
+  TServerRowCounter& RowCounter() { return row_counter_; }
+  // The counter as a message of the running statement names it; a read it waits for runs
+  // again on the server now.
+  std::int64_t ServerRow();
+  // What a data statement the routine sent as `text` counted: the rows it changed or gave;
+  // `sql`, as it was sent, runs again for the counter where it only reads.
+  void CountRows(std::string_view text, std::int64_t rows, std::string_view sql);
+  std::optional<std::int64_t> StoreRow(const TDebugVariable& variable,
+                                       TDebugStoreKind kind) override;
+  // A traced callee's arguments are stored at its caller's row; null otherwise.
+  TDebugProcedure* ArgumentsFrom = nullptr;
+  // The server ran a stored routine for the running statement (a CALL, a function its text
+  // calls, as written): when its statements may have emptied its diagnostics area, the row
+  // counter is 0 after it, as the server's.
+  void ServerRanRoutine(std::string_view written, TXNR_ObjectType type);
 
   // An error raised while the statement ran: recorded as the routine's exception; answers the
   // handler that runs next, null when none does (the routine ends with the error).
@@ -420,8 +442,14 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   virtual void BuildTree();
   // The settings the server stored with the source object.
   virtual void TakeSourceSettings(IXNR_BaseInterface&) {}
-  // A trigger's statement that used a table has run.
-  virtual void TableStatementRan(TInterpretedDebugStatement&) {}
+  // Runs `read`, a read of the routine as it ran, again on the server and answers the row
+  // counter it leaves; empty where the server cannot tell.
+  virtual std::optional<std::int64_t> ReadRowCounter(const std::string& /*read*/) {
+    return std::nullopt;
+  }
+  // `sql` (the routine's `text` as sent) where sending it again only reads; empty where it may
+  // change anything.
+  virtual std::string ReadAgain(std::string_view /*text*/, std::string_view /*sql*/) { return {}; }
 
  public:
   // The whole declared type of a parameter, function result or table column.
@@ -438,6 +466,7 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   bool PushCondition(const TDebugRaisedCondition& condition);
 
   std::optional<bool> uses_found_rows_;
+  TServerRowCounter row_counter_;
   // Trees of ended activations, each with the source it was parsed from.
   struct TKeptTree {
     std::string Source;

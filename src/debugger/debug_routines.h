@@ -31,14 +31,14 @@ struct TVariableReference {
   TReferenceForm Form = TReferenceForm::Value;
 };
 
-// Where a stored value comes from. The server converts the same way for both, but reports a
-// row-value store "at row 1" and an assignment "at row 0".
+// Where a stored value comes from. The server converts the same way for each; its messages
+// name the row its counter stands at (the routine's, see server_row_counter.h), but a SELECT's
+// own store names the row the SELECT counts.
 enum class TDebugStoreKind : std::uint8_t {
   Assignment,  // SET, DEFAULT, RETURN, OUT values handed back to the caller
-  RowValue,    // SELECT INTO, FETCH
-  // The arguments of a call, stored under the caller's sql_mode. The server's messages name
-  // whatever row its counter was left at by the session's previous statement: row 0 inside a
-  // routine, where a nested CALL stores them.
+  RowValue,    // SELECT INTO
+  Fetched,     // FETCH
+  // The arguments of a call, stored under the caller's sql_mode at the caller's row.
   Argument,
   // The outermost call's arguments: row 1, as for a CALL a client sends after reading one row
   // (its connection id, say).

@@ -14,6 +14,7 @@ namespace quelmo {
 
 class TXNR_Connection;
 struct TDebugVariable;
+enum class TDebugStoreKind : std::uint8_t;
 
 // Blocks and routine roots implement it for the statement being executed; tests give their own.
 class IDebugEvaluationScope {
@@ -43,6 +44,12 @@ class IDebugEvaluationScope {
   // it for the variable itself: a trigger's NEW.col is a column of its table.
   virtual std::string StoreText(const TDebugVariable& /*variable*/, std::string text) const {
     return text;
+  }
+  // The row the server's messages about a store of this kind name ("at row N"): its row counter
+  // as the routine's statements left it. Empty: the row the store's own statement counts.
+  virtual std::optional<std::int64_t> StoreRow(const TDebugVariable& /*variable*/,
+                                               TDebugStoreKind /*kind*/) {
+    return std::nullopt;
   }
   // Functions the routine's schema adds to the built-in words (none for MySQL).
   virtual const std::vector<std::string>& GetExtraFunctions() const;

@@ -461,11 +461,20 @@ std::unique_ptr<TDebugProcedure> TInterpretedDebugger::StartCall(TDebugProcedure
   if (!function) callee->Diagnostics = caller.Diagnostics;
   const std::uint64_t area_before_arguments = callee->DiagnosticsGeneration();
   for (const TDebugCondition& note : callee->CallNotes(call.Expression)) callee->AddCondition(note);
-  for (std::size_t i = 0; i < parameters.size(); ++i) {
-    if (parameters[i]->Kind == TDebugVariableKind::Out) continue;
-    AssignDebugVariable(*callee, *parameters[i], values[i], caller.GetSqlMode(),
-                        TDebugStoreKind::Argument);
+  // The arguments are stored at the caller's row; the callee's body starts counting at 0.
+  callee->ArgumentsFrom = &caller;
+  try {
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+      if (parameters[i]->Kind == TDebugVariableKind::Out) continue;
+      AssignDebugVariable(*callee, *parameters[i], values[i], caller.GetSqlMode(),
+                          TDebugStoreKind::Argument);
+    }
+  } catch (...) {
+    callee->ArgumentsFrom = nullptr;
+    throw;
   }
+  callee->ArgumentsFrom = nullptr;
+  callee->RowCounter().Start();
   if (function || callee->DiagnosticsGeneration() != area_before_arguments) {
     callee->ArgumentConditions = callee->Diagnostics;
   }
@@ -535,6 +544,10 @@ void TInterpretedDebugger::ReturnToCaller() {
     conditions.insert(conditions.end(), callee->Diagnostics.begin(), callee->Diagnostics.end());
     caller.RaiseCallConditions(conditions, changed);
   } else if (!callee->HasException()) {
+    // A function whose statements emptied its area leaves its caller's row counter at 0.
+    if (callee->DiagnosticsGeneration() != callee->CallAreaGeneration) {
+      caller.RowCounter().AreaEmptied(false);
+    }
     std::vector<TDebugRaisedCondition> conditions = callee->ArgumentConditions;
     for (TDebugRaisedCondition& returned : callee->ReturnConditions()) {
       conditions.push_back(std::move(returned));

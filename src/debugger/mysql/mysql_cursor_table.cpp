@@ -74,13 +74,28 @@ bool TDebugProcedureMySQL::OpenCursorOnServer(TCursorInfo& cursor) {
       "SET STATEMENT sql_mode=" + connection.LiteralWriter().Text(WithoutStrictSqlModes(SqlMode)) +
       " FOR " + statement;
   BeginTableStatement(cursor.SelectText);
+  // The row counter the cursor's SELECT leaves, told by the SELECT alone sent again.
+  const auto count = [&](std::int64_t rows) {
+    std::string read;
+    if (UsesTables(cursor.SelectText)) {
+      if (cursor.References) {
+        TMySQLVariableFrame frame(*this);
+        read = frame.Wrap(frame.Statement(cursor.SelectText, *cursor.References));
+      } else {
+        read = PrepareText(cursor.SelectText);
+      }
+    }
+    CountRows(cursor.SelectText, rows, read);
+  };
   mysql::TMySQLOutcome outcome;
   try {
     outcome = RunStatement(sql);
   } catch (const EDebuggerServerRuntimeError& error) {
     if (CursorStaysOnClient(error.ErrorNumber())) return false;
+    if (!FailsBeforeEvaluation(error)) count(0);
     throw;
   }
+  count(static_cast<std::int64_t>(outcome.affected_rows));
   // A value the copy's column rounds (a DECIMAL of more digits than a column holds) notes 1265
   // there; the server's cursor keeps the value as the select list gives it.
   DropStatementConditions([](const TDebugCondition& condition) {
@@ -138,7 +153,10 @@ bool TDebugProcedureMySQL::FetchCursorOnServer(const TCursorInfo& cursor, std::s
     into += (into.empty() ? " INTO " : ", ") + QuoteMySQLIdentifier(target->Name);
   }
   if (held) {
-    StoreByServer(frame, select + into + from, targets, "");
+    // The store names the routine's row, not the row of the engine's table it reads.
+    StoreByServer(frame, select + into + from, targets, "", nullptr, [this, &targets] {
+      return StoreRow(*targets.front(), TDebugStoreKind::Fetched);
+    });
     return true;
   }
   // Targets the frame cannot hold take the row as the server sends it.

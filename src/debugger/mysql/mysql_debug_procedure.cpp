@@ -26,6 +26,7 @@
 #include "debugger/mysql/mysql_variable_frame.h"
 #include "debugger/mysql/mysql_variable_literal.h"
 #include "debugger/mysql/mysql_variable_store.h"
+#include "debugger/server_row_counter.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
 #include "foundation/qualified_name.h"
@@ -324,11 +325,19 @@ void TDebugProcedureMySQL::EndRun() {
 mysql::TMySQLOutcome TDebugProcedureMySQL::RunWith(
     std::string_view sql,
     const std::function<void(mysql::TMySQLClient&, mysql::TMySQLOutcome&)>& send,
-    const std::function<void(const mysql::TMySQLOutcome&)>& failed) {
+    const std::function<void(const mysql::TMySQLOutcome&)>& failed, const TStoreRow& store_row) {
   ApplySessionSettings();
   // Outside a run no routine runs that a statement could enter again.
   if (!outside_run_) CheckStatementRecursion(*this, sql);
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(&GetConnection()).Client();
+  // The engine's store counts a row of its own; the server's names the routine's, asked once
+  // when a message names one, before the statement's conditions empty the area.
+  std::optional<std::optional<std::int64_t>> row;
+  auto name_row = [&](std::string& text) {
+    if (!store_row) return;
+    if (!row) row = store_row();
+    if (*row) NameServerRow(text, **row);
+  };
   std::vector<TDebugCondition> warnings;
   mysql::TMySQLOutcome outcome;
   {
@@ -337,16 +346,74 @@ mysql::TMySQLOutcome TDebugProcedureMySQL::RunWith(
       send(client, outcome);
     } catch (const mysql::EMyError& error) {
       if (failed && error.FromServer()) failed(outcome);
-      // What the statement raised before its error is in the area when a handler takes it.
-      for (const TDebugCondition& warning : ReadConditionsBeforeError(client, error)) {
+      // What the statement raised before its error is in the area when a handler takes it;
+      // read before anything else reaches the server.
+      std::vector<TDebugCondition> before = ReadConditionsBeforeError(client, error);
+      std::string text = error.ErrorText();
+      const bool routine_error = error.FromServer() && error.ErrorNumber() != kQueryInterrupted;
+      if (routine_error) name_row(text);
+      for (TDebugCondition& warning : before) {
+        name_row(warning.Message);
         AddCondition(warning);
       }
-      RaiseAsRoutineCondition(error);
+      if (!routine_error) RaiseAsRoutineCondition(error);
+      throw EDebuggerServerRuntimeError(error.ErrorNumber(), error.SqlState(), text);
     }
     if (outcome.warning_count > 0) warnings = ReadMySQLWarnings(client);
   }
-  for (const TDebugCondition& warning : warnings) AddCondition(warning);
+  for (TDebugCondition& warning : warnings) {
+    name_row(warning.Message);
+    AddCondition(warning);
+  }
   return outcome;
+}
+
+std::optional<std::int64_t> TDebugProcedureMySQL::ReadRowCounter(const std::string& read) {
+  mysql::TMySQLClient& client = XNR_AsMySQLConnection(&GetConnection()).Client();
+  if (!client.IsMariaDB()) return std::nullopt;
+  ApplySessionSettings();
+  // The read again as the routine ran it (its error taken as the routine's handler took it),
+  // then a store that notes the row: a note in every sql_mode.
+  const std::string sql =
+      "BEGIN NOT ATOMIC BEGIN DECLARE CONTINUE HANDLER FOR SQLEXCEPTION BEGIN END; " + read +
+      "\n; END; BEGIN DECLARE `quelmo row` DECIMAL(2,1); DECLARE `quelmo note` TEXT; "
+      "SET `quelmo row` = 0.25; GET DIAGNOSTICS CONDITION 1 `quelmo note` = MESSAGE_TEXT; "
+      "SELECT `quelmo note`; END; END";
+  mysql::TMySQLOutcome outcome;
+  try {
+    std::lock_guard lock(client.Mutex());
+    outcome = client.Query(sql);
+  } catch (const mysql::EMyError& error) {
+    if (!error.FromServer() || error.ErrorNumber() == kQueryInterrupted) throw;
+    return std::nullopt;
+  }
+  if (outcome.results.empty() || outcome.results.back().rows.size() != 1) return std::nullopt;
+  const std::string note = outcome.results.back().rows[0].at(0).value_or("");
+  const std::size_t at = note.rfind(" at row ");
+  if (at == std::string::npos) return std::nullopt;
+  std::int64_t row = 0;
+  if (!TryTextToInt64(note.substr(at + 8), row)) return std::nullopt;
+  return row;
+}
+
+std::string TDebugProcedureMySQL::ReadAgain(std::string_view text, std::string_view sql) {
+  if (!XNR_AsMySQLConnection(&GetConnection()).Client().IsMariaDB() ||
+      !ReadMySQLText(text, SqlMode)->ReadsOnly) {
+    return {};
+  }
+  return std::string(sql);
+}
+
+void TDebugProcedureMySQL::CountEvaluation(const TMySQLVariableFrame& frame,
+                                           std::string_view expression,
+                                           std::string_view written) {
+  if (HasTableSubquery(expression)) {
+    RowCounter().Examined(
+        ReadAgain(expression, frame.Wrap("SELECT " + std::string(written))), 1);
+  }
+  for (const std::string& called : ReadMySQLText(expression, SqlMode)->StoredCalls) {
+    ServerRanRoutine(called, TXNR_ObjectType::Function);
+  }
 }
 
 mysql::TMySQLOutcome TDebugProcedureMySQL::RunStatement(
@@ -508,10 +575,12 @@ TSqlValue TDebugProcedureMySQL::Evaluate(std::string_view text, const TDebugData
       return mysql::CellToValue(plain->columns[0], plain->rows[0][0]);
     }
   }
+  const std::string written = frame.Expression(expression);
+  CountEvaluation(frame, expression, written);
   const mysql::TMySQLResultSet row =
       SelectRow(frame.Wrap(own_bytes ? "SELECT q.c, CHARSET(q.c), BINARY q.c FROM (SELECT (" +
-                                           frame.Expression(expression) + ") AS c) AS q"
-                                     : "SELECT " + frame.Expression(expression)));
+                                           written + ") AS c) AS q"
+                                     : "SELECT " + written));
   // A store under a strict sql_mode turns the evaluation's warnings into the error (notes stay).
   if (type != nullptr && IsStrictSqlMode(SqlMode)) {
     for (std::size_t i = earlier; i < StatementConditionCount(); ++i) {
@@ -534,7 +603,9 @@ TDebugTruth TDebugProcedureMySQL::EvaluateCondition(std::string_view text) {
       XNR_AsMySQLConnection(&GetConnection()).Client().IsMariaDB()) {
     // The subquery's count is what FOUND_ROWS() reads next, which a SELECT around the condition
     // would replace: the server's own IF takes it, and its truth stands for its value.
-    const std::string test = "IF (" + frame.Expression(ExpressionText(text)) +
+    const std::string written = frame.Expression(ExpressionText(text));
+    CountEvaluation(frame, ExpressionText(text), written);
+    const std::string test = "IF (" + written +
                              ") THEN SELECT 1, FOUND_ROWS(); ELSE SELECT 0, FOUND_ROWS(); END IF";
     std::string sql = frame.Wrap(test);
     if (sql == test) sql = "BEGIN NOT ATOMIC " + test + "; END";
@@ -553,9 +624,10 @@ TDebugTruth TDebugProcedureMySQL::EvaluateCondition(std::string_view text) {
     if (auto truth = NumberTruth(value)) return {std::move(value), *truth};
   }
   // Value and truth of one evaluation: a condition calling a function calls it once.
+  const std::string written = frame.Expression(ExpressionText(text));
+  CountEvaluation(frame, ExpressionText(text), written);
   const mysql::TMySQLResultSet row =
-      SelectRow(frame.Wrap("SELECT q.c, q.c IS TRUE FROM (SELECT (" +
-                           frame.Expression(ExpressionText(text)) + ") AS c) AS q"));
+      SelectRow(frame.Wrap("SELECT q.c, q.c IS TRUE FROM (SELECT (" + written + ") AS c) AS q"));
   return {mysql::CellToValue(row.columns[0], row.rows[0][0]), row.rows[0][1] == "1"};
 }
 
@@ -566,14 +638,16 @@ std::pair<TSqlValue, int> TDebugProcedureMySQL::EvaluateSimpleCase(
   if (!whens.empty()) {
     choice = "CASE";
     for (std::size_t i = 0; i < whens.size(); ++i) {
-      choice += " WHEN q.v = (" + frame.Expression(ExpressionText(whens[i])) +
-                ") THEN " + std::to_string(i + 1);
+      const std::string written = frame.Expression(ExpressionText(whens[i]));
+      CountEvaluation(frame, ExpressionText(whens[i]), written);
+      choice += " WHEN q.v = (" + written + ") THEN " + std::to_string(i + 1);
     }
     choice += " ELSE 0 END";
   }
-  const mysql::TMySQLResultSet row =
-      SelectRow(frame.Wrap("SELECT q.v, " + choice + " FROM (SELECT (" +
-                           frame.Expression(ExpressionText(value)) + ") AS v) AS q"));
+  const std::string written = frame.Expression(ExpressionText(value));
+  CountEvaluation(frame, ExpressionText(value), written);
+  const mysql::TMySQLResultSet row = SelectRow(
+      frame.Wrap("SELECT q.v, " + choice + " FROM (SELECT (" + written + ") AS v) AS q"));
   const int index = std::stoi(row.rows[0][1].value_or("0")) - 1;
   return {mysql::CellToValue(row.columns[0], row.rows[0][0]), index};
 }
@@ -581,8 +655,9 @@ std::pair<TSqlValue, int> TDebugProcedureMySQL::EvaluateSimpleCase(
 void TDebugProcedureMySQL::AssignUserVariable(std::string_view name, std::string_view expression) {
   const std::string_view bare = name.starts_with('@') ? name.substr(1) : name;
   TMySQLVariableFrame frame(*this);
-  RunStatement(frame.Wrap("SET @" + QuoteMySQLIdentifier(bare) + " = " +
-                          frame.Expression(ExpressionText(expression))));
+  const std::string written = frame.Expression(ExpressionText(expression));
+  CountEvaluation(frame, ExpressionText(expression), written);
+  RunStatement(frame.Wrap("SET @" + QuoteMySQLIdentifier(bare) + " = " + written));
 }
 
 void TDebugProcedureMySQL::AssignExpression(TDebugVariable& variable, std::string_view text) {
@@ -633,11 +708,18 @@ void TDebugProcedureMySQL::AssignExpression(TDebugVariable& variable, std::strin
       if (found == read && found != &variable) targets.push_back(found);
     }
   }
+  CountEvaluation(frame, expression, value);
+  // Its messages name the routine's row; a stored function's own errors name its own, which
+  // the block leaves as they are.
+  TStoreRow store_row;
+  if (ReadMySQLText(expression, SqlMode)->StoredCalls.empty()) {
+    store_row = [this, &variable] { return StoreRow(variable, TDebugStoreKind::Assignment); };
+  }
   // A subquery on a table leaves its count for FOUND_ROWS(); any other SET leaves it alone.
   const bool counts_rows = HasTableSubquery(expression);
   const mysql::TMySQLRow row =
       StoreByServer(frame, "SET " + QuoteMySQLIdentifier(variable.Name) + " = " + value, targets,
-                    counts_rows ? ", FOUND_ROWS()" : "");
+                    counts_rows ? ", FOUND_ROWS()" : "", nullptr, store_row);
   if (counts_rows) AfterRowsSelected(std::stoll(row.at(0).value_or("0")));
 }
 
@@ -736,17 +818,29 @@ std::optional<TDebugProcedure::TSelectIntoCounts> TDebugProcedureMySQL::SelectIn
     frame.Add(*target);
   }
   BeginTableStatement(text);
-  const mysql::TMySQLRow row =
-      StoreByServer(frame, statement, targets, ", ROW_COUNT(), FOUND_ROWS()", &executed_sql);
+  // Sent again for the row counter, the SELECT stores into the block's own variables, which
+  // hold the values it read.
+  const std::string read = UsesTables(text) ? frame.Wrap(statement) : std::string();
+  const auto count = [&](std::int64_t rows) { CountRows(text, rows, read); };
+  mysql::TMySQLRow row;
+  try {
+    row = StoreByServer(frame, statement, targets, ", ROW_COUNT(), FOUND_ROWS()", &executed_sql);
+  } catch (const EDebuggerServerRuntimeError& error) {
+    if (!FailsBeforeEvaluation(error)) count(0);
+    throw;
+  }
   DropStatementConditions(IsDeprecatedIntoPlacement);
-  return TSelectIntoCounts{std::stoll(row.at(0).value_or("0")),
-                           std::stoll(row.at(1).value_or("0"))};
+  const TSelectIntoCounts counts{std::stoll(row.at(0).value_or("0")),
+                                 std::stoll(row.at(1).value_or("0"))};
+  count(counts.RowCount);
+  return counts;
 }
 
 mysql::TMySQLRow TDebugProcedureMySQL::StoreByServer(const TMySQLVariableFrame& frame,
                                                      std::string_view statement,
                                                      std::span<TDebugVariable* const> targets,
-                                                     std::string_view more, std::string* sent) {
+                                                     std::string_view more, std::string* sent,
+                                                     const TStoreRow& store_row) {
   std::string names;
   for (const TDebugVariable* target : targets) {
     if (!names.empty()) names += ", ";
@@ -774,7 +868,7 @@ mysql::TMySQLRow TDebugProcedureMySQL::StoreByServer(const TMySQLVariableFrame& 
       sql, [&sql](mysql::TMySQLClient& client, mysql::TMySQLOutcome& into) {
         client.QueryInto(sql, into);
       },
-      take);
+      take, store_row);
   Assert(!outcome.results.empty() && outcome.results.back().rows.size() == 1,
          "A store without the row of its targets");
   take(outcome);

@@ -100,6 +100,8 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   // server error raises EDebuggerServerRuntimeError (`failed` first sees what arrived before
   // it), a client error (a lost server) EMyError.
   using TFailed = std::function<void(const mysql::TMySQLOutcome&)>;
+  // The row a store's messages name ("at row N"), asked only when one does; empty: as sent.
+  using TStoreRow = std::function<std::optional<std::int64_t>()>;
   mysql::TMySQLOutcome RunStatement(std::string_view sql, const TFailed& failed = {});
   // The same for a statement prepared and run with parameters (two round trips).
   mysql::TMySQLOutcome RunPrepared(std::string_view sql, const std::vector<TSqlValue>& params,
@@ -113,6 +115,8 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   void BuildTree() override;
   // The sql_mode and collations the server stored with the routine or trigger.
   void TakeSourceSettings(IXNR_BaseInterface& object) override;
+  std::optional<std::int64_t> ReadRowCounter(const std::string& read) override;
+  std::string ReadAgain(std::string_view text, std::string_view sql) override;
   // Whether a run ending with an error undoes what it changed (a function, a trigger): the
   // server undoes the failed statement of the caller.
   virtual bool UndoesFailedRun() const;
@@ -138,10 +142,17 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   // Runs `send` (which sends `sql`) under the routine's settings, its warnings read while the
   // client is held. On a server error `failed` sees what arrived before it, then the error is
   // raised.
+  // `store_row`: the statement stores into the routine's variables, its messages naming that
+  // row.
   mysql::TMySQLOutcome RunWith(
       std::string_view sql,
       const std::function<void(mysql::TMySQLClient&, mysql::TMySQLOutcome&)>& send,
-      const std::function<void(const mysql::TMySQLOutcome&)>& failed = {});
+      const std::function<void(const mysql::TMySQLOutcome&)>& failed = {},
+      const TStoreRow& store_row = {});
+  // What evaluating the expression (`written` for the frame) on the server leaves of the row
+  // counter: a subquery on tables counts what it examined, a stored function may leave 0.
+  void CountEvaluation(const TMySQLVariableFrame& frame, std::string_view expression,
+                       std::string_view written);
   // Runs a statement whose result sets go to the routine's caller (`run` sends it, handing the
   // server's outcome over, and `failed` to RunStatement): where it fails, the sets that arrived
   // before the error are shown before the error is raised.
@@ -154,7 +165,7 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   // the values of `more` (a text of ", item" select items) read with them.
   mysql::TMySQLRow StoreByServer(const TMySQLVariableFrame& frame, std::string_view statement,
                                  std::span<TDebugVariable* const> targets, std::string_view more,
-                                 std::string* sent = nullptr);
+                                 std::string* sent = nullptr, const TStoreRow& store_row = {});
 
   // The savepoint a failing function run goes back to: one per call depth, so a traced function
   // called by a traced function keeps the caller's.

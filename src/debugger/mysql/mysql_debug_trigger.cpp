@@ -51,7 +51,6 @@ void TDebugTriggerMySQL::EndRun() {
 }
 
 void TDebugTriggerMySQL::PrepareRow() {
-  current_row_ = 0;
   if (HasNewRow() && IsBefore() && Event == kTriggerInsert) {
     // The server numbers the row after its BEFORE triggers: until then the column is 0.
     for (TDebugRowColumn& column : Columns) {
@@ -62,15 +61,6 @@ void TDebugTriggerMySQL::PrepareRow() {
   }
   if (HasOldRow()) ComputeGeneratedColumns(false);
   if (HasNewRow()) ComputeGeneratedColumns(true);
-}
-
-void TDebugTriggerMySQL::TableStatementRan(TInterpretedDebugStatement& statement) {
-  // An INSERT or REPLACE leaves its rows' count; another statement what it read, which is 1 for
-  // a read by key (a scan leaves more, as many as the server read).
-  const auto* counting = dynamic_cast<const TDebugRowCountStatement*>(&statement);
-  const std::string_view text = TrimBlanks(statement.Text);
-  const bool writes = StartsWithAscii(text, "INSERT") || StartsWithAscii(text, "REPLACE");
-  current_row_ = writes && counting != nullptr && counting->RowCount ? *counting->RowCount : 1;
 }
 
 namespace {
@@ -93,12 +83,6 @@ std::string TDebugTriggerMySQL::StoreText(const TDebugVariable& variable, std::s
       XNR_BackquoteName(SchemaName) + "." + XNR_BackquoteName(TableName) + "." + column;
   ReplaceFirst(text, "``.``." + column, qualified);
   ReplaceFirst(text, "in assignment of " + column, "in assignment of " + qualified);
-  // The engine's SET counts no row; the server names the trigger's counter.
-  constexpr std::string_view kRowZero = " at row 0";
-  if (text.ends_with(kRowZero)) {
-    text.resize(text.size() - 1);
-    text += std::to_string(current_row_);
-  }
   return text;
 }
 

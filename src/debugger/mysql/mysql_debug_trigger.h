@@ -28,7 +28,6 @@ class TDebugTriggerMySQL : public TDebugProcedureMySQL, public TDebugTrigger {
   void CloneHook(TDebugProcedure& clone) const override;
   void TakeTreeFrom(TDebugProcedure& kept) override;
   bool UndoesFailedRun() const override { return true; }
-  void TableStatementRan(TInterpretedDebugStatement& statement) override;
 
  private:
   // The values the server gives the trigger before its first statement.
@@ -37,9 +36,6 @@ class TDebugTriggerMySQL : public TDebugProcedureMySQL, public TDebugTrigger {
   void ComputeGeneratedColumns(bool new_row);
 
   bool row_prepared_ = false;
-  // The server's row counter, which its messages name ("at row N"): 0 until a statement of the
-  // trigger reads or writes rows.
-  std::int64_t current_row_ = 0;
 };
 
 }  // namespace quelmo

@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 
+#include "debugger/mysql/mysql_builtin_functions.h"
 #include "debugger/mysql/mysql_expression_writer.h"
 #include "debugger/text_memo.h"
 #include "foundation/ascii_text.h"
@@ -69,6 +70,17 @@ constexpr std::string_view kEffectFreeCalls[] = {
 
 // Words that read tables, assign or take a sequence's next value.
 constexpr std::string_view kEffectWords[] = {"SELECT", "WITH", "VALUES", "VALUE", "TABLE"};
+
+// Words of a query's own that stand before a parenthesis.
+constexpr std::string_view kQueryWords[] = {
+    "ALL",  "AND", "ANY",    "AS",   "BETWEEN", "CASE",  "ELSE",      "EXISTS", "FROM",
+    "IF",   "IN",  "IS",     "JOIN", "LIKE",    "NOT",   "ON",        "OR",     "OVER",
+    "SELECT", "SOME", "THEN", "UNION", "USING", "VALUES", "WHEN", "WHERE", "XOR"};
+
+// Built-in functions that change the session or wait: a read calling them is not sent again.
+constexpr std::string_view kEffectBuiltIns[] = {
+    "BENCHMARK",        "GET_LOCK", "LAST_INSERT_ID", "MASTER_GTID_WAIT", "MASTER_POS_WAIT",
+    "NEXTVAL",          "RELEASE_ALL_LOCKS", "RELEASE_LOCK", "SETVAL", "SLEEP"};
 
 bool IsOneOf(const TToken& token, std::span<const std::string_view> words) {
   return std::any_of(words.begin(), words.end(),
@@ -138,15 +150,26 @@ void ReadRowNumbers(TMySQLTextReading& reading) {
 void ReadCalls(TMySQLTextReading& reading) {
   const TTokenString& tokens = reading.Tokens;
   bool effect_free = reading.EngineValues.empty();
+  bool reads_only = true;
   for (int i = 0; i < tokens.Count(); ++i) {
     const TToken& token = tokens[i];
-    if (token.Kind() == TokenKind::Symbol && token.IsValue(":=")) effect_free = false;
+    if (token.Kind() == TokenKind::Symbol && token.IsValue(":=")) {
+      effect_free = false;
+      reads_only = false;
+    }
     if (token.Kind() == TokenKind::Word && IsOneOf(token, kEffectWords)) effect_free = false;
+    if (token.Kind() == TokenKind::Word && token.IsValue("INTO")) reads_only = false;
     if (!IsNamed(token) || !tokens.IsTokenValue(i + 1, "(")) continue;
     reading.CalledNames.push_back(token.GetValue());
     if (token.Kind() != TokenKind::Word || !IsOneOf(token, kEffectFreeCalls)) effect_free = false;
+    const bool stored = token.Kind() != TokenKind::Word ||
+                        (!IsOneOf(token, kQueryWords) && !IsOneOf(token, kEffectFreeCalls) &&
+                         !IsBuiltInFunctionName(token.GetValue()));
+    if (stored) reading.StoredCalls.push_back(token.GetValue());
+    if (stored || IsOneOf(token, kEffectBuiltIns)) reads_only = false;
   }
   reading.SideEffectFree = effect_free;
+  reading.ReadsOnly = reads_only;
 }
 
 TMySQLTextReading Read(std::string_view text, std::string_view sql_mode) {

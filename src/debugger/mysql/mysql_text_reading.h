@@ -31,10 +31,15 @@ struct TMySQLTextReading {
   std::vector<std::pair<std::size_t, std::size_t>> RowNumbersOutsideQueries;
   // Every name written right before "(", as written (a schema's part included).
   std::vector<std::string> CalledNames;
+  // Those of them that are no built-in function or word of a query: stored functions.
+  std::vector<std::string> StoredCalls;
   // No effect beyond its value: only operators, literals, variables and built-in functions
   // that change nothing (no stored function, subquery, assignment or sequence). Sent again, it
   // gives the same answer and leaves the same state.
   bool SideEffectFree = false;
+  // Sent again it reads the same rows and changes nothing: subqueries and built-in functions
+  // allowed, but no stored function, assignment, INTO, sequence, lock or wait.
+  bool ReadsOnly = false;
 };
 
 // The reading of the text under the sql_mode's quoting rules. Each thread keeps the readings

@@ -48,6 +48,7 @@ void TMySQLVariableFrame::Add(const TDebugVariable& variable) {
   const auto slot = static_cast<std::size_t>(variable.Slot);
   if (slots_.size() <= slot) slots_.resize(slot + 1, nullptr);
   slots_[slot] = &variable;
+  declarations_.reset();
 }
 
 std::vector<const TDebugVariable*> TMySQLVariableFrame::Variables() const {
@@ -60,6 +61,15 @@ std::vector<const TDebugVariable*> TMySQLVariableFrame::Variables() const {
 
 std::string TMySQLVariableFrame::Wrap(std::string_view statement) const {
   if (slots_.empty()) return std::string(statement);
+  if (!declarations_) declarations_ = Declarations();
+  std::string sql = *declarations_;
+  // A line break first: the statement may end in a "--" comment.
+  sql.append(statement);
+  sql += "\n; END";
+  return sql;
+}
+
+std::string TMySQLVariableFrame::Declarations() const {
   const mysql::TMySQLLiteralWriter& writer =
       XNR_AsMySQLConnection(&scope_.GetConnection()).LiteralWriter();
   std::string sql = "BEGIN NOT ATOMIC ";
@@ -85,9 +95,6 @@ std::string TMySQLVariableFrame::Wrap(std::string_view statement) const {
     sql += "; ";
   }
   flush_unread();
-  // A line break first: the statement may end in a "--" comment.
-  sql.append(statement);
-  sql += "\n; END";
   return sql;
 }
 

@@ -45,13 +45,18 @@ class TMySQLVariableFrame {
   // The variables read or added, by slot.
   std::vector<const TDebugVariable*> Variables() const;
 
-  // The statement alone when no variable is read, else inside its block.
+  // The statement alone when no variable is read, else inside its block (the variables' values
+  // as they are at the first Wrap since the last Add).
   std::string Wrap(std::string_view statement) const;
 
  private:
   IDebugEvaluationScope& scope_;
   bool available_;
   std::vector<const TDebugVariable*> slots_;  // by slot; null: a slot not read
+  // "BEGIN NOT ATOMIC DECLARE ...; " of every slot.
+  std::string Declarations() const;
+
+  mutable std::optional<std::string> declarations_;
 };
 
 }  // namespace quelmo

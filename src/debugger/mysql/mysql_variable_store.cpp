@@ -16,6 +16,7 @@
 #include "debugger/evaluation_scope.h"
 #include "debugger/mysql/mysql_conditions.h"
 #include "debugger/mysql/mysql_expression_writer.h"
+#include "debugger/server_row_counter.h"
 #include "foundation/assertion.h"
 #include "foundation/code_points.h"
 #include "schema/mysql/mysql_identifier.h"
@@ -286,9 +287,15 @@ void StoreMySQLVariable(IDebugEvaluationScope& scope, TDebugVariable& variable,
   mysql::TMySQLClient& client = connection.Client();
   const std::string name = QuoteMySQLIdentifier(StoreTargetName(scope, variable));
   const std::string source = SourceLiteral(writer, value);
-  // The server names the variable in its messages, and tells the two kinds of store apart:
-  // a row value (and the outermost call's argument) "at row 1", an assignment "at row 0".
+  // The server names the variable in its messages, and the row its counter stands at: a
+  // SELECT's own (and the outermost call's argument) row 1, else the routine's.
   const bool row = kind == TDebugStoreKind::RowValue || kind == TDebugStoreKind::OutermostArgument;
+  std::optional<std::optional<std::int64_t>> routine_row;  // asked once, when a text names one
+  auto name_row = [&](std::string& text) -> std::optional<std::int64_t> {
+    if (!routine_row) routine_row = scope.StoreRow(variable, kind);
+    if (!*routine_row || !NameServerRow(text, **routine_row)) return std::nullopt;
+    return *routine_row;
+  };
   const std::string store =
       row ? "SELECT " + source + " INTO " + name : "SET " + name + " = " + source;
   const std::string sql = "SET STATEMENT sql_mode=" + writer.Text(sql_mode) +
@@ -311,8 +318,10 @@ void StoreMySQLVariable(IDebugEvaluationScope& scope, TDebugVariable& variable,
                                      " on this server: " + error.ErrorText());
       }
       variable.Value = TSqlValue::Null();
+      std::string text = error.ErrorText();
+      name_row(text);
       throw EDebuggerServerRuntimeError(error.ErrorNumber(), error.SqlState(),
-                                        scope.StoreText(variable, error.ErrorText()));
+                                        scope.StoreText(variable, std::move(text)));
     }
     Assert(!outcome.results.empty() && outcome.results[0].rows.size() == 1);
     std::size_t column = 0;
@@ -320,9 +329,10 @@ void StoreMySQLVariable(IDebugEvaluationScope& scope, TDebugVariable& variable,
     if (outcome.warning_count > 0) conditions = ReadMySQLWarnings(client);
   }
   for (TDebugCondition& condition : conditions) {
+    if (const auto row_named = name_row(condition.Message)) condition.RowNumber = *row_named;
     condition.Message = scope.StoreText(variable, std::move(condition.Message));
-    scope.AddCondition(condition);
   }
+  for (const TDebugCondition& condition : conditions) scope.AddCondition(condition);
 }
 
 }  // namespace quelmo
