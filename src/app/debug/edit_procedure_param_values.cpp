@@ -113,7 +113,7 @@ TfrmEditProcedureParamValues::TfrmEditProcedureParamValues(
   layout->addWidget(buttons);
   resize(560, 400);
   // Typing goes into the first value cell at once (current since the rows were made); Tab
-  // walks the cells, then the history, the buttons and the file tools.
+  // walks the values, then the history, the buttons and the file tools.
   QWidget* order[] = {frame_->Grid(), frame_->lvHistory, frame_->btnDeleteHistory,
                       buttons->button(QDialogButtonBox::Ok),
                       buttons->button(QDialogButtonBox::Cancel), btnLoad, btnSave};
