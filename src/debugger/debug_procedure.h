@@ -73,6 +73,8 @@ struct TRoutineSession {
   // The texts of the statements the run prepared, by lower-case name: what EXECUTE runs is
   // read before it is sent.
   std::map<std::string, std::string> PreparedTexts;
+  // The client character set the engine set for a routine's text; empty: the connection's own.
+  std::string CharacterSetClient;
 };
 
 // The special variable of a routine's run that adds up the counts of its statements: what
@@ -149,6 +151,10 @@ class TDebugProcedure : public TDebugBeginEndBlock,
   std::unique_ptr<TDebugProcedure> NewActivation();
   // The activation has ended and its instance goes: its tree is kept for the next one.
   void KeepActivationTree(std::unique_ptr<TDebugProcedure> ended);
+  // The routine as `fresh` (a root of the same routine, built and parsed) has it: its settings,
+  // parameters and tree replace this one's, and the kept trees go. The breakpoints stay for
+  // the caller to place on the new tree.
+  virtual void TakeDefinitionFrom(TDebugProcedure& fresh);
   // How many trees NewActivation has parsed for this routine.
   std::size_t ActivationTreesParsed() const { return activation_trees_parsed_; }
   // The open routine whose activation this instance is (NewActivation); not owned.

@@ -90,6 +90,22 @@ void TDebugProcedure::KeepActivationTree(std::unique_ptr<TDebugProcedure> ended)
   kept_trees_.push_back({std::move(source), std::move(ended)});
 }
 
+void TDebugProcedure::TakeDefinitionFrom(TDebugProcedure& fresh) {
+  Assert(fresh.ExecutionTreeBuilt, "A routine's definition taken from a root without a tree");
+  RoutineName = fresh.RoutineName;
+  SchemaName = fresh.SchemaName;
+  RoutineLabel = fresh.RoutineLabel;
+  SqlMode = fresh.SqlMode;
+  CollationConnection = fresh.CollationConnection;
+  DatabaseCharacterSet = fresh.DatabaseCharacterSet;
+  DatabaseCollation = fresh.DatabaseCollation;
+  kept_trees_.clear();
+  uses_found_rows_.reset();
+  // The parameters may differ: the fresh root's replace them with the tree.
+  Variables.clear();
+  TakeTreeFrom(fresh);
+}
+
 void TDebugProcedure::TakeTreeFrom(TDebugProcedure& kept) {
   Assert(kept.Variables.size() >= Variables.size(), "A kept tree of another routine");
   for (std::size_t i = 0; i < Variables.size(); ++i) {

@@ -158,6 +158,9 @@ class TDebugger {
   // A run stopped before the routine ended (breakpoint, pause, target reached).
   TDebugRoutineEvent OnSuspend;
   TDebugRoutineEvent OnRoutineFinished;
+  // An open routine was read again (the server's definition had changed since it was read): its
+  // text, parameters and tree are new, its breakpoints moved onto them or deleted.
+  TDebugRoutineEvent OnRoutineReloaded;
 
   TDebugVariableList UserVariables;
   // NAME or NAME=value entries; "TRACE_INTO_CALLS" makes runs trace into every call.

@@ -10,6 +10,7 @@
 #include "debugger_session.h"
 #include "foundation/ascii_text.h"
 #include "schema/database_session.h"
+#include "schema/mysql/mysql_routine.h"
 #include "tree_builder.h"
 
 namespace quelmo::test {
@@ -47,7 +48,8 @@ class DebuggerTraceIntoTest : public DebuggerSessionTest {
   // The procedure run to its end by the debugger, tracing into every call; its OUT values.
   std::vector<std::optional<std::string>> Traced(const std::string& procedure) {
     const std::string session =
-        "SELECT @@SESSION.sql_mode, @@SESSION.collation_connection, DATABASE()";
+        "SELECT @@SESSION.sql_mode, @@SESSION.collation_connection, DATABASE(), "
+        "@@SESSION.character_set_client";
     const auto before = Run(session).results.at(0).rows;
     TMySQLDebugger& debugger = Prepare(procedure);
     debugger.Options.push_back("TRACE_INTO_CALLS");
@@ -421,6 +423,97 @@ TEST_F(DebuggerTraceIntoTest, AFunctionChangingDataInsideAFunctionRunsUnseen) {
     EXPECT_EQ(1, unseen("dm_twice"));
     EXPECT_EQ(0, unseen("dm_plain"));
   }
+}
+
+// A text stored over a utf8mb3 connection keeps a 4-byte character as its bytes: read from the
+// model as the server keeps it, it runs in its own character set, the user's back afterwards.
+TEST_F(DebuggerTraceIntoTest, AUtf8mb3TextRunsInItsOwnCharacterSet) {
+  Run("SET SESSION character_set_client = utf8mb3, collation_connection = utf8mb3_general_ci");
+  Create({"CREATE PROCEDURE fb3(OUT h VARCHAR(40)) "
+          "SET h = CONCAT(HEX('\xF0\x9F\x98\x80'), CHAR_LENGTH('\xF0\x9F\x98\x80'))"});
+  Run("SET NAMES utf8mb4");
+  const auto native = Native("fb3", 1);
+  ASSERT_EQ(std::optional<std::string>("F09F98804"), native.at(0));
+  EXPECT_EQ(native, Traced("fb3"));
+}
+
+// A routine made again on the server after the debugger read it, first through the schema model
+// loaded before, then as an open routine of the earlier runs: each run finds it as the server has
+// it now, traced or stepped over (its second parameter made OUT hands its value back), the
+// model's object holding the new definition too; a breakpoint stays where a statement still
+// starts on its line, and goes where none does.
+TEST_F(DebuggerTraceIntoTest, ARoutineMadeAgainOnTheServerRunsAsTheServerHasItNow) {
+  Create({"CREATE PROCEDURE again(IN a INT, INOUT s VARCHAR(100))\nBEGIN\n"
+          "  SET s = CONCAT(s, 'one', a);\nEND",
+          "CREATE PROCEDURE again_top(OUT s VARCHAR(100), OUT t VARCHAR(100)) BEGIN "
+          "SET s = 'x'; CALL again(1, s); SET t = 'y'; CALL again(2, t); END"});
+  auto* model = dynamic_cast<TMySQLStoredProcedure*>(Routine("again"));
+  ASSERT_NE(nullptr, model);
+  ASSERT_NE(std::string::npos, model->GetSourceText().find("one"));  // read before the change
+  struct TVersion {
+    const char* create;
+    const char* word;
+    TXNR_ParameterMode mode;
+  };
+  const TVersion versions[] = {
+      {"CREATE PROCEDURE again(IN a INT, INOUT s VARCHAR(100))\nBEGIN\n"
+       "  SET s = CONCAT(s, 'two', a);\n  SET s = CONCAT(s, '!');\nEND",
+       "two", TXNR_ParameterMode::InOut},
+      {"CREATE PROCEDURE again(IN a INT, OUT s VARCHAR(100))\nBEGIN\n"
+       "  SET s = CONCAT(IFNULL(s, '-'), 'three', a);\nEND",
+       "three", TXNR_ParameterMode::Out},
+      {"CREATE PROCEDURE again(IN a INT, OUT s VARCHAR(100))\nBEGIN\n"
+       "  SET s = CONCAT(IFNULL(s, '-'), 'four', a);\nEND",
+       "four", TXNR_ParameterMode::Out},
+  };
+  const std::string schema = Single("SELECT DATABASE()").AsText();
+  TMySQLDebugger& debugger = Prepare("again_top");
+  int deleted = 0;
+  debugger.OnBreakpointDeleted = [&deleted](TDebugger&, TBreakPointInfo&) { ++deleted; };
+  for (const TVersion& version : versions) {
+    SCOPED_TRACE(version.word);
+    Run("DROP PROCEDURE again");
+    Run(version.create);
+    const auto native = Native("again_top", 2);
+    for (const bool trace : {true, false}) {
+      SCOPED_TRACE(trace ? "traced" : "stepped over");
+      std::erase(debugger.Options, std::string("TRACE_INTO_CALLS"));
+      if (trace) debugger.Options.emplace_back("TRACE_INTO_CALLS");
+      debugger.ResetExecute();
+      // A breakpoint in the routine stops the run there.
+      for (int stops = 0; !debugger.IsFinished() && stops < 10; ++stops) {
+        debugger.Run(kRunToEnd);
+      }
+      ASSERT_TRUE(debugger.IsFinished());
+      EXPECT_FALSE(debugger.ExceptionPending()) << debugger.GetExceptionInfo().Message;
+      std::vector<std::optional<std::string>> outs;
+      for (const auto& variable : debugger.GetCurrentProcedure()->Variables) {
+        if (variable->Kind == TDebugVariableKind::Out) outs.push_back(variable->Value.AsText());
+      }
+      EXPECT_EQ(native, outs);
+      debugger.AbortExecute();
+    }
+    EXPECT_NE(std::string::npos, model->GetSourceText().find(version.word));
+    ASSERT_EQ(2, model->GetParameterCount());
+    EXPECT_EQ(version.mode, model->GetParameter(1)->GetMode());
+    TDebugProcedure* open = debugger.FindOpenProcedure("again", schema);
+    ASSERT_NE(nullptr, open);
+    EXPECT_NE(std::string::npos, open->GetSource().find(version.word));
+    if (std::string(version.word) == "two") {
+      ASSERT_NE(nullptr, debugger.ToggleBreakpoint(open, 1));
+      ASSERT_NE(nullptr, debugger.ToggleBreakpoint(open, 2));
+    } else if (std::string(version.word) == "three") {
+      // The second line's statement went with that text.
+      ASSERT_EQ(1u, open->Breakpoints.size());
+      EXPECT_EQ(1, open->Breakpoints[0]->Statement->GetLine());
+      EXPECT_EQ(1, deleted);
+      debugger.DeleteAllBreakpoints();
+    }
+  }
+  const auto messages = Messages();
+  EXPECT_EQ(3, std::count_if(messages.begin(), messages.end(), [](const std::string& message) {
+              return message.find(".again changed on the server") != std::string::npos;
+            }));
 }
 
 // The way in of a test driver: a routine read from the server (no schema model), a run that a

@@ -38,6 +38,7 @@ TEST_P(ParsedRoutineDifferentialTest, EndsAsTheServerDoes) {
   const std::string body = StoredBody(fixture.RoutineName);
   std::list<TRoutineParse> parses;  // outlive each run's tree
   const TTreeBuild tree = [&](TTreeBuilder& builder) {
+    builder.Root().SourceText = body;  // the text it runs, as a root read from the server holds it
     parses.push_back(FbDebug_ParseExecutionTree(builder.Root(), body));
     for (const TParserMessage& message : parses.back().Messages) {
       EXPECT_NE(message.Severity, TDebugMessageSeverity::Error) << message.Text;

@@ -54,15 +54,22 @@ void RoutineDiffSuiteTest::ExpectEqualThroughTheDriver(const std::vector<std::st
   CreateFixtureRoutine(*client_, fixture);
   const auto parameters = FixtureParameters(*client_, fixture);
   // The fixture's session lines reach the driver as its setup file, run on both sides.
-  std::string setup_file;
-  if (!fixture.Session.empty()) {
-    setup_file = ::testing::TempDir() + "quelmo_session_" + name + ".sql";
-    std::ofstream setup(setup_file);
-    for (const std::string& statement : fixture.Session) setup << statement << ";\n";
-  }
+  // One file per test: the two variants of a fixture may run at once.
+  const auto statements_file = [&name, trace = trace_into_all](
+                                   const char* what, const std::vector<std::string>& statements) {
+    if (statements.empty()) return std::string();
+    const std::string file = ::testing::TempDir() + "quelmo_" + what + "_" + name +
+                             (trace ? "_all" : "_none") + ".sql";
+    std::ofstream out(file);
+    for (const std::string& statement : statements) out << statement << ";\n";
+    return file;
+  };
+  const std::string setup_file = statements_file("session", fixture.Session);
+  const std::string rerun_after_file = statements_file("rerun_after", fixture.RerunAfter);
   for (const std::string& run : fixture.Runs) {
     TDiffOptions options = RunOptions(fixture.RoutineName, fixture.IsFunction, trace_into_all);
     options.SetupFile = setup_file;
+    options.RerunAfterFile = rerun_after_file;
     options.Probes = probes;
     const auto arguments = SplitArguments(run);
     for (std::size_t i = 0; i < parameters.size(); ++i) {

@@ -45,15 +45,17 @@ void AppendRows(std::ostringstream& out, const TRows& rows) {
 
 TSessionSettings ReadSession(mysql::TMySQLClient& client) {
   const auto outcome =
-      client.Query("SELECT @@SESSION.sql_mode, @@SESSION.collation_connection, "
-                   "@@SESSION.sql_select_limit, @@SESSION.max_error_count");
+      client.Query("SELECT @@SESSION.sql_mode, @@SESSION.character_set_client, "
+                   "@@SESSION.collation_connection, @@SESSION.sql_select_limit, "
+                   "@@SESSION.max_error_count");
   const auto& row = outcome.results.at(0).rows.at(0);
   return {row.at(0).value_or(""), row.at(1).value_or(""), row.at(2).value_or(""),
-          row.at(3).value_or("")};
+          row.at(3).value_or(""), row.at(4).value_or("")};
 }
 
 void WriteSession(mysql::TMySQLClient& client, const TSessionSettings& settings) {
   std::string sql = "SET SESSION sql_mode = " + Literal(client, settings.SqlMode) +
+                    ", character_set_client = " + Literal(client, settings.CharacterSetClient) +
                     ", collation_connection = " + Literal(client, settings.CollationConnection);
   if (!settings.SelectLimit.empty()) sql += ", sql_select_limit = " + settings.SelectLimit;
   if (!settings.MaxErrorCount.empty()) sql += ", max_error_count = " + settings.MaxErrorCount;
@@ -113,10 +115,14 @@ TRoutineFixture LoadRoutineFixture(const std::string& name) {
       fixture.SqlMode = value;
     } else if (TakeDirective(line, "collation_connection", value)) {
       fixture.CollationConnection = value;
+    } else if (TakeDirective(line, "character_set_client", value)) {
+      fixture.CharacterSetClient = value;
     } else if (TakeDirective(line, "setup", value)) {
       fixture.Setup.push_back(value);
     } else if (TakeDirective(line, "after", value)) {
       fixture.After.push_back(value);
+    } else if (TakeDirective(line, "rerun after", value)) {
+      fixture.RerunAfter.push_back(value);
     } else if (TakeDirective(line, "session", value)) {
       fixture.Session.push_back(value);
     } else if (TakeDirective(line, "check", value)) {
@@ -178,6 +184,8 @@ void CreateFixtureRoutine(mysql::TMySQLClient& client, const TRoutineFixture& fi
   const TSessionSettings saved = ReadSession(client);
   TSessionSettings routine;
   routine.SqlMode = fixture.SqlMode;
+  routine.CharacterSetClient = fixture.CharacterSetClient.empty() ? saved.CharacterSetClient
+                                                                   : fixture.CharacterSetClient;
   routine.CollationConnection = fixture.CollationConnection.empty()
                                     ? saved.CollationConnection
                                     : fixture.CollationConnection;
@@ -305,6 +313,7 @@ TRunOutcome RunByEngine(TXNR_Connection& connection, const TRoutineFixture& fixt
   routine.IsFunction = fixture.IsFunction;
   routine.Parameters = parameters;
   routine.SqlMode = fixture.SqlMode;
+  routine.CharacterSetClient = fixture.CharacterSetClient;
   routine.CollationConnection = fixture.CollationConnection;
   const auto made = NewRoutineRoot(connection, routine);
   TDebugProcedureMySQL& root = *made;

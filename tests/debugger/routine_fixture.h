@@ -4,10 +4,14 @@
 // A fixture file (tests/debugger/fixtures/NAME.sql) holds, as lines starting with "-- ":
 //   -- sql_mode: MODE              the sql_mode the routine is created (and stored) with
 //   -- collation_connection: COLL  the collation_connection it is created with (optional)
+//   -- character_set_client: CS    the client character set it is created over (optional)
 //   -- setup: STATEMENT            run once before the routine is created (tables, helpers)
 //   -- session: STATEMENT          run on the session before each run, on both sides (a
 //                                  session setting the routine starts with)
 //   -- check: SELECT ...           run after each run, before the rollback (table contents)
+//   -- rerun after: STATEMENT      through the routine_diff driver only: the debugger runs the
+//                                  routine once first, then this runs (a routine made again),
+//                                  then both sides run; the debugger keeps what it read
 //   -- run: ARG, ARG, ...          one run: one argument per parameter in declared order
 //                                  (an OUT parameter's is ignored; INOUT ones are set first)
 //   -- refused: TEXT               the debugger refuses a statement of the routine before it is
@@ -47,9 +51,11 @@ struct TRoutineFixture {
   std::string Name;  // the file name without .sql
   std::string SqlMode;
   std::string CollationConnection;
+  std::string CharacterSetClient;
   std::vector<std::string> Setup;
   // Run once the routine is made (a column dropped that a trigger names).
   std::vector<std::string> After;
+  std::vector<std::string> RerunAfter;
   std::vector<std::string> Session;
   std::vector<std::string> Checks;
   std::string CreateText;
@@ -119,6 +125,7 @@ bool StepToEnd(TDebugProcedure& root, TRunOutcome& outcome);
 using TRows = std::vector<std::vector<std::optional<std::string>>>;
 struct TSessionSettings {
   std::string SqlMode;
+  std::string CharacterSetClient;
   std::string CollationConnection;
   // As the server printed them; empty: left alone.
   std::string SelectLimit;

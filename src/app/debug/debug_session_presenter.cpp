@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QStackedLayout>
 #include <QTabWidget>
+#include <utility>
 
 #include "app/base/application_images.h"
 #include "app/base/memory_shortage.h"
@@ -144,6 +145,9 @@ void TDebugSessionPresenter::HookDebuggerEvents() {
   };
   debugger_.OnSuspend = outputs(false);
   debugger_.OnRoutineFinished = outputs(true);
+  debugger_.OnRoutineReloaded = [this](TDebugProcedure* open, TDebugProcedure*) {
+    session_.Post([this, open] { reloaded_.push_back(open); });
+  };
   // Breakpoint changes come from GUI-thread calls only.
   auto breakpoints = [this](TDebugger&, TBreakPointInfo&) {
     if (!session_.IsRunning()) RefreshBreakpoints();
@@ -270,6 +274,10 @@ void TDebugSessionPresenter::GoToLine(TDebugProcedure* routine, int line, bool s
 }
 
 void TDebugSessionPresenter::RefreshViews() {
+  for (const TDebugProcedure* routine : std::exchange(reloaded_, {})) {
+    TfrmDebugSingleProcedureFrame* frame = FindRoutineFrame(routine);
+    if (frame != nullptr && frame->GetRoutine() != nullptr) LoadFrame(*frame, *frame->GetRoutine());
+  }
   if (TfrmDebugSingleProcedureFrame* frame = CurrentFrame()) {
     if (!debugger_.Executing)
       frame->ClearExecutionPoint();
@@ -387,6 +395,7 @@ void TDebugSessionPresenter::KeepBreakpoints() {
 }
 
 void TDebugSessionPresenter::CloseViews() {
+  reloaded_.clear();
   panels_.Breakpoints->RefreshBreakpoints({});
   ClearPanels();
   if (panels_.Watches != nullptr) panels_.Watches->Clear();

@@ -72,7 +72,8 @@ class TDebugSessionPresenter {
   // The routine's tab active, the line shown (highlighted) or selected.
   void GoToLine(TDebugProcedure* routine, int line, bool select);
 
-  // After a command: the execution point, call stack, variables, breakpoints, watches, hints.
+  // After a command: the tabs of routines the command read again, the execution point, call
+  // stack, variables, breakpoints, watches, hints.
   void RefreshViews();
   void RefreshVariables();
   void RefreshBreakpoints();
@@ -106,6 +107,8 @@ class TDebugSessionPresenter {
   TfrmDebugSingleProcedureFrame* first_frame_ = nullptr;
   // The breakpoints of the routines of closed views, for the next view of the same routine.
   TKeptBreakpoints kept_breakpoints_;
+  // Open routines the running command read again: their tabs load their new text once it ends.
+  std::vector<const TDebugProcedure*> reloaded_;
 };
 
 }  // namespace quelmo

@@ -126,7 +126,8 @@ void TDebugProcedureMySQL::TakeSessionFrom(const TDebugProcedure& other) {
   const auto* mysql = dynamic_cast<const TDebugProcedureMySQL*>(&other);
   settings_applied_ = mysql != nullptr && mysql->settings_applied_ && mysql->SqlMode == SqlMode &&
                       mysql->CollationConnection == CollationConnection &&
-                      mysql->SchemaName == SchemaName;
+                      mysql->SchemaName == SchemaName &&
+                      mysql->session_client_.value_or("") == SessionCharacterSetClient();
 }
 
 std::vector<TDebugCondition> TDebugProcedureMySQL::CallNotes(std::string_view written) const {
@@ -250,8 +251,14 @@ void TDebugProcedureMySQL::SetSessionSettings(TXNR_MySQLConnection& connection) 
   if (!CollationConnection.empty()) {
     sql += ", collation_connection = " + writer.Text(CollationConnection);
   }
+  // Set on every pass when the routine needs its own: the SQL editor may have changed it.
+  const std::string client = SessionCharacterSetClient();
+  if (!client.empty() || client != Session.CharacterSetClient) {
+    sql += ", character_set_client = " + writer.Text(client.empty() ? "utf8mb4" : client);
+  }
   try {
     connection.Client().Query(sql);
+    Session.CharacterSetClient = client;
     // The routine's schema is the current database while it runs, as for the server's CALL.
     if (!SchemaName.empty()) connection.Client().Query("USE " + QuoteMySQLIdentifier(SchemaName));
   } catch (const mysql::EMyError& error) {

@@ -23,6 +23,7 @@ class TMySQLClient;
 }  // namespace mysql
 class TXNR_MySQLConnection;
 class TMySQLVariableFrame;
+struct TMySQLRunSettings;
 
 class TDebugProcedureMySQL;
 
@@ -44,14 +45,21 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   std::vector<TDebugCondition> CallNotes(std::string_view written) const override;
   // The source object's text, else the text read from the server (SourceText).
   std::string GetSource() override;
+  void TakeDefinitionFrom(TDebugProcedure& fresh) override;
   // The settings the server stored with the routine; the database's character set is taken
   // from its collation.
-  void TakeRunSettings(const std::string& sql_mode, const std::string& collation_connection,
-                       const std::string& database_collation);
+  void TakeRunSettings(const TMySQLRunSettings& settings);
 
   // The routine's text when no schema-model object stands behind the root (a routine read from
   // the server directly).
   std::string SourceText;
+  // The client character set the routine was created over. The server reads the stored text in
+  // it whenever the routine runs: a utf8mb3 text keeps a 4-byte character as its bytes, which
+  // reach the routine unconverted.
+  std::string CharacterSetClient;
+  // What SHOW CREATE showed of the routine when its definition was read (its statement and the
+  // settings stored with it); empty until known. Tells whether the server's has changed since.
+  std::string ShownDefinition;
 
   // A plain literal (a number, a quoted text without escapes, NULL) is read on the client with
   // its type; anything else is one SELECT.
@@ -124,6 +132,10 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
  private:
   // The routine's sql_mode and collation_connection on the session, before its first statement.
   void ApplySessionSettings();
+  // The client character set the session reads the routine's text in while it runs: the
+  // routine's own where the text holds characters the connection's utf8mb4 would read
+  // otherwise; empty for the connection's own.
+  const std::string& SessionCharacterSetClient();
   void SetSessionSettings(TXNR_MySQLConnection& connection);
   // What the routine starts from of the user's session: autocommit, max_error_count and
   // max_sp_recursion_depth.
@@ -183,6 +195,7 @@ class TDebugProcedureMySQL : public TInterpretedDebugProcedure {
   std::shared_ptr<TOutFunctions> out_functions_ = std::make_shared<TOutFunctions>();
 
   std::optional<unsigned> traits_;  // of the built tree
+  std::optional<std::string> session_client_;
   std::map<std::string, std::vector<std::string>> routine_names_;  // "TYPE name" by schema
   bool settings_applied_ = false;
   bool run_started_ = false;

@@ -1,5 +1,7 @@
 // A MySQL root's source object: the settings stored with it, the declared types of its
 // parameters and columns, and the parse of its text.
+#include <algorithm>
+
 #include "debugger/debug_exceptions.h"
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/mysql_declared_type.h"
@@ -41,10 +43,28 @@ std::string TDebugProcedureMySQL::GetSource() {
   return TDebugProcedure::GetSource();
 }
 
+const std::string& TDebugProcedureMySQL::SessionCharacterSetClient() {
+  if (!session_client_) {
+    session_client_.emplace();
+    // Only a utf8mb3 text can hold what utf8mb4 reads otherwise: a 4-byte character's bytes.
+    // A tree built in code has no text.
+    const bool has_text = SourceObject != nullptr || !SourceText.empty();
+    if (has_text && (CharacterSetClient == "utf8mb3" || CharacterSetClient == "utf8")) {
+      const std::string source = GetSource();
+      if (std::any_of(source.begin(), source.end(),
+                      [](char c) { return static_cast<unsigned char>(c) >= 0xF0; })) {
+        *session_client_ = "utf8mb3";
+      }
+    }
+  }
+  return *session_client_;
+}
+
 void TDebugProcedureMySQL::CloneHook(TDebugProcedure& clone) const {
   TInterpretedDebugProcedure::CloneHook(clone);
   if (auto* mysql = dynamic_cast<TDebugProcedureMySQL*>(&clone)) {
     mysql->SourceText = SourceText;
+    mysql->CharacterSetClient = CharacterSetClient;
     mysql->out_functions_ = out_functions_;
   }
 }
@@ -54,20 +74,29 @@ void TDebugProcedureMySQL::TakeTreeFrom(TDebugProcedure& kept) {
   if (auto* mysql = dynamic_cast<TDebugProcedureMySQL*>(&kept)) traits_ = mysql->traits_;
 }
 
+void TDebugProcedureMySQL::TakeDefinitionFrom(TDebugProcedure& fresh) {
+  TInterpretedDebugProcedure::TakeDefinitionFrom(fresh);
+  if (auto* mysql = dynamic_cast<TDebugProcedureMySQL*>(&fresh)) {
+    SourceText = mysql->SourceText;
+    CharacterSetClient = mysql->CharacterSetClient;
+    ShownDefinition = mysql->ShownDefinition;
+  }
+  session_client_.reset();
+}
+
 void TDebugProcedureMySQL::TakeSourceSettings(IXNR_BaseInterface& object) {
   auto* code = Supports<IMySQLStoredCode>(&object);
   if (code == nullptr) return;
-  const TMySQLRunSettings& settings = code->GetRunSettings();
-  TakeRunSettings(settings.sql_mode, settings.collation_connection, settings.database_collation);
+  TakeRunSettings(code->GetRunSettings());
 }
 
-void TDebugProcedureMySQL::TakeRunSettings(const std::string& sql_mode,
-                                           const std::string& collation_connection,
-                                           const std::string& database_collation) {
-  SqlMode = SettableSqlMode(sql_mode);
-  CollationConnection = collation_connection;
-  if (!database_collation.empty()) {
-    DatabaseCollation = database_collation;
+void TDebugProcedureMySQL::TakeRunSettings(const TMySQLRunSettings& settings) {
+  SqlMode = SettableSqlMode(settings.sql_mode);
+  CollationConnection = settings.collation_connection;
+  CharacterSetClient = LowerAscii(settings.character_set_client);
+  session_client_.reset();
+  if (!settings.database_collation.empty()) {
+    DatabaseCollation = settings.database_collation;
     // A collation's name begins with its character set's ("latin1_swedish_ci", "binary").
     DatabaseCharacterSet = DatabaseCollation.substr(0, DatabaseCollation.find('_'));
   }

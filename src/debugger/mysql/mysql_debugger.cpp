@@ -1,5 +1,7 @@
 #include "debugger/mysql/mysql_debugger.h"
 
+#include "db/cursor.h"
+#include "db/db_errors.h"
 #include "db/mysql/mysql_client.h"
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_error.h"
@@ -11,6 +13,7 @@
 #include "debugger/mysql/mysql_debug_procedure.h"
 #include "debugger/mysql/mysql_debug_trigger.h"
 #include "debugger/mysql/mysql_declared_type.h"
+#include "debugger/mysql/mysql_shown_definition.h"
 #include "debugger/mysql/mysql_variable_literal.h"
 #include "foundation/ascii_text.h"
 #include "foundation/assertion.h"
@@ -24,6 +27,13 @@
 #include "schema/schema_routine_interfaces.h"
 
 namespace quelmo {
+
+namespace {
+
+// "PROCEDURE ... does not exist"
+constexpr int kNoSuchRoutine = 1305;
+
+}  // namespace
 
 std::unique_ptr<TDebugProcedure> TMySQLDebugger::DoCreateDebugProcedure(IXNR_SchemaObject* object) {
   if (object == nullptr) throw EDebuggerError("No object to debug assigned.");
@@ -48,9 +58,10 @@ std::unique_ptr<TDebugProcedureMySQL> NewMySQLRoutineRoot(
   auto root = std::make_unique<TDebugProcedureMySQL>();
   root->RoutineName = definition.Name;
   root->SchemaName = definition.Schema;
-  root->TakeRunSettings(definition.SqlMode, definition.CollationConnection,
-                        definition.DatabaseCollation);
+  root->TakeRunSettings({definition.SqlMode, definition.CharacterSetClient,
+                         definition.CollationConnection, definition.DatabaseCollation});
   root->SourceText = definition.Body;
+  root->ShownDefinition = definition.ShownDefinition;
   // Declared order: argument i goes to the i-th parameter as written.
   std::int32_t position = 0;
   for (const auto& parameter : definition.Parameters) {
@@ -80,17 +91,92 @@ TDebugProcedure* TMySQLDebugger::FindAndOpenRoutine(std::string_view name,
   const TXNR_ObjectType type = kind == 0  ? TXNR_ObjectType::Unknown
                                : function ? TXNR_ObjectType::Function
                                           : TXNR_ObjectType::Procedure;
-  if (TDebugProcedure* open = FindOpenProcedure(name, schema_name, type)) return open;
+  if (TDebugProcedure* open = FindOpenProcedure(name, schema_name, type)) return AsOnServer(*open);
   // The debugged schema's routines come from the model, as the user sees them.
   IXNR_Schema* schema = OuterProcedure != nullptr ? OuterProcedure->Schema : nullptr;
   if (schema != nullptr && schema->GetName() == schema_name) {
     TXNR_InterfaceList* list = function ? schema->GetFunctions() : schema->GetProcedures();
     for (int i = 0; list != nullptr && i < list->Count(); ++i) {
       auto* object = dynamic_cast<IXNR_SchemaObject*>(list->GetItem(i));
-      if (object != nullptr && SameTextAscii(object->GetName(), name)) return OpenObject(object);
+      // The model may have read it long before.
+      if (object != nullptr && SameTextAscii(object->GetName(), name)) {
+        return AsOnServer(*OpenObject(object));
+      }
     }
   }
   return OpenFromServer(std::string(schema_name), std::string(name), function);
+}
+
+void TMySQLDebugger::ResetExecute() {
+  TInterpretedDebugger::ResetExecute();
+  checked_.clear();
+}
+
+TDebugProcedure* TMySQLDebugger::AsOnServer(TDebugProcedure& open) {
+  if (const auto known = checked_.find(&open); known != checked_.end()) {
+    return known->second ? &open : nullptr;
+  }
+  auto* root = dynamic_cast<TDebugProcedureMySQL*>(&open);
+  // A running routine keeps the text it runs.
+  if (root == nullptr || root->IsTrigger() || CallStack.FindByProcedure(&open) != nullptr) {
+    checked_[&open] = true;
+    return &open;
+  }
+  Assert(connection_ != nullptr, "No debugging connection");
+  const bool function = open.RoutineObjectType() == TXNR_ObjectType::Function;
+  TShownCode shown;
+  try {
+    const std::unique_ptr<TXNR_Cursor> cursor = connection_.load()->CreateCursor();
+    shown = ReadShownCode(*cursor, function ? "FUNCTION" : "PROCEDURE", open.SchemaName,
+                          open.RoutineName);
+  } catch (const EDatabaseError& error) {
+    if (error.ErrorNumber() != kNoSuchRoutine) throw;
+    checked_[&open] = false;
+    return nullptr;
+  } catch (const EXNR& error) {
+    throw EDebuggerError(error.what());
+  }
+  if (HoldsShownDefinition(*root, shown)) {
+    root->ShownDefinition = ShownSignature(shown);
+  } else {
+    ReadAgain(*root, shown);
+  }
+  checked_[&open] = true;
+  return &open;
+}
+
+void TMySQLDebugger::ReadAgain(TDebugProcedureMySQL& open, const TShownCode& shown) {
+  const bool function = open.RoutineObjectType() == TXNR_ObjectType::Function;
+  std::unique_ptr<TDebugProcedure> fresh;
+  if (auto* object = dynamic_cast<IXNR_SchemaObject*>(open.SourceObject)) {
+    // The model holds it as the server does again: the tree and every other view show it so.
+    if (IXNR_Schema* schema = object->GetSchema()) schema->ReloadSchemaObject(object);
+    fresh = DoCreateDebugProcedure(object);
+  } else {
+    const std::optional<TMySQLRoutineDefinition> definition =
+        ReadRoutineDefinition(*connection_, open.SchemaName, open.RoutineName, function);
+    if (!definition) {
+      throw EDebuggerError("The routine " + open.SchemaName + "." + open.RoutineName +
+                           " was dropped on the server while it was read.");
+    }
+    fresh = CreateRoot(*definition);
+  }
+  auto& mysql = dynamic_cast<TDebugProcedureMySQL&>(*fresh);
+  if (mysql.ShownDefinition.empty()) mysql.ShownDefinition = ShownSignature(shown);
+  fresh->Debugger = this;
+  fresh->Transaction = Transaction;
+  fresh->Prepare();
+  open.TakeDefinitionFrom(*fresh);
+  std::vector<TBreakPointInfo*> lost;
+  for (const auto& breakpoint : open.Breakpoints) {
+    breakpoint->Statement = open.FindStatementAtLine(breakpoint->Line);
+    if (breakpoint->Statement == nullptr) lost.push_back(breakpoint.get());
+  }
+  for (TBreakPointInfo* breakpoint : lost) DeleteBreakpoint(breakpoint);
+  FireMessage(open, nullptr, "Message",
+              "The definition of " + open.SchemaName + "." + open.RoutineName +
+                  " changed on the server since it was read: it is read again.");
+  if (OnRoutineReloaded) OnRoutineReloaded(&open, nullptr);
 }
 
 void TMySQLDebugger::PrepareRoutine(const std::string& schema, const std::string& name,
@@ -114,7 +200,9 @@ TDebugProcedure* TMySQLDebugger::OpenFromServer(const std::string& schema, const
   const std::optional<TMySQLRoutineDefinition> definition =
       ReadRoutineDefinition(*connection_, schema, name, function);
   if (!definition) return nullptr;
-  return AdoptRoutine(CreateRoot(*definition));
+  TDebugProcedure* routine = AdoptRoutine(CreateRoot(*definition));
+  checked_[routine] = true;  // read just now
+  return routine;
 }
 
 std::optional<TMySQLRoutineDefinition> TMySQLDebugger::ReadRoutineDefinition(
@@ -165,15 +253,17 @@ std::optional<TMySQLRoutineDefinition> TMySQLDebugger::ReadRoutineDefinition(
     }
     definition.Parameters.push_back(defined);
   }
-  const mysql::TMySQLOutcome shown =
-      client.Query(std::string("SHOW CREATE ") + (function ? "FUNCTION " : "PROCEDURE ") +
-                   QuoteMySQLIdentifier(schema) + "." + QuoteMySQLIdentifier(definition.Name));
-  const std::optional<std::string>& create = shown.results.at(0).rows.at(0).at(2);
-  if (!create) {
-    throw EDebuggerError("The body of " + schema + "." + definition.Name +
-                         " cannot be read: the user may only execute it.");
+  // The text as the server keeps it, also where the connection's character set would change it.
+  TShownCode shown;
+  try {
+    const std::unique_ptr<TXNR_Cursor> cursor = connection.CreateCursor();
+    shown = ReadShownCode(*cursor, function ? "FUNCTION" : "PROCEDURE", schema, definition.Name);
+  } catch (const EXNR& error) {
+    throw EDebuggerError(error.what());
   }
-  definition.Body = ExtractRoutineBody(*create, definition.SqlMode);
+  definition.CharacterSetClient = shown.character_set_client;
+  definition.ShownDefinition = ShownSignature(shown);
+  definition.Body = ExtractRoutineBody(shown.statement, definition.SqlMode);
   return definition;
 }
 
@@ -185,7 +275,8 @@ TMySQLDebugger::TSessionSettings TMySQLDebugger::ReadSessionSettings() {
   mysql::TMySQLClient& client = XNR_AsMySQLConnection(connection_).Client();
   const mysql::TMySQLOutcome read =
       client.Query("SELECT @@SESSION.sql_mode, @@SESSION.collation_connection, DATABASE(), "
-                   "@@SESSION.sql_select_limit, @@SESSION.max_error_count");
+                   "@@SESSION.sql_select_limit, @@SESSION.max_error_count, "
+                   "@@SESSION.character_set_client");
   const mysql::TMySQLRow& row = read.results.at(0).rows.at(0);
   // Written back into SQL later: digits only.
   const auto number = [](const std::optional<std::string>& text) -> std::string {
@@ -194,14 +285,22 @@ TMySQLDebugger::TSessionSettings TMySQLDebugger::ReadSessionSettings() {
     }
     return *text;
   };
-  return TSessionSettings{row.at(0).value_or(""), row.at(1).value_or(""), row.at(2),
-                          number(row.at(3)), number(row.at(4))};
+  TSessionSettings settings;
+  settings.SqlMode = row.at(0).value_or("");
+  settings.CharacterSetClient = row.at(5).value_or("utf8mb4");
+  settings.CollationConnection = row.at(1).value_or("");
+  settings.Database = row.at(2);
+  settings.SelectLimit = number(row.at(3));
+  settings.MaxErrorCount = number(row.at(4));
+  return settings;
 }
 
 void TMySQLDebugger::WriteSessionSettings(const TSessionSettings& settings) {
   TXNR_MySQLConnection& mysql = XNR_AsMySQLConnection(connection_);
   const mysql::TMySQLLiteralWriter& writer = mysql.LiteralWriter();
-  mysql.Client().Query("SET SESSION sql_mode = " + writer.Text(settings.SqlMode) +
+  mysql.Client().Query("SET SESSION character_set_client = " +
+                       writer.Text(settings.CharacterSetClient) +
+                       ", sql_mode = " + writer.Text(settings.SqlMode) +
                        ", collation_connection = " + writer.Text(settings.CollationConnection) +
                        ", sql_select_limit = " + settings.SelectLimit +
                        ", max_error_count = " + settings.MaxErrorCount);

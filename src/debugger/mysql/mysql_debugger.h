@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 namespace quelmo {
 
 class TDebugProcedureMySQL;
+struct TShownCode;
 
 // What a MySQL routine's root is made of.
 struct TMySQLRoutineDefinition {
@@ -30,9 +32,12 @@ struct TMySQLRoutineDefinition {
   bool IsFunction = false;
   std::string Body;  // as written (SHOW CREATE)
   std::string SqlMode;
+  std::string CharacterSetClient;
   std::string CollationConnection;
   std::string DatabaseCollation;
   std::vector<TParameter> Parameters;  // in declared order, a function's result last
+  // What SHOW CREATE showed (TDebugProcedureMySQL::ShownDefinition).
+  std::string ShownDefinition;
 };
 
 // A root for the definition, not yet parsed: settings, text and parameters, each parameter with
@@ -46,6 +51,12 @@ class TMySQLDebugger : public TInterpretedDebugger {
   // in): as PrepareInternals for a debugged object. Raises EDebuggerError when there is none.
   void PrepareRoutine(const std::string& schema, const std::string& name, bool function);
 
+  // Each run compares the routines it reaches with the server's definitions anew.
+  void ResetExecute() override;
+  // The open routine is the one the server has now: once per run its definition is compared
+  // with what SHOW CREATE shows (the read happens where the run opens the routines its texts
+  // name, before its first statement), and a changed one is read again, in the schema model
+  // too. Null also for an open routine the server no longer has.
   TDebugProcedure* FindAndOpenRoutine(std::string_view name, std::string_view schema_name,
                                       int kind) override;
   // The routine as the server has it; empty when there is no such routine. Raises when the body
@@ -70,9 +81,18 @@ class TMySQLDebugger : public TInterpretedDebugger {
   // Opens a routine the model does not hold, by its definition on the server.
   TDebugProcedure* OpenFromServer(const std::string& schema, const std::string& name,
                                   bool function);
+  // The open routine after its comparison with the server's definition (AsOnServer).
+  TDebugProcedure* AsOnServer(TDebugProcedure& open);
+  // Puts the server's changed definition into the open routine: read again (in the schema model
+  // too, when the routine came from there) and parsed; its breakpoints stay where a statement
+  // still starts on their line.
+  void ReadAgain(TDebugProcedureMySQL& open, const TShownCode& shown);
+  // For this run: the open routines compared with the server, and whether the server has them.
+  std::map<const TDebugProcedure*, bool> checked_;
 
   struct TSessionSettings {
     std::string SqlMode;
+    std::string CharacterSetClient;
     std::string CollationConnection;
     std::optional<std::string> Database;
     // Settings the engine's own statements must not follow (numbers as the server printed them).

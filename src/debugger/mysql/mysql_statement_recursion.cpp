@@ -88,8 +88,9 @@ class TRecursionCheck {
     }
     TDebugger* debugger = routine_.Debugger;
     if (debugger == nullptr) return nullptr;
-    if (TDebugProcedure* open = debugger->FindOpenProcedure(name, schema, type)) return open;
-    if (!loading_ || !routine_.HasStoredRoutine(schema, name, function)) return nullptr;
+    if (!loading_) return debugger->FindOpenProcedure(name, schema, type);
+    // Open or not, as the server has it now (an open one may have been made again since).
+    if (!routine_.HasStoredRoutine(schema, name, function)) return nullptr;
     try {
       return debugger->FindAndOpenRoutine(name, schema, function ? 10 : 9);
     } catch (const EDebuggerObjectAlreadyOpenError& error) {

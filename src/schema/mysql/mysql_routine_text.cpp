@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "db/connection.h"
 #include "db/cursor.h"
 #include "foundation/ascii_text.h"
 #include "foundation/mysql_tokenizer.h"
+#include "foundation/text_encoding.h"
 #include "foundation/token_string.h"
 #include "schema/mysql/mysql_identifier.h"
 #include "schema/mysql/mysql_metadata_rows.h"
@@ -145,22 +147,60 @@ std::string ExtractEventBody(const std::string& create_statement, std::string_vi
   return create_statement.substr(start);
 }
 
-TShownCode ReadShownCode(TXNR_Cursor& cursor, std::string_view kind, const std::string& schema,
-                         const std::string& name) {
-  const std::string qualified = QuoteMySQLIdentifier(schema) + "." + QuoteMySQLIdentifier(name);
-  cursor.SetSQLText("SHOW CREATE " + std::string(kind) + " " + qualified);
-  TMetadataRows rows;
+namespace {
+
+// The rows of one SHOW statement on the cursor, closed afterwards.
+TMetadataRows ShowRows(TXNR_Cursor& cursor, const std::string& sql) {
+  return QueryMetadataRows(cursor, sql, [&cursor] { cursor.Close(); });
+}
+
+void RunOnCursor(TXNR_Cursor& cursor, const std::string& sql) {
+  cursor.SetSQLText(sql);
+  cursor.Execute();
+}
+
+// The statement SHOW CREATE shows with the bytes the server keeps, unconverted.
+std::string KeptBytes(TXNR_Cursor& cursor, const std::string& show, int field) {
+  const TXNR_Connection* connection = cursor.GetConnection();
+  const bool mariadb =
+      connection != nullptr && connection->GetServerVersion().find("MariaDB") != std::string::npos;
+  if (mariadb) {
+    return ShowRows(cursor, "SET STATEMENT character_set_results = binary FOR " + show)
+        .TextAt(0, field);
+  }
+  // Elsewhere for the one statement, and back to what the connection had.
+  const TMetadataRows before = ShowRows(cursor, "SELECT @@SESSION.character_set_results AS cs");
+  const std::string restore =
+      "SET character_set_results = " +
+      (before.IsNull(0, "cs") ? std::string("NULL") : QuoteMySQLIdentifier(before.Text(0, "cs")));
+  RunOnCursor(cursor, "SET character_set_results = binary");
+  std::string kept;
   try {
-    cursor.Open();
-    rows = TMetadataRows::ReadAll(cursor);
-    cursor.Close();
+    kept = ShowRows(cursor, show).TextAt(0, field);
   } catch (...) {
     try {
-      cursor.Close();
+      RunOnCursor(cursor, restore);
     } catch (...) {  // the statement's own error is the one to report
     }
     throw;
   }
+  RunOnCursor(cursor, restore);
+  return kept;
+}
+
+// A character the conversion could not carry arrives as '?', which in every character set a
+// client may use is the byte 0x3F and never part of another character.
+bool LostCharacters(const std::string& shown, const std::string& kept) {
+  return std::count(shown.begin(), shown.end(), '?') > std::count(kept.begin(), kept.end(), '?');
+}
+
+}  // namespace
+
+TShownCode ReadShownCode(TXNR_Cursor& cursor, std::string_view kind, const std::string& schema,
+                         const std::string& name) {
+  const std::string qualified = QuoteMySQLIdentifier(schema) + "." + QuoteMySQLIdentifier(name);
+  const std::string show = "SHOW CREATE " + std::string(kind) + " " + qualified;
+  const TMetadataRows rows = ShowRows(cursor, show);
   // Procedure, function, trigger: name, sql_mode, statement; an event has its time zone third.
   const int field = kind == "EVENT" ? 3 : 2;
   if (rows.Count() == 0 || rows.TextAt(0, field).empty()) {
@@ -168,7 +208,25 @@ TShownCode ReadShownCode(TXNR_Cursor& cursor, std::string_view kind, const std::
                " cannot be shown: the server gives it only to its definer and to users with "
                "the right to see routine and trigger texts.");
   }
-  return {rows.TextAt(0, field), rows.Text(0, "sql_mode")};
+  TShownCode shown{rows.TextAt(0, field), rows.Text(0, "sql_mode"),
+                   LowerAscii(rows.Text(0, "character_set_client")),
+                   rows.Text(0, "collation_connection"), rows.Text(0, "Database Collation")};
+  const std::string& charset = shown.character_set_client;
+  if (charset.empty() || charset == "utf8mb4" || charset == "binary" ||
+      shown.statement.find('?') == std::string::npos) {
+    return shown;
+  }
+  std::string kept = KeptBytes(cursor, show, field);
+  if (!LostCharacters(shown.statement, kept)) return shown;
+  // A utf8mb3 text keeps a 4-byte character as its UTF-8 bytes, which the server reads back
+  // as they are when it runs the code.
+  if ((charset == "utf8mb3" || charset == "utf8") && IsWellFormedUTF8(kept)) {
+    shown.statement = std::move(kept);
+    return shown;
+  }
+  throw EXNR("The text of " + LowerAscii(kind) + " " + qualified +
+             " holds bytes that are no character of its character set " + charset +
+             ": it cannot be read as the server runs it.");
 }
 
 std::string ReadStoredCodeBody(TXNR_Cursor& cursor, std::string_view kind,

@@ -30,14 +30,21 @@ std::string ExtractTriggerBody(const std::string& create_statement, std::string_
 // The statement of a CREATE EVENT statement: what follows its DO.
 std::string ExtractEventBody(const std::string& create_statement, std::string_view sql_mode);
 
-// A statement as SHOW CREATE shows it, with the sql_mode it was made under.
+// A statement as SHOW CREATE shows it, with the settings it was made under.
 struct TShownCode {
   std::string statement;
   std::string sql_mode;
+  std::string character_set_client;  // lower case
+  std::string collation_connection;
+  std::string database_collation;
 };
 
 // Sends SHOW CREATE <kind> `schema`.`name` on the cursor and answers the statement; EXNR as
-// for ReadStoredCodeBody.
+// for ReadStoredCodeBody. The server shows the text converted into the connection's character
+// set; a character the code's own character set holds but the conversion cannot carry (a 4-byte
+// character in a utf8mb3 text) arrives as '?'. The statement is then read again as the bytes
+// the server keeps: a utf8mb3 text keeps them (they are UTF-8), any other one raises EXNR naming
+// its character set, so no changed text is ever answered.
 TShownCode ReadShownCode(TXNR_Cursor& cursor, std::string_view kind, const std::string& schema,
                          const std::string& name);
 

@@ -112,6 +112,46 @@ TEST_F(DebugSessionTest, TraceIntoOpensTheCalleesTabAndStepOutReturnsToTheCaller
   EXPECT_TRUE(Finished());
 }
 
+// A callee made again on the server after the run showed it in its tab: the next run traces into
+// its new text, which the tab shows, and the Messages panel says why (once: the first run found
+// the model's definition as the server had it).
+TEST_F(DebugSessionTest, ACalleeMadeAgainOnTheServerShowsItsNewTextInItsTab) {
+  const auto& messages = Window().DockPanels()[6]->findChild<TfrmDebugMessagesFrame*>()->Model();
+  const auto told = [&messages] {
+    int count = 0;
+    for (int row = 0; row < messages.rowCount(); ++row)
+      count += messages.index(row, 2).data().toString().contains(
+          ".customer_totals changed on the server");
+    return count;
+  };
+  StartDebugging("place_order", {"1", "10"});
+  QTabWidget* pages = Window().RoutinePages();
+  for (int step = 0; step < 50 && pages->count() == 1; ++step) Key(Qt::Key_F7);
+  ASSERT_EQ(pages->count(), 2);
+  Key(Qt::Key_F9);
+  ASSERT_TRUE(Finished());
+  EXPECT_EQ(told(), 0);
+  CreateAsDefiner(
+      "DROP PROCEDURE customer_totals;\n"
+      "DELIMITER $$\n"
+      "CREATE DEFINER = %1 PROCEDURE customer_totals(\n"
+      "  IN p_customer INT, OUT p_count INT, OUT p_total DECIMAL(12,2))\n"
+      "BEGIN\n"
+      "  SET p_count = -1;\n"
+      "  SELECT COUNT(*), COALESCE(SUM(amount), 0) INTO p_count, p_total\n"
+      "    FROM orders WHERE customer_id = p_customer;\n"
+      "END$$\n"
+      "DELIMITER ;\n");
+  for (int step = 0; step < 50 && Session().Debugger().CallStack.Items.size() < 2; ++step)
+    Key(Qt::Key_F7);
+  ASSERT_EQ(Session().Debugger().CallStack.Items.size(), 2u);
+  EXPECT_EQ(pages->currentIndex(), 1);
+  TfrmDebugSingleProcedureFrame* callee = Session().CurrentFrame();
+  EXPECT_EQ(callee->LineText(1).trimmed().toStdString(), "SET p_count = -1;");
+  EXPECT_EQ(callee->ExecutionLine(), 1);
+  EXPECT_EQ(told(), 1);
+}
+
 TEST_F(DebugSessionTest, ADoubleClickedRoutineOfTheRunOpensBesideItAndItsBreakpointStopsARun) {
   StartDebugging("report_customers", {"0"});
   const int asked = questions_.size();

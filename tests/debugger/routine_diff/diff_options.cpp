@@ -191,6 +191,8 @@ TDiffOptions ParseDiffCommandLine(const std::vector<std::string>& arguments) {
       options.Arguments.push_back(TDiffArgument::Parse(take_value()));
     } else if (option == "--setup") {
       options.SetupFile = take_value();
+    } else if (option == "--rerun-after") {
+      options.RerunAfterFile = take_value();
     } else if (option == "--tables") {
       const std::string tables = take_value();
       options.Tables = tables == "all" ? std::vector<std::string>{} : SplitList(tables);
@@ -228,6 +230,9 @@ TDiffOptions ParseDiffCommandLine(const std::vector<std::string>& arguments) {
   if (options.IsTrigger && !options.Probes.empty()) {
     throw EDiffUsageError("--probe is taken with a procedure or function only");
   }
+  if ((options.IsTrigger || options.ParseOnly) && !options.RerunAfterFile.empty()) {
+    throw EDiffUsageError("--rerun-after is taken with a procedure or function only");
+  }
   return options;
 }
 
@@ -235,6 +240,7 @@ const char* DiffUsageText() {
   return "usage: routine_diff --schema S (--procedure P | --function F) [--arg V]...\n"
          "                    [--setup FILE] [--tables all|T,...] [--trace-into none|all]\n"
          "                    [--probe EXPR]... [--max-steps N] [--timeout SECONDS]\n"
+         "                    [--rerun-after FILE]\n"
          "       routine_diff --schema S --trigger T --statement SQL [--setup FILE] ...\n"
          "                    (the statement natively; the trigger stepped for each row it\n"
          "                    touches, then the row change)\n"
@@ -242,6 +248,8 @@ const char* DiffUsageText() {
          "Arguments, one per parameter in declared order: null, num:1.50, str:text, hex:00ff,\n"
          "sql:EXPR, or out for an OUT parameter. The setup file runs in each side's transaction.\n"
          "Each --probe is evaluated between every two steps, as a watch and by Evaluate.\n"
+         "With --rerun-after the debugger runs the routine once first (rolled back); the file's\n"
+         "statements then run once, and both sides run, the debugger keeping what it read.\n"
          "The time limit (default 60 s) holds for each side; where the server has\n"
          "max_statement_time it also ends the side's statements there itself, a second\n"
          "later (for a routine whose interrupt the server refuses).\n"

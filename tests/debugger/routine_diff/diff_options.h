@@ -42,6 +42,11 @@ struct TDiffOptions {
   std::string Statement;  // with --trigger: the statement that fires it
   std::vector<TDiffArgument> Arguments;
   std::string SetupFile;
+  // --rerun-after FILE: the debugger runs the routine once first (rolled back, as a debugging
+  // session's earlier run); the file's statements then run once on the driver's own connection
+  // (a routine the run read made again, say), and the compared runs follow, the debugger
+  // keeping what it read.
+  std::string RerunAfterFile;
   std::vector<std::string> Tables;  // empty: all tables of the schema
   bool TraceIntoAll = false;
   // --probe EXPR: evaluated between every two steps as a watch and as Evaluate are, which must

@@ -68,6 +68,7 @@ TDiffRoutine ReadDiffRoutine(TMySQLSchema& schema, const std::string& name, bool
   routine.Body = object->GetSourceText();
   const TMySQLRunSettings& settings = object->GetRunSettings();
   routine.SqlMode = settings.sql_mode;
+  routine.CharacterSetClient = settings.character_set_client;
   routine.CollationConnection = settings.collation_connection;
   if (auto* function_object = dynamic_cast<TMySQLStoredFunction*>(object)) {
     for (int i = 0; i < function_object->GetParameterCount(); ++i) {

@@ -28,6 +28,7 @@ struct TDiffRoutine {
   // As SHOW CREATE shows it, with what the server stored it under.
   std::string Body;
   std::string SqlMode;
+  std::string CharacterSetClient;
   std::string CollationConnection;
   TMySQLRoutine* Object = nullptr;  // the schema model's routine; not owned
 };

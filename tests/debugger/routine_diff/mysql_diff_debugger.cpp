@@ -88,6 +88,7 @@ bool TMySQLDiffDebugger::SetTraceIntoCalls(bool on) {
 }
 
 void TMySQLDiffDebugger::SetStartArguments(const std::vector<std::string>& arguments) {
+  argument_error_.reset();
   std::vector<TDebugVariable*> parameters;
   for (TDebugVariable* parameter : InDeclaredOrder(debugger_.StartCallStackItem->Variables)) {
     if (parameter->Kind != TDebugVariableKind::FunctionResult) parameters.push_back(parameter);
@@ -179,6 +180,7 @@ TDiffError TMySQLDiffDebugger::ArgumentError(
 }
 
 void TMySQLDiffDebugger::Reset(const std::string& call_text) {
+  result_sets_.clear();  // an earlier run's
   debugger_.OuterProcedure->CallText = call_text;
   // Outside a run the routine itself answers: nothing of that may reach the run.
   Probe();

@@ -179,6 +179,8 @@ class TRoutineDiffRun {
   }
 
   ~TRoutineDiffRun() {
+    debugger_.reset();
+    debugger_connection_.reset();
     database_.reset();
     session_.reset();
   }
@@ -250,6 +252,9 @@ class TRoutineDiffRun {
   const TDiffOptions& options_;
   mysql::TMySQLConnectOptions server_;
   std::unique_ptr<TXNR_Connection> schema_connection_;
+  // The debugger side, kept from the first of two runs (--rerun-after).
+  std::unique_ptr<TXNR_Connection> debugger_connection_;
+  std::unique_ptr<IDiffDebugger> debugger_;
   std::shared_ptr<TXNR_DatabaseSession> session_;
   std::shared_ptr<IXNR_Database> database_;
   TMySQLSchema* schema_ = nullptr;
@@ -507,8 +512,11 @@ TSideOutcome TRoutineDiffRun::RunNatively() {
 TSideOutcome TRoutineDiffRun::RunDebugger() {
   TSideOutcome side;
   const auto before = tables_->Checksums(control_);
-  auto connection = Connect();
-  mysql::TMySQLClient& client = XNR_AsMySQLConnection(connection.get()).Client();
+  // A second run (after --rerun-after's first) goes on with the same debugger.
+  const bool first = debugger_ == nullptr;
+  if (first) debugger_connection_ = Connect();
+  TXNR_Connection* connection = debugger_connection_.get();
+  mysql::TMySQLClient& client = XNR_AsMySQLConnection(connection).Client();
   // The debugger continues the transaction that is open when it starts.
   client.Query("START TRANSACTION");
   RunSetup(client);
@@ -519,11 +527,14 @@ TSideOutcome TRoutineDiffRun::RunDebugger() {
     client.Query("SET SESSION max_statement_time = " + TimeLimitSeconds());
   }
   const std::string thread_id = FirstCell(client, "SELECT CONNECTION_ID()");
-  std::unique_ptr<IDiffDebugger> debugger =
-      options_.IsTrigger
-          ? std::make_unique<TTriggerDiffDebugger>(*connection, *trigger_, FiringTriggers(),
-                                                   trigger_table_, statement_)
-          : CreateDiffDebugger(*connection);
+  if (first) {
+    debugger_ = options_.IsTrigger
+                    ? std::make_unique<TTriggerDiffDebugger>(*connection, *trigger_,
+                                                             FiringTriggers(), trigger_table_,
+                                                             statement_)
+                    : CreateDiffDebugger(*connection);
+  }
+  IDiffDebugger* debugger = debugger_.get();
   const auto refuse = [&](const std::string& message,
                           TDiffOutcomeKind kind = TDiffOutcomeKind::DriverError) {
     side.Outcome = kind;
@@ -532,10 +543,12 @@ TSideOutcome TRoutineDiffRun::RunDebugger() {
     AfterSide(side, before);
     return side;
   };
-  try {
-    debugger->Prepare(routine_);
-  } catch (const std::runtime_error& error) {
-    return refuse(error.what());
+  if (first) {
+    try {
+      debugger->Prepare(routine_);
+    } catch (const std::runtime_error& error) {
+      return refuse(error.what());
+    }
   }
   if (!debugger->SetTraceIntoCalls(options_.TraceIntoAll)) {
     return refuse("Tracing into every call is not available in this debugger.");
@@ -630,6 +643,15 @@ TDiffReport TRoutineDiffRun::Compare() {
     }
     setup_ = SetupStatements(text);
   }
+  std::vector<std::string> rerun_after;
+  if (!options_.RerunAfterFile.empty()) {
+    try {
+      rerun_after = SetupStatements(ReadFileBytes(options_.RerunAfterFile));
+    } catch (const std::exception& error) {
+      throw std::runtime_error("Cannot read the file " + options_.RerunAfterFile + ": " +
+                               error.what());
+    }
+  }
   tables_ = std::make_unique<TTableState>(control_, options_.Schema, options_.Tables);
   counters_ = tables_->AutoIncrements(control_);
 
@@ -640,12 +662,24 @@ TDiffReport TRoutineDiffRun::Compare() {
     native.DriverMessage = "Not run: the trigger run cannot follow the statement.";
     debugger.DriverMessage = "The trigger run cannot follow the statement: " + cannot_follow_;
   } else {
+    bool first_failed = false;
+    if (!options_.RerunAfterFile.empty()) {
+      // The earlier run: what it ended with counts only when the debugger could not run it.
+      debugger = RunDebugger();
+      first_failed = debugger.Outcome != TDiffOutcomeKind::Finished &&
+                     debugger.Outcome != TDiffOutcomeKind::Error;
+      if (!first_failed) {
+        mysql::TMySQLClient between;
+        between.Connect(SideOptions());
+        for (const std::string& statement : rerun_after) between.Query(statement);
+      }
+    }
     native = RunNatively();
     if (server_silent_) {
       // The server stopped answering: the other side cannot run, and the limit ended both.
       debugger.Outcome = TDiffOutcomeKind::TimeLimit;
       debugger.DriverMessage = "Not run: the server stopped answering during the native run.";
-    } else {
+    } else if (!first_failed) {
       debugger = RunDebugger();
     }
   }

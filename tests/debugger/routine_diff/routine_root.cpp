@@ -13,6 +13,7 @@ std::unique_ptr<TDebugProcedureMySQL> NewRoutineRoot(TXNR_Connection& connection
   definition.IsFunction = routine.IsFunction;
   definition.Body = routine.Body;
   definition.SqlMode = routine.SqlMode;
+  definition.CharacterSetClient = routine.CharacterSetClient;
   definition.CollationConnection = routine.CollationConnection;
   const auto outcome =
       XNR_AsMySQLConnection(&connection).Client().Query("SELECT @@collation_database");

@@ -122,6 +122,55 @@ TEST_F(MySQLRoutineTextServerTest, HostileBodiesComeBackByteForByte) {
             "/* c */ SET @y = 1");
 }
 
+// What the server shows converted into the connection's utf8mb4 loses a character the text's own
+// set keeps as bytes (a 4-byte character in a utf8mb3 routine or trigger): such a text reads as
+// the bytes the server keeps; one holding bytes that are no character of its set is refused,
+// naming the set; a '?' written as one stays.
+TEST_F(MySQLRoutineTextServerTest, CharactersTheShowingLosesAreReadAsTheServerKeepsThem) {
+  client_->Query("CREATE TABLE t (a INT)");
+  const struct {
+    const char* charset;
+    const char* name;
+    std::string create;
+    const char* body;  // null: refused
+  } cases[] = {
+      {"utf8mb3", "four", "CREATE PROCEDURE four() SELECT '\xF0\x9F\x98\x80?'",
+       "SELECT '\xF0\x9F\x98\x80?'"},
+      {"utf8mb3", "asked", "CREATE PROCEDURE asked() SELECT 'why?'", "SELECT 'why?'"},
+      {"utf8mb3", "tr_four",
+       "CREATE TRIGGER tr_four BEFORE INSERT ON t FOR EACH ROW SET @x = '\xF0\x9F\x98\x80'",
+       "SET @x = '\xF0\x9F\x98\x80'"},
+      {"sjis", "broken", "CREATE PROCEDURE broken() SELECT 'a\x81?'", nullptr},
+  };
+  for (const auto& routine : cases) {
+    client_->Query(std::string("SET SESSION character_set_client = ") + routine.charset);
+    client_->Query(routine.create);
+    client_->Query("SET SESSION character_set_client = utf8mb4");
+  }
+  auto schema = Open(database_);
+  for (const auto& routine : cases) {
+    SCOPED_TRACE(routine.name);
+    const bool trigger = std::string(routine.name).starts_with("tr_");
+    const auto text = [&] {
+      if (trigger) {
+        return Named<TMySQLTrigger>(schema->Schema().GetTriggers(), routine.name)->GetSource();
+      }
+      return Named<TMySQLRoutine>(schema->Schema().GetProcedures(), routine.name)->GetSourceText();
+    };
+    if (routine.body != nullptr) {
+      EXPECT_EQ(text(), routine.body);
+      continue;
+    }
+    try {
+      text();
+      ADD_FAILURE() << "read";
+    } catch (const EXNR& error) {
+      EXPECT_NE(std::string(error.what()).find("character set sjis"), std::string::npos)
+          << error.what();
+    }
+  }
+}
+
 TEST_F(MySQLRoutineTextServerTest, ParametersKeepTheServersDeclaration) {
   client_->Query(
       "CREATE PROCEDURE `p#1@h'q\"b``\xC3\x9C`(\n"
