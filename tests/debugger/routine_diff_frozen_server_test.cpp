@@ -84,15 +84,15 @@ TEST_F(FrozenServerTest, TheDriverEndsSoonAfterItsLimitWhenTheServerFreezes) {
       "CREATE PROCEDURE spin(IN n BIGINT, OUT t BIGINT) BEGIN DECLARE i BIGINT DEFAULT 0; "
       "WHILE i < n DO SET i = i + 1; END WHILE; SET t = i; END");
   observer_.Query("CREATE PROCEDURE spin_outer(OUT r BIGINT) CALL spin(1000000000000, r)");
-  // The native side's CALL runs first: the server freezes while it runs.
+  // The debugger's side runs first: the server freezes while its CALL runs.
   {
-    const std::string side = "native";
+    const std::string side = "debugger";
     TDiffOptions options;
     options.Schema = "frozen";
     options.Routine = "spin_outer";
     options.Arguments.push_back(TDiffArgument::Parse("out"));
     // Long enough that the freeze lands before the limit even on a loaded machine: a freeze
-    // after it would find the native side interrupted already and the debugger's connect frozen.
+    // after it would find the debugger's side interrupted already and the native connect frozen.
     options.TimeoutSeconds = 20;
     auto run = std::async(std::launch::async, [&] { return RunRoutineDiff(options, server_); });
     for (int i = 0; i < 600 && !Running(side); ++i) {
@@ -119,10 +119,12 @@ TEST_F(FrozenServerTest, TheDriverEndsSoonAfterItsLimitWhenTheServerFreezes) {
     for (const std::string name : {"native", "debugger"}) {
       EXPECT_EQ(report.Json[name]["outcome"].AsString(), "time_limit") << name;
     }
-    EXPECT_NE(report.Json["native"]["message"].AsString().find("did not answer the interrupt"),
+    EXPECT_NE(report.Json[side]["message"].AsString().find("did not answer the interrupt"),
               std::string::npos)
         << report.Json.Write();
-    EXPECT_GE(report.Json["native"]["wall_ms"].AsInteger(), options.TimeoutSeconds * 1000);
+    EXPECT_EQ(report.Json["native"]["message"].AsString(),
+              "Not run: the server stopped answering during the debugger's run.");
+    EXPECT_GE(report.Json[side]["wall_ms"].AsInteger(), options.TimeoutSeconds * 1000);
     observer_.Close();
     observer_.Connect(server_);
     // The cut session's statement runs on until it answers: it goes with a kill.

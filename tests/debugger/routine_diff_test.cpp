@@ -267,7 +267,7 @@ TEST_F(RoutineDiffTest, RoutinesAndArgumentsAsTheServerTakesThem) {
 
 // An error outcome compares the warnings raised before the error too. Each side's setup marks
 // in a table no rollback undoes (MyISAM, left out of the checksums) that it ran: an argument
-// that reads the marks is out of range only on the second side, the debugger's, which then
+// that reads the marks is out of range only on the second side, the native one, which then
 // warns before the same error.
 TEST_F(RoutineDiffTest, WarningsBeforeAnErrorCompare) {
   RunScript(
@@ -295,7 +295,7 @@ TEST_F(RoutineDiffTest, WarningsBeforeAnErrorCompare) {
   EXPECT_EQ(report.Json["debugger"]["error"].Write(), error);
   ASSERT_EQ(report.Json["differences"].Size(), 1u) << report.Json.Write();
   EXPECT_EQ(report.Json["differences"][0].AsString(),
-            "warnings: native [], debugger [Warning 1264]");
+            "warnings: native [Warning 1264], debugger []");
 }
 
 TEST_F(RoutineDiffTest, OutValuesShowInTheirDeclaredTypes) {
@@ -332,6 +332,22 @@ TEST_F(RoutineDiffTest, DifferencesAreListed) {
   const std::string differences = committed.Json["differences"].Write();
   EXPECT_NE(differences.find("debugger: the rollback left table t changed"), std::string::npos);
   EXPECT_EQ(differences.find("native:"), std::string::npos) << differences;
+}
+
+// A COMMIT of the routine's own is permanent natively, while the debugger's stays in its
+// transaction: the debugger's side runs first, so both start from the same table, and afterwards
+// the table holds what the native side made permanent alone (after its COMMIT the session
+// autocommits the second row).
+TEST_F(RoutineDiffTest, NativeCommitIsTheOnlyOneLeft) {
+  RunScript(
+      "create table t(a int) engine=innodb;\n"
+      "DELIMITER $$\n"
+      "create procedure dyn_commit() begin insert into t values (1); execute immediate 'COMMIT';\n"
+      "  insert into t values (2); end$$");
+  const TDiffReport report = Diff({"--procedure", "dyn_commit", "--tables", "all"});
+  EXPECT_EQ(report.ExitCode, kDiffEqual) << report.Json.Write();
+  EXPECT_EQ(report.Json["native"]["implicit_commit"].Write(), R"(["t"])");
+  EXPECT_EQ(QueryCell("SELECT GROUP_CONCAT(a ORDER BY a) FROM t"), "1,2");
 }
 
 TEST_F(RoutineDiffTest, SetupRunsInEachSidesTransactionAndTablesNarrowTheChecksums) {

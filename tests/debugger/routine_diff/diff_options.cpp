@@ -247,6 +247,7 @@ const char* DiffUsageText() {
          "       routine_diff --parse-only --schema S [--routine R]   (routines and triggers)\n"
          "Arguments, one per parameter in declared order: null, num:1.50, str:text, hex:00ff,\n"
          "sql:EXPR, or out for an OUT parameter. The setup file runs in each side's transaction.\n"
+         "The debugger's side runs first: a COMMIT of the routine's is permanent only natively.\n"
          "Each --probe is evaluated between every two steps, as a watch and by Evaluate.\n"
          "With --rerun-after the debugger runs the routine once first (rolled back); the file's\n"
          "statements then run once, and both sides run, the debugger keeping what it read.\n"

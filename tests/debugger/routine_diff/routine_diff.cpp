@@ -674,13 +674,16 @@ TDiffReport TRoutineDiffRun::Compare() {
         for (const std::string& statement : rerun_after) between.Query(statement);
       }
     }
-    native = RunNatively();
+    // The debugger's side first: nothing it runs may become permanent, so the native side starts
+    // from the same tables, while a native COMMIT is permanent and would change the debugger's
+    // start. Should the debugger make something permanent, the native start differs and shows.
+    if (!first_failed) debugger = RunDebugger();
     if (server_silent_) {
       // The server stopped answering: the other side cannot run, and the limit ended both.
-      debugger.Outcome = TDiffOutcomeKind::TimeLimit;
-      debugger.DriverMessage = "Not run: the server stopped answering during the native run.";
-    } else if (!first_failed) {
-      debugger = RunDebugger();
+      native.Outcome = TDiffOutcomeKind::TimeLimit;
+      native.DriverMessage = "Not run: the server stopped answering during the debugger's run.";
+    } else {
+      native = RunNatively();
     }
   }
   const std::vector<std::string> differences = CompareSides(native, debugger);

@@ -1,5 +1,5 @@
-// routine_diff: one routine run natively with CALL (or SELECT for a function) and stepped by the
-// debugger, each on its own connection in a transaction that is rolled back, and what both
+// routine_diff: one routine stepped by the debugger, then run natively with CALL (or SELECT for a
+// function), each on its own connection in a transaction that is rolled back, and what both
 // ended with as one JSON object. A trigger is measured with a statement that fires it: run
 // natively, and followed row by row with the trigger stepped by the debugger. Also, with
 // --parse-only, what the parser makes of routines and triggers.
