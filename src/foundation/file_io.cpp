@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace quelmo {
@@ -108,47 +109,6 @@ namespace {
   throw EFOpenError("Cannot read file \"" + path.string() + "\". " + reason);
 }
 
-// A regular file open for reading; closed when it goes.
-class TReadableFile {
- public:
-  explicit TReadableFile(const std::filesystem::path& path) : path_(path) {
-    // Without O_NONBLOCK the open of a FIFO waits for a writer; a regular file reads the same
-    // either way.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) ThrowOpenError(path, ErrorText(errno));
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0) ThrowOpenError(path, ErrorText(errno));
-    if (S_ISDIR(info.st_mode)) ThrowOpenError(path, ErrorText(EISDIR));
-    if (!S_ISREG(info.st_mode)) ThrowOpenError(path, "It is not a regular file.");
-    size_ = static_cast<std::uint64_t>(info.st_size);
-  }
-  ~TReadableFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TReadableFile(const TReadableFile&) = delete;
-  TReadableFile& operator=(const TReadableFile&) = delete;
-
-  std::uint64_t Size() const { return size_; }
-
-  // Reads up to `count` bytes into `buffer`; fewer only at the end of the file.
-  std::size_t Read(char* buffer, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-      const ssize_t got = ::read(fd_, buffer + done, count - done);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) ThrowReadError(path_, ErrorText(errno));
-      if (got == 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    return done;
-  }
-
- private:
-  const std::filesystem::path& path_;
-  int fd_ = -1;
-  std::uint64_t size_ = 0;
-};
-
 [[noreturn]] void ThrowLargerThan(const std::filesystem::path& path, std::uint64_t size,
                                   std::uint64_t max_bytes) {
   ThrowReadError(path, "It holds " + std::to_string(size) + " bytes, more than the " +
@@ -157,12 +117,74 @@ class TReadableFile {
 
 }  // namespace
 
+std::string NotARegularFileReason(unsigned mode) {
+  const mode_t type = static_cast<mode_t>(mode);
+  if (S_ISREG(type)) return {};
+  if (S_ISDIR(type)) return "It is a folder, not a regular file.";
+  if (S_ISFIFO(type)) return "It is a named pipe (FIFO), not a regular file.";
+  if (S_ISCHR(type) || S_ISBLK(type)) return "It is a device, not a regular file.";
+  if (S_ISSOCK(type)) return "It is a socket, not a regular file.";
+  return "It is not a regular file.";
+}
+
+ENotARegularFile::ENotARegularFile(const std::filesystem::path& path, std::string reason)
+    : EFOpenError("Cannot open file \"" + path.string() + "\". " + reason),
+      reason_(std::move(reason)) {}
+
+TRegularFile::TRegularFile(const std::filesystem::path& path, TLinks links) : path_(path) {
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  if (links == TLinks::kRefuse) flags |= O_NOFOLLOW;
+  fd_ = ::open(path.c_str(), flags);
+  if (fd_ < 0) ThrowOpenError(path, ErrorText(errno));
+  struct stat info {};
+  std::string reason;
+  if (::fstat(fd_, &info) != 0) {
+    reason = ErrorText(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    throw ENotARegularFile(path, NotARegularFileReason(info.st_mode));
+  } else if (::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
+    // Reads of a regular file never wait anyway; blocking again keeps later reads plain.
+    reason = ErrorText(errno);
+  }
+  if (!reason.empty()) {
+    ::close(fd_);
+    fd_ = -1;
+    ThrowOpenError(path, reason);
+  }
+  size_ = static_cast<std::uint64_t>(info.st_size);
+}
+
+TRegularFile::~TRegularFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t TRegularFile::Read(char* buffer, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::read(fd_, buffer + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ThrowReadError(path_, ErrorText(errno));
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+bool RegularFileExists(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) return false;
+  TRegularFile file(path);
+  return true;
+}
+
 void ThrowFileTooLargeForMemory(const std::filesystem::path& path) {
   ThrowReadError(path, "Not enough memory to hold it.");
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path, std::uint64_t max_bytes) {
-  TReadableFile file(path);
+  TRegularFile file(path);
   if (file.Size() > max_bytes) ThrowLargerThan(path, file.Size(), max_bytes);
   return ReadingFile(path, [&] {
     std::string bytes;
@@ -180,7 +202,7 @@ std::string ReadFileBytes(const std::filesystem::path& path, std::uint64_t max_b
 }
 
 std::string ReadFileHead(const std::filesystem::path& path, std::size_t count) {
-  TReadableFile file(path);
+  TRegularFile file(path);
   std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(count, file.Size())), '\0');
   head.resize(file.Read(head.data(), head.size()));
   return head;
@@ -193,9 +215,11 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   if (folder.empty()) folder = ".";
   struct stat old_file {};
   const bool replacing = ::stat(target.c_str(), &old_file) == 0;
-  // Renaming over a folder would fail only after the work is done, or, for an empty folder,
-  // succeed and lose it: refuse up front.
-  if (replacing && S_ISDIR(old_file.st_mode)) ThrowCreateError(path, EISDIR);
+  // A rename would take the place of a FIFO or a device (or of an empty folder) and lose it, or
+  // fail only after the work is done: anything but a regular file is refused up front.
+  if (replacing && !S_ISREG(old_file.st_mode))
+    throw EFCreateError("Cannot create file \"" + path.string() + "\". " +
+                        NotARegularFileReason(old_file.st_mode));
   // The rename needs only the folder's permission: refuse what writing the file in place would.
   if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
     ThrowCreateError(path, errno);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,14 +51,18 @@ class TDBRegistrationManager::TStoreLock {
  public:
   explicit TStoreLock(const std::filesystem::path& folder) {
     const std::filesystem::path path = folder / kLockFileName;
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    int error = fd_ < 0 ? errno : 0;
-    while (error == 0 && ::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) error = errno;
+    // Without O_NONBLOCK the open of a FIFO in its place would wait for a reader.
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    std::string reason = fd_ < 0 ? std::strerror(errno) : std::string();
+    struct stat info {};
+    if (reason.empty() && ::fstat(fd_, &info) != 0) reason = std::strerror(errno);
+    if (reason.empty()) reason = NotARegularFileReason(info.st_mode);
+    while (reason.empty() && ::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) reason = std::strerror(errno);
     }
-    if (error != 0) {
+    if (!reason.empty()) {
       if (fd_ >= 0) ::close(fd_);
-      throw EFCreateError("Cannot create file \"" + path.string() + "\". " + std::strerror(error));
+      throw EFCreateError("Cannot create file \"" + path.string() + "\". " + reason);
     }
   }
   ~TStoreLock() { ::close(fd_); }
@@ -287,6 +292,16 @@ TDBRegistrationManager::TParsedFile TDBRegistrationManager::ReadFile() {
         ++cut_entries;
       }
     }
+  } catch (const ENotARegularFile& unusable) {
+    // A folder or a FIFO is no damaged file to set aside: it stays where it is, and no save
+    // takes its place (the atomic writer refuses). Told once, not at every later read.
+    const std::string message = "The registered databases file " + Quoted(path.string()) +
+                                " cannot be read. " + unusable.Reason() +
+                                " It is left as it is: no registered databases are read from "
+                                "it, and none can be saved while it is there.";
+    if (message != unusable_file_) problems_.push_back({message, 0});
+    unusable_file_ = message;
+    return TParsedFile{};
   } catch (const EFOpenError& damage) {
     note(damage.what(), 0);
   }

@@ -4,7 +4,9 @@
 // The file is never lost: a damaged one (not XML, an entry without GID, ALIAS, DESCRIPTION or
 // CONNECTIONTYPE, a GID that is no GUID or is repeated, a CONNECTIONTYPE that is no number) is
 // renamed to "databases.xml.bad" (numbered when taken) and its complete entries are kept; the
-// problem waits in Problems() for the window to show. Entries of another product are written
+// problem waits in Problems() for the window to show. Something other than a regular file in
+// its place (a folder, a FIFO) is told once and left alone: nothing is read from it, and saves
+// fail rather than take its place. Entries of another product are written
 // back as they were. Saves replace the file atomically (mode 0600, folder 0700) under a lock
 // file. A save reads the file again under the lock and changes only the entries this instance
 // added, edited or removed (by GID): what another writer stored meanwhile stays as it is.
@@ -101,6 +103,8 @@ class TDBRegistrationManager {
   std::set<std::string> changed_;
   std::set<std::string> removed_;
   std::vector<TRegistrationStoreProblem> problems_;
+  // The problem last told about a file that is no regular file.
+  std::string unusable_file_;
 };
 
 }  // namespace quelmo

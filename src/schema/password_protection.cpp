@@ -92,32 +92,24 @@ void TPasswordProtector::ClearKey() {
 bool TPasswordProtector::LoadKey() {
   if (key_) return true;
   const std::filesystem::path path = folder_ / kPasswordKeyFileName;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    if (errno == ENOENT) return false;
-    RaiseKeyError(path, "read", errno);
-  }
+  struct stat seen {};
+  if (::lstat(path.c_str(), &seen) != 0 && errno == ENOENT) return false;
   unsigned char* key = static_cast<unsigned char*>(sodium_malloc(kKeySize + 1));
-  if (!key) {
-    ::close(fd);
-    RaiseKeyError(path, "read", ENOMEM);
-  }
+  if (!key) RaiseKeyError(path, "read", ENOMEM);
   // One byte more than a key, so a longer file shows.
   std::size_t size = 0;
-  int error = 0;
-  while (size < kKeySize + 1) {
-    const ssize_t got = ::read(fd, key + size, kKeySize + 1 - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) error = errno;
-    if (got <= 0) break;
-    size += static_cast<std::size_t>(got);
-  }
   struct stat status {};
-  if (error == 0 && ::fstat(fd, &status) != 0) error = errno;
-  ::close(fd);
-  if (error != 0) {
+  try {
+    // Not through a link: whoever could place one would choose the key.
+    TRegularFile file(path, TRegularFile::TLinks::kRefuse);
+    size = file.Read(reinterpret_cast<char*>(key), kKeySize + 1);
+    if (::fstat(file.Descriptor(), &status) != 0) RaiseKeyError(path, "read", errno);
+  } catch (const EFOpenError& error) {
     sodium_free(key);
-    RaiseKeyError(path, "read", error);
+    throw EPasswordProtectionError(error.what());
+  } catch (...) {
+    sodium_free(key);
+    throw;
   }
   if (size != kKeySize) {
     // Not a key this program made: keep it for the user, a new one is made when needed.

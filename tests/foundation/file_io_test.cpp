@@ -1,6 +1,7 @@
 #include "foundation/file_io.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -231,6 +232,123 @@ TEST(ReadFileBytes, ALimitRefusesALargerFile) {
   }
   EXPECT_EQ(ReadFileHead(file, 2), "ab");
   EXPECT_EQ(ReadFileHead(file, 100).size(), 5u);
+}
+
+// How opening a path ended, for the table below.
+enum OpenOutcome : int {
+  kOpenedBlocking = 0,  // a regular file, open for plain (blocking) reads
+  kNotARegularFile = 1,
+  kCannotOpen = 2,  // another refusal naming the file
+  kNothingThere = 3,
+  kOpenOtherwise = 4,  // open but still non-blocking, or refused without the file's name
+};
+
+int OpenInChild(const fs::path& file, TRegularFile::TLinks links, bool ask_first) {
+  return test::RunLimited({.seconds = 60}, [&] {
+    try {
+      if (ask_first && !RegularFileExists(file)) return kNothingThere;
+      TRegularFile opened(file, links);
+      return (::fcntl(opened.Descriptor(), F_GETFL) & O_NONBLOCK) == 0 ? kOpenedBlocking
+                                                                      : kOpenOtherwise;
+    } catch (const ENotARegularFile& error) {
+      return std::string(error.what()).find(file.string()) != std::string::npos
+                 ? kNotARegularFile
+                 : kOpenOtherwise;
+    } catch (const EFOpenError& error) {
+      return std::string(error.what()).find(file.string()) != std::string::npos
+                 ? kCannotOpen
+                 : kOpenOtherwise;
+    }
+  });
+}
+
+// Only a regular file is opened, and what is checked is what was opened: a FIFO never holds
+// the caller (a child ends after 60 s), however it got there, and a link is refused when asked.
+TEST(TRegularFile, OpensOnlyARegularFile) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "settings.ini";
+  const fs::path fifo = folder.path() / "fifo.ini";
+  const fs::path swapped = folder.path() / "swapped.ini";
+  WriteFileAtomically(file, "[Forms]\n");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink(file, folder.path() / "to-file.ini");
+  fs::create_symlink(fifo, folder.path() / "to-fifo.ini");
+  using enum TRegularFile::TLinks;
+  struct Row {
+    const char* what;
+    fs::path path;
+    TRegularFile::TLinks links;
+    int opened;     // TRegularFile alone
+    int asked;      // RegularFileExists, then TRegularFile
+  };
+  const Row rows[] = {
+      {"a regular file", file, kFollow, kOpenedBlocking, kOpenedBlocking},
+      {"a folder", folder.path(), kFollow, kNotARegularFile, kNotARegularFile},
+      {"a FIFO", fifo, kFollow, kNotARegularFile, kNotARegularFile},
+      {"a device", "/dev/zero", kFollow, kNotARegularFile, kNotARegularFile},
+      {"a link to a regular file", folder.path() / "to-file.ini", kFollow, kOpenedBlocking,
+       kOpenedBlocking},
+      {"a link to a FIFO", folder.path() / "to-fifo.ini", kFollow, kNotARegularFile,
+       kNotARegularFile},
+      {"a link, links refused", folder.path() / "to-file.ini", kRefuse, kCannotOpen,
+       kCannotOpen},
+      {"nothing", folder.path() / "missing.ini", kFollow, kCannotOpen, kNothingThere},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(OpenInChild(row.path, row.links, false), row.opened);
+    EXPECT_EQ(OpenInChild(row.path, row.links, true), row.asked);
+  }
+  // A file swapped for a FIFO after it was looked at: the open still finds out.
+  WriteFileAtomically(swapped, "x");
+  EXPECT_EQ(test::RunLimited({.seconds = 60},
+                             [&] {
+                               if (!RegularFileExists(swapped)) return 1;
+                               fs::rename(fifo, swapped);
+                               try {
+                                 TRegularFile opened(swapped);
+                                 return 2;
+                               } catch (const ENotARegularFile&) {
+                                 return 0;
+                               }
+                             }),
+            0)
+      << "1: not seen as a file, 2: the FIFO was opened, 126: hung";
+}
+
+// A save never takes the place of something that is not a regular file: a FIFO, a folder, a
+// device stay as they were, and the error says why.
+TEST(WriteFileAtomically, SomethingOtherThanARegularFileIsLeftAsItIs) {
+  TempFolder folder;
+  const fs::path fifo = folder.path() / "databases.xml";
+  const fs::path inner = folder.path() / "folder.xml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(inner);
+  fs::create_symlink(fifo, folder.path() / "link.xml");
+  struct Row {
+    fs::path path;
+    fs::path left;  // what must still be there as it was
+    const char* reason;
+  };
+  const Row rows[] = {
+      {fifo, fifo, "It is a named pipe (FIFO), not a regular file."},
+      {folder.path() / "link.xml", fifo, "It is a named pipe (FIFO), not a regular file."},
+      {inner, inner, "It is a folder, not a regular file."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    try {
+      WriteFileAtomically(row.path, "new");
+      ADD_FAILURE() << "saved";
+    } catch (const EFCreateError& error) {
+      EXPECT_EQ(error.what(), "Cannot create file \"" + row.path.string() + "\". " + row.reason);
+    }
+    EXPECT_EQ(fs::status(row.left).type(),
+              row.left == inner ? fs::file_type::directory : fs::file_type::fifo);
+  }
+  EXPECT_TRUE(fs::is_empty(inner));
+  EXPECT_EQ(FolderEntries(folder.path()),
+            (std::vector<std::string>{"databases.xml", "folder.xml", "link.xml"}));
 }
 
 }  // namespace

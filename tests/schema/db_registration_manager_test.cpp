@@ -16,12 +16,14 @@
 #include "foundation/xml_test_support.h"
 #include "schema/password_protection.h"
 #include "schema/schema_container_interfaces.h"
+#include "support/limited_child.h"
 #include "support/run_as_nobody.h"
 
 namespace quelmo {
 namespace {
 
 namespace fs = std::filesystem;
+using xml_test::FolderEntries;
 using xml_test::TempFolder;
 
 constexpr const char* kGood = R"(<DATABASE GID="{11111111-2222-3333-4444-555555555555}" )"
@@ -231,6 +233,56 @@ TEST_F(DBRegistrationManagerTest, AnUnreadableFileIsKeptAside) {
     return 0;
   });
   EXPECT_EQ(result, 0);
+}
+
+// A folder or a FIFO in the file's place is no damaged file: it is told once, naming it and
+// what it is, nothing is read from it, it is neither set aside nor written over, and a save fails
+// saying why. In a child: an open of the FIFO that waited for a writer would hold it.
+TEST_F(DBRegistrationManagerTest, AFolderOrAFifoInTheFilesPlaceIsToldOnceAndLeftAlone) {
+  struct Row {
+    fs::file_type type;
+    const char* reason;
+  };
+  const Row rows[] = {{fs::file_type::directory, "It is a folder, not a regular file."},
+                      {fs::file_type::fifo, "It is a named pipe (FIFO), not a regular file."}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.reason);
+    TempFolder temp;
+    const fs::path file = temp.path() / "databases.xml";
+    if (row.type == fs::file_type::directory)
+      fs::create_directory(file);
+    else
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    const int outcome = test::RunLimited({.seconds = 60}, [&] {
+      TDBRegistrationManager manager(temp.path());
+      if (manager.GetCount() != 0) return 1;
+      auto told = [&] {
+        return manager.Problems().size() == 1 &&
+               manager.Problems()[0].message ==
+                   "The registered databases file \"" + file.string() + "\" cannot be read. " +
+                       row.reason +
+                       " It is left as it is: no registered databases are read from it, and "
+                       "none can be saved while it is there.";
+      };
+      if (!told()) return 2;
+      manager.LoadRegistrations();
+      try {
+        AddRegistration(manager, "new");
+        return 3;
+      } catch (const EFCreateError& error) {
+        if (std::string(error.what()) !=
+            "Cannot create file \"" + file.string() + "\". " + row.reason)
+          return 4;
+      }
+      if (!told() || manager.GetCount() != 0) return 5;
+      return 0;
+    });
+    EXPECT_EQ(outcome, 0) << "1: registrations read, 2: not told as expected, 3: saved, 4: "
+                             "another save error, 5: told again, 126: hung";
+    EXPECT_EQ(fs::symlink_status(file).type(), row.type);
+    EXPECT_EQ(FolderEntries(temp.path()),
+              (std::vector<std::string>{"databases.xml", "databases.xml.lock"}));
+  }
 }
 
 TEST_F(DBRegistrationManagerTest, EntriesOfAnotherProductAreWrittenBackUnchanged) {

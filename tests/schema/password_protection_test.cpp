@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/file_io.h"
 #include "foundation/xml_test_support.h"
+#include "support/limited_child.h"
 
 namespace quelmo {
 namespace {
@@ -77,11 +79,36 @@ TEST(PasswordProtectionTest, AWrongSizedKeyIsKeptAsideAndReplaced) {
   EXPECT_TRUE(fs::exists(key));
 }
 
+// A key that is no regular file fails protection naming it, and stays as it is. Each runs in a
+// child: an open of the FIFO that waited for a writer would hold it until it is ended.
 TEST(PasswordProtectionTest, AKeyThatCannotBeReadFailsProtection) {
-  TempFolder temp;
-  fs::create_directory(temp.path() / "databases.key");
-  EXPECT_THROW(TPasswordProtector(temp.path()).Protect("x"), EPasswordProtectionError);
-  EXPECT_THROW(TPasswordProtector(temp.path()).Unprotect("QUJD"), EPasswordProtectionError);
+  const std::function<void(const fs::path&)> makers[] = {
+      [](const fs::path& key) { fs::create_directory(key); },
+      [](const fs::path& key) { ASSERT_EQ(::mkfifo(key.c_str(), 0600), 0); },
+  };
+  for (const auto& make : makers) {
+    TempFolder temp;
+    const fs::path key = temp.path() / "databases.key";
+    make(key);
+    const fs::file_type type = fs::symlink_status(key).type();
+    const int outcome = test::RunLimited({.seconds = 60}, [&] {
+      int refused = 0;
+      for (const auto& use : std::vector<std::function<void(TPasswordProtector&)>>{
+               [](TPasswordProtector& protector) { protector.Protect("x"); },
+               [](TPasswordProtector& protector) { (void)protector.Unprotect("QUJD"); }}) {
+        TPasswordProtector protector(temp.path());
+        try {
+          use(protector);
+        } catch (const EPasswordProtectionError& error) {
+          refused += std::string(error.what()).find(key.string()) != std::string::npos;
+        }
+      }
+      return refused == 2 ? 0 : 1;
+    });
+    EXPECT_EQ(outcome, 0) << "1: not refused naming the key, 126: hung";
+    EXPECT_EQ(fs::symlink_status(key).type(), type);
+    EXPECT_EQ(FolderEntries(temp.path()), std::vector<std::string>{"databases.key"});
+  }
 }
 
 TEST(PasswordProtectionTest, TheProtectedTextDoesNotGiveTheLengthAway) {

@@ -135,6 +135,13 @@ void ChooseDefaultAndEscape(QMessageBox& box,
   }
 }
 
+// The active window, unless it is a splash: that goes by its own timer and would take the box
+// with it while the box is up.
+QWidget* BoxParent() {
+  QWidget* active = QApplication::activeWindow();
+  return active && active->windowType() == Qt::SplashScreen ? nullptr : active;
+}
+
 }  // namespace
 
 void SetDSADialogIconHook(TDSADialogIconHook hook) {
@@ -151,7 +158,7 @@ TModalResult MessageDlgDSAEx(const QString& message, TMsgDlgType type, TMsgDlgBu
     return stored != mrNone ? stored : suppressed_result;
   }
 
-  TDSAMessageBox box(QApplication::activeWindow());
+  TDSAMessageBox box(BoxParent());
   box.setWindowTitle(CaptionOf(type));
   // Messages carry names and server texts: never let them be taken as markup.
   box.setTextFormat(Qt::PlainText);

@@ -2,17 +2,17 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSettings>
 #include <filesystem>
 #include <memory>
+
+#include "app/base/settings_file.h"
 
 namespace quelmo {
 
 namespace {
 
-std::unique_ptr<QSettings> OpenStore() {
-  return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                     DSAApplicationTitle());
+TSettingsStore OpenStore() {
+  return OpenNativeSettings(QSettings::UserScope, DSAApplicationTitle());
 }
 
 // The settings key of a value; raises with `operation` in the message when it would be blank.
@@ -56,7 +56,7 @@ QString DSADefaultStorageKey() {
 }
 
 QString DSASettingsFileName() {
-  return OpenStore()->fileName();
+  return NativeSettingsFileName(QSettings::UserScope, DSAApplicationTitle());
 }
 
 QString FilterDSAIdent(const QString& identifier) {

@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QSettings>
 
 #include "app/base/application_images.h"
 #include "app/base/edition_specific.h"
@@ -38,8 +37,7 @@ TdmGlobalComps::TdmGlobalComps(QObject* parent)
   // Without a data folder a relative name would write wherever the program runs: no store then,
   // and the forms report it.
   if (!DataFolderPath().isEmpty())
-    misc_settings_ = std::make_unique<QSettings>(
-        DataFolderFile(QString::fromLatin1(kMiscSettingsFileName)), QSettings::IniFormat);
+    misc_settings_ = OpenIniSettings(DataFolderFile(QString::fromLatin1(kMiscSettingsFileName)));
   SetDSADialogIconHook(
       [this](QMessageBox& dialog, TMsgDlgType type) { SetDialogIcon(dialog, type); });
 }

@@ -13,11 +13,11 @@
 
 #include "app/base/dsa_dialogs.h"
 #include "app/base/popup_styles.h"
+#include "app/base/settings_file.h"
 #include "app/base/syntax_analyzer.h"
 
 class QLineEdit;
 class QMessageBox;
-class QSettings;
 class QValidator;
 
 namespace quelmo {
@@ -37,8 +37,9 @@ class TdmGlobalComps : public QObject {
     cxEditNullTextItem,     // plain text
   };
 
-  // DataModuleCreate: opens "MiscSettings.ini" in the data folder and gives the program's
-  // message boxes their icons.
+  // DataModuleCreate: opens "MiscSettings.ini" in the data folder (a store in memory, told once,
+  // when something other than a file is there) and gives the program's message boxes their
+  // icons.
   explicit TdmGlobalComps(QObject* parent = nullptr);
   // Takes the icon hook back, so message boxes shown later do not reach a freed module.
   ~TdmGlobalComps() override;
@@ -65,7 +66,7 @@ class TdmGlobalComps : public QObject {
   void ApplyEditRule(QLineEdit& edit, TEditRepositoryItem item) const;
 
  private:
-  std::unique_ptr<QSettings> misc_settings_;
+  TSettingsStore misc_settings_;
   std::unique_ptr<QValidator> digits_;
   std::unique_ptr<QValidator> integer_;
   std::unique_ptr<QValidator> numeric_;

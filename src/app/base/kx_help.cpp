@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QTextBrowser>
@@ -11,6 +10,8 @@
 #include <QWidget>
 
 #include "app/base/dsa_dialogs.h"
+#include "app/base/local_file_browser.h"
+#include "foundation/file_io.h"
 
 namespace quelmo {
 
@@ -83,7 +84,7 @@ QTextBrowser* TkxHelp::HelpWindow() const {
 
 QTextBrowser& TkxHelp::WindowUnder(QWidget* owner) {
   if (!window_) {
-    window_ = new QTextBrowser(owner);
+    window_ = new TLocalFileBrowser(owner);
     window_->setWindowFlags(Qt::Window);
     window_->setObjectName(QStringLiteral("HelpWindow"));
     window_->setWindowTitle(QStringLiteral("Help"));
@@ -124,7 +125,14 @@ bool TkxHelp::ShowHelpFile(const QString& file, int context) {
   const QString page_name =
       context == 0 ? QStringLiteral("index.html") : QStringLiteral("%1.html").arg(context);
   const QString page = QDir(folder).filePath(page_name);
-  if (folder.isEmpty() || !QFileInfo(page).isFile()) {
+  bool found = false;
+  try {
+    found = !folder.isEmpty() && RegularFileExists(page.toStdString());
+  } catch (const EFOpenError& error) {
+    Report(QString::fromStdString(error.what()));
+    return false;
+  }
+  if (!found) {
     Report(context == 0 ? QStringLiteral("The help page \"%1\" was not found.").arg(page)
                         : QStringLiteral("No help page was found for help context %1 (\"%2\").")
                               .arg(context)

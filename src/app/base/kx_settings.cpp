@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/base/dsa_storage.h"
+#include "app/base/settings_file.h"
 
 namespace quelmo {
 
@@ -19,7 +20,8 @@ QString SettingsKey(const QString& backslash_path) {
 
 // QSettings writes lazily and reports a failed write only through its status.
 void WriteOut(QSettings& store) {
-  store.sync();
+  if (const QString problem = SyncSettings(store); !problem.isEmpty())
+    throw EKXSettings(problem.toStdString());
   if (store.status() != QSettings::NoError)
     throw EKXSettings("Cannot write the settings to \"" + store.fileName().toStdString() + "\".");
 }
@@ -92,16 +94,19 @@ void TkxSettings::RequireSoftwareRegKey() const {
 }
 
 // One store per program, like the registry's per-user and machine-wide hives.
-std::unique_ptr<QSettings> TkxSettings::OpenRoot() const {
+TSettingsStore TkxSettings::OpenRoot() const {
   if (Root != 0 && Root != 1) throw EKXSettings("Invalid value for the Root property.");
-  return std::make_unique<QSettings>(
-      QSettings::NativeFormat, Root == 0 ? QSettings::UserScope : QSettings::SystemScope,
-      DSAApplicationTitle());
+  QString problem;
+  TSettingsStore store =
+      OpenNativeSettings(Root == 0 ? QSettings::UserScope : QSettings::SystemScope,
+                         DSAApplicationTitle(), &problem);
+  if (!problem.isEmpty()) throw EKXSettings(problem.toStdString());
+  return store;
 }
 
 void TkxSettings::LoadSettings() {
   RequireSoftwareRegKey();
-  const std::unique_ptr<QSettings> store = OpenRoot();
+  const TSettingsStore store = OpenRoot();
   const QString base = QStringLiteral("Software/") + SettingsKey(SoftwareRegKey) + QLatin1Char('/');
   for (TSetting* setting : ValueSettingsByPath()) {
     const QString key = base + SettingsKey(setting->GetKeyPath()) + QLatin1Char('/') + setting->Name;
@@ -114,7 +119,7 @@ void TkxSettings::LoadSettings() {
 
 void TkxSettings::SaveSettings() {
   RequireSoftwareRegKey();
-  const std::unique_ptr<QSettings> store = OpenRoot();
+  const TSettingsStore store = OpenRoot();
   const QString base = QStringLiteral("Software/") + SettingsKey(SoftwareRegKey) + QLatin1Char('/');
   QString written_path;
   for (TSetting* setting : ValueSettingsByPath()) {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-class QSettings;
+#include "app/base/settings_file.h"
 
 namespace quelmo {
 
@@ -93,7 +93,7 @@ class TkxSettings {
   void RequireSoftwareRegKey() const;
 
  private:
-  std::unique_ptr<QSettings> OpenRoot() const;
+  TSettingsStore OpenRoot() const;
 };
 
 // The same store kept in an assigned ini object (not owned).

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QResource>
 #include <QStringList>
+#include <string>
+
+#include "app/base/user_notices.h"
+#include "foundation/file_io.h"
 
 namespace quelmo {
 
@@ -14,6 +18,12 @@ namespace {
 constexpr char kMountRoot[] = "/quelmo_res";
 
 QString g_loaded_file;
+// The bundle's bytes: Qt reads its resources in place while it is registered.
+QByteArray g_loaded_data;
+
+const uchar* LoadedData() {
+  return reinterpret_cast<const uchar*>(g_loaded_data.constData());
+}
 
 }  // namespace
 
@@ -26,18 +36,30 @@ bool LoadResourceBundle(const QStringList& folders) {
   }
   for (const QString& folder : search) {
     const QString file = QDir(folder).filePath(QString::fromLatin1(kResourceBundleName));
-    if (QFile::exists(file) && QResource::registerResource(file, QString::fromLatin1(kMountRoot))) {
+    QByteArray data;
+    try {
+      if (!RegularFileExists(file.toStdString())) continue;
+      const std::string bytes = ReadFileBytes(file.toStdString());
+      data = QByteArray(bytes.data(), qsizetype(bytes.size()));
+    } catch (const EFOpenError& error) {
+      NoticeOnce(QString::fromStdString(error.what()));
+      continue;
+    }
+    g_loaded_data = data;
+    if (QResource::registerResource(LoadedData(), QString::fromLatin1(kMountRoot))) {
       g_loaded_file = file;
       return true;
     }
+    g_loaded_data.clear();
   }
   return false;
 }
 
 void UnloadResourceBundle() {
   if (g_loaded_file.isEmpty()) return;
-  QResource::unregisterResource(g_loaded_file, QString::fromLatin1(kMountRoot));
+  QResource::unregisterResource(LoadedData(), QString::fromLatin1(kMountRoot));
   g_loaded_file.clear();
+  g_loaded_data.clear();
 }
 
 bool IsResourceBundleLoaded() {

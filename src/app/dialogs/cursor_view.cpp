@@ -1,7 +1,11 @@
 #include "app/dialogs/cursor_view.h"
 
-#include <QImageReader>
+#include <QBuffer>
 #include <QMovie>
+#include <memory>
+#include <string>
+
+#include "foundation/file_io.h"
 
 namespace quelmo {
 
@@ -44,11 +48,21 @@ void TCustomCursorView::SetFileName(const QString& file_name) {
     SetCursorHandle(nullptr);
     return;
   }
-  QImageReader reader(file_name);
-  if (!reader.canRead())
-    throw ECursorView(QStringLiteral("%1: \"%2\"").arg(reader.errorString(), file_name).toStdString());
-  // A movie the view does not own dies with it.
-  SetCursorHandle(new QMovie(file_name, {}, this));
+  std::string bytes;
+  try {
+    bytes = ReadFileBytes(file_name.toStdString());
+  } catch (const EFOpenError& error) {
+    throw ECursorView(error.what());
+  }
+  // A movie the view does not own dies with it; it reads the bytes read here, not the file.
+  auto movie = std::make_unique<QMovie>(this);
+  auto* buffer = new QBuffer(movie.get());
+  buffer->setData(bytes.data(), qsizetype(bytes.size()));
+  movie->setDevice(buffer);
+  if (!movie->isValid())
+    throw ECursorView(
+        QStringLiteral("%1: \"%2\"").arg(movie->lastErrorString(), file_name).toStdString());
+  SetCursorHandle(movie.release());
   file_name_ = file_name;
 }
 

@@ -6,8 +6,11 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
-#include <QSettings>
 #include <QToolBar>
+#include <stdexcept>
+
+#include "app/base/settings_file.h"
+#include "app/base/user_notices.h"
 
 namespace quelmo {
 
@@ -46,17 +49,27 @@ void BringPanelsBack(QMainWindow& window) {
 }  // namespace
 
 void SaveDockLayout(const QMainWindow& window, const QString& file) {
-  QSettings settings(file, QSettings::IniFormat);
-  settings.setValue(QLatin1String(kStateKey), window.saveState(kDockLayoutVersion));
-  settings.sync();
+  QString problem;
+  const TSettingsStore settings = OpenIniSettings(file, &problem);
+  if (problem.isEmpty()) {
+    settings->setValue(QLatin1String(kStateKey), window.saveState(kDockLayoutVersion));
+    problem = SyncSettings(*settings);
+  }
+  if (!problem.isEmpty()) throw std::runtime_error(problem.toStdString());
 }
 
 bool RestoreDockLayout(QMainWindow& window, const QString& file) {
   if (!QFileInfo::exists(file)) return false;
   bool restored = false;
   {
-    QSettings settings(file, QSettings::IniFormat);
-    const QVariant state = settings.value(QLatin1String(kStateKey));
+    QString problem;
+    const TSettingsStore settings = OpenIniSettings(file, &problem);
+    if (!problem.isEmpty()) {
+      // Not a file: nothing to set aside, and nothing the program may rename.
+      NoticeOnce(problem);
+      return false;
+    }
+    const QVariant state = settings->value(QLatin1String(kStateKey));
     restored = state.typeId() == QMetaType::QByteArray &&
                window.restoreState(state.toByteArray(), kDockLayoutVersion);
   }

@@ -17,6 +17,7 @@
 #include "app/base/kx_help.h"
 #include "app/base/registration_file_problems.h"
 #include "app/base/resource_bundle.h"
+#include "app/base/user_notices.h"
 #include "app/editor/syntax_editor.h"
 #include "app/shell/splash_screen.h"
 #include "db/connectivity_factory.h"
@@ -36,10 +37,13 @@ namespace quelmo {
 
 namespace {
 
-// Messages of start-up wait until the splash has gone, so the splash cannot cover them.
+// Messages of start-up, and the notices held meanwhile, wait until the splash has gone, so the
+// splash can neither cover them nor take a box with it as it goes.
 void ShowAfterSplash(const QStringList& problems) {
-  if (problems.isEmpty()) return;
-  auto show = [problems] { ShowMessageDSA(problems.join(QStringLiteral("\n\n")), mtWarning); };
+  auto show = [problems] {
+    const QStringList all = problems + TakeHeldNotices();
+    if (!all.isEmpty()) ShowMessageDSA(all.join(QStringLiteral("\n\n")), mtWarning);
+  };
   if (TfrmSplash* splash = ThreadedSplash())
     QObject::connect(splash, &TfrmSplash::Closed, qApp, show, Qt::QueuedConnection);
   else
@@ -111,6 +115,7 @@ int RunQuelmo(QApplication& app, const TMainWindowFactory& create_main_window,
               const TProgramFolders& folders) {
   ReadCommandLineSwitches(QApplication::arguments());
   int result = 1;
+  HoldNotices();
   try {
     QStringList problems = RegisterProgram(folders);
     ShowSplash();
@@ -125,9 +130,13 @@ int RunQuelmo(QApplication& app, const TMainWindowFactory& create_main_window,
     ShowAfterSplash(problems);
     result = app.exec();
   } catch (const std::exception& error) {
-    ShowMessageDSA(QString::fromStdString(error.what()), mtError);
+    // Gone first: a box it held would go with it.
+    delete ThreadedSplash();
+    const QStringList lines = QStringList(QString::fromStdString(error.what())) + TakeHeldNotices();
+    ShowMessageDSA(lines.join(QStringLiteral("\n\n")), mtError);
   }
   delete ThreadedSplash();
+  TakeHeldNotices();
   UnregisterProgram();
   return result;
 }

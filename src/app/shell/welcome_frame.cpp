@@ -1,11 +1,15 @@
 #include "app/shell/welcome_frame.h"
 
-#include <QFile>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <optional>
+#include <string>
 
 #include "app/base/edition_specific.h"
+#include "app/base/local_file_browser.h"
+#include "app/base/user_notices.h"
+#include "foundation/file_io.h"
 #include "schema/db_registration.h"
 #include "schema/db_registration_manager.h"
 
@@ -37,7 +41,7 @@ QString BuildWelcomeDatabasesRow() {
 
 TfrmWelcomeFrame::TfrmWelcomeFrame(QWidget* parent) : TfrmQuelmoFrame(parent) {
   setObjectName(QStringLiteral("TfrmWelcomeFrame"));
-  browserWelcome_ = new QTextBrowser(this);
+  browserWelcome_ = new TLocalFileBrowser(this);
   browserWelcome_->setObjectName(QStringLiteral("browserWelcome"));
   // Links are commands: the browser must not follow them itself.
   browserWelcome_->setOpenLinks(false);
@@ -49,9 +53,16 @@ TfrmWelcomeFrame::TfrmWelcomeFrame(QWidget* parent) : TfrmQuelmoFrame(parent) {
 }
 
 void TfrmWelcomeFrame::LoadWelcomePage() {
-  QFile file(DataFolderFile(QStringLiteral("Welcome/index.htm")));
-  if (file.open(QIODevice::ReadOnly)) {
-    QString page = QString::fromUtf8(file.readAll());
+  const QString file = DataFolderFile(QStringLiteral("Welcome/index.htm"));
+  std::optional<std::string> bytes;
+  try {
+    // A page that is not there is no news; one that cannot be read is.
+    if (RegularFileExists(file.toStdString())) bytes = ReadFileBytes(file.toStdString());
+  } catch (const EFOpenError& error) {
+    NoticeOnce(QString::fromStdString(error.what()));
+  }
+  if (bytes) {
+    QString page = QString::fromUtf8(bytes->data(), qsizetype(bytes->size()));
     page.replace(QLatin1String("#APP_NAME"), QLatin1String("Quelmo for MySQL"));
     const int row = page.indexOf(QLatin1String("#DATABASES_ROW"));
     if (row >= 0) page.replace(row, int(qstrlen("#DATABASES_ROW")), BuildWelcomeDatabasesRow());

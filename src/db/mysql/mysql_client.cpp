@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "db/mysql/mysql_diagnostics.h"
 #include "db/mysql/mysql_error.h"
+#include "foundation/file_io.h"
 
 namespace quelmo::mysql {
 
@@ -49,11 +49,14 @@ void InitLibraryOnce() {
 // when the server has no TLS), so the files are checked first.
 void CheckReadable(const std::string& path, const char* what) {
   if (path.empty()) return;
-  std::ifstream file(path, std::ios::binary);
-  if (!file || file.peek() == std::ifstream::traits_type::eof()) {
-    throw EMyError(CR_SSL_CONNECTION_ERROR, "HY000",
-                   std::string("Cannot read the SSL ") + what + " file \"" + path + "\".");
+  const std::string failure = std::string("Cannot read the SSL ") + what + " file \"" + path + "\".";
+  try {
+    // Only a regular file: the library's own open of a FIFO would wait for a writer.
+    if (!ReadFileHead(path, 1).empty()) return;
+  } catch (const EFOpenError& error) {
+    throw EMyError(CR_SSL_CONNECTION_ERROR, "HY000", failure + " " + error.what());
   }
+  throw EMyError(CR_SSL_CONNECTION_ERROR, "HY000", failure + " It is empty.");
 }
 
 void SetOption(MYSQL* handle, mysql_option option, const void* value) {

@@ -1,5 +1,6 @@
 // The application-side helpers: cursor, grids, help pages and the resource bundle.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDir>
@@ -11,12 +12,15 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QUrl>
 
 #include "app/base/grid_helpers.h"
 #include "app/base/hour_glass.h"
 #include "app/base/kx_help.h"
 #include "app/base/resource_bundle.h"
+#include "app/base/user_notices.h"
 #include "modal_answerer.h"
+#include "support/limited_child.h"
 
 namespace quelmo {
 namespace {
@@ -125,6 +129,30 @@ TEST_F(HelpTest, ShowsThePageOfTheContextOrOfTheFocusedWidget) {
   ASSERT_TRUE(ShowHelp(0));
   EXPECT_TRUE(help_->HelpWindow()->toPlainText().contains("Parameter help"));
   EXPECT_TRUE(messages_.isEmpty());
+}
+
+// A page that is no regular file is told, naming it, and nothing waits for it: neither the page
+// asked for nor one a link leads to. In a child: an open of a FIFO would wait for a writer.
+TEST_F(HelpTest, APageThatIsNoRegularFileIsToldAndNothingWaits) {
+  WritePage("21.html", "<html><body><a href=\"22.html\">next</a></body></html>");
+  for (const char* name : {"20.html", "22.html"}) {
+    ASSERT_EQ(::mkfifo(QDir(folder_.path()).filePath(name).toLocal8Bit().constData(), 0600), 0);
+  }
+  const int outcome = test::RunLimited({.seconds = 60}, [this] {
+    HoldNotices();
+    const QString fifo = QDir(folder_.path()).filePath("20.html");
+    if (ShowHelp(20) || messages_.size() != 1 || !messages_[0].contains(fifo) ||
+        !messages_[0].contains("not a regular file"))
+      return 1;
+    if (!ShowHelp(21)) return 2;
+    help_->HelpWindow()->setSource(QUrl("22.html"));
+    const QStringList notices = TakeHeldNotices();
+    return notices.size() == 1 && notices[0].contains(QDir(folder_.path()).filePath("22.html"))
+               ? 0
+               : 3;
+  });
+  EXPECT_EQ(outcome, 0) << "1: the page was not told, 2: a page was not shown, 3: the linked "
+                           "page was not told, 126: hung";
 }
 
 TEST(ResourceBundleTest, MissingBundleIsSilentlyNothing) {

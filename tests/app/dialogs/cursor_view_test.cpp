@@ -1,12 +1,15 @@
 #include "app/dialogs/cursor_view.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QImage>
 #include <QMovie>
 #include <QPointer>
 #include <QTemporaryDir>
+
+#include "support/limited_child.h"
 
 namespace quelmo {
 namespace {
@@ -45,24 +48,32 @@ TEST_F(CursorViewTest, LoadsAPictureFileAndTakesItsSize) {
   EXPECT_EQ(view.ImageSize(), QSize(0, 0));
 }
 
+// In a child: a FIFO opened as a picture would wait for a writer.
 TEST_F(CursorViewTest, AFileItCannotReadRaisesAnErrorNamingIt) {
   const QString garbage = folder_.filePath("broken.cur");
   QFile file(garbage);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("not a picture at all");
   file.close();
-  for (const QString& name : {garbage, folder_.filePath("missing.gif")}) {
+  const QString fifo = folder_.filePath("fifo.gif");
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  for (const QString& name : {garbage, folder_.filePath("missing.gif"), fifo}) {
     SCOPED_TRACE(name.toStdString());
-    TCursorView view;
-    try {
-      view.SetFileName(name);
-      ADD_FAILURE() << "no error";
-    } catch (const ECursorView& error) {
-      EXPECT_NE(std::string(error.what()).find(name.toStdString()), std::string::npos)
-          << error.what();
-    }
-    EXPECT_EQ(view.CursorHandle(), nullptr);
-    EXPECT_TRUE(view.FileName().isEmpty());
+    EXPECT_EQ(test::RunLimited({.seconds = 60},
+                               [&] {
+                                 TCursorView view;
+                                 try {
+                                   view.SetFileName(name);
+                                   return 1;
+                                 } catch (const ECursorView& error) {
+                                   if (!QString(error.what()).contains(name)) return 2;
+                                 }
+                                 return view.CursorHandle() == nullptr && view.FileName().isEmpty()
+                                            ? 0
+                                            : 3;
+                               }),
+              0)
+        << "1: no error, 2: the file not named, 3: a picture kept, 126: hung";
   }
 }
 

@@ -1,14 +1,21 @@
 #include "app/shell/start_up.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QSplashScreen>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "app/shell/about_box.h"
@@ -196,6 +203,80 @@ TEST(StartUp, TheMainWindowListsTheRegistrationsAndADamagedFileIsToldOnceItIsUp)
   EXPECT_TRUE(texts.contains("is damaged and was kept as")) << texts.toStdString();
   EXPECT_TRUE(texts.contains("Welcome to Quelmo!")) << texts.toStdString();
   EXPECT_TRUE(QFile::exists(folder + "/databases.xml.bad"));
+}
+
+// Something other than a file where start-up reads one: the program starts, says once which
+// file it cannot use and why, carries on without it (no registered databases), and leaves the
+// thing as it is. Each case runs the whole start-up in a child process: a crash or an open that
+// waits for a writer ends the child (an alarm after two minutes) and fails the case.
+TEST(StartUp, AFolderOrAFifoInPlaceOfAFileIsToldOnceAndLeftAlone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* file;  // in the data folder
+    std::filesystem::file_type type;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"databases.xml", std::filesystem::file_type::directory,
+       "It is a folder, not a regular file."},
+      {"databases.xml", std::filesystem::file_type::fifo,
+       "It is a named pipe (FIFO), not a regular file."},
+      {"MiscSettings.ini", std::filesystem::file_type::fifo,
+       "It is a named pipe (FIFO), not a regular file."},
+      {"DockingSettings.ini", std::filesystem::file_type::fifo,
+       "It is a named pipe (FIFO), not a regular file."},
+      {"Welcome/index.htm", std::filesystem::file_type::fifo,
+       "It is a named pipe (FIFO), not a regular file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EXIT(
+        {
+          ::alarm(120);
+          app_test::ScopedUserFolders user;
+          const QString folder = user.Home() + "/.local/share/" + kEditionFolderName;
+          const std::filesystem::path path = (folder + "/" + c.file).toStdString();
+          std::filesystem::create_directories(path.parent_path());
+          if (c.type == std::filesystem::file_type::directory)
+            std::filesystem::create_directory(path);
+          else
+            ::mkfifo(path.c_str(), 0600);
+          // Every box is recorded and declined; the run ends once the notice and the offer to
+          // register (nothing is registered) have come, or after a minute.
+          QStringList boxes;
+          QTimer answer;
+          QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            boxes << box->text();
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &escape);
+            const bool offered = boxes.filter("Welcome to Quelmo!").size() > 0;
+            if (offered && boxes.filter(QString::fromStdString(path.string())).size() > 0)
+              QCoreApplication::exit(0);
+          });
+          answer.start(5);
+          int rows = -1;
+          RunQuelmo(*qApp,
+                    [&]() -> std::unique_ptr<QWidget> {
+                      std::unique_ptr<QWidget> window = CreateMainWindow();
+                      rows = static_cast<TfrmMain*>(window.get())->DatabaseTree()->rowCount();
+                      QTimer::singleShot(60s, qApp, [] { QCoreApplication::exit(1); });
+                      return window;
+                    },
+                    {{StagedShareFolder()}, StagedShareFolder()});
+          const QStringList told = boxes.filter(QString::fromStdString(path.string()));
+          const bool ok = rows == 0 && told.size() == 1 && told[0].contains(c.reason) &&
+                          std::filesystem::symlink_status(path).type() == c.type &&
+                          !QFile::exists(QString::fromStdString(path.string()) + ".bad");
+          if (!ok)
+            std::fprintf(stderr, "rows %d, boxes:\n%s\n", rows,
+                         qPrintable(boxes.join("\n---\n")));
+          std::fflush(stderr);
+          std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(StartUp, RegistersTheSchemaModelAndShowsFailingListenersOnTheGuiThread) {
