@@ -51,7 +51,8 @@ class TDBRegistrationManager::TStoreLock {
  public:
   explicit TStoreLock(const std::filesystem::path& folder) {
     const std::filesystem::path path = folder / kLockFileName;
-    // Without O_NONBLOCK the open of a FIFO in its place would wait for a reader.
+    // Never waits for whatever is in its place (an open of a FIFO may); only a regular file
+    // takes the lock.
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     std::string reason = fd_ < 0 ? std::strerror(errno) : std::string();
     struct stat info {};
