@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "db/mysql/mysql_error.h"
 #include "mysql_test_support.h"
 #include "support/silent_listener.h"
+#include "support/limited_child.h"
 #include "support/load_bounds.h"
 
 namespace quelmo::test {
@@ -96,8 +99,13 @@ TEST(MySQLConnectFailure, AbortConnectionEndsAConnectThatWaitsForTheServer) {
   EXPECT_EQ(client.Query("SELECT 'again'").results.at(0).rows.at(0).at(0).value(), "again");
 }
 
+// Each in a child: a CA file that is a FIFO, opened as the library would, waits for a writer.
 TEST(MySQLConnectFailure, WrongPasswordClosedPortAndUnreadableCAGiveClearErrors) {
   QUELMO_REQUIRE_TEST_SERVER(server);
+  char folder_name[] = "/tmp/quelmo-ca-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder_name), nullptr);
+  const std::string fifo = std::string(folder_name) + "/ca.pem";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     const char* what;
     std::function<void(mysql::TMySQLConnectOptions&)> change;
@@ -113,17 +121,34 @@ TEST(MySQLConnectFailure, WrongPasswordClosedPortAndUnreadableCAGiveClearErrors)
          o.ssl_ca = "/nonexistent/quelmo-ca.pem";
        },
        2026, "/nonexistent/quelmo-ca.pem"},
+      {"a CA that is a FIFO",
+       [&](auto& o) {
+         o.use_ssl = true;
+         o.ssl_ca = fifo;
+       },
+       2026, "It is a named pipe (FIFO), not a regular file."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto options = TestConnectOptions(server);
     c.change(options);
-    mysql::TMySQLClient client;
-    if (const std::optional<EMyError> error = FailedConnect(client, options)) {
-      EXPECT_EQ(error->ErrorNumber(), static_cast<int>(c.number)) << error->what();
-      EXPECT_NE(std::string(error->what()).find(c.text_part), std::string::npos) << error->what();
-    }
+    const int outcome = RunLimited({.seconds = 60}, [&] {
+      mysql::TMySQLClient client;
+      try {
+        client.Connect(options);
+        return 1;
+      } catch (const EMyError& error) {
+        if (error.ErrorNumber() == static_cast<int>(c.number) &&
+            std::string(error.what()).find(c.text_part) != std::string::npos && !client.IsOpen())
+          return 0;
+        std::fprintf(stderr, "%d %s\n", error.ErrorNumber(), error.what());
+        return 2;
+      }
+    });
+    EXPECT_EQ(outcome, 0) << "1: connected, 2: another error (above), 126: hung";
   }
+  ::unlink(fifo.c_str());
+  ::rmdir(folder_name);
 }
 
 }  // namespace
