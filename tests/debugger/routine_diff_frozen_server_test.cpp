@@ -25,8 +25,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A private server of the test's own, which it may freeze; stopped and removed at the end.
-class FrozenServerTest : public ::testing::Test {
+// A private server of the test's own, which it may freeze; stopped and removed at the end. The
+// parameter: the freeze lands in the first of two debugger runs (--rerun-after).
+class FrozenServerTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     folder_ =
@@ -77,7 +78,7 @@ class FrozenServerTest : public ::testing::Test {
   mysql::TMySQLClient observer_;
 };
 
-TEST_F(FrozenServerTest, TheDriverEndsSoonAfterItsLimitWhenTheServerFreezes) {
+TEST_P(FrozenServerTest, TheDriverEndsSoonAfterItsLimitWhenTheServerFreezes) {
   observer_.Query("CREATE DATABASE frozen");
   observer_.Query("USE frozen");
   observer_.Query(
@@ -91,6 +92,10 @@ TEST_F(FrozenServerTest, TheDriverEndsSoonAfterItsLimitWhenTheServerFreezes) {
     options.Schema = "frozen";
     options.Routine = "spin_outer";
     options.Arguments.push_back(TDiffArgument::Parse("out"));
+    if (GetParam()) {
+      options.RerunAfterFile = (folder_ / "rerun_after.sql").string();
+      std::ofstream(options.RerunAfterFile) << "DO 1;\n";
+    }
     // Long enough that the freeze lands before the limit even on a loaded machine: a freeze
     // after it would find the debugger's side interrupted already and the native connect frozen.
     options.TimeoutSeconds = 20;
@@ -140,6 +145,10 @@ TEST_F(FrozenServerTest, TheDriverEndsSoonAfterItsLimitWhenTheServerFreezes) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, FrozenServerTest, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "InTheFirstOfTwoRuns" : "InTheOnlyRun");
+});
 
 }  // namespace
 }  // namespace quelmo::test
